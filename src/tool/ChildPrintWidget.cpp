@@ -687,19 +687,7 @@ void ChildPrintWidget::showSettleNote()
 
 WaitLoadingWidget *ChildPrintWidget::waitOverlay()
 {
-    // The main window's busy layer, as the request object shows it.
-    QObject *window = GlobalData::instance()->mainWindow;
-    if (window && window->inherits("MainWindow")) {
-        if (auto *overlay = window->findChild<WaitLoadingWidget *>(
-                QStringLiteral("WaitLoadingWidget"), Qt::FindDirectChildrenOnly))
-            return overlay;
-    }
-    // No main window (the page on its own): a layer of the page's own.
-    if (!m_ownOverlay) {
-        m_ownOverlay = new WaitLoadingWidget(this);
-        m_ownOverlay->hide();
-    }
-    return m_ownOverlay;
+    return WaitLoadingWidget::forPage(this, m_ownOverlay);
 }
 
 void ChildPrintWidget::beginAddWait()

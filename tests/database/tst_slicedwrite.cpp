@@ -72,6 +72,25 @@ QStringList plan(const QSqlDatabase &db, const QString &sql)
     return steps;
 }
 
+// A writer of its own connection (as a save on the GUI thread) inserts a row
+// with v = -1 while the long write is held; once it waits for the lock, the
+// long write is let go. True when both ended and the row went in.
+bool writerComesWhileHeld(DatabaseOperator *db, QSemaphore &letGo, QThread *longWrite)
+{
+    const qint64 before = SqlCipherDriver::steadyNs();
+    bool inserted = false;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        QSqlQuery query(db->userDatabase());
+        inserted = query.exec("insert into t (v) values (-1)");
+    }));
+    writer->start();
+    const bool waited =
+        QTest::qWaitFor([&] { return SqlCipherDriver::lastLockWait().atNs > before; }, 5000);
+    letGo.release();
+    const bool ended = writer->wait(10000) && longWrite->wait(10000);
+    return waited && ended && inserted;
+}
+
 } // namespace
 
 class TestSlicedWrite : public QObject
@@ -216,21 +235,9 @@ void TestSlicedWrite::waitingWriterGoesBetweenSlices()
     longWrite->start();
     QVERIFY(inFirstSlice.tryAcquire(1, 10000));
 
-    // A writer of its own connection (as a save on the GUI thread) comes
-    // while the first slice holds the file: it waits for the lock.
-    const qint64 before = SqlCipherDriver::steadyNs();
-    bool inserted = false;
-    std::unique_ptr<QThread> writer(QThread::create([&] {
-        QSqlQuery query(db->userDatabase());
-        inserted = query.exec("insert into t (v) values (-1)");
-    }));
-    writer->start();
-    QVERIFY(QTest::qWaitFor([&] { return SqlCipherDriver::lastLockWait().atNs > before; }, 5000));
-    letGo.release();
-    QVERIFY(writer->wait(10000));
-    QVERIFY(longWrite->wait(10000));
-
-    QVERIFY(inserted);
+    // A writer comes while the first slice holds the file: it waits for the
+    // lock.
+    QVERIFY(writerComesWhileHeld(db, letGo, longWrite.get()));
     QVERIFY(written);
     QVERIFY(slices >= 2);
     // It went in between the first two slices, not after the whole write.
@@ -288,19 +295,7 @@ void TestSlicedWrite::waitingWriterEndsTheSliceAfterItsPiece()
     QVERIFY(inThirdPiece.tryAcquire(1, 10000));
 
     // A writer of its own connection comes while the third piece runs.
-    const qint64 before = SqlCipherDriver::steadyNs();
-    bool inserted = false;
-    std::unique_ptr<QThread> writer(QThread::create([&] {
-        QSqlQuery query(db->userDatabase());
-        inserted = query.exec("insert into t (v) values (-1)");
-    }));
-    writer->start();
-    QVERIFY(QTest::qWaitFor([&] { return SqlCipherDriver::lastLockWait().atNs > before; }, 5000));
-    letGo.release();
-    QVERIFY(writer->wait(10000));
-    QVERIFY(longWrite->wait(10000));
-
-    QVERIFY(inserted);
+    QVERIFY(writerComesWhileHeld(db, letGo, longWrite.get()));
     QCOMPARE(outcome, SlicedWrite::Outcome::Done);
     QCOMPARE(pieces, 10);
     // The first piece alone, then the second and third until the writer

@@ -49,6 +49,24 @@ QStringList keys(int kind)
     return out;
 }
 
+// Counts one print of every key of both kinds into the user's file, as the
+// printing does; the "key:1" lines of what was counted, sorted (empty when a
+// count failed).
+QStringList countEveryKey(DatabaseOperator *db)
+{
+    QStringList printed;
+    QMutexLocker lock(&printCountsMutex);
+    for (const int kind : {0, 1}) {
+        for (const QString &key : keys(kind)) {
+            if (!db->incrementPrintCount(key, kPrinted, QString::number(kind), "", ""))
+                return {};
+            printed << key + QStringLiteral(":1");
+        }
+    }
+    printed.sort();
+    return printed;
+}
+
 } // namespace
 
 // The print counts out at the gateway when the session ends: the clerk logs
@@ -186,17 +204,8 @@ private slots:
         QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
         DatabaseOperator *db = manager.database();
         const QString fileA = DatabaseOperator::userDatabasePath(QStringLiteral("demo"));
-        QStringList printed;
-        {
-            QMutexLocker lock(&printCountsMutex);
-            for (const int kind : {0, 1}) {
-                for (const QString &key : keys(kind)) {
-                    QVERIFY(db->incrementPrintCount(key, kPrinted, QString::number(kind), "", ""));
-                    printed << key + QStringLiteral(":1");
-                }
-            }
-        }
-        printed.sort();
+        const QStringList printed = countEveryKey(db);
+        QVERIFY(!printed.isEmpty());
 
         // The address upload has a page out at a gateway that answers late:
         // its end waits a while for it.
@@ -335,17 +344,8 @@ private slots:
         QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
         DatabaseOperator *db = manager.database();
         const QString file = DatabaseOperator::userDatabasePath(QStringLiteral("demo"));
-        QStringList printed;
-        {
-            QMutexLocker lock(&printCountsMutex);
-            for (const int kind : {0, 1}) {
-                for (const QString &key : keys(kind)) {
-                    QVERIFY(db->incrementPrintCount(key, kPrinted, QString::number(kind), "", ""));
-                    printed << key + QStringLiteral(":1");
-                }
-            }
-        }
-        printed.sort();
+        const QStringList printed = countEveryKey(db);
+        QVERIFY(!printed.isEmpty());
 
         // The order list's counts go before a search, the child reprints
         // with the five-minute upload.

@@ -120,6 +120,23 @@ private:
         return gatewayEntries(gw(), type).value(copyId).toObject();
     }
 
+    // 林晓 put into the book as a new entry, not uploaded yet; its seq_id (0
+    // on failure).
+    int seedNewEntry(int type)
+    {
+        SeedAddress entry;
+        entry.name = kName;
+        entry.phone = kPhone;
+        entry.street = kStreet;
+        entry.addressType = type;
+        entry.operateType = 1;
+        if (!seedAddresses(db(), {entry}))
+            return 0;
+        const QStringList seqs =
+            addressColumn(db(), "seq_id", QStringLiteral("ifnull(user_id, '') = ''"));
+        return seqs.size() == 1 ? seqs.first().toInt() : 0;
+    }
+
     // The gateway holds 林晓 with a blank in the street and takes two
     // entries for the same that differ only in their blanks
     // (sameWithoutBlanks); the book's 林晓 without it is uploaded, refused as
@@ -136,19 +153,9 @@ private:
                         {"mobile", kPhone},
                         {"countryName", QStringLiteral("中国内地")},
                         {"address", QStringLiteral("广东省深圳市 南山区科技园一路8号")}});
-        SeedAddress entry;
-        entry.name = kName;
-        entry.phone = kPhone;
-        entry.street = kStreet;
-        entry.addressType = type;
-        entry.operateType = 1;
-        if (!seedAddresses(db(), {entry}))
+        const int seq = seedNewEntry(type);
+        if (seq == 0)
             return 0;
-        const QStringList seqs =
-            addressColumn(db(), "seq_id", QStringLiteral("ifnull(user_id, '') = ''"));
-        if (seqs.size() != 1)
-            return 0;
-        const int seq = seqs.first().toInt();
         controller->uploader()->kick();
         if (!QTest::qWaitFor(
                 [&] { return db()->uploadSentState(seq) == DatabaseOperator::UploadAtGateway; },
@@ -332,15 +339,8 @@ private slots:
                                           {"address", QStringLiteral("广东省深圳市 南山区科技园一路8号")}});
         AddressBookReceiver page(db());
         page.setupUi();
-        SeedAddress entry;
-        entry.name = kName;
-        entry.phone = kPhone;
-        entry.street = kStreet;
-        entry.addressType = 1;
-        entry.operateType = 1;
-        QVERIFY(seedAddresses(db(), {entry}));
-        const int seq =
-            addressColumn(db(), "seq_id", QStringLiteral("ifnull(user_id, '') = ''")).first().toInt();
+        const int seq = seedNewEntry(1);
+        QVERIFY(seq > 0);
         // Refused as present before any run looked for it: unanswered, and
         // the run that is to check it fails (its pages refused), so the
         // entry waits as unanswered while the clerk changes it.
@@ -403,15 +403,8 @@ private slots:
         }));
         AddressBookReceiver page(db());
         page.setupUi();
-        SeedAddress entry;
-        entry.name = kName;
-        entry.phone = kPhone;
-        entry.street = kStreet;
-        entry.addressType = 1;
-        entry.operateType = 1;
-        QVERIFY(seedAddresses(db(), {entry}));
-        const int seq =
-            addressColumn(db(), "seq_id", QStringLiteral("ifnull(user_id, '') = ''")).first().toInt();
+        const int seq = seedNewEntry(1);
+        QVERIFY(seq > 0);
         controller->uploader()->kick();
         QTRY_COMPARE_WITH_TIMEOUT(db()->uploadSentState(seq),
                                   int(DatabaseOperator::UploadAtGateway), kWaitMs);

@@ -1,5 +1,7 @@
 #include "CellTexts.h"
 
+#include "common/widgets/NumberColumns.h"
+
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -86,18 +88,7 @@ QStringList cutColumns(const QTableView *view, const QList<int> &columns)
 
 int lineEditTextRoom(const QLineEdit *edit)
 {
-    const_cast<QLineEdit *>(edit)->ensurePolished();
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = edit->contentsRect();
-    option.lineWidth =
-        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
-                         : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    if (edit->isReadOnly())
-        option.state |= QStyle::State_ReadOnly;
-    option.features = QStyleOptionFrame::None;
+    QStyleOptionFrame option = NumberColumns::lineEditFrameOption(edit);
     int room = -1;
     for (const bool focus : {false, true}) {
         option.state.setFlag(QStyle::State_HasFocus, focus);

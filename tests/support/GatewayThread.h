@@ -21,7 +21,7 @@ public:
     {
         m_context.moveToThread(&m_thread);
         m_thread.start();
-        call([this](SandboxGateway &) {});
+        call([](SandboxGateway &) {});
     }
 
     ~GatewayThread()

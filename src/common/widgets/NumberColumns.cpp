@@ -127,17 +127,9 @@ void widenToTexts(QTableView *view, int column, const QStringList &texts, int ma
     widenTo(header, column, widestAdvance < 0 ? 0 : cellWidth(view, widest));
 }
 
-int lineEditWidth(const QLineEdit *edit, const QString &text)
+QStyleOptionFrame lineEditFrameOption(const QLineEdit *edit)
 {
-    // The style sheet's font and border count once the edit is polished.
     const_cast<QLineEdit *>(edit)->ensurePolished();
-    const QMargins textMargins = edit->textMargins();
-    const QMargins contents = edit->contentsMargins();
-    const QFontMetrics metrics = edit->fontMetrics();
-    const QSize inner(metrics.horizontalAdvance(text) + 2 * 2 + textMargins.left()
-                          + textMargins.right() + contents.left() + contents.right(),
-                      metrics.height());
-    // The frame option as the edit fills it for painting.
     QStyleOptionFrame option;
     option.initFrom(edit);
     option.rect = edit->contentsRect();
@@ -149,6 +141,20 @@ int lineEditWidth(const QLineEdit *edit, const QString &text)
     if (edit->isReadOnly())
         option.state |= QStyle::State_ReadOnly;
     option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+int lineEditWidth(const QLineEdit *edit, const QString &text)
+{
+    // The style sheet's font and border count once the edit is polished.
+    const_cast<QLineEdit *>(edit)->ensurePolished();
+    const QMargins textMargins = edit->textMargins();
+    const QMargins contents = edit->contentsMargins();
+    const QFontMetrics metrics = edit->fontMetrics();
+    const QSize inner(metrics.horizontalAdvance(text) + 2 * 2 + textMargins.left()
+                          + textMargins.right() + contents.left() + contents.right(),
+                      metrics.height());
+    QStyleOptionFrame option = lineEditFrameOption(edit);
     int width = 0;
     for (const bool focus : {false, true}) {
         option.state.setFlag(QStyle::State_HasFocus, focus);

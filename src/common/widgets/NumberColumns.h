@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QStyleOptionFrame>
 
 class QFontMetrics;
 class QLineEdit;
@@ -57,5 +58,8 @@ void widenToTexts(QTableView *view, int column, const QStringList &texts, int ma
 // the edit's font, the 2 px the edit keeps on each side of it, its text and
 // contents margins and the frame its style draws.
 int lineEditWidth(const QLineEdit *edit, const QString &text);
+// The frame option of a line edit as the edit fills it for painting (its
+// style sheet polished first), without the focus.
+QStyleOptionFrame lineEditFrameOption(const QLineEdit *edit);
 
 } // namespace NumberColumns

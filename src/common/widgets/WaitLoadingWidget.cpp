@@ -1,5 +1,7 @@
 #include "WaitLoadingWidget.h"
 
+#include "common/GlobalData.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +19,21 @@ const QString kWaitTextStyle =
     QStringLiteral("background:white;border:1px solid rgb(28, 129, 219);border-radius:4px;"
                    "padding:0 12px;font-size:15px;color:rgb(28, 129, 219);");
 } // namespace
+
+WaitLoadingWidget *WaitLoadingWidget::forPage(QWidget *page, WaitLoadingWidget *&own)
+{
+    QObject *window = GlobalData::instance()->mainWindow;
+    if (window && window->inherits("MainWindow")) {
+        if (auto *overlay = window->findChild<WaitLoadingWidget *>(
+                QStringLiteral("WaitLoadingWidget"), Qt::FindDirectChildrenOnly))
+            return overlay;
+    }
+    if (!own) {
+        own = new WaitLoadingWidget(page);
+        own->hide();
+    }
+    return own;
+}
 
 WaitLoadingWidget::WaitLoadingWidget(QWidget *parent) : QWidget(parent)
 {

@@ -26,6 +26,11 @@ public:
     explicit WaitLoadingWidget(QWidget *parent = nullptr);
     ~WaitLoadingWidget() override;
 
+    // The layer a page's wait shows on: the main window's busy layer, or,
+    // for a page on its own, a hidden layer of the page's own kept in own
+    // (made on first use).
+    static WaitLoadingWidget *forPage(QWidget *page, WaitLoadingWidget *&own);
+
     void startAnimation();
     void stopAnimation();
 

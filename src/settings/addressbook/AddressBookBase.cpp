@@ -918,18 +918,7 @@ WaitLoadingWidget *AddressBookBase::waitOverlay()
 {
     if (openDialog)
         return openDialog->busyOverlay();
-    QObject *window = GlobalData::instance()->mainWindow;
-    if (window && window->inherits("MainWindow")) {
-        if (auto *overlay = window->findChild<WaitLoadingWidget *>(
-                QStringLiteral("WaitLoadingWidget"), Qt::FindDirectChildrenOnly))
-            return overlay;
-    }
-    // No main window (a page on its own): a layer of the page's own.
-    if (!m_ownOverlay) {
-        m_ownOverlay = new WaitLoadingWidget(this);
-        m_ownOverlay->hide();
-    }
-    return m_ownOverlay;
+    return WaitLoadingWidget::forPage(this, m_ownOverlay);
 }
 
 quint64 AddressBookBase::beginUploadWait(std::function<void()> cancel)
