@@ -244,7 +244,11 @@ private slots:
         QSignalSpy cycles(controller->uploader(), &AddressBookUploader::cycleEnded);
         QSignalSpy runs(controller.get(), &Controller::syncRunEnded);
         controller->requestSyncRun();
+        // The run over every entry may still be ending: the run asked for
+        // here is the third at the gateway.
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requests(kSync).size(), 3, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(runs.size() >= 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
         controller->uploader()->kick();
         QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 1, kWaitMs);
         QCOMPARE(gw().requestCount(kAddReceiver), 2);

@@ -42,12 +42,18 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 // The page's request time-out in these tests (the real one is 30 s).
 constexpr int kTimeoutMs = 3000;
 
-// An order of the gateway made hoursAgo hours ago.
+// An order of the gateway made hoursAgo hours ago (within today when
+// hoursAgo < 24).
 QJsonObject order(const QString &seqId, const QString &number, const QString &parent = {},
                   int hoursAgo = 1)
 {
-    QJsonObject o = childOrder(seqId, number, parent, kCode,
-                               double(QDateTime::currentMSecsSinceEpoch() - hoursAgo * 3600000LL));
+    // The page queries today's orders: one made within the day stays in
+    // today when the test runs just after midnight.
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime made = now.addSecs(-hoursAgo * 3600LL);
+    if (hoursAgo < 24 && made.date() != now.date())
+        made = QDateTime(now.date(), QTime(0, 0));
+    QJsonObject o = childOrder(seqId, number, parent, kCode, double(made.toMSecsSinceEpoch()));
     o["parcelQuantity"] = 1;
     return o;
 }
