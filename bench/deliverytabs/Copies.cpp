@@ -6,7 +6,11 @@
 #include "print/DeliveryTabs.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSqlQuery>
+#include <QThreadPool>
+
+#include <unistd.h>
 
 namespace deliverybench {
 
@@ -32,6 +36,41 @@ bool checkpointed(DatabaseOperator &db)
     QSqlQuery query(db.userDatabase());
     return query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && query.next()
            && query.value(0).toInt() == 0;
+}
+
+// The copy's pages written to the disk before a round begins: left to the
+// kernel, the flush of the copy (some 300 MB) ran in the middle of the next
+// round and held up the file's writes there (the bench's, not the client's).
+bool onDisk(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
+}
+
+// Each thread of the pool takes its connection to the file now open, closing
+// the one to the file before. Left to the round, a pool thread closed its
+// connection to the copy before when it next ran or ended (half a minute
+// idle), in the middle of the round: as that copy's last connection it
+// copied the copy's log into it, and the disk's work held up the round's
+// writes (the bench's own, not the client's: the client does not delete
+// the file it has open).
+bool movePoolConnections(DatabaseOperator &db)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore arrived, leave;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&db, &arrived, &leave] {
+            db.userDatabase();
+            arrived.release();
+            // All threads at once: each task runs on a thread of its own.
+            leave.acquire();
+        });
+    }
+    const bool all = arrived.tryAcquire(threads, 60000);
+    leave.release(threads);
+    pool->waitForDone();
+    return all;
 }
 
 } // namespace
@@ -66,7 +105,7 @@ bool execBare(DatabaseOperator &db, const QString &sql, int *changed)
 bool openCopy(DatabaseOperator &db, const QString &source)
 {
     static int copies = 0;
-    if (!db.openUserDatabase(kBaseUser))
+    if (!db.openUserDatabase(kBaseUser) || !movePoolConnections(db))
         return false;
     if (!g_copyUser.isEmpty())
         removeFile(DatabaseOperator::userDatabasePath(g_copyUser));
@@ -79,12 +118,13 @@ bool openCopy(DatabaseOperator &db, const QString &source)
     const QString target = DatabaseOperator::userDatabasePath(g_copyUser);
     removeFile(target);
     return db.saveUser(copyUser) && db.saveUser(baseUser) && QFile::copy(source, target)
-           && db.openUserDatabase(g_copyUser);
+           && onDisk(target) && db.openUserDatabase(g_copyUser) && movePoolConnections(db);
 }
 
 void closeCopies(DatabaseOperator &db)
 {
     db.openUserDatabase(kBaseUser);
+    movePoolConnections(db);
     if (!g_copyUser.isEmpty())
         removeFile(DatabaseOperator::userDatabasePath(g_copyUser));
 }

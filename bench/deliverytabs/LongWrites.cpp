@@ -1,4 +1,5 @@
-// The long writes alone (argument "longwrites"), each quiet and then with
+// The long writes alone (argument "longwrites", then words choosing some of
+// them: alone, checkall, printed, delete, purge), each quiet and then with
 // the bench's cores loaded: check-all and un-check-all on the 全部 tile and
 // on the 已打印 tile (a copy whose orders are all printed), 删除 of every
 // order, and the hourly purge after a search, each with a log line written
@@ -16,6 +17,7 @@
 #include "print/DeliveryTabs.h"
 #include "print/PrintTheDelivery.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -125,6 +127,12 @@ bool measureLongWrites(DatabaseOperator &db, const QString &folder, QTextStream 
     out << "write: bare statement | quiet: fastest round (its ratio to bare), longest GUI-thread "
            "stall and GUI write of the worst round | loaded: the same\n";
     out.flush();
+    // Words after "longwrites" choose some of the writes (alone, checkall,
+    // printed, delete, purge); none: every one.
+    const QStringList words = QCoreApplication::arguments().mid(2);
+    const auto wanted = [&words](const char *word) {
+        return words.isEmpty() || words.contains(QLatin1String(word));
+    };
     QList<Figures> figures;
     bool ok = true;
     // A refused write shows its box: answered at once, as the round then
@@ -132,7 +140,7 @@ bool measureLongWrites(DatabaseOperator &db, const QString &folder, QTextStream 
     DialogAnswers::setScripted(true);
 
     // The machine's own stalls, set against those below.
-    {
+    if (wanted("alone")) {
         Figures f;
         f.name = QStringLiteral("log lines alone, no long write");
         ok = quietAndLoaded(f, [&](Timed &t) { return aloneRound(db, t); }, out);
@@ -147,7 +155,7 @@ bool measureLongWrites(DatabaseOperator &db, const QString &folder, QTextStream 
     }
 
     // Check-all and un-check-all on 全部, on the file itself.
-    if (ok) {
+    if (ok && wanted("checkall")) {
         Figures f;
         f.name = QStringLiteral("check-all and un-check-all, 全部");
         f.bare = checkAllBare(db, true, ok) + checkAllBare(db, false, ok);
@@ -160,8 +168,9 @@ bool measureLongWrites(DatabaseOperator &db, const QString &folder, QTextStream 
 
     // The same on 已打印, on a copy whose orders are all printed.
     const TileCase &printed = kTileCases[2];
-    const QString printedCopy = ok ? tileTemplate(db, folder, printed) : QString();
-    if (ok) {
+    const QString printedCopy =
+        ok && wanted("printed") ? tileTemplate(db, folder, printed) : QString();
+    if (ok && wanted("printed")) {
         Figures f;
         f.name = QStringLiteral("check-all and un-check-all, 已打印");
         ok = !printedCopy.isEmpty() && onTilePage(db, printedCopy, printed, [&](PrintTheDelivery &page) {
@@ -175,12 +184,13 @@ bool measureLongWrites(DatabaseOperator &db, const QString &folder, QTextStream 
     }
 
     // 删除 of every order and the purge, each round on a fresh copy.
-    const QString deleteCopy = ok ? deleteTemplate(db, folder) : QString();
-    const QString purgeCopy = ok ? purgeTemplate(db, folder) : QString();
-    ok = ok && !deleteCopy.isEmpty() && !purgeCopy.isEmpty();
+    const QString deleteCopy = ok && wanted("delete") ? deleteTemplate(db, folder) : QString();
+    const QString purgeCopy = ok && wanted("purge") ? purgeTemplate(db, folder) : QString();
+    ok = ok && (!wanted("delete") || !deleteCopy.isEmpty())
+         && (!wanted("purge") || !purgeCopy.isEmpty());
     BenchClock clock;
     Clock::install(&clock);
-    if (ok) {
+    if (ok && wanted("delete")) {
         Figures f;
         f.name = QStringLiteral("删除 of every order");
         ok = openCopy(db, deleteCopy) && deleteBare(db, f.bare)
@@ -190,7 +200,7 @@ bool measureLongWrites(DatabaseOperator &db, const QString &folder, QTextStream 
         figures << f;
         print(f, out);
     }
-    if (ok) {
+    if (ok && wanted("purge")) {
         Figures f;
         f.name = QStringLiteral("hourly purge after a search");
         int left = -1;

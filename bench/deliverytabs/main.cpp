@@ -24,7 +24,7 @@
 // Then the status tiles (Tiles.cpp), 删除 and the hourly purge (Deletes.cpp),
 // and the searches (Searches.cpp; the argument "search" runs them alone).
 // The argument "longwrites" runs the long writes alone, quiet and with the
-// bench's cores loaded (LongWrites.cpp).
+// bench's cores loaded (LongWrites.cpp); words after it choose some of them.
 // The file is written once into a folder under /tmp and used again by later
 // runs (NQP_BENCH_REBUILD=1 writes it anew). Times: the best of several
 // rounds; GUI-thread stalls: the longest of the worst round.
