@@ -121,8 +121,12 @@ void MonitorWidget::buildPage()
         auto *button = new QPushButton(tr("%1 天").arg(days), dateStrip);
         button->setObjectName(QStringLiteral("days%1").arg(days));
         button->setCheckable(true);
-        button->setFixedSize(62, 30);
         button->setStyleSheet(QString::fromLatin1(kDayStyle));
+        // Wide enough for the text in every language ("30 days"), with room
+        // on either side.
+        button->ensurePolished();
+        const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+        button->setFixedSize(qMax(62, textWidth + 20), 30);
         button->setChecked(days == 3);
         m_dayGroup->addButton(button, days);
         dateRow->addWidget(button);

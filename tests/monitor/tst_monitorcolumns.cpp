@@ -168,6 +168,19 @@ void TestMonitorColumns::dateRangeWhole()
         cut = cutLineEditText(field);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
+    // The quick ranges beside them ("30 days") show their whole text, with
+    // room on either side.
+    for (const int days : {30, 15, 7, 3}) {
+        auto *button = window->findChild<QPushButton *>(QStringLiteral("days%1").arg(days));
+        if (!button)
+            continue; // the change records have none
+        const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(textWidth + 8 <= button->width(),
+                 qPrintable(QStringLiteral("%1: %2 px in %3 px")
+                                .arg(button->text())
+                                .arg(textWidth)
+                                .arg(button->width())));
+    }
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         QVERIFY(window->grab().save(dir
