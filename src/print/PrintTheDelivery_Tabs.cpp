@@ -88,7 +88,7 @@ void PrintTheDelivery::showCounters()
 {
     const QStringList texts = DeliveryTabs::tileTexts(m_counters);
     for (int i = 0; i < m_statusTiles.size() && i < texts.size(); ++i)
-        m_statusTiles.at(i)->countLabel->setText(texts.at(i));
+        m_statusTiles.at(i)->setCount(texts.at(i));
     m_countLabel->setText(DeliveryTabs::selectionText(m_counters));
 }
 

@@ -41,6 +41,7 @@ private slots:
     void statusTileClickArea_data();
     void statusTileClickArea();
     void statusTileTitleWithCount();
+    void statusTileCountWhole();
     void richButtonBadgeAndClicks();
     void overlayPictureClosesOnLeftClickOnly();
 
@@ -421,6 +422,27 @@ void TestSmallWidgets::statusTileTitleWithCount()
     tile.selected = true;
     const QImage image = tile.grab().toImage();
     QCOMPARE(QColor(image.pixel(3, 3)), QColor(237, 246, 253));
+}
+
+// A count of a large file (200,000 orders, printed ones with their pieces)
+// shows whole: the tile grows for it and returns to its width for a short one.
+void TestSmallWidgets::statusTileCountWhole()
+{
+    TableViewTitleLabel tile(45, QString(), QStringLiteral("订单数:"));
+    tile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+    QCOMPARE(tile.width(), 135);
+    for (const QString &count : {QStringLiteral("200000"), QStringLiteral("2000000"),
+                                 QStringLiteral("200000(子母件共400000)"), QStringLiteral("7")}) {
+        tile.setCount(count);
+        QCoreApplication::processEvents();
+        const int needed = tile.countLabel->fontMetrics().horizontalAdvance(count);
+        QVERIFY2(tile.countLabel->width() >= needed,
+                 qPrintable(QStringLiteral("%1: %2 < %3").arg(count).arg(tile.countLabel->width()).arg(needed)));
+        QVERIFY(tile.countLabel->geometry().right() < tile.width());
+        QCOMPARE(tile.titleWithCount(), QStringLiteral("订单数:") + count);
+    }
+    QCOMPARE(tile.width(), 135);
 }
 
 void TestSmallWidgets::richButtonBadgeAndClicks()

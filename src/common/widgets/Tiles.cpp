@@ -4,6 +4,7 @@
 #include "common/Styles.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -62,6 +63,19 @@ TableViewTitleLabel::TableViewTitleLabel(int titleWidth, const QString &iconPath
 QString TableViewTitleLabel::titleWithCount() const
 {
     return titleLabel->text() + countLabel->text();
+}
+
+void TableViewTitleLabel::setCount(const QString &count)
+{
+    if (m_givenWidth < 0)
+        m_givenWidth = width();
+    countLabel->setText(count);
+    // The count's whole text beside the icon and the title, with the row's
+    // spacing and the tile's margins.
+    countLabel->setMinimumWidth(countLabel->fontMetrics().horizontalAdvance(count) + 2);
+    layout()->activate();
+    const int needed = layout()->minimumSize().width();
+    setFixedWidth(qMax(m_givenWidth, needed));
 }
 
 void TableViewTitleLabel::mouseReleaseEvent(QMouseEvent *event)

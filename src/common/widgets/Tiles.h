@@ -24,6 +24,10 @@ public:
                         QWidget *parent = nullptr);
 
     QString titleWithCount() const;
+    // Shows the count; the tile grows past the width it was given when the
+    // count needs more room (a large file's totals), and returns to that
+    // width when it needs less.
+    void setCount(const QString &count);
 
     bool selected = false;
     Task_Status status = Task_All;
@@ -40,6 +44,7 @@ protected:
 
 private:
     int m_titleWidth;
+    int m_givenWidth = -1; // the width before the first count, see setCount()
     QString m_iconPath;
     QString m_title;
 };
