@@ -681,6 +681,7 @@ void MonitorResultViewer::applyColumnFlags(const QString &flags)
                                   {8, NumberColumns::Phone},
                                   {11, NumberColumns::DateTime},
                                   {14, NumberColumns::DateTime},
+                                  {28, NumberColumns::CardNumber},
                                   {35, NumberColumns::Waybill}});
 }
 

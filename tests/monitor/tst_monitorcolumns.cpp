@@ -28,9 +28,9 @@ namespace {
 const QString kLongestPhone = QStringLiteral("0755-81000000-1234/13800000000");
 
 // Boxes ticked in the dialog (off by default) and the columns they show:
-// (标准)包装服务, (个性化)包装服务, 签回单号, 是否超长超重服务, 是否签收确认.
-const QList<int> kTickedBoxes{28, 29, 34, 40, 48};
-const QList<int> kShownColumns{29, 30, 35, 41, 49};
+// 代收卡号, (标准)包装服务, (个性化)包装服务, 签回单号, 是否超长超重服务, 是否签收确认.
+const QList<int> kTickedBoxes{27, 28, 29, 34, 40, 48};
+const QList<int> kShownColumns{28, 29, 30, 35, 41, 49};
 // Shown by default: 运单号, 寄方电话, 收方电话, 提交时间, 路由更新时间.
 const QList<int> kDefaultColumns{2, 5, 8, 11, 14};
 
@@ -67,7 +67,7 @@ void TestMonitorColumns::columnsWholeAfterSettings()
     QVERIFY(fx.db()->exec(
         QStringLiteral("update logistics_monitor set de_tel = ?, reTel = ?, commit_time = ?, "
                        "update_time = ?, return_tracking_no = ?, standard_pack = '12.50', "
-                       "individuality_pack = '8.00'"),
+                       "individuality_pack = '8.00', is_cod = 1, cod_card_no = '6228480000000008'"),
         {kLongestPhone, QStringLiteral("0755-81000000"), QStringLiteral("2026-12-15 17:30:00"),
          QStringLiteral("2026-12-15 18:45:00"), QStringLiteral("KX5100000000000")}));
 
@@ -108,12 +108,12 @@ void TestMonitorColumns::columnsWholeAfterSettings()
     // the others.
     QCOMPARE(boxes.size(), kTickedBoxes.size());
     if (language == 0) {
-        QCOMPARE(boxes.at(0), QStringLiteral("包装服务"));
         QCOMPARE(boxes.at(1), QStringLiteral("包装服务"));
+        QCOMPARE(boxes.at(2), QStringLiteral("包装服务"));
     } else {
-        QVERIFY(boxes.at(0) != boxes.at(1));
-        QCOMPARE(boxes.at(0), view->model()->headerData(29, Qt::Horizontal).toString());
-        QCOMPARE(boxes.at(1), view->model()->headerData(30, Qt::Horizontal).toString());
+        QVERIFY(boxes.at(1) != boxes.at(2));
+        QCOMPARE(boxes.at(1), view->model()->headerData(29, Qt::Horizontal).toString());
+        QCOMPARE(boxes.at(2), view->model()->headerData(30, Qt::Horizontal).toString());
     }
 
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");

@@ -40,6 +40,8 @@ QString sample(Kind kind, const QFontMetrics &metrics)
         return time("yyyy-MM-dd hh:mm:ss.zzz");
     case DateTimeMinutes:
         return time("yyyy-MM-dd hh:mm");
+    case CardNumber:
+        return QString(kCardLength, digit);
     case Waybill:
     case MarkedWaybill:
         break;

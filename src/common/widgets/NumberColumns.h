@@ -28,6 +28,11 @@ constexpr int kPhoneLength = 30;
 // longer one is shown shortened.
 constexpr int kOrderIdLength = 64;
 
+// The longest collection (代收) card number a list makes room for: the
+// gateway's card numbers on monitored waybills run to 16 digits (the order
+// window takes 10).
+constexpr int kCardLength = 16;
+
 enum Kind {
     Waybill,         // "KX" and 13 digits
     MarkedWaybill,   // a waybill number after the mark of a higher express type (a small icon)
@@ -35,6 +40,7 @@ enum Kind {
     DateTime,        // "yyyy-MM-dd hh:mm:ss"
     DateTimeMillis,  // "yyyy-MM-dd hh:mm:ss.zzz"
     DateTimeMinutes, // "yyyy-MM-dd hh:mm" (the date-range fields)
+    CardNumber,      // kCardLength digits of a collection card number
 };
 
 // The widest text of the kind in these metrics: every digit the widest one
