@@ -1,6 +1,7 @@
 #include "QCheckPrintResult.h"
 
 #include "common/widgets/HeaderFit.h"
+#include "common/widgets/NumberColumns.h"
 #include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -139,8 +140,10 @@ void QCheckPrintResult::setCheckHeaderLabels()
     m_view->setColumnHidden(0, true);
     m_view->setColumnHidden(1, true);
     m_view->setColumnWidth(4, 160);
-    // Each column has room for its whole title (English ones are long).
+    // Each column has room for its whole title (English ones are long), the
+    // waybill number and the print time for their whole text.
     HeaderFit::widenToTitles(m_view->horizontalHeader());
+    NumberColumns::widen(m_view, {{4, NumberColumns::Waybill}, {10, NumberColumns::DateTime}});
 }
 
 void QCheckPrintResult::showPage(uint page)

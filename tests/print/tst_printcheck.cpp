@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include "CatalogueScope.h"
+#include "CellTexts.h"
 #include "HeaderTitles.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
@@ -81,7 +82,7 @@ void TestPrintCheck::titlesWhole()
     const CatalogueScope catalogue(language);
     QVERIFY(catalogue.isValid());
     DatabaseOperator *db = m_fixture->db();
-    QVERIFY(addPrintRun(db, QStringLiteral("tester"), kRun, 3, QStringLiteral("T")));
+    QVERIFY(addPrintRun(db, QStringLiteral("tester"), kRun, 3, QStringLiteral("KX5100000000")));
     QCheckPrintResult dialog(db, m_main.get());
     dialog.initUi(printRunRecord(kRun, 3));
     dialog.show();
@@ -91,6 +92,10 @@ void TestPrintCheck::titlesWhole()
     QCOMPARE(header->textElideMode(), Qt::ElideRight);
     const QStringList cut = cutHeaderTitles(header);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+    // The waybill numbers and print times of the rows show whole.
+    QCOMPARE(dialog.view()->model()->rowCount(), 3);
+    const QStringList cutCells = cutColumns(dialog.view(), {4, 10});
+    QVERIFY2(cutCells.isEmpty(), qPrintable(cutCells.join(QLatin1String(", "))));
     // The right end of the list.
     dialog.view()->horizontalScrollBar()->setValue(dialog.view()->horizontalScrollBar()->maximum());
     save(&dialog, QStringLiteral("printcheck-%1-right.png").arg(language));
