@@ -864,7 +864,7 @@
     </message>
     <message>
         <source>立即退出</source>
-        <translation>立即退出</translation>
+        <translation>立即結束程式</translation>
     </message>
     <message>
         <source>还有%1批打印次数未收到回复，最多再等%2秒。</source>
@@ -8376,7 +8376,7 @@
     </message>
     <message>
         <source>客户端正在退出，请稍候…</source>
-        <translation>用戶端正在退出，請稍候…</translation>
+        <translation>用戶端正在結束，請稍候…</translation>
     </message>
     <message>
         <source>取消</source>
@@ -8384,7 +8384,7 @@
     </message>
     <message>
         <source>退出后将自动启动，最多再等%1秒。</source>
-        <translation>退出後將自動啟動，最多再等%1秒。</translation>
+        <translation>結束後將自動啟動，最多再等%1秒。</translation>
     </message>
 </context>
 <context>

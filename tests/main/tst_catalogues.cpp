@@ -886,6 +886,14 @@ private slots:
         row("weight of goods in kg", "货物质量(kg)") << "貨物重量(kg)";
         row("actual weight", "实际质量") << "實際重量";
         row("weight before a unit", "质量（公斤）与质量/KG") << "重量（公斤）與重量/KG";
+        // On this desk 质量 is a weight even where no unit follows at once.
+        row("weight, unit after a colon", "质量：%1公斤") << "重量：%1公斤";
+        row("weight in grams", "质量(克)") << "重量(克)";
+        row("weight of one piece", "单件质量不能超过%1KG") << "單件重量不能超過%1KG";
+        row("weight to fill in", "请填写质量") << "請填寫重量";
+        row("exit wait", "客户端正在退出，请稍候…") << "用戶端正在結束，請稍候…";
+        row("exit now", "立即退出") << "立即結束程式";
+        row("start after the exit", "退出后将自动启动，最多再等%1秒。") << "結束後將自動啟動，最多再等%1秒。";
         row("unit after a number", "5单位，%1单位") << "5單位，%1單位";
         row("unit price and waybill no. after a number", "%1单价，统一单号") << "%1單價，統一單號";
         row("counter inside markup", "失败<font color=red>%1</font>单") << "失敗<font color=red>%1</font>筆";
