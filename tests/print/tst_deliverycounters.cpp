@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSqlRecord>
 
+#include "CatalogueScope.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 #include "support/PageSettled.h"
@@ -119,6 +120,8 @@ private slots:
     void clickReadsOnlyItsRow();
     void countsAndPagesUseIndexes();
     void pageBuildPassesOverTheOrdersOnce();
+    void largeCountsShowWhole_data();
+    void largeCountsShowWhole();
 };
 
 void TestDeliveryCounters::countersFollowEveryChange_data()
@@ -248,6 +251,49 @@ void TestDeliveryCounters::pageBuildPassesOverTheOrdersOnce()
     QCOMPARE(page.totalPages(), rows / 20);
     QCOMPARE(page.m_countLabel->text(), DeliveryTabs::selectionText(freshCount(fx)));
     QCOMPARE(page.statusTiles().at(0)->countLabel->text(), QString::number(rows));
+}
+
+void TestDeliveryCounters::largeCountsShowWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("中文简体") << 0;
+}
+
+// A file of 100,000 orders and more: every tile shows its whole count in the
+// page.
+void TestDeliveryCounters::largeCountsShowWhole()
+{
+    QFETCH(int, language);
+    const CatalogueScope scope(language);
+    QVERIFY(scope.isValid());
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const int rows = 100000;
+    QVERIFY(fx.db()->exec(
+        QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into order_waybill (waybill_no, order_status, create_time) "
+            "select 'KX' || i, case i % 10 when 0 then '0' else '1' end, "
+            "datetime(1765432109 - i, 'unixepoch') from n")
+            .arg(rows)));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.resize(1400, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.statusTiles().at(0)->countLabel->text(), QString::number(rows));
+    for (TableViewTitleLabel *tile : page.statusTiles()) {
+        const QLabel *count = tile->countLabel;
+        const int needed = count->fontMetrics().horizontalAdvance(count->text());
+        QVERIFY2(count->width() >= needed && count->geometry().right() < tile->width(),
+                 qPrintable(QStringLiteral("%1%2: %3 < %4")
+                                .arg(tile->titleLabel->text(), count->text())
+                                .arg(count->width())
+                                .arg(needed)));
+    }
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(page.grab().save(dir + QStringLiteral("/delivery-tiles-%1.png").arg(language)));
 }
 
 // Every select of the page (counts, pages, counters, a click) over the
