@@ -313,8 +313,17 @@ void QKXChangeLogWidget::runQuery()
         m_view->setColumnWidth(
             c, english ? qMax(kWidths[c], metrics.horizontalAdvance(caption) + 24) : kWidths[c]);
     }
-    // The waybill numbers and the change times whole in the view's own font.
+    // The waybill numbers and the change times whole in the view's own font,
+    // and every word the service and the deal status columns can show.
     NumberColumns::widen(m_view, {{2, NumberColumns::Waybill}, {7, NumberColumns::DateTime}});
+    QStringList services;
+    for (const int code : {1, 2})
+        services << MonitorActions::shownText(MonitorActions::serviceText(code));
+    NumberColumns::widenToTexts(m_view, 5, services);
+    QStringList statuses;
+    for (const int code : {0, 10, 20, 30, 40})
+        statuses << MonitorActions::shownText(MonitorActions::dealStatusText(code));
+    NumberColumns::widenToTexts(m_view, 6, statuses);
     m_view->viewport()->update();
 }
 

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
@@ -733,6 +734,13 @@ void TestForwarding::confirmOffWhileSubmitting()
     MonitorWidget page(fx.db());
     QPointer<QKXInfoWrite> entry = openEntry(fx, page, 0, MonitorActions::Forwarding);
     QVERIFY(entry);
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    // The whole screen where there is one (a display, not offscreen).
+    const auto shootScreen = [&dir](QWidget *w, const char *name) {
+        const QPixmap screen = dir.isEmpty() ? QPixmap() : w->screen()->grabWindow(0);
+        return screen.isNull() || screen.save(dir + QLatin1Char('/') + QLatin1String(name));
+    };
+    QVERIFY(shootScreen(entry, "forwarding-entry-screen.png"));
     entry->nameField()->setText(QStringLiteral("何静"));
     entry->phoneField()->setText(QStringLiteral("13800000000"));
     entry->addressEdit()->setPlainText(QStringLiteral("杭州市西湖区文三路1号"));
@@ -782,6 +790,13 @@ void TestForwarding::dialogsOverTheWindow()
              qPrintable(QStringLiteral("entry at %1,%2")
                             .arg(entry->frameGeometry().x())
                             .arg(entry->frameGeometry().y())));
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    // The whole screen where there is one (a display, not offscreen).
+    const auto shootScreen = [&dir](QWidget *w, const char *name) {
+        const QPixmap screen = dir.isEmpty() ? QPixmap() : w->screen()->grabWindow(0);
+        return screen.isNull() || screen.save(dir + QLatin1Char('/') + QLatin1String(name));
+    };
+    QVERIFY(shootScreen(entry, "forwarding-entry-screen.png"));
     entry->nameField()->setText(QStringLiteral("何静"));
     entry->phoneField()->setText(QStringLiteral("13800000000"));
     entry->addressEdit()->setPlainText(QStringLiteral("杭州市西湖区文三路1号"));
@@ -791,9 +806,9 @@ void TestForwarding::dialogsOverTheWindow()
     QVERIFY(fee->isWindow());
     QCOMPARE(fee->parentWidget(), &page);
     QVERIFY((fee->frameGeometry().center() - centre).manhattanLength() <= 2);
-    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         QVERIFY(fee->grab().save(dir + QStringLiteral("/forwarding-fee.png")));
+    QVERIFY(shootScreen(fee, "forwarding-fee-screen.png"));
     fee->cancelButton()->click();
     QTRY_VERIFY(!fee && !entry);
 }

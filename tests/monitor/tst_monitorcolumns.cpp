@@ -200,8 +200,8 @@ void TestMonitorColumns::changeRecordsWhole_data()
     QTest::newRow("English") << 2;
 }
 
-// The change records' waybill numbers and change times are whole in the
-// list, as are the titles, in the client's font.
+// The change records' waybill numbers, change times, services and deal
+// statuses are whole in the list, as are the titles, in the client's font.
 void TestMonitorColumns::changeRecordsWhole()
 {
     QFETCH(int, language);
@@ -215,7 +215,7 @@ void TestMonitorColumns::changeRecordsWhole()
         ChangeLogRecord r;
         r.waybillNo = MonitorFixture::sandboxNumber(188 + k);
         r.expressType = QStringLiteral("1");
-        r.serviceCode = QStringLiteral("1");
+        r.serviceCode = k == 1 ? QStringLiteral("2") : QStringLiteral("1");
         r.sourceReContact = QStringLiteral("吴佳怡");
         r.sourceReTel = QStringLiteral("13800001111");
         r.sourceReAddress = QStringLiteral("深圳市示范路10号");
@@ -224,7 +224,7 @@ void TestMonitorColumns::changeRecordsWhole()
         r.newReTel = QStringLiteral("13900002222");
         r.newReAddress = QStringLiteral("广州市天河区体育西路8号");
         r.fee = 12.5;
-        r.dealStatus = QStringLiteral("10");
+        r.dealStatus = QString::number(10 * (k + 2)); // 处理中, 已完成, 撤销
         r.createTime = QStringLiteral("2026-12-08 08:58:%1").arg(40 + k);
         r.updateTime = r.createTime;
         r.cusId = QStringLiteral("0755A10086");
@@ -237,7 +237,7 @@ void TestMonitorColumns::changeRecordsWhole()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTableView *view = window.view();
     QCOMPARE(view->model()->rowCount(), 3);
-    QStringList cut = cutColumns(view, {2, 7});
+    QStringList cut = cutColumns(view, {2, 5, 6, 7});
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     cut = cutPaintedTitles(view->horizontalHeader(), 1);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
