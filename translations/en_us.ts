@@ -5151,6 +5151,22 @@ label templates and system settings.
         <source>导出失败！</source>
         <translation>Export failed!</translation>
     </message>
+    <message>
+        <source>未收到撤销的应答，也未能读取变更记录。请稍后重新查询，以受理状态为准。</source>
+        <translation>The withdrawal was not answered and the change records could not be read. Search again later and go by the status shown.</translation>
+    </message>
+    <message>
+        <source>未收到撤销的应答，变更记录显示该申请已撤销。</source>
+        <translation>The withdrawal was not answered; the change records show the request withdrawn.</translation>
+    </message>
+    <message>
+        <source>未收到撤销的应答，变更记录显示该申请仍未撤销，可再次撤销。</source>
+        <translation>The withdrawal was not answered; the change records show the request not withdrawn. You can withdraw it again.</translation>
+    </message>
+    <message>
+        <source>未收到撤销的应答，请以变更记录中的受理状态为准。</source>
+        <translation>The withdrawal was not answered; go by the status in the change records.</translation>
+    </message>
 </context>
 <context>
     <name>QKXChangePwd</name>
@@ -5284,6 +5300,14 @@ label templates and system settings.
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>变更记录中已有该运单的这项申请，提交已生效，无需再次提交。</source>
+        <translation>The change records hold this request for the waybill: it has been submitted. There is no need to submit it again.</translation>
+    </message>
+    <message>
+        <source>未收到提交的应答，也未能读取变更记录。请稍后在变更记录中查看该运单，勿重复提交。</source>
+        <translation>The submission was not answered and the change records could not be read. Look the waybill up in the change records later; do not submit it twice.</translation>
     </message>
 </context>
 <context>
@@ -9315,6 +9339,18 @@ mainland, Hong Kong, Macao and Taiwan</translation>
     <message>
         <source>网络异常，请检查网络连接!</source>
         <translation>Network error. Check your connection!</translation>
+    </message>
+    <message>
+        <source>未收到新增的应答，该月结卡号已在列表中。</source>
+        <translation>The add was not answered; the monthly account no. is in the list.</translation>
+    </message>
+    <message>
+        <source>未收到新增的应答，列表中没有该月结卡号，可重新提交。</source>
+        <translation>The add was not answered and the monthly account no. is not in the list. You can submit it again.</translation>
+    </message>
+    <message>
+        <source>未收到新增的应答，也未能读取月结卡号列表。请稍后查看列表，再决定是否重新提交。</source>
+        <translation>The add was not answered and the list of monthly account nos. could not be read. Look at the list later before submitting again.</translation>
     </message>
 </context>
 <context>

@@ -5151,6 +5151,22 @@
         <source>原收件地址</source>
         <translation>原收件地址</translation>
     </message>
+    <message>
+        <source>未收到撤销的应答，也未能读取变更记录。请稍后重新查询，以受理状态为准。</source>
+        <translation>未收到取消的應答，也未能讀取變更記錄。請稍後重新查詢，以受理狀態為準。</translation>
+    </message>
+    <message>
+        <source>未收到撤销的应答，变更记录显示该申请已撤销。</source>
+        <translation>未收到取消的應答，變更記錄顯示該申請已取消。</translation>
+    </message>
+    <message>
+        <source>未收到撤销的应答，变更记录显示该申请仍未撤销，可再次撤销。</source>
+        <translation>未收到取消的應答，變更記錄顯示該申請仍未取消，可再次取消。</translation>
+    </message>
+    <message>
+        <source>未收到撤销的应答，请以变更记录中的受理状态为准。</source>
+        <translation>未收到取消的應答，請以變更記錄中的受理狀態為準。</translation>
+    </message>
 </context>
 <context>
     <name>QKXChangePwd</name>
@@ -5284,6 +5300,14 @@
     <message>
         <source>退回费用:</source>
         <translation>退回費用:</translation>
+    </message>
+    <message>
+        <source>变更记录中已有该运单的这项申请，提交已生效，无需再次提交。</source>
+        <translation>變更記錄中已有該運單的這項申請，提交已生效，無需再次提交。</translation>
+    </message>
+    <message>
+        <source>未收到提交的应答，也未能读取变更记录。请稍后在变更记录中查看该运单，勿重复提交。</source>
+        <translation>未收到提交的應答，也未能讀取變更記錄。請稍後在變更記錄中檢視該運單，勿重複提交。</translation>
     </message>
 </context>
 <context>
@@ -9315,6 +9339,18 @@
     <message>
         <source>网络异常，请检查网络连接!</source>
         <translation>網路異常，請檢查網路連線!</translation>
+    </message>
+    <message>
+        <source>未收到新增的应答，该月结卡号已在列表中。</source>
+        <translation>未收到新增的應答，該月結卡號已在列表中。</translation>
+    </message>
+    <message>
+        <source>未收到新增的应答，列表中没有该月结卡号，可重新提交。</source>
+        <translation>未收到新增的應答，列表中沒有該月結卡號，可重新提交。</translation>
+    </message>
+    <message>
+        <source>未收到新增的应答，也未能读取月结卡号列表。请稍后查看列表，再决定是否重新提交。</source>
+        <translation>未收到新增的應答，也未能讀取月結卡號列表。請稍後檢視列表，再決定是否重新提交。</translation>
     </message>
 </context>
 <context>

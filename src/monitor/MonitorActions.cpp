@@ -282,6 +282,23 @@ void parseChangeRecords(const QJsonArray &lists, QList<ChangeLogRecord> &out)
     }
 }
 
+bool isOpenDealStatus(const QString &status)
+{
+    return status == QLatin1String("10") || status == QLatin1String("20");
+}
+
+bool holdsOpenChange(const QJsonArray &lists, const QString &waybillNo, int mode,
+                     const QString &standardNewDestAddress)
+{
+    QList<ChangeLogRecord> records;
+    parseChangeRecords(lists, records);
+    for (const ChangeLogRecord &r : qAsConst(records))
+        if (r.waybillNo == waybillNo && isOpenDealStatus(r.dealStatus)
+            && r.serviceCode == serviceCode(mode) && r.standardAddress == standardNewDestAddress)
+            return true;
+    return false;
+}
+
 QString dealStatusText(int code)
 {
     switch (code) {

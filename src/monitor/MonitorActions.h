@@ -100,6 +100,15 @@ QStringList splitSearchNumbers(const QString &text);
 // The waybill number is read as text or as a number; without one it is null
 // (the table refuses such a record).
 void parseChangeRecords(const QJsonArray &lists, QList<ChangeLogRecord> &out);
+// Whether the records of a change-record reply ("lists") hold a change of the
+// waybill that is still open (deal status 10 or 20) with the service code of
+// mode and the standardised new destination a submission sent: the
+// submission the gateway took in. An open change blocks another one of the
+// waybill, so no older change can be taken for it.
+bool holdsOpenChange(const QJsonArray &lists, const QString &waybillNo, int mode,
+                     const QString &standardNewDestAddress);
+// Whether a deal status is an open one (10 待处理, 20 处理中).
+bool isOpenDealStatus(const QString &status);
 // Deal status as the table shows it (30 "已完成").
 QString dealStatusText(int code);
 // "转寄" for service code 1, else "退回".

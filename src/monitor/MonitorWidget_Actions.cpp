@@ -193,7 +193,9 @@ void MonitorWidget::slotstartsendback(const QString &cusId)
 
 void MonitorWidget::openInfoWrite(int mode, const QString &cusId)
 {
-    auto *dialog = new QKXInfoWrite(mode, m_db);
+    // A window of its own over the main window, going with it.
+    auto *dialog = new QKXInfoWrite(mode, m_db, window());
+    placeOverWindow(dialog, this);
     dialog->setCustomerId(cusId);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);

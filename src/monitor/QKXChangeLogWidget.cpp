@@ -12,6 +12,7 @@
 #include "common/kx_excel_fast.h"
 #include "common/message_box.h"
 #include "common/widgets/DateTimeCouple.h"
+#include "common/widgets/NumberColumns.h"
 #include "common/widgets/PageJumper.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
@@ -312,6 +313,17 @@ void QKXChangeLogWidget::runQuery()
         m_view->setColumnWidth(
             c, english ? qMax(kWidths[c], metrics.horizontalAdvance(caption) + 24) : kWidths[c]);
     }
+    // The waybill numbers and the change times whole in the view's own font,
+    // and every word the service and the deal status columns can show.
+    NumberColumns::widen(m_view, {{2, NumberColumns::Waybill}, {7, NumberColumns::DateTime}});
+    QStringList services;
+    for (const int code : {1, 2})
+        services << MonitorActions::shownText(MonitorActions::serviceText(code));
+    NumberColumns::widenToTexts(m_view, 5, services);
+    QStringList statuses;
+    for (const int code : {0, 10, 20, 30, 40})
+        statuses << MonitorActions::shownText(MonitorActions::dealStatusText(code));
+    NumberColumns::widenToTexts(m_view, 6, statuses);
     m_view->viewport()->update();
 }
 
@@ -406,9 +418,10 @@ void QKXChangeLogWidget::slot_cancel()
         m_cancelButton->setEnabled(true);
         return;
     }
+    m_cancelNumber = rows.first().value(0).toString();
+    m_cancelSettle = CancelSettle::None;
     send(Cancel, QStringLiteral("/f225"),
-         MonitorActions::cancelBody(rows.first().value(0).toString(),
-                                    rows.first().value(1).toString()));
+         MonitorActions::cancelBody(m_cancelNumber, rows.first().value(1).toString()));
 }
 
 void QKXChangeLogWidget::onReply(int tagged, const QByteArray &body)
@@ -423,13 +436,29 @@ void QKXChangeLogWidget::onFailed(int tagged, const QString &text)
 {
     if (MonitorRequests::tagNumber(tagged) != m_requestNumber)
         return;
+    m_kind = MonitorRequests::tagKind(tagged);
+    if (m_kind == Cancel) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+                   QStringLiteral("撤销变更申请未收到应答,") + text);
+        settleCancel(true, GatewayReply());
+        return;
+    }
     slotSetJsonFailed(text);
 }
 
 void QKXChangeLogWidget::slotPraseJsonData(const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted() && m_kind == Cancel) {
+        settleCancel(reply.kind != GatewayReply::Refused, reply);
+        return;
+    }
     if (!reply.accepted()) {
+        if (m_cancelSettle == CancelSettle::Unanswered) {
+            slotSetJsonFailed(reply.errorMessage);
+            return;
+        }
+        m_cancelSettle = CancelSettle::None;
         giveButtonsBack();
         showMonitorRefusal(this, reply);
         return;
@@ -465,6 +494,9 @@ void QKXChangeLogWidget::readPage(const QJsonObject &obj)
         return;
     }
     showPage(0);
+    if (m_cancelSettle == CancelSettle::Unanswered)
+        tellCancelOutcome();
+    m_cancelSettle = CancelSettle::None;
     giveButtonsBack();
 }
 
@@ -472,9 +504,52 @@ void QKXChangeLogWidget::slotSetJsonFailed(const QString &text)
 {
     CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
                QStringLiteral("网络异常,") + text);
+    const bool unansweredCancel = m_cancelSettle == CancelSettle::Unanswered;
+    m_cancelSettle = CancelSettle::None;
     giveButtonsBack();
+    if (unansweredCancel) {
+        // Neither the cancellation's answer nor the records came: what the
+        // gateway did is not known, and the list is the one read before.
+        message_box::information(
+            this, tr("提示"),
+            tr("未收到撤销的应答，也未能读取变更记录。请稍后重新查询，以受理状态为准。"),
+            tr("确定"));
+        return;
+    }
     message_box::information(this, tr("错误"), tr("连接失败或者网络异常，请检查网络后重试！"),
                              tr("确定"));
+}
+
+void QKXChangeLogWidget::settleCancel(bool unanswered, const GatewayReply &reply)
+{
+    // The buttons come back once the records are in.
+    if (unanswered) {
+        m_cancelSettle = CancelSettle::Unanswered;
+    } else {
+        // The gateway's word first ("已处理或不存在"), then its records.
+        m_cancelSettle = CancelSettle::Refused;
+        showMonitorRefusal(this, reply);
+    }
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor,
+               QStringLiteral("撤销变更申请未被受理，重新读取变更记录"));
+    slotok();
+}
+
+void QKXChangeLogWidget::tellCancelOutcome()
+{
+    const DatabaseOperator::Rows rows = m_db->query(
+        QStringLiteral("select deal_status from order_waybill_change_recode where waybill_no = ? "
+                       "order by create_time desc limit 1"),
+        {m_cancelNumber}, false);
+    const QString status = rows.isEmpty() ? QString() : rows.first().value(0).toString();
+    QString text;
+    if (status == QLatin1String("40"))
+        text = tr("未收到撤销的应答，变更记录显示该申请已撤销。");
+    else if (MonitorActions::isOpenDealStatus(status))
+        text = tr("未收到撤销的应答，变更记录显示该申请仍未撤销，可再次撤销。");
+    else
+        text = tr("未收到撤销的应答，请以变更记录中的受理状态为准。");
+    message_box::information(this, tr("提示"), text, tr("确定"));
 }
 
 // ---- ticks ----

@@ -11,6 +11,7 @@
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
 
+struct GatewayReply;
 class DatabaseOperator;
 class DateTimeCouple;
 class DateTimeEditLine;
@@ -82,6 +83,10 @@ private:
 // The change records: downloads those of a time range or of up to 20 waybill
 // numbers page by page into order_waybill_change_recode, lists them 20 a
 // page newest first, cancels the ticked request and exports the list.
+// A cancellation that is not accepted is settled by reading the records
+// again, so the list shows what the gateway holds: after a refusal (of a
+// change already dealt with) without a word more, after no answer (or one
+// that cannot be read) with what the records say of the change.
 class QKXChangeLogWidget : public QWidget
 {
     Q_OBJECT
@@ -132,6 +137,10 @@ private:
     void readPage(const QJsonObject &obj);
     void giveButtonsBack();
     void runQuery();
+    // The cancellation was not accepted: the records are read again.
+    void settleCancel(bool unanswered, const GatewayReply &reply);
+    // What the records read after an unanswered cancellation say of it.
+    void tellCancelOutcome();
 
     DatabaseOperator *m_db;
     int m_pageSize = 20;
@@ -140,6 +149,9 @@ private:
     int m_currentPage = 0;
     int m_pageCount = 0;
     bool m_busy = false;
+    enum class CancelSettle { None, Refused, Unanswered };
+    CancelSettle m_cancelSettle = CancelSettle::None;
+    QString m_cancelNumber; // the waybill of the cancellation on its way
     QByteArray m_chainBody;
     QString m_baseSelect;
     QString m_shownQuery;

@@ -86,6 +86,16 @@ void showMonitorRefusal(QWidget *parent, const GatewayReply &reply)
                              QCoreApplication::translate("QKXInfoWrite", "确定"));
 }
 
+void placeOverWindow(QWidget *window, const QWidget *over)
+{
+    if (!window || !over)
+        return;
+    const QRect anchor = over->window()->frameGeometry();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(anchor.center());
+    window->move(frame.topLeft());
+}
+
 // ---- entry dialog ----
 
 QKXInfoWrite::QKXInfoWrite(int mode, DatabaseOperator *db, QWidget *parent)
@@ -300,7 +310,9 @@ void QKXInfoWrite::slotPraseJsonData(const QByteArray &body)
                    : MonitorActions::addressBlock(m_deContact, m_deTel, m_deAddress);
     if (m_feeDialog)
         m_feeDialog->deleteLater();
-    auto *feeDialog = new QKXCostFee(m_requestMode);
+    // Over the window the entry was opened over, where the entry stood.
+    auto *feeDialog = new QKXCostFee(m_requestMode, parentWidget());
+    placeOverWindow(feeDialog, parentWidget() ? parentWidget() : this);
     m_feeDialog = feeDialog;
     feeDialog->setFeeData(fee.fee, {fee.currency, m_waybillNo, m_cusId, fee.standardNewDestAddress,
                                     MonitorActions::addressBlock(m_reContact, m_reTel, m_reAddress),
@@ -404,6 +416,10 @@ QKXCostFee::QKXCostFee(int mode, QWidget *parent) : QWidget(parent), m_mode(mode
     m_comm->setDeliverMalformedBodies(true);
     connect(m_comm, &HttpCommObject::finishedNetWork, this, &QKXCostFee::slotPraseJsonData);
     connect(m_comm, &HttpCommObject::netWorkError, this, &QKXCostFee::slotSetJsonFailed);
+    m_settleComm = new HttpCommObject(this);
+    m_settleComm->setDeliverMalformedBodies(true);
+    connect(m_settleComm, &HttpCommObject::replyReceived, this, &QKXCostFee::onSettleReply);
+    connect(m_settleComm, &HttpCommObject::requestFailed, this, &QKXCostFee::onSettleFailed);
     // The title bar's close brings the entry dialog back for corrections.
     connect(m_titleBar, &TitleBar::hidewind, this, &QKXCostFee::showWind);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
@@ -441,20 +457,87 @@ void QKXCostFee::submit()
 
 void QKXCostFee::slotPraseJsonData(const QByteArray &body)
 {
-    m_confirmButton->setEnabled(true);
     const GatewayReply reply = GatewayReply::read(body);
-    if (!reply.accepted()) {
-        showMonitorRefusal(this, reply);
+    if (reply.accepted()) {
+        m_confirmButton->setEnabled(true);
+        message_box::information(this, tr("提示"), tr("提交成功"), tr("确定"));
+        // The hidden entry dialog goes too.
+        emit toclose();
+        close();
         return;
     }
-    message_box::information(this, tr("提示"), tr("提交成功"), tr("确定"));
-    // The hidden entry dialog goes too.
-    emit toclose();
-    close();
+    // A refusal may be of the change the gateway took in from a submission
+    // whose answer was lost ("已有处理中的变更申请"); a spoiled reply says
+    // nothing of what the gateway did. Either way its records tell.
+    const bool refused = reply.kind == GatewayReply::Refused;
+    settle(!refused, false, reply, QString());
 }
 
 void QKXCostFee::slotSetJsonFailed(const QString &text)
 {
+    settle(true, true, GatewayReply(), text);
+}
+
+void QKXCostFee::settle(bool unanswered, bool networkFailure, const GatewayReply &reply,
+                        const QString &failureText)
+{
+    m_unanswered = unanswered;
+    m_networkFailure = networkFailure;
+    m_failedReply = reply;
+    m_failureText = failureText;
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor,
+               QStringLiteral("变更申请未被受理，查询运单的变更记录"));
+    // The confirmation stays off until the records are in.
+    if (!m_settleComm->sendRequest(
+            MonitorActions::transportationUrl(MonitorActions::changePagePath(1)),
+            MonitorActions::changeNumbersBody({m_texts.value(1)}), true, true))
+        onSettleFailed(0, QStringLiteral("no URL"));
+}
+
+void QKXCostFee::tellFailure()
+{
     m_confirmButton->setEnabled(true);
-    showNetworkFailure(this, text);
+    if (m_networkFailure)
+        showNetworkFailure(this, m_failureText);
+    else
+        showMonitorRefusal(this, m_failedReply);
+}
+
+void QKXCostFee::onSettleReply(int, const QByteArray &body)
+{
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        onSettleFailed(0, reply.errorMessage);
+        return;
+    }
+    const QJsonArray lists = reply.objObject().value(QLatin1String("lists")).toArray();
+    if (!MonitorActions::holdsOpenChange(lists, m_texts.value(1), m_mode, m_texts.value(3))) {
+        tellFailure();
+        return;
+    }
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor,
+               QStringLiteral("变更记录中已有所提交的申请"));
+    m_confirmButton->setEnabled(true);
+    message_box::information(this, tr("提示"),
+                             tr("变更记录中已有该运单的这项申请，提交已生效，无需再次提交。"),
+                             tr("确定"));
+    emit toclose();
+    close();
+}
+
+void QKXCostFee::onSettleFailed(int, const QString &text)
+{
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+               QStringLiteral("变更记录查询失败,") + text);
+    if (!m_unanswered) {
+        tellFailure();
+        return;
+    }
+    // Whether the gateway took the change in is not known: the clerk looks
+    // it up before another try (which the gateway refuses for a change it holds).
+    m_confirmButton->setEnabled(true);
+    message_box::information(
+        this, tr("提示"),
+        tr("未收到提交的应答，也未能读取变更记录。请稍后在变更记录中查看该运单，勿重复提交。"),
+        tr("确定"));
 }

@@ -4,8 +4,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "communication/GatewayReply.h"
+
 class CPromptLineEdit;
-struct GatewayReply;
 class DatabaseOperator;
 class HttpCommObject;
 class QKXCostFee;
@@ -17,6 +18,10 @@ class TitleBar;
 // A monitoring reply that is no acceptance, logged and told in a box over
 // parent: the gateway's refusal text, or "网络异常！" (logged "网络异常.").
 void showMonitorRefusal(QWidget *parent, const GatewayReply &reply);
+
+// Moves the window so that its centre is the centre of over's window (the
+// main window, or the page when it stands alone); nothing without over.
+void placeOverWindow(QWidget *window, const QWidget *over);
 
 // The receiver entry of a forwarding (mode 0) or a return (mode 1) of the
 // checked monitored waybill: shows the waybill, takes the new receiver (in
@@ -95,6 +100,12 @@ private:
 // "确认转寄"/"确认退回" submits the change, "取消转寄"/"取消退回" closes this
 // dialog and the entry dialog, the title bar's close brings the entry dialog
 // back.
+//
+// A submission that is not accepted (no answer, a late or spoiled one, or a
+// refusal, such as one of a change the gateway already holds) is settled by
+// the waybill's change records: when they hold the change as it was sent,
+// the clerk is told it stands and both dialogs close; else the failure is
+// told and the confirmation can be given again.
 class QKXCostFee : public QWidget
 {
     Q_OBJECT
@@ -115,6 +126,8 @@ public:
     QPushButton *cancelButton() const { return m_cancelButton; }
     TitleBar *titleBar() const { return m_titleBar; }
     HttpCommObject *requester() const { return m_comm; }
+    // The change-record query that settles a submission not accepted.
+    HttpCommObject *settleRequester() const { return m_settleComm; }
 
 signals:
     void showWind();
@@ -126,11 +139,23 @@ public slots:
 
 private:
     void submit();
+    // Asks for the waybill's change records; when they do not hold the
+    // change, the network failure (networkFailure) or the reply is told.
+    void settle(bool unanswered, bool networkFailure, const GatewayReply &reply,
+                const QString &failureText);
+    void onSettleReply(int kind, const QByteArray &body);
+    void onSettleFailed(int kind, const QString &text);
+    void tellFailure();
 
     int m_mode;
     double m_fee = 0.0;
     QStringList m_texts;
     HttpCommObject *m_comm = nullptr;
+    HttpCommObject *m_settleComm = nullptr;
+    bool m_unanswered = false;     // the submission got no answer the client could read
+    bool m_networkFailure = false; // ... because the network failed
+    GatewayReply m_failedReply;    // the reply that was not an acceptance
+    QString m_failureText;         // the network's failure text
     TitleBar *m_titleBar = nullptr;
     QTextEdit *m_formerBox = nullptr;
     QTextEdit *m_newBox = nullptr;

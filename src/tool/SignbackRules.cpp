@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "communication/GatewayReply.h"
 
 namespace SignbackRules {
 
@@ -62,6 +65,22 @@ QString counterText(int pictures, int selected)
     return QCoreApplication::translate("SignbackWidget", "当前图片数量: %1, 已选择 %2 项")
         .arg(pictures)
         .arg(selected);
+}
+
+bool readListPage(const QByteArray &body, QMap<QString, QString> *held, int *pages)
+{
+    const GatewayReply reply = GatewayReply::read(body);
+    const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
+    if (!reply.accepted() || !lists.isArray())
+        return false;
+    for (const QJsonValue &value : lists.toArray()) {
+        const QJsonObject picture = value.toObject();
+        const QString name = picture.value(QStringLiteral("imgName")).toString();
+        if (!name.isEmpty())
+            held->insert(name, picture.value(QStringLiteral("url")).toString());
+    }
+    *pages = replyNumber(reply.objObject(), QStringLiteral("pages"), 0);
+    return true;
 }
 
 } // namespace SignbackRules

@@ -37,6 +37,14 @@ QByteArray addBody(const QString &name, const QByteArray &base64);
 // {"imgNames": names joined by ","}.
 QByteArray deleteBody(const QStringList &paths);
 
+// How many pictures a page of the gateway's picture list (f32) asks for.
+constexpr int kListPageSize = 5;
+
+// One page of the gateway's picture list: its pictures' names with their
+// addresses ("imgName" -> "url") added to held, and its page count. False,
+// and held untouched, for a reply that is not accepted or has no list.
+bool readListPage(const QByteArray &body, QMap<QString, QString> *held, int *pages);
+
 // The counter text.
 QString counterText(int pictures, int selected);
 

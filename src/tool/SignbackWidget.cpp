@@ -9,6 +9,7 @@
 #include "common/message_box.h"
 #include "common/widgets/PictureCheckBoxes.h"
 #include "common/widgets/Tiles.h"
+#include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
 #include "platform/DialogAnswers.h"
 
@@ -34,6 +35,13 @@ QString addPath()
 QString deletePath()
 {
     return GlobalData::hostUrl() + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f33");
+}
+QString listPath(int page)
+{
+    return GlobalData::hostUrl()
+           + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f32/%1/%2")
+                 .arg(page)
+                 .arg(SignbackRules::kListPageSize);
 }
 
 QString listScrollStyle()
@@ -240,7 +248,7 @@ void SignbackWidget::slot_add_cliecked()
     // Upload one by one. The map takes the pictures the server accepted,
     // never one that was not uploaded.
     QMap<QString, QString> result = m_pictures;
-    int failed = 0;
+    QStringList unsettled; // sent without an answer, or refused
     bool refused = false;
     for (const QString &path : chosen) {
         const QString name = SignbackRules::pictureName(path);
@@ -249,22 +257,38 @@ void SignbackWidget::slot_add_cliecked()
         const int sent = m_request->sendRequestSync(addPath(), body, true);
         if (sent == HttpCommObject::SessionInvalid)
             return;
-        if (sent == HttpCommObject::Failed) {
+        const GatewayReply reply = sent == HttpCommObject::Done
+                                       ? GatewayReply::read(m_request->replyData())
+                                       : GatewayReply();
+        if (reply.saysNothing()) {
+            // The gateway may have kept it before the answer was lost.
             CLIENT_LOG("错误", LogModule::kToolbox, QStringLiteral("[响应] 网络异常。"));
-            ++failed;
+            unsettled << path;
             continue;
         }
-        const QJsonObject reply = QJsonDocument::fromJson(m_request->replyData()).object();
-        if (!reply.value(QStringLiteral("success")).toBool()) {
-            const QString error = reply.value(QStringLiteral("errorMessage")).toString();
+        if (!reply.accepted()) {
             CLIENT_LOG(
                 "错误", LogModule::kToolbox,
-                QStringLiteral("[响应] 上传图片失败, 错误: %1, 文件名: %2").arg(error, name));
-            message_box::information(this, tr("错误"), error, QStringLiteral("OK"));
+                QStringLiteral("[响应] 上传图片失败, 错误: %1, 文件名: %2").arg(reply.errorMessage, name));
+            message_box::information(this, tr("错误"), reply.errorMessage, QStringLiteral("OK"));
+            unsettled << path;
             refused = true;
             break;
         }
         result.insert(path, QString());
+    }
+
+    // What the gateway holds settles the pictures not accepted: one it holds
+    // is shown (and can be deleted); the others failed.
+    int failed = 0;
+    QMap<QString, QString> held;
+    const bool listed = !unsettled.isEmpty() && readHeldPictures(&held);
+    for (const QString &path : qAsConst(unsettled)) {
+        const QString name = SignbackRules::pictureName(path);
+        if (listed && held.contains(name))
+            result.insert(path, held.value(name));
+        else
+            ++failed;
     }
 
     const bool changed = result.size() != m_pictures.size();
@@ -278,6 +302,24 @@ void SignbackWidget::slot_add_cliecked()
         message_box::information(this, tr("提示"), summary, tr("确定"));
     }
     GlobalData::instance()->setSignBackImages(m_pictures);
+}
+
+bool SignbackWidget::readHeldPictures(QMap<QString, QString> *held)
+{
+    QMap<QString, QString> read;
+    int pages = 1;
+    // The list holds kMaxPictures at most; a page count beyond that is not read.
+    const int lastPage = 2 + SignbackRules::kMaxPictures / SignbackRules::kListPageSize;
+    for (int page = 1; page <= pages && page <= lastPage; ++page) {
+        if (m_request->sendRequestSync(listPath(page), QByteArray(), true) != HttpCommObject::Done
+            || !SignbackRules::readListPage(m_request->replyData(), &read, &pages)) {
+            CLIENT_LOG("错误", LogModule::kToolbox,
+                       QStringLiteral("[响应] 签单返还图片列表读取失败。"));
+            return false;
+        }
+    }
+    *held = read;
+    return true;
 }
 
 void SignbackWidget::slot_del_clicked()

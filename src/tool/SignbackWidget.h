@@ -15,7 +15,10 @@ class check_picture_box_t;
 // The "签单返还" page: the sign-back sample pictures of the shared map as a
 // grid of tiles with tick boxes; "新增" uploads pictures (at most 22 in all,
 // each under 300 KB, names unique), "删除" deletes the ticked ones on the
-// server.
+// server. An upload that got no answer, or was refused (such as
+// "图片名称已存在" for a picture whose earlier upload lost its answer), is
+// settled by the gateway's picture list: a picture it holds is shown, and
+// counted as added.
 class SignbackWidget : public QWidget
 {
     Q_OBJECT
@@ -53,6 +56,9 @@ protected:
 
 private:
     void updateCounter();
+    // The gateway's pictures, every page of its list ("imgName" -> "url");
+    // false when a page did not come (held then says nothing).
+    bool readHeldPictures(QMap<QString, QString> *held);
 
     HttpCommObject *m_request = nullptr;
     QPushButton *m_backButton = nullptr;

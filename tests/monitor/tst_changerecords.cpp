@@ -19,6 +19,7 @@
 
 #include "common/GlobalData.h"
 #include "common/widgets/PageJumper.h"
+#include "communication/HttpCommObject.h"
 #include "database/BusinessTypes.h"
 #include "monitor/MonitorActions.h"
 #include "monitor/MonitorResultViewer.h"
@@ -112,6 +113,11 @@ private slots:
     void searchFetchesEveryPage();
     void ticks();
     void cancelThenDownloadAgain();
+    void cancelUnanswered_data();
+    void cancelUnanswered();
+    void cancelActsAfterTimeOut();
+    void cancelRefusedShowsWhatIsHeld();
+    void cancelUnansweredRecordsUnread();
     void dealStatusTexts_data();
     void dealStatusTexts();
     void exportReadBack();
@@ -647,7 +653,178 @@ void TestChangeRecords::cancelThenDownloadAgain()
     QVERIFY(ended.wait(kWait));
     QCOMPARE(DialogAnswers::shownBoxes().last().text,
              QStringLiteral("该变更申请已处理或不存在，无法撤销"));
+    // The refusal is followed by the records, which still show it cancelled.
+    QCOMPARE(fx.gateway().requestCount(pagePath(1)), 3);
+    QCOMPARE(fx.gateway().requestCount(basePath("/f225")), 2);
+    QCOMPARE(dialog->model()->index(0, 6).data().toString(), QStringLiteral("撤销"));
+    dialog->close();
+}
+
+namespace {
+
+// The change-record window the page opens over the sandbox's six seeded
+// records, the newest (waiting, 10) ticked; its number in number.
+QKXChangeLogWidget *openWithNewestTicked(MonitorWidget &page, QString *number)
+{
+    QSignalSpy opened(&page, &MonitorWidget::changeLogOpened);
+    page.slotshowchangelog();
+    if (!opened.wait(kWait))
+        return nullptr;
+    auto *dialog =
+        qobject_cast<QKXChangeLogWidget *>(opened.first().first().value<QWidget *>());
+    if (!dialog || !QTest::qWaitForWindowExposed(dialog)
+        || dialog->model()->index(0, 6).data().toString() != QStringLiteral("待处理"))
+        return nullptr;
+    *number = dialog->model()->index(0, 2).data().toString();
+    clickTick(*dialog, 0);
+    return dialog;
+}
+
+QString gatewayStatus(MonitorFixture &fx, const QString &number)
+{
+    QString status;
+    for (const QJsonValue &c :
+         fx.gateway().state(QStringLiteral("monitorActions")).value("changes").toArray())
+        if (c.toObject().value("waybillNo").toString() == number)
+            status = c.toObject().value("dealStatus").toString();
+    return status;
+}
+
+} // namespace
+
+void TestChangeRecords::cancelUnanswered_data()
+{
+    QTest::addColumn<SandboxFault>("fault");
+    QTest::newRow("reply lost") << SandboxFault::dropConnection();
+    QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500, "<html>oops</html>");
+    QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>");
+    QTest::newRow("empty body") << SandboxFault::rawBody(QByteArray());
+}
+
+// The gateway cancelled the change and its answer was lost or spoiled: the
+// records are read again, show the change cancelled, and the clerk is told so.
+void TestChangeRecords::cancelUnanswered()
+{
+    QFETCH(SandboxFault, fault);
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    sandboxSeedChangeRecords(fx.gateway(), 6);
+    MonitorWidget page(fx.db());
+    QString number;
+    QPointer<QKXChangeLogWidget> dialog = openWithNewestTicked(page, &number);
+    QVERIFY(dialog);
+    fx.gateway().setFault(basePath("/f225"), fault);
+    QSignalSpy ended(dialog, &QKXChangeLogWidget::requestEnded);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(gatewayStatus(fx, number), QStringLiteral("40"));
+    QCOMPARE(fx.gateway().requestCount(basePath("/f225")), 1);
     QCOMPARE(fx.gateway().requestCount(pagePath(1)), 2);
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+    QCOMPARE(DialogAnswers::shownBoxes().first().text,
+             QStringLiteral("未收到撤销的应答，变更记录显示该申请已撤销。"));
+    QCOMPARE(dialog->model()->index(0, 2).data().toString(), number);
+    QCOMPARE(dialog->model()->index(0, 6).data().toString(), QStringLiteral("撤销"));
+    for (QPushButton *b : {dialog->searchButton(), dialog->okButton(), dialog->cancelButton()})
+        QVERIFY(b->isEnabled() && !b->isChecked());
+    dialog->close();
+}
+
+// The gateway cancels only after the client gave up: the records read then
+// still show the change waiting, and the clerk is told it can be cancelled
+// again. That second cancellation is refused (it is cancelled by then); the
+// records read after the refusal show it so.
+void TestChangeRecords::cancelActsAfterTimeOut()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    sandboxSeedChangeRecords(fx.gateway(), 6);
+    MonitorWidget page(fx.db());
+    QString number;
+    QPointer<QKXChangeLogWidget> dialog = openWithNewestTicked(page, &number);
+    QVERIFY(dialog);
+    dialog->requester()->setTimeout(300);
+    fx.gateway().setFault(basePath("/f225"), SandboxFault::actLate(1200).times(1));
+    QSignalSpy ended(dialog, &QKXChangeLogWidget::requestEnded);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(DialogAnswers::shownBoxes().last().text,
+             QStringLiteral("未收到撤销的应答，变更记录显示该申请仍未撤销，可再次撤销。"));
+    QCOMPARE(dialog->model()->index(0, 6).data().toString(), QStringLiteral("待处理"));
+    QTRY_COMPARE_WITH_TIMEOUT(gatewayStatus(fx, number), QStringLiteral("40"), kWait);
+
+    dialog->requester()->setTimeout(HttpCommObject::kDefaultTimeoutMs);
+    clickTick(*dialog, 0);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(DialogAnswers::shownBoxes().last().text,
+             QStringLiteral("该变更申请已处理或不存在，无法撤销"));
+    QCOMPARE(dialog->model()->index(0, 6).data().toString(), QStringLiteral("撤销"));
+    QCOMPARE(fx.gateway().requestCount(basePath("/f225")), 2);
+    dialog->close();
+}
+
+// The change was cancelled elsewhere while the window showed it waiting: the
+// refusal is told and the records read again show what the gateway holds.
+void TestChangeRecords::cancelRefusedShowsWhatIsHeld()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    sandboxSeedChangeRecords(fx.gateway(), 6);
+    MonitorWidget page(fx.db());
+    QString number;
+    QPointer<QKXChangeLogWidget> dialog = openWithNewestTicked(page, &number);
+    QVERIFY(dialog);
+    QJsonObject &state = fx.gateway().state(QStringLiteral("monitorActions"));
+    QJsonArray changes = state.value("changes").toArray();
+    for (int k = 0; k < changes.size(); ++k) {
+        QJsonObject c = changes.at(k).toObject();
+        if (c.value("waybillNo").toString() == number) {
+            c["dealStatus"] = QStringLiteral("40");
+            changes[k] = c;
+        }
+    }
+    state["changes"] = changes;
+    QSignalSpy ended(dialog, &QKXChangeLogWidget::requestEnded);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+    QCOMPARE(DialogAnswers::shownBoxes().first().text,
+             QStringLiteral("该变更申请已处理或不存在，无法撤销"));
+    QCOMPARE(fx.gateway().requestCount(pagePath(1)), 2);
+    QCOMPARE(dialog->model()->index(0, 2).data().toString(), number);
+    QCOMPARE(dialog->model()->index(0, 6).data().toString(), QStringLiteral("撤销"));
+    dialog->close();
+}
+
+// Neither the cancellation's answer nor the records come: the list keeps
+// what was read before, and the clerk is told the outcome is not known.
+void TestChangeRecords::cancelUnansweredRecordsUnread()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    sandboxSeedChangeRecords(fx.gateway(), 6);
+    MonitorWidget page(fx.db());
+    QString number;
+    QPointer<QKXChangeLogWidget> dialog = openWithNewestTicked(page, &number);
+    QVERIFY(dialog);
+    fx.gateway().setFault(basePath("/f225"), SandboxFault::dropConnection());
+    fx.gateway().setFault(pagePath(1), SandboxFault::httpStatus(500));
+    QSignalSpy ended(dialog, &QKXChangeLogWidget::requestEnded);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+    QCOMPARE(DialogAnswers::shownBoxes().first().text,
+             QStringLiteral("未收到撤销的应答，也未能读取变更记录。请稍后重新查询，以受理状态为准。"));
+    QCOMPARE(dialog->model()->rowCount(), 6);
+    QCOMPARE(dialog->model()->index(0, 6).data().toString(), QStringLiteral("待处理"));
+    for (QPushButton *b : {dialog->searchButton(), dialog->okButton(), dialog->cancelButton()})
+        QVERIFY(b->isEnabled() && !b->isChecked());
     dialog->close();
 }
 

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "common/TitleBar.h"
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/TabAndPopup.h"
+#include "communication/HttpCommObject.h"
 #include "database/AddressInfo.h"
 #include "database/BusinessTypes.h"
 #include "monitor/MonitorActions.h"
@@ -73,14 +75,47 @@ private slots:
     void feeFailures();
     void submitFailures_data();
     void submitFailures();
+    void submitNotTaken();
+    void submitActsAfterTimeOut();
+    void settlingQueryFails();
     void confirmOffWhileSubmitting_data();
     void confirmOffWhileSubmitting();
+    void dialogsOverTheWindow();
 
 private:
     // Opens the entry dialog for sandbox waybill i through the page.
     QKXInfoWrite *openEntry(MonitorFixture &fx, MonitorWidget &page, int i, int mode);
     QKXCostFee *askFee(MonitorFixture &fx, QKXInfoWrite *entry);
+    // The fee dialog of a forwarding of waybill 0 to 杭州.
+    QKXCostFee *feeForWaybill0(MonitorFixture &fx, MonitorWidget &page,
+                               QPointer<QKXInfoWrite> &entry);
 };
+
+namespace {
+
+const QString kHeld = QStringLiteral("变更记录中已有该运单的这项申请，提交已生效，无需再次提交。");
+
+// The gateway's change records of sandbox waybill i.
+int changesOf(MonitorFixture &fx, int i)
+{
+    int n = 0;
+    for (const QJsonValue &c :
+         fx.gateway().state(QStringLiteral("monitorActions")).value("changes").toArray())
+        n += c.toObject().value("waybillNo").toString() == MonitorFixture::sandboxNumber(i);
+    return n;
+}
+
+// The change-record queries that asked for waybill i alone.
+int queriesOf(MonitorFixture &fx, int i)
+{
+    int n = 0;
+    for (const SandboxRequest &r : fx.gateway().requests())
+        n += r.path == basePath("/f220/1/20")
+             && bodyOf(r) == QJsonObject{{"waybillNos", QJsonArray{MonitorFixture::sandboxNumber(i)}}};
+    return n;
+}
+
+} // namespace
 
 void TestForwarding::init()
 {
@@ -116,6 +151,18 @@ QKXCostFee *TestForwarding::askFee(MonitorFixture &fx, QKXInfoWrite *entry)
     if (fx.gateway().requestCount(basePath("/f222")) != before + 1)
         return nullptr;
     return entry->feeDialog();
+}
+
+QKXCostFee *TestForwarding::feeForWaybill0(MonitorFixture &fx, MonitorWidget &page,
+                                           QPointer<QKXInfoWrite> &entry)
+{
+    entry = openEntry(fx, page, 0, MonitorActions::Forwarding);
+    if (!entry)
+        return nullptr;
+    entry->nameField()->setText(QStringLiteral("何静"));
+    entry->phoneField()->setText(QStringLiteral("13800000000"));
+    entry->addressEdit()->setPlainText(QStringLiteral("杭州市西湖区文三路1号"));
+    return askFee(fx, entry);
 }
 
 // ---- pre-checks ----
@@ -555,49 +602,113 @@ void TestForwarding::feeFailures()
 
 void TestForwarding::submitFailures_data()
 {
-    feeFailures_data();
+    QTest::addColumn<SandboxFault>("fault");
+    QTest::newRow("refused on the way back")
+        << SandboxFault::failure("503", "系统繁忙，请稍后再试");
+    QTest::newRow("connection dropped") << SandboxFault::dropConnection();
+    QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500, "<html>oops</html>");
+    QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>");
+    QTest::newRow("refusal without text") << SandboxFault::rawBody(
+        R"({"success":false,"errorCode":"500","errorMessage":"","obj":null})");
 }
 
+// The gateway took the change in and its answer was lost or spoiled on the
+// way: the waybill's change records hold it, so the clerk is told it stands
+// and both dialogs close; nothing is sent again.
 void TestForwarding::submitFailures()
 {
-    QFETCH(int, faultKind);
-    QFETCH(QString, title);
-    QFETCH(QString, message);
+    QFETCH(SandboxFault, fault);
     MonitorFixture fx;
     QVERIFY(fx.isValid());
     MonitorWidget page(fx.db());
-    QPointer<QKXInfoWrite> entry = openEntry(fx, page, 0, MonitorActions::Forwarding);
-    QVERIFY(entry);
-    entry->nameField()->setText(QStringLiteral("何静"));
-    entry->phoneField()->setText(QStringLiteral("13800000000"));
-    entry->addressEdit()->setPlainText(QStringLiteral("杭州市西湖区文三路1号"));
-    QPointer<QKXCostFee> fee = askFee(fx, entry);
+    QPointer<QKXInfoWrite> entry;
+    QPointer<QKXCostFee> fee = feeForWaybill0(fx, page, entry);
     QVERIFY(fee);
-    fx.gateway().setFault(basePath("/f223"),
-                          faultKind ? faultOf(faultKind)
-                                    : SandboxFault::failure("503", "系统繁忙，请稍后再试"));
+    fx.gateway().setFault(basePath("/f223"), fault);
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(fee->confirmButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWait);
-    QCOMPARE(DialogAnswers::shownBoxes().first().title, title);
-    QCOMPARE(boxText(0), message);
-    // The fee dialog stays for another try; the entry stays hidden.
-    QTest::qWait(50);
+    QCOMPARE(DialogAnswers::shownBoxes().first().title, QStringLiteral("提示"));
+    QCOMPARE(boxText(0), kHeld);
+    QTRY_VERIFY(!fee && !entry);
+    QCOMPARE(queriesOf(fx, 0), 1);
+    QCOMPARE(fx.gateway().requestCount(basePath("/f223")), 1);
+    QCOMPARE(changesOf(fx, 0), 1);
+}
+
+// A refusal of a submission the gateway did not take in is told as it is;
+// the confirmation can be given again.
+void TestForwarding::submitNotTaken()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    MonitorWidget page(fx.db());
+    QPointer<QKXInfoWrite> entry;
+    QPointer<QKXCostFee> fee = feeForWaybill0(fx, page, entry);
+    QVERIFY(fee);
+    // The quote is gone at the gateway: it refuses without acting.
+    fx.gateway().state(QStringLiteral("monitorActions"))["quotes"] = QJsonObject();
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(fee->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWait);
+    QCOMPARE(boxText(0), QStringLiteral("请先获取变更费用"));
+    QCOMPARE(queriesOf(fx, 0), 1);
+    QCOMPARE(changesOf(fx, 0), 0);
     QVERIFY(fee && fee->isVisible());
+    QVERIFY(fee->confirmButton()->isEnabled());
     QVERIFY(entry && !entry->isVisible());
-    // The gateway had acted before its reply was lost or spoiled: the change
-    // is there, and a second try is refused as a duplicate, not reported as
-    // a success.
-    int open = 0;
-    for (const QJsonValue &c :
-         fx.gateway().state(QStringLiteral("monitorActions")).value("changes").toArray())
-        open += c.toObject().value("waybillNo").toString() == MonitorFixture::sandboxNumber(0);
-    QCOMPARE(open, 1);
-    fx.gateway().clearFaults();
+    fee->cancelButton()->click();
+    QTRY_VERIFY(!fee && !entry);
+}
+
+// The gateway acts on the submission only after the client gave up: the
+// records read then do not hold it yet, and the network failure is told. The
+// clerk's next try is refused as a duplicate; that refusal is settled by the
+// records, which now hold the change: it stands, and it is there once.
+void TestForwarding::submitActsAfterTimeOut()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    MonitorWidget page(fx.db());
+    QPointer<QKXInfoWrite> entry;
+    QPointer<QKXCostFee> fee = feeForWaybill0(fx, page, entry);
+    QVERIFY(fee);
+    fee->requester()->setTimeout(300);
+    fx.gateway().setFault(basePath("/f223"), SandboxFault::actLate(1200).times(1));
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(fee->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWait);
+    QCOMPARE(DialogAnswers::shownBoxes().first().title, QStringLiteral("错误"));
+    QCOMPARE(boxText(0), QStringLiteral("连接失败或者网络异常，请检查网络后重试！"));
+    QCOMPARE(queriesOf(fx, 0), 1);
+    QVERIFY(fee && fee->isVisible() && fee->confirmButton()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(changesOf(fx, 0), 1, kWait); // the late act
+
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(fee->confirmButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 2, kWait);
-    QCOMPARE(boxText(1), QStringLiteral("该运单已有处理中的变更申请，请勿重复提交"));
+    QCOMPARE(boxText(1), kHeld);
+    QTRY_VERIFY(!fee && !entry);
+    QCOMPARE(queriesOf(fx, 0), 2);
+    QCOMPARE(changesOf(fx, 0), 1);
+}
+
+// Neither the submission's answer nor the records come: the clerk is told to
+// look the waybill up before another try.
+void TestForwarding::settlingQueryFails()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    MonitorWidget page(fx.db());
+    QPointer<QKXInfoWrite> entry;
+    QPointer<QKXCostFee> fee = feeForWaybill0(fx, page, entry);
+    QVERIFY(fee);
+    fx.gateway().setFault(basePath("/f223"), SandboxFault::dropConnection());
+    fx.gateway().setFault(basePath("/f220/1/20"), SandboxFault::httpStatus(500));
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(fee->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWait);
+    QCOMPARE(boxText(0), QStringLiteral("未收到提交的应答，也未能读取变更记录。请稍后在变更记录中查看该运单，勿重复提交。"));
     QVERIFY(fee && fee->isVisible());
     fee->cancelButton()->click();
     QTRY_VERIFY(!fee && !entry);
@@ -623,6 +734,13 @@ void TestForwarding::confirmOffWhileSubmitting()
     MonitorWidget page(fx.db());
     QPointer<QKXInfoWrite> entry = openEntry(fx, page, 0, MonitorActions::Forwarding);
     QVERIFY(entry);
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    // The whole screen where there is one (a display, not offscreen).
+    const auto shootScreen = [&dir](QWidget *w, const char *name) {
+        const QPixmap screen = dir.isEmpty() ? QPixmap() : w->screen()->grabWindow(0);
+        return screen.isNull() || screen.save(dir + QLatin1Char('/') + QLatin1String(name));
+    };
+    QVERIFY(shootScreen(entry, "forwarding-entry-screen.png"));
     entry->nameField()->setText(QStringLiteral("何静"));
     entry->phoneField()->setText(QStringLiteral("13800000000"));
     entry->addressEdit()->setPlainText(QStringLiteral("杭州市西湖区文三路1号"));
@@ -647,14 +765,50 @@ void TestForwarding::confirmOffWhileSubmitting()
          fx.gateway().state(QStringLiteral("monitorActions")).value("changes").toArray())
         open += c.toObject().value("waybillNo").toString() == MonitorFixture::sandboxNumber(0);
     QCOMPARE(open, 1); // the gateway acts before a reply is lost or spoiled
-    if (accepted) {
-        QCOMPARE(boxText(0), QStringLiteral("提交成功"));
-        QTRY_VERIFY(!fee && !entry);
-        return;
-    }
-    // After a failure the confirmation can be given again.
-    QVERIFY(fee && fee->isVisible());
-    QVERIFY(confirm->isEnabled());
+    // Without its answer the change is found in the records.
+    QCOMPARE(boxText(0), accepted ? QStringLiteral("提交成功") : kHeld);
+    QTRY_VERIFY(!fee && !entry);
+}
+
+// The entry and the fee dialog open over the window of the page, in front
+// of it, and go with it.
+void TestForwarding::dialogsOverTheWindow()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    MonitorWidget page(fx.db());
+    page.setGeometry(260, 180, 1100, 720);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QPoint centre = page.frameGeometry().center();
+    QPointer<QKXInfoWrite> entry = openEntry(fx, page, 0, MonitorActions::Forwarding);
+    QVERIFY(entry);
+    QVERIFY(QTest::qWaitForWindowExposed(entry));
+    QVERIFY(entry->isWindow());
+    QCOMPARE(entry->parentWidget(), &page);
+    QVERIFY2((entry->frameGeometry().center() - centre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("entry at %1,%2")
+                            .arg(entry->frameGeometry().x())
+                            .arg(entry->frameGeometry().y())));
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    // The whole screen where there is one (a display, not offscreen).
+    const auto shootScreen = [&dir](QWidget *w, const char *name) {
+        const QPixmap screen = dir.isEmpty() ? QPixmap() : w->screen()->grabWindow(0);
+        return screen.isNull() || screen.save(dir + QLatin1Char('/') + QLatin1String(name));
+    };
+    QVERIFY(shootScreen(entry, "forwarding-entry-screen.png"));
+    entry->nameField()->setText(QStringLiteral("何静"));
+    entry->phoneField()->setText(QStringLiteral("13800000000"));
+    entry->addressEdit()->setPlainText(QStringLiteral("杭州市西湖区文三路1号"));
+    QPointer<QKXCostFee> fee = askFee(fx, entry);
+    QVERIFY(fee);
+    QVERIFY(QTest::qWaitForWindowExposed(fee));
+    QVERIFY(fee->isWindow());
+    QCOMPARE(fee->parentWidget(), &page);
+    QVERIFY((fee->frameGeometry().center() - centre).manhattanLength() <= 2);
+    if (!dir.isEmpty())
+        QVERIFY(fee->grab().save(dir + QStringLiteral("/forwarding-fee.png")));
+    QVERIFY(shootScreen(fee, "forwarding-fee-screen.png"));
     fee->cancelButton()->click();
     QTRY_VERIFY(!fee && !entry);
 }

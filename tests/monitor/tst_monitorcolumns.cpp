@@ -3,7 +3,8 @@
 // phone numbers (the longest the phone fields take), the times and the
 // waybill numbers of the rows; and the dialog's two packaging boxes say which
 // column each one shows. The date-range fields above the list and in the
-// change records show their whole dates and times in the client's font.
+// change records show their whole dates and times in the client's font, and
+// the change records' list its whole waybill numbers and change times.
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -45,6 +46,8 @@ private slots:
     void columnsWholeAfterSettings();
     void dateRangeWhole_data();
     void dateRangeWhole();
+    void changeRecordsWhole_data();
+    void changeRecordsWhole();
 };
 
 void TestMonitorColumns::columnsWholeAfterSettings_data()
@@ -187,6 +190,60 @@ void TestMonitorColumns::dateRangeWhole()
                                     + QStringLiteral("/monitor-dates-%1%2.png")
                                           .arg(language)
                                           .arg(changeRecords ? "-changes" : "")));
+}
+
+void TestMonitorColumns::changeRecordsWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("中文简体") << 0;
+    QTest::newRow("中文繁体") << 1;
+    QTest::newRow("English") << 2;
+}
+
+// The change records' waybill numbers, change times, services and deal
+// statuses are whole in the list, as are the titles, in the client's font.
+void TestMonitorColumns::changeRecordsWhole()
+{
+    QFETCH(int, language);
+    ClientFontScope font;
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    const CatalogueScope scope(language);
+    QVERIFY(scope.isValid());
+    QList<ChangeLogRecord> records;
+    for (int k = 0; k < 3; ++k) {
+        ChangeLogRecord r;
+        r.waybillNo = MonitorFixture::sandboxNumber(188 + k);
+        r.expressType = QStringLiteral("1");
+        r.serviceCode = k == 1 ? QStringLiteral("2") : QStringLiteral("1");
+        r.sourceReContact = QStringLiteral("吴佳怡");
+        r.sourceReTel = QStringLiteral("13800001111");
+        r.sourceReAddress = QStringLiteral("深圳市示范路10号");
+        r.standardAddress = QStringLiteral("广东省广州市天河区体育西路8号");
+        r.newReContact = QStringLiteral("何静");
+        r.newReTel = QStringLiteral("13900002222");
+        r.newReAddress = QStringLiteral("广州市天河区体育西路8号");
+        r.fee = 12.5;
+        r.dealStatus = QString::number(10 * (k + 2)); // 处理中, 已完成, 撤销
+        r.createTime = QStringLiteral("2026-12-08 08:58:%1").arg(40 + k);
+        r.updateTime = r.createTime;
+        r.cusId = QStringLiteral("0755A10086");
+        records << r;
+    }
+    QVERIFY(fx.db()->insertChangeRecords(records));
+    QKXChangeLogWidget window(fx.db());
+    window.resize(1027, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableView *view = window.view();
+    QCOMPARE(view->model()->rowCount(), 3);
+    QStringList cut = cutColumns(view, {2, 5, 6, 7});
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    cut = cutPaintedTitles(view->horizontalHeader(), 1);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(window.grab().save(dir + QStringLiteral("/change-records-%1.png").arg(language)));
 }
 
 NQP_TEST_MAIN(TestMonitorColumns)

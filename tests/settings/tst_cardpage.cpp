@@ -10,6 +10,7 @@
 #include "common/GlobalData.h"
 #include "common/PayMethods.h"
 #include "common/widgets/InputWidgets.h"
+#include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 #include "database/HsrRecords.h"
 #include "platform/DialogAnswers.h"
@@ -180,28 +181,31 @@ private slots:
         QCOMPARE(m_f->storedCards().size(), 4);
     }
 
+    // Replies of the add that reached the client; each is followed by the
+    // list, which shows the card the gateway holds, so the dialog is done.
+    // (A refusal of a card the gateway does not hold leaves the dialog open:
+    // addActsAfterTimeOut.)
     void addReplies_data()
     {
         QTest::addColumn<QByteArray>("reply"); // empty: the gateway's own answer
         QTest::addColumn<QString>("card");
         QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<bool>("closed");
 
         QTest::newRow("manual review")
             << QByteArray(R"({"success":true,"obj":"3","errorMessage":""})") << "7551112222"
-            << QStringList{"提示|您填写的月结信息与签署协议时录入信息不符，请与对应快递员/销售沟通进行人工审核"}
-            << true;
+            << QStringList{"提示|您填写的月结信息与签署协议时录入信息不符，请与对应快递员/销售沟通进行人工审核"};
         QTest::newRow("added, nothing to say")
-            << QByteArray(R"({"success":true,"obj":"2"})") << "7551112222" << QStringList{} << true;
+            << QByteArray(R"({"success":true,"obj":"2"})") << "7551112222" << QStringList{};
         QTest::newRow("card already bound") << QByteArray() << kDefaultCard
-                                            << QStringList{"错误|该月结卡号已绑定，请勿重复添加"}
-                                            << false;
+                                            << QStringList{"错误|该月结卡号已绑定，请勿重复添加"};
+        // The gateway bound the card before the reply was turned into a
+        // refusal on its way.
         QTest::newRow("refused without message")
             << QByteArray(R"({"success":false,"errorMessage":""})") << "7551112222"
-            << QStringList{"错误|该账户无月结卡号"} << false;
+            << QStringList{"错误|该账户无月结卡号"};
         QTest::newRow("refused with params")
             << QByteArray(R"({"success":false,"errorMessage":"资料有误","params":["a",{"b":1}]})")
-            << "7551112222" << QStringList{"错误|资料有误", "错误|资料有误"} << false;
+            << "7551112222" << QStringList{"错误|资料有误", "错误|资料有误"};
     }
 
     void addReplies()
@@ -209,7 +213,6 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QString, card);
         QFETCH(QStringList, boxes);
-        QFETCH(bool, closed);
         loadList(3);
         if (!reply.isEmpty())
             m_f->gateway().setFault(kAdd, SandboxFault::rawBody(reply));
@@ -222,19 +225,99 @@ private slots:
             DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
         QCOMPARE(m_f->gateway().requestCount(kAdd), 0); // not sent before the loop runs
-        QTRY_VERIFY(!dialog || dialog->isEnabled());
+        QTRY_VERIFY(!dialog);
         QCoreApplication::processEvents();
 
         QCOMPARE(shownBoxes(), boxes);
-        QCOMPARE(!dialog, closed);
-        if (closed) {
-            QTRY_COMPARE(m_f->gateway().requestCount(kList), listsBefore + 1);
-        } else {
-            QVERIFY(dialog->isVisible());
-            QCOMPARE(dialog->findChild<CLineEdit *>("cardNumberEdit")->text(), card);
-            QCOMPARE(m_page->openDialog(), dialog.data());
-            QCOMPARE(m_f->gateway().requestCount(kList), listsBefore);
-        }
+        QCOMPARE(m_f->gateway().requestCount(kAdd), 1);
+        QTRY_COMPARE(m_f->gateway().requestCount(kList), listsBefore + 1);
+        QTRY_VERIFY(tile(card));
+        QCOMPARE(m_page->openDialog(), nullptr);
+    }
+
+    void addUnanswered_data()
+    {
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::newRow("reply lost") << SandboxFault::dropConnection();
+        QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500, "<html>oops</html>");
+        QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>");
+        QTest::newRow("empty body") << SandboxFault::rawBody(QByteArray());
+    }
+
+    // The gateway bound the card and its answer was lost or spoiled: the
+    // list is read, shows the card, and the clerk is told so.
+    void addUnanswered()
+    {
+        QFETCH(SandboxFault, fault);
+        loadList(3);
+        m_f->gateway().setFault(kAdd, fault);
+        QPointer<MonthlyCardDialog> dialog = openAddDialog();
+        QVERIFY(dialog);
+        DialogAnswers::queueMessageBox(0);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(shownBoxes(), QStringList{"提示|未收到新增的应答，该月结卡号已在列表中。"});
+        QCOMPARE(m_f->gateway().requestCount(kAdd), 1);
+        QVERIFY(tile("7551112222"));
+        QCOMPARE(m_page->tiles().size(), 4);
+        QCOMPARE(m_f->storedCards().size(), 4);
+        QVERIFY(GlobalData::instance()->monthlyCards().contains("7551112222"));
+    }
+
+    // The gateway binds the card only after the client gave up: the list read
+    // then does not hold it, and the dialog stays. The next try is refused
+    // ("已绑定"); the list read after the refusal shows the card, once.
+    void addActsAfterTimeOut()
+    {
+        loadList(3);
+        m_page->addRequester()->setTimeout(300);
+        m_f->gateway().setFault(kAdd, SandboxFault::actLate(1200).times(1));
+        QPointer<MonthlyCardDialog> dialog = openAddDialog();
+        QVERIFY(dialog);
+        DialogAnswers::queueMessageBox(0);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        QTRY_COMPARE(shownBoxes().size(), 1);
+        QCOMPARE(shownBoxes().first(),
+                 QStringLiteral("提示|未收到新增的应答，列表中没有该月结卡号，可重新提交。"));
+        QVERIFY(dialog && dialog->isEnabled());
+        QCOMPARE(m_page->tiles().size(), 3);
+        const auto boundAtGateway = [this] {
+            int n = 0;
+            for (const QJsonValue &c : m_f->listState().value("monthlyCards").toArray())
+                n += c.toObject().value("customerCode").toString() == QLatin1String("7551112222");
+            return n;
+        };
+        QTRY_COMPARE(boundAtGateway(), 1); // the late act
+
+        m_page->addRequester()->setTimeout(HttpCommObject::kDefaultTimeoutMs);
+        DialogAnswers::queueMessageBox(0);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(shownBoxes().last(), QStringLiteral("错误|该月结卡号已绑定，请勿重复添加"));
+        QCOMPARE(m_f->gateway().requestCount(kAdd), 2);
+        QCOMPARE(boundAtGateway(), 1);
+        QVERIFY(tile("7551112222"));
+        QCOMPARE(m_f->storedCards().size(), 4);
+    }
+
+    // Neither the add's answer nor the list come: the page keeps what it
+    // showed and the clerk is told to look at the list before another try.
+    void addUnansweredListUnread()
+    {
+        loadList(3);
+        m_f->gateway().setFault(kAdd, SandboxFault::dropConnection());
+        m_f->gateway().setFault(kList, SandboxFault::httpStatus(500));
+        QPointer<MonthlyCardDialog> dialog = openAddDialog();
+        QVERIFY(dialog);
+        DialogAnswers::queueMessageBox(0);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
+        QTRY_COMPARE(shownBoxes().size(), 1);
+        QCOMPARE(shownBoxes().first(),
+                 QStringLiteral("提示|未收到新增的应答，也未能读取月结卡号列表。请稍后查看列表，再决定是否重新提交。"));
+        QVERIFY(dialog && dialog->isEnabled());
+        QCOMPARE(m_page->tiles().size(), 3);
+        QCOMPARE(m_f->storedCards().size(), 3);
+        QVERIFY(!emptyStateShown(*m_page));
     }
 
     void choosingTheDefaultCard()

@@ -17,6 +17,7 @@ namespace {
 
 const QString kAdd = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f31");
 const QString kDelete = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f33");
+const QString kListFirst = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f32/1/5");
 
 // A file of exactly size bytes that starts as a PNG picture.
 QString writeSized(TestAppDir &dir, const QString &relative, qint64 size)
@@ -83,6 +84,9 @@ private slots:
     void formatByExtension();
     void oneOfThreeUnanswered();
     void refusalOfTheSecond();
+    void lostReplyShowsHeldPicture_data();
+    void lostReplyShowsHeldPicture();
+    void listUnreadThenRefusedRetry();
     void deleteTicked();
     void counters();
 };
@@ -244,13 +248,16 @@ void TestSignbackPage::oneOfThreeUnanswered()
     DialogAnswers::queueMessageBox(0);
     page.slot_add_cliecked();
     QCOMPARE(fx->gateway.requestCount(kAdd), 3);
-    QCOMPARE(toolShownBoxes(), QStringList{"提示|新增成功 2 张， 失败 1 张"});
+    // The gateway's list settles the unanswered one: it holds it.
+    QCOMPARE(fx->gateway.requestCount(kListFirst), 1);
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|新增成功 "});
     QMap<QString, QString> expected = before;
     expected.insert(paths.at(0), "");
+    expected.insert(paths.at(1), "https://files.lingtu.example/signback/b.png");
     expected.insert(paths.at(2), "");
     QCOMPARE(page.pictures(), expected);
     QCOMPARE(GlobalData::instance()->signBackImages(), expected);
-    QCOMPARE(page.tiles().size(), 4);
+    QCOMPARE(page.tiles().size(), 5);
 }
 
 void TestSignbackPage::refusalOfTheSecond()
@@ -269,12 +276,71 @@ void TestSignbackPage::refusalOfTheSecond()
     QCOMPARE(uploadedNames(), QStringList({"a.png", "b.png"}));
     QCOMPARE(toolShownBoxes(), QStringList{"错误|图片名称已存在"});
     QVERIFY(log.contains("[响应] 上传图片失败, 错误: 图片名称已存在, 文件名: b.png"));
-    // The earlier pictures and the accepted one, never one not uploaded.
+    // The earlier pictures, the accepted one and the one the gateway holds
+    // under the refused name (its list read after the refusal): shown, and
+    // so deletable; never one the gateway does not hold.
+    QCOMPARE(fx->gateway.requestCount(kListFirst), 1);
     QMap<QString, QString> expected = before;
     expected.insert(paths.at(0), "");
+    expected.insert(paths.at(1), "u");
     QCOMPARE(page.pictures(), expected);
     QCOMPARE(GlobalData::instance()->signBackImages(), expected);
+    QCOMPARE(page.tiles().size(), 3);
+}
+
+void TestSignbackPage::lostReplyShowsHeldPicture_data()
+{
+    QTest::addColumn<SandboxFault>("fault");
+    QTest::newRow("reply lost") << SandboxFault::dropConnection();
+    QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500, "<html>oops</html>");
+    QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>");
+    QTest::newRow("empty object") << SandboxFault::rawBody("{}");
+}
+
+// The gateway kept the picture and its answer was lost or spoiled: the list
+// read then holds it, so it is shown (and can be ticked for deletion).
+void TestSignbackPage::lostReplyShowsHeldPicture()
+{
+    QFETCH(SandboxFault, fault);
+    keep(1);
+    SignbackWidget page;
+    const QString path = chosen("a.png");
+    fx->gateway.setFault(kAdd, fault);
+    DialogAnswers::queueFileNames({path});
+    DialogAnswers::queueMessageBox(0);
+    page.slot_add_cliecked();
+    QCOMPARE(fx->gateway.requestCount(kAdd), 1);
+    QCOMPARE(fx->gateway.state("toolbox").value("pictures").toArray().size(), 1);
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|新增成功 "});
+    QCOMPARE(page.pictures().value(path), QStringLiteral("https://files.lingtu.example/signback/a.png"));
     QCOMPARE(page.tiles().size(), 2);
+    QVERIFY(GlobalData::instance()->signBackImages().contains(path));
+}
+
+// Neither the answer nor the list come: the picture is counted as failed and
+// not shown. The next try is refused by name; the list read then shows it.
+void TestSignbackPage::listUnreadThenRefusedRetry()
+{
+    SignbackWidget page;
+    const QString path = chosen("a.png");
+    fx->gateway.setFault(kAdd, SandboxFault::dropConnection().times(1));
+    fx->gateway.setFault(kListFirst, SandboxFault::httpStatus(500).times(1));
+    DialogAnswers::queueFileNames({path});
+    DialogAnswers::queueMessageBox(0);
+    page.slot_add_cliecked();
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|新增成功 0 张， 失败 1 张"});
+    QVERIFY(page.pictures().isEmpty());
+    QCOMPARE(page.tiles().size(), 0);
+
+    DialogAnswers::clear();
+    DialogAnswers::queueFileNames({path});
+    DialogAnswers::queueMessageBox(0);
+    page.slot_add_cliecked();
+    QCOMPARE(toolShownBoxes(), QStringList{"错误|图片名称已存在"});
+    QCOMPARE(fx->gateway.requestCount(kAdd), 2);
+    QCOMPARE(fx->gateway.state("toolbox").value("pictures").toArray().size(), 1);
+    QCOMPARE(page.pictures().keys(), QStringList{path});
+    QCOMPARE(page.tiles().size(), 1);
 }
 
 void TestSignbackPage::deleteTicked()

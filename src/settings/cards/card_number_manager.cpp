@@ -312,7 +312,9 @@ void card_number_manager::slot_networkFinished(int kind, const QByteArray &body)
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing()) {
         if (kind == AddRequest)
-            reenableDialog();
+            settleAdd(true);
+        else if (kind == ListRequest && m_addSettle != AddSettle::None)
+            settleAddByList(nullptr);
         return;
     }
     switch (kind) {
@@ -333,11 +335,18 @@ void card_number_manager::slot_networkError(int kind, const QString &text)
 {
     MainWindowCalls::stopLoading();
     CLIENT_LOG("错误", "系统设置", QStringLiteral("网络异常，") + text);
+    if (kind == AddRequest) {
+        // The gateway may have bound the card before the answer was lost.
+        settleAdd(true);
+        return;
+    }
+    if (kind == ListRequest && m_addSettle != AddSettle::None) {
+        settleAddByList(nullptr);
+        return;
+    }
     message_box::information(this, tr("错误"), tr("网络异常，请检查网络连接"), tr("确定"));
     if (kind == ListRequest)
         setEmptyStateVisible(true);
-    if (kind == AddRequest)
-        reenableDialog();
 }
 
 MonthlyCardDialog *card_number_manager::openDialog() const
@@ -351,6 +360,52 @@ void card_number_manager::reenableDialog()
         m_dialog->setEnabled(true);
 }
 
+void card_number_manager::closeDialog()
+{
+    if (m_dialog) {
+        m_dialog->close();
+        m_dialog->deleteLater();
+    }
+    m_dialog = nullptr;
+}
+
+void card_number_manager::settleAdd(bool unanswered)
+{
+    m_addSettle = unanswered ? AddSettle::Unanswered : AddSettle::Refused;
+    CLIENT_LOG("运行", "系统设置", QStringLiteral("新增月结卡号未被受理，重新读取月结卡号列表"));
+    if (!m_listRequest->sendRequest(gatewayUrl(kListPath), QByteArray(), false, true, ListRequest))
+        settleAddByList(nullptr);
+}
+
+void card_number_manager::settleAddByList(const MonthlyCardList *list)
+{
+    const AddSettle settle = m_addSettle;
+    m_addSettle = AddSettle::None;
+    bool held = false;
+    if (list)
+        for (const MonthlyCardEntry &card : list->cards)
+            held = held || card.customerCode == m_addSent;
+    if (held) {
+        closeDialog();
+        if (settle == AddSettle::Unanswered)
+            message_box::information(this, tr("提示"),
+                                     tr("未收到新增的应答，该月结卡号已在列表中。"), tr("确定"));
+        return;
+    }
+    reenableDialog();
+    if (settle != AddSettle::Unanswered)
+        return; // the refusal was told
+    if (list)
+        message_box::information(this, tr("提示"),
+                                 tr("未收到新增的应答，列表中没有该月结卡号，可重新提交。"),
+                                 tr("确定"));
+    else
+        message_box::information(
+            this, tr("提示"),
+            tr("未收到新增的应答，也未能读取月结卡号列表。请稍后查看列表，再决定是否重新提交。"),
+            tr("确定"));
+}
+
 // ---------------------------------------------------------------- card list
 
 void card_number_manager::onCardList(const GatewayReply &reply)
@@ -361,6 +416,10 @@ void card_number_manager::onCardList(const GatewayReply &reply)
         const QString message = reply.errorMessage;
         CLIENT_LOG("错误", "系统设置", QStringLiteral("获取月结卡信息失败：") + message);
         MainWindowCalls::stopLoading();
+        if (m_addSettle != AddSettle::None) {
+            settleAddByList(nullptr);
+            return;
+        }
         message_box::information(this, tr("错误"),
                                  message.isEmpty() ? tr("网络异常，请检查网络连接") : message,
                                  tr("确定"));
@@ -394,6 +453,8 @@ void card_number_manager::onCardList(const GatewayReply &reply)
 
     MainWindowCalls::stopLoading();
     layoutTiles();
+    if (m_addSettle != AddSettle::None)
+        settleAddByList(&list);
 }
 
 // ---------------------------------------------------------------- adding
@@ -415,6 +476,7 @@ void card_number_manager::slotCommitAddCard()
     m_dialog = dialog;
     dialog->setEnabled(false);
     const QList<QVariant> values = dialog->values();
+    m_addSent = values.value(0).toString();
     if (values.size() == 7) {
         sendAddCard(values);
     } else {
@@ -439,11 +501,7 @@ void card_number_manager::onCardAdded(const GatewayReply &reply)
 {
     const MonthlyCardStore::AddCardResult result = MonthlyCardStore::parseAddCardReply(reply);
     if (result.success) {
-        if (m_dialog) {
-            m_dialog->close();
-            m_dialog->deleteLater();
-        }
-        m_dialog = nullptr;
+        closeDialog();
         if (result.obj == QLatin1String("1"))
             message_box::information(this, tr("提示"), tr("新增月结卡号成功"), tr("确定"));
         else if (result.obj == QLatin1String("3"))
@@ -455,16 +513,18 @@ void card_number_manager::onCardAdded(const GatewayReply &reply)
         return;
     }
 
-    reenableDialog();
     if (result.params.isEmpty()) {
         message_box::information(this, tr("错误"),
                                  result.errorMessage.isEmpty() ? tr("该账户无月结卡号")
                                                                : result.errorMessage,
                                  tr("确定"));
-        return;
+    } else {
+        for (int i = 0; i < result.params.size(); ++i)
+            message_box::information(this, tr("错误"), result.errorMessage, tr("确定"));
     }
-    for (int i = 0; i < result.params.size(); ++i)
-        message_box::information(this, tr("错误"), result.errorMessage, tr("确定"));
+    // A refusal may be of a card an earlier add bound after all: the list
+    // shows it, and the dialog stays only while the card is not there.
+    settleAdd(false);
 }
 
 // ---------------------------------------------------------------- default card

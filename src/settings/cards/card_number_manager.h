@@ -9,6 +9,7 @@
 #include <QWidget>
 
 struct GatewayReply;
+struct MonthlyCardList;
 class DatabaseOperator;
 class HttpCommObject;
 class MonthlyCardDialog;
@@ -26,6 +27,12 @@ class QScrollArea;
 //
 // The page sends nothing by itself: its owner calls reloadCards() (and, with
 // the high-speed-rail switch on, queryHsrRights()) whenever it shows the page.
+//
+// An add that is not accepted is settled by the card list: after a refusal
+// (such as "已绑定" of a card an add whose answer was lost did bind) the list
+// is read again; after no answer (lost, late, HTTP 500, a body that says
+// nothing) the clerk is told what the list holds. The dialog closes when the
+// list holds the card, and stays for another try when it does not.
 class card_number_manager : public QWidget
 {
     Q_OBJECT
@@ -54,6 +61,8 @@ public:
     bool deleteCardOnServer(const QString &cardNumber);
 
     QList<MonthlyCardWidget *> tiles() const { return m_tiles; }
+    // The request object of the add (tests shorten its time-out).
+    HttpCommObject *addRequester() const { return m_addRequest; }
     MonthlyCardDialog *openDialog() const;
 
 public slots:
@@ -85,6 +94,11 @@ private:
     void setEmptyStateVisible(bool visible);
     void placeEmptyState();
     void reenableDialog();
+    void closeDialog();
+    // The add was not accepted: the list is read again to settle it.
+    void settleAdd(bool unanswered);
+    // The list read for the settling came (or did not: list null).
+    void settleAddByList(const MonthlyCardList *list);
     // Takes the tiles off the page. While a tile's own signal is being handled
     // they are only hidden and kept; they are freed (deleteLater) once no
     // tile handler runs any more.
@@ -107,6 +121,9 @@ private:
     HttpCommObject *m_addRequest = nullptr;
     HttpCommObject *m_defaultRequest = nullptr;
     QString m_defaultSent; // the card the default request on its way names
+    QString m_addSent;     // the card the last add named
+    enum class AddSettle { None, Refused, Unanswered };
+    AddSettle m_addSettle = AddSettle::None;
     HttpCommObject *m_deleteRequest = nullptr;
     HttpCommObject *m_hsrRequest = nullptr;
     int m_tileHandlers = 0;
