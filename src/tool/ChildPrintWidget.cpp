@@ -154,14 +154,14 @@ void ChildPrintWidget::setupUi()
     auto *inputRow = new QHBoxLayout;
     m_numbersEdit = new QLineEdit(this);
     m_numbersEdit->setObjectName(QStringLiteral("numbersEdit"));
-    m_numbersEdit->setFixedWidth(english ? 280 : 400);
+    m_numbersEdit->setFixedWidth(english ? 310 : 400);
     m_numbersEdit->setPlaceholderText(tr("请输入正确的母单号, 多个用逗号隔开"));
     m_numbersEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[KX0-9,，]+$")), m_numbersEdit));
     m_numbersEdit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #eaeaea;}"));
     m_countEdit = new QLineEdit(this);
     m_countEdit->setObjectName(QStringLiteral("countEdit"));
-    m_countEdit->setFixedWidth(english ? 170 : 289);
+    m_countEdit->setFixedWidth(english ? 185 : 289);
     m_countEdit->setPlaceholderText(tr("请输入需要增加的子单数量"));
     m_countEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{1,5}")), m_countEdit));
