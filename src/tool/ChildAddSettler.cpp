@@ -493,10 +493,19 @@ void ChildAddSettler::settle(const QStringList &mothers)
 {
     // One query lists the mothers of every add: it asks for every client
     // code.
-    const QList<UnsettledChildAdd> adds = unsettled(mothers);
+    bool read = false;
+    const QList<UnsettledChildAdd> adds = unsettled(mothers, &read);
     m_outcome = {};
     m_settleFailed = false;
     m_settleMothers.clear();
+    if (!read) {
+        // What is unsettled is not known: neither is the outcome.
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("增加子单：读取未收到结果的增加记录失败"));
+        m_settleFailed = true;
+        settleDone();
+        return;
+    }
     for (const UnsettledChildAdd &add : adds)
         m_settleMothers << add.mother;
     if (m_settleMothers.isEmpty()) {

@@ -79,6 +79,9 @@ const QString kUnclear = QStringLiteral(
 const QString kHeld = QStringLiteral(
     "母单%1上次增加子单的结果未知，已先向服务器查询（结果见上）；这次为母单%2增加子单的请求"
     "没有提交。\n请核对后，只为仍需增加子单的母单重新提交。");
+const QString kUnknown = QStringLiteral(
+    "增加子单没有收到服务器的结果，查询母单的子单也没有成功，子单是否已生成未知。\n"
+    "请稍后点击“查询”核对母单的子单后再增加，以免重复生成子单。");
 const QString kUnread = QStringLiteral(
     "读取上次增加子单的记录失败，无法确认母单上次增加子单的结果，这次增加子单没有提交。\n"
     "请稍后再试。");
@@ -118,13 +121,16 @@ private slots:
     void clockMovedWhileTheAddIsOut();
     void addAWeekOld();
     void addUnderAnotherClientCode();
-    void unreadableRecordsStopTheAdd();
+    void unreadableRecords_data();
+    void unreadableRecords();
     void failedQueryBeforeShowsTheAddsMothers();
 
 private:
     void seed(const QJsonArray &orders) { m_fx->gateway.state(kArea)["orders"] = orders; }
     void waitIdle(ChildPrintWidget &page) { QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 30000); }
     QStringList gatewayChildren(const QString &number);
+    // The file's unsettled adds fail to read; a write still goes through.
+    void makeRecordsUnreadable();
     std::unique_ptr<ChildPrintWidget> newPage();
     void startAdd(ChildPrintWidget &page, const QString &count, const QString &numbers);
     // Calls act once, when the page's add reaches the gateway.
@@ -247,7 +253,11 @@ void TestChildAddSettle::addOfSeveralMothersWithOneUnsettled()
     seed({order("M1", childMother(1)), order("M2", childMother(2))});
     m_fx->gateway.setFault(kAdd, SandboxFault::dropConnection().times(1));
     faultAfterAdd(kQuery1, SandboxFault::dropConnection().times(1));
+    ClientFontScope font;
     auto page = newPage();
+    page->resize(1400, 500);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     DialogAnswers::queueMessageBox(0);
     startAdd(*page, "2", childMother(1));
     waitIdle(*page);
@@ -257,6 +267,7 @@ void TestChildAddSettle::addOfSeveralMothersWithOneUnsettled()
     DialogAnswers::queueMessageBox(0);
     startAdd(*page, "1", childMother(1) + "," + childMother(2));
     waitIdle(*page);
+    saveToolPicture(page.get(), QStringLiteral("child_add_held"));
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
     QCOMPARE(toolShownBoxes().last(),
              box(kSettled.arg(2).arg(2) + "\n\n"
@@ -457,20 +468,8 @@ void TestChildAddSettle::addUnderAnotherClientCode()
     QCOMPARE(gatewayChildren(childMother(1)).size(), 3);
 }
 
-// The earlier add of the mother is unsettled, and the file's unsettled adds
-// cannot be read (while a write would still go through). The add stops and
-// says so: nothing goes to the gateway, and the earlier add's record keeps
-// what the mother held before it.
-void TestChildAddSettle::unreadableRecordsStopTheAdd()
+void TestChildAddSettle::makeRecordsUnreadable()
 {
-    seed({order("M1", childMother(1))});
-    UnsettledChildAdd add;
-    add.mother = childMother(1);
-    add.clientCode = kCode;
-    add.count = 2;
-    add.sentAt = QDateTime::currentDateTime().addSecs(-60);
-    add.before = QStringList{"KX900000001"};
-    QVERIFY(UnsettledChildAdds::write(m_fx->db()->userDatabase(), {add}));
     DatabaseOperator *db = m_fx->db();
     QVERIFY(db->exec("alter table child_add_unsettled rename to child_add_kept"));
     QVERIFY(db->exec("create view child_add_unsettled (mother, client_code, parcel_count, "
@@ -483,15 +482,53 @@ void TestChildAddSettle::unreadableRecordsStopTheAdd()
     bool ok = true;
     QVERIFY(UnsettledChildAdds::load(db->userDatabase(), {}, &ok).isEmpty());
     QVERIFY(!ok);
+}
+
+void TestChildAddSettle::unreadableRecords_data()
+{
+    QTest::addColumn<bool>("afterTheAdd"); // unreadable once this add went, its answer lost
+    QTest::newRow("before the add") << false;
+    QTest::newRow("once the add went") << true;
+}
+
+// The file's unsettled adds cannot be read (while a write still goes
+// through). Before an add, with the earlier add of the mother unsettled: the
+// add stops and says so, nothing goes to the gateway, and the earlier add's
+// record keeps what the mother held before it. Once an add went and its
+// answer was lost: the clerk is told its outcome is unknown, not nothing.
+void TestChildAddSettle::unreadableRecords()
+{
+    QFETCH(bool, afterTheAdd);
+    seed({order("M1", childMother(1))});
+    if (afterTheAdd) {
+        m_fx->gateway.setFault(kAdd, SandboxFault::dropConnection().times(1));
+        onAddArrival([this] { makeRecordsUnreadable(); });
+    } else {
+        UnsettledChildAdd add;
+        add.mother = childMother(1);
+        add.clientCode = kCode;
+        add.count = 2;
+        add.sentAt = QDateTime::currentDateTime().addSecs(-60);
+        add.before = QStringList{"KX900000001"};
+        QVERIFY(UnsettledChildAdds::write(m_fx->db()->userDatabase(), {add}));
+        makeRecordsUnreadable();
+    }
 
     auto page = newPage();
     DialogAnswers::queueMessageBox(0);
     startAdd(*page, "2", childMother(1));
     waitIdle(*page);
+    if (afterTheAdd) {
+        QCOMPARE(toolShownBoxes(), QStringList{box(kUnknown)});
+        QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
+        QCOMPARE(userColumn(m_fx->db(), "select mother from child_add_kept"),
+                 QStringList{childMother(1)});
+        return;
+    }
     QCOMPARE(toolShownBoxes(), QStringList{box(kUnread)});
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 0);
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 0);
-    QCOMPARE(userColumn(db, "select before_children from child_add_kept"),
+    QCOMPARE(userColumn(m_fx->db(), "select before_children from child_add_kept"),
              QStringList{"[\"KX900000001\"]"});
 }
 

@@ -120,27 +120,6 @@ const QString kUnsettledNote =
     QStringLiteral("母单%1上次增加子单的结果未知：请稍后点击“查询”核对，不要重新提交");
 const QString kAddWait = QStringLiteral("正在等待增加子单的回复…");
 
-// With NQP_SCREENSHOT_DIR set: the page as the clerk sees it, and the last
-// box it showed as the box looks (the tests answer boxes without showing them).
-void savePicture(QWidget *page, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QVERIFY(page->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
-    if (boxes.isEmpty())
-        return;
-    message_box box(page);
-    box.setTitle(boxes.last().title);
-    box.textLabel->setText(boxes.last().text);
-    box.okButton->hide();
-    box.cancelButton->setText(QStringLiteral("确定"));
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QVERIFY(box.grab().save(dir + QLatin1Char('/') + name + QStringLiteral("_box.png")));
-}
-
 // The fault of an add whose answer never comes; the route acts first.
 SandboxFault addFault(const QString &name)
 {
@@ -674,7 +653,7 @@ void TestChildAddUnanswered::addActedAfterTheSettlingQuery()
     waitIdle(page);
     QCOMPARE(gatewayChildren(childMother(1)).size(), 0); // not made yet
     if (!byQuery)
-        savePicture(&page, QStringLiteral("child_add_unknown"));
+        saveToolPicture(&page, QStringLiteral("child_add_unknown"));
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 2);
     QCOMPARE(toolShownBoxes(), QStringList{kNotYet.arg(childMother(1))});
     QCOMPARE(unsettledInFile(), QStringList{childMother(1)});
@@ -849,7 +828,7 @@ void TestChildAddUnanswered::addWaitSaysWhatItWaitsFor()
     page.runPrintDialog = [](PrintBillDialog *) { return int(QDialog::Rejected); };
     startAdd(page, "2");
     QTRY_COMPARE_WITH_TIMEOUT(m_fx->gateway.requestCount(kAdd), 1, 20000);
-    savePicture(&page, QStringLiteral("child_add_wait"));
+    saveToolPicture(&page, QStringLiteral("child_add_wait"));
     QCOMPARE(page.waitText(), kAddWait);
     auto *overlay = page.findChild<WaitLoadingWidget *>();
     QVERIFY(overlay && overlay->isVisibleTo(&page));
