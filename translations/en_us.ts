@@ -1175,6 +1175,28 @@ Check them and click &quot;Print&quot;. Do not add them again, or the child wayb
         <source>正在等待增加子单的回复…</source>
         <translation>Waiting for the reply to adding child waybills…</translation>
     </message>
+    <message>
+        <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，已显示在列表中。母单%2新增的子单共%3条，多于这次要增加的数量，可能有其他账号或电脑同时为其增加了子单，无法分辨哪些是这次增加的，均未勾选。
+请核对后勾选需要打印的子单，不要再次增加，以免重复生成子单。</source>
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: the server holds %1 child waybills, all shown in the list. Parent waybills %2 have %3 new child waybills, more than this add asked for: another account or computer may have added child waybills to them at the same time. Which ones this add made cannot be told apart, so none is ticked.
+Check them and tick the child waybills to print. Do not add them again, or the child waybills may be made twice.</translation>
+    </message>
+    <message>
+        <source>母单%1新增的子单共%2条，多于这次要增加的数量，可能有其他账号或电脑同时为其增加了子单，无法分辨哪些是这次增加的，均未勾选，请核对后再打印。</source>
+        <translation>Parent waybills %1 have %2 new child waybills, more than this add asked for: another account or computer may have added child waybills to them at the same time. Which ones this add made cannot be told apart, so none is ticked; check them before printing.</translation>
+    </message>
+    <message>
+        <source>母单%1上次增加子单的结果未知，已先向服务器查询（结果见上）；这次为母单%2增加子单的请求没有提交。
+请核对后，只为仍需增加子单的母单重新提交。</source>
+        <translation>The result of the last add of child waybills to parent waybills %1 was unknown, so the server was asked first (see above); this add of child waybills to parent waybills %2 was not submitted.
+Check them, then submit again only for the parent waybills that still need child waybills.</translation>
+    </message>
+    <message>
+        <source>读取上次增加子单的记录失败，无法确认母单上次增加子单的结果，这次增加子单没有提交。
+请稍后再试。</source>
+        <translation>The records of earlier adds of child waybills could not be read, so the result of the last add to the parent waybills cannot be checked; this add of child waybills was not submitted.
+Please try again later.</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -24,17 +25,14 @@ QStringList numbersOfText(const QString &text)
     return out;
 }
 
-} // namespace
-
-namespace UnsettledChildAdds {
-
-bool write(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds)
+bool writeRecords(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds, bool replace)
 {
     return DatabaseOperator::inTransaction(db, [&] {
         QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral(
-                "replace into child_add_unsettled (mother, client_code, parcel_count, sent_at, "
-                "before_children, found_children) values (?, ?, ?, ?, ?, ?)")))
+        if (!q.prepare((replace ? QStringLiteral("replace") : QStringLiteral("insert"))
+                       + QStringLiteral(" into child_add_unsettled (mother, client_code, "
+                                        "parcel_count, sent_at, before_children, found_children) "
+                                        "values (?, ?, ?, ?, ?, ?)")))
             return false;
         for (const UnsettledChildAdd &add : adds) {
             q.bindValue(0, add.mother);
@@ -50,8 +48,24 @@ bool write(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds)
     });
 }
 
-QList<UnsettledChildAdd> load(const QSqlDatabase &db, const QStringList &mothers)
+} // namespace
+
+namespace UnsettledChildAdds {
+
+bool write(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds)
 {
+    return writeRecords(db, adds, true);
+}
+
+bool writeNew(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds)
+{
+    return writeRecords(db, adds, false);
+}
+
+QList<UnsettledChildAdd> load(const QSqlDatabase &db, const QStringList &mothers, bool *ok)
+{
+    if (ok)
+        *ok = false;
     QList<UnsettledChildAdd> out;
     QSqlQuery q(db);
     QString sql = QStringLiteral("select mother, client_code, parcel_count, sent_at, "
@@ -80,6 +94,10 @@ QList<UnsettledChildAdd> load(const QSqlDatabase &db, const QStringList &mothers
         add.found = numbersOfText(q.value(5).toString());
         out << add;
     }
+    if (q.lastError().isValid())
+        return {}; // a step failed part way
+    if (ok)
+        *ok = true;
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
+#include "platform/SteadyClock.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -59,6 +60,46 @@ QStringList keysOf(const QList<QJsonObject> &orders)
     return out;
 }
 
+// The steady time at which an add went in this run, and at which this run
+// first saw an add of an earlier run; by mother and recorded time. The GUI
+// thread's alone.
+QHash<QString, qint64> &sentInRun()
+{
+    static QHash<QString, qint64> stamps;
+    return stamps;
+}
+
+QHash<QString, qint64> &seenInRun()
+{
+    static QHash<QString, qint64> stamps;
+    return stamps;
+}
+
+QString stampKey(const UnsettledChildAdd &add)
+{
+    return add.mother + QLatin1Char('|') + QString::number(add.sentAt.toMSecsSinceEpoch());
+}
+
+// How long the add has been out (ms): the steady time since it went in this
+// run; for an add of an earlier run, the longer of its recorded time and the
+// steady time since this run first saw it.
+qint64 timeOut(const UnsettledChildAdd &add, const QDateTime &now)
+{
+    const qint64 steady = SteadyClock::msecs();
+    const QString key = stampKey(add);
+    const auto sent = sentInRun().constFind(key);
+    if (sent != sentInRun().constEnd())
+        return steady - *sent;
+    const qint64 seen = steady - *seenInRun().insert(key, seenInRun().value(key, steady));
+    return qMax(add.sentAt.msecsTo(now), seen);
+}
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+} // namespace
+
+namespace ChildAddSettle {
+
 QString mothersText(const QStringList &mothers)
 {
     constexpr int kShown = 3;
@@ -68,9 +109,41 @@ QString mothersText(const QStringList &mothers)
     return text;
 }
 
-} // namespace
+void noteSent(const QList<UnsettledChildAdd> &adds)
+{
+    const qint64 steady = SteadyClock::msecs();
+    for (const UnsettledChildAdd &add : adds)
+        sentInRun().insert(stampKey(add), steady);
+}
 
-namespace ChildAddSettle {
+bool mayStillArrive(const UnsettledChildAdd &add, const QDateTime &now)
+{
+    return timeOut(add, now) < qint64(kMayArriveSecs) * 1000;
+}
+
+QDateTime sentAtEarliest(const UnsettledChildAdd &add, const QDateTime &now)
+{
+    return qMin(add.sentAt, now.addMSecs(-qMax<qint64>(0, timeOut(add, now))));
+}
+
+QPair<QString, QString> beforeRange(const QDateTime &now)
+{
+    return qMakePair(now.addDays(-6).toString(kTimeFormat), now.addDays(1).toString(kTimeFormat));
+}
+
+QPair<QString, QString> settleRange(const QList<UnsettledChildAdd> &adds, const QDateTime &now)
+{
+    QDateTime start = now;
+    QDateTime end = now;
+    for (const UnsettledChildAdd &add : adds) {
+        start = qMin(start, sentAtEarliest(add, now));
+        end = qMax(end, add.sentAt);
+    }
+    // A day either side: the gateway's clock, which stamps the children,
+    // is not this computer's.
+    return qMakePair(start.addDays(-1).toString(kTimeFormat),
+                     end.addDays(1).toString(kTimeFormat));
+}
 
 QString childId(const QJsonObject &order)
 {
@@ -118,6 +191,8 @@ void Outcome::add(const Outcome &o)
     settled += o.settled;
     pending += o.pending;
     givenUp += o.givenUp;
+    unclear += o.unclear;
+    unclearChildren += o.unclearChildren;
     keep += o.keep;
     drop += o.drop;
 }
@@ -129,6 +204,16 @@ Outcome settle(const QList<QJsonObject> &orders, const QList<UnsettledChildAdd> 
     QHash<QString, int> byMother;
     for (int i = 0; i < adds.size(); ++i)
         byMother.insert(adds.at(i).mother, i);
+    // The new children by mother first: whether they are the add's depends
+    // on how many there are.
+    struct Child
+    {
+        QJsonObject order;
+        QString key;
+        QString id;
+        bool before = false;
+    };
+    QHash<QString, QList<Child>> children;
     QHash<QString, QSet<QString>> madeIds;
     QSet<QString> seenKeys;
     QSet<QString> seenIds;
@@ -163,24 +248,39 @@ Outcome settle(const QList<QJsonObject> &orders, const QList<UnsettledChildAdd> 
         const bool before = !id.isEmpty() && add.before.contains(id);
         if (!before && !id.isEmpty())
             madeIds[mother].insert(id);
-        if (key.isEmpty()) {
-            ++out.withoutId; // at the gateway all the same: it counts as made
-            continue;
-        }
-        if (before || add.found.contains(id))
-            out.others << o; // the tick is the clerk's
-        else
-            out.made << o;
+        children[mother].append(Child{o, key, id, before});
     }
     for (const UnsettledChildAdd &add : adds) {
         QSet<QString> made = madeIds.value(add.mother);
         for (const QString &id : add.found)
             made.insert(id);
+        // More new children than asked: another add (another account or
+        // workstation) made some, and nothing in a child tells whose it is.
+        const bool unclear = made.size() > add.count;
+        for (const Child &c : children.value(add.mother)) {
+            if (c.key.isEmpty())
+                ++out.withoutId; // at the gateway all the same: it counts as made
+            else if (c.before || add.found.contains(c.id) || unclear)
+                out.others << c.order; // the tick is the clerk's
+            else
+                out.made << c.order;
+        }
+        if (unclear) {
+            // Whether this add is among them is unknown: while it may still
+            // arrive, its mother stays held.
+            out.unclear << add.mother;
+            out.unclearChildren += made.size();
+            if (mayStillArrive(add, now))
+                out.keep << add;
+            else
+                out.drop << add.mother;
+            continue;
+        }
         out.madeTotal += made.size();
         if (made.size() >= add.count) {
             out.settled << add.mother;
             out.drop << add.mother;
-        } else if (now < add.sentAt.addSecs(kMayArriveSecs)) {
+        } else if (mayStillArrive(add, now)) {
             out.pending << add.mother;
             UnsettledChildAdd kept = add;
             kept.found = made.values();
@@ -222,21 +322,43 @@ bool store(DatabaseOperator *db, const Outcome &outcome, bool rowsStored)
 }
 
 bool covers(const UnsettledChildAdd &add, const QStringList &numbers, const QString &clientCode,
-            const QDateTime &start, const QDateTime &end, const QDateTime &now)
+            const QDateTime &start, const QDateTime &end, const QDateTime &now,
+            const QList<QJsonObject> &orders)
 {
-    if (clientCode != add.clientCode)
-        return false;
     if (!numbers.isEmpty() && !numbers.contains(add.mother))
         return false;
+    if (!clientCode.isEmpty()) {
+        // Under one code the query lists the mother's children only when
+        // that is the mother's own code.
+        if (clientCode != add.clientCode)
+            return false;
+        const bool motherListed = std::any_of(orders.begin(), orders.end(), [&](const QJsonObject &o) {
+            return !ChildPrintRules::isChildOrder(o)
+                   && jsonText(o.value(QStringLiteral("waybillNo"))).trimmed() == add.mother;
+        });
+        if (!motherListed)
+            return false;
+    }
     // The range is shown to the second.
-    const QDateTime sent = add.sentAt.addMSecs(-add.sentAt.time().msec());
-    return start <= sent && end >= now.addMSecs(-now.time().msec());
+    const auto toSecond = [](const QDateTime &t) { return t.addMSecs(-t.time().msec()); };
+    return start <= toSecond(sentAtEarliest(add, now)) && end >= toSecond(qMax(now, add.sentAt));
 }
 
 QString outcomeText(const Outcome &o)
 {
     QString text;
-    if (!o.pending.isEmpty()) {
+    const bool onlyUnclear = o.settled.isEmpty() && o.pending.isEmpty() && o.givenUp.isEmpty();
+    if (!o.unclear.isEmpty() && onlyUnclear) {
+        text = QCoreApplication::translate(
+                   "ChildPrintWidget",
+                   "增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单"
+                   "%1条，已显示在列表中。母单%2新增的子单共%3条，多于这次要增加的数量，可能"
+                   "有其他账号或电脑同时为其增加了子单，无法分辨哪些是这次增加的，均未勾选。\n"
+                   "请核对后勾选需要打印的子单，不要再次增加，以免重复生成子单。")
+                   .arg(o.children)
+                   .arg(mothersText(o.unclear))
+                   .arg(o.unclearChildren);
+    } else if (!o.pending.isEmpty()) {
         text = (o.madeTotal > 0
                     ? QCoreApplication::translate(
                           "ChildPrintWidget",
@@ -277,9 +399,34 @@ QString outcomeText(const Outcome &o)
                    .arg(o.children)
                    .arg(o.madeTotal);
     }
+    if (!o.unclear.isEmpty() && !onlyUnclear)
+        text += QLatin1Char('\n')
+                + QCoreApplication::translate(
+                      "ChildPrintWidget",
+                      "母单%1新增的子单共%2条，多于这次要增加的数量，可能有其他账号或电脑同时"
+                      "为其增加了子单，无法分辨哪些是这次增加的，均未勾选，请核对后再打印。")
+                      .arg(mothersText(o.unclear))
+                      .arg(o.unclearChildren);
     if (o.withoutId > 0)
         text += QLatin1Char('\n') + listRowsWithoutKeyText(o.withoutId);
     return text;
+}
+
+QString heldText(const QStringList &pending, const QStringList &mothers)
+{
+    return QCoreApplication::translate(
+               "ChildPrintWidget",
+               "母单%1上次增加子单的结果未知，已先向服务器查询（结果见上）；这次为母单%2增加"
+               "子单的请求没有提交。\n请核对后，只为仍需增加子单的母单重新提交。")
+        .arg(mothersText(pending), mothersText(mothers));
+}
+
+QString unreadText()
+{
+    return QCoreApplication::translate(
+        "ChildPrintWidget",
+        "读取上次增加子单的记录失败，无法确认母单上次增加子单的结果，这次增加子单没有提交。"
+        "\n请稍后再试。");
 }
 
 QString failedText()
@@ -312,17 +459,20 @@ ChildAddSettler::ChildAddSettler(DatabaseOperator *db, int beforeKind, int settl
 {
 }
 
-QList<UnsettledChildAdd> ChildAddSettler::unsettled(const QStringList &mothers) const
+QList<UnsettledChildAdd> ChildAddSettler::unsettled(const QStringList &mothers, bool *ok) const
 {
-    if (!m_db)
+    if (!m_db) {
+        if (ok)
+            *ok = false;
         return {};
-    return UnsettledChildAdds::load(m_db->userDatabase(), mothers);
+    }
+    return UnsettledChildAdds::load(m_db->userDatabase(), mothers, ok);
 }
 
-QStringList ChildAddSettler::unsettledMothers() const
+QStringList ChildAddSettler::unsettledMothers(bool *ok) const
 {
     QStringList out;
-    for (const UnsettledChildAdd &add : unsettled())
+    for (const UnsettledChildAdd &add : unsettled({}, ok))
         out << add.mother;
     return out;
 }
@@ -330,7 +480,8 @@ QStringList ChildAddSettler::unsettledMothers() const
 void ChildAddSettler::prepareAdd(const QStringList &mothers, const QString &clientCode, int count)
 {
     m_count = count;
-    fetch(m_beforeKind, mothers, clientCode);
+    m_clientCode = clientCode;
+    fetch(m_beforeKind, mothers, ChildAddSettle::beforeRange(Clock::now()));
 }
 
 bool ChildAddSettler::addAnswered(const QStringList &mothers)
@@ -340,47 +491,47 @@ bool ChildAddSettler::addAnswered(const QStringList &mothers)
 
 void ChildAddSettler::settle(const QStringList &mothers)
 {
-    // One query per client code: a query lists the orders of one code.
-    m_groups.clear();
-    for (const UnsettledChildAdd &add : unsettled(mothers)) {
-        auto it = std::find_if(m_groups.begin(), m_groups.end(),
-                               [&](const auto &g) { return g.first == add.clientCode; });
-        if (it == m_groups.end())
-            m_groups.append(qMakePair(add.clientCode, QStringList{add.mother}));
-        else
-            it->second << add.mother;
-    }
+    // One query lists the mothers of every add: it asks for every client
+    // code.
+    bool read = false;
+    const QList<UnsettledChildAdd> adds = unsettled(mothers, &read);
     m_outcome = {};
     m_settleFailed = false;
-    if (m_groups.isEmpty()) {
+    m_settleMothers.clear();
+    if (!read) {
+        // What is unsettled is not known: neither is the outcome.
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("增加子单：读取未收到结果的增加记录失败"));
+        m_settleFailed = true;
+        settleDone();
+        return;
+    }
+    for (const UnsettledChildAdd &add : adds)
+        m_settleMothers << add.mother;
+    if (m_settleMothers.isEmpty()) {
         emit settleFinished(QString()); // settled meanwhile: nothing to ask
         return;
     }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("增加子单没有收到结果，查询母单的子单，运单号:[")
                    + mothers.join(QLatin1Char(',')) + QLatin1Char(']'));
-    settleNext();
+    fetch(m_settleKind, m_settleMothers, ChildAddSettle::settleRange(adds, Clock::now()));
 }
 
-void ChildAddSettler::settleNext()
+void ChildAddSettler::settleDone()
 {
-    if (m_groups.isEmpty()) {
-        m_kind = -1;
-        emit settleFinished(m_settleFailed ? ChildAddSettle::failedText()
-                                           : ChildAddSettle::outcomeText(m_outcome));
-        return;
-    }
-    const QPair<QString, QStringList> group = m_groups.takeFirst();
-    fetch(m_settleKind, group.second, group.first);
+    m_kind = -1;
+    emit settleFinished(m_settleFailed ? ChildAddSettle::failedText()
+                                       : ChildAddSettle::outcomeText(m_outcome));
 }
 
-void ChildAddSettler::fetch(int kind, const QStringList &mothers, const QString &clientCode)
+void ChildAddSettler::fetch(int kind, const QStringList &mothers,
+                            const QPair<QString, QString> &range)
 {
     m_kind = kind;
     m_mothers = mothers;
-    m_clientCode = clientCode;
     m_orders.clear();
-    m_range = ChildPrintRules::settleRange(Clock::now());
+    m_range = range;
     requestPage(1);
 }
 
@@ -388,7 +539,7 @@ void ChildAddSettler::requestPage(int page)
 {
     m_page = page;
     if (!m_send(m_kind, ChildPrintRules::queryPath(page),
-                ChildPrintRules::queryBody(m_mothers, m_range.first, m_range.second, m_clientCode)))
+                ChildPrintRules::queryBody(m_mothers, m_range.first, m_range.second, QString())))
         fetchFailed(QCoreApplication::translate("ChildPrintWidget", "网络错误"),
                     QCoreApplication::translate("ChildPrintWidget", "网络异常，请稍后再试！"));
 }
@@ -446,7 +597,6 @@ void ChildAddSettler::onFailed(int kind, const QString &text)
 void ChildAddSettler::abandon()
 {
     m_kind = -1;
-    m_groups.clear();
     m_orders.clear();
 }
 
@@ -460,9 +610,9 @@ void ChildAddSettler::fetchFailed(const QString &title, const QString &text)
         emit addNotSent(title, text);
         return;
     }
-    // The records of this code stay; the other codes are still asked.
+    // The records stay.
     m_settleFailed = true;
-    settleNext();
+    settleDone();
 }
 
 void ChildAddSettler::fetched()
@@ -473,8 +623,9 @@ void ChildAddSettler::fetched()
         const QList<UnsettledChildAdd> records =
             ChildAddSettle::recordsBefore(m_mothers, m_clientCode, m_count, Clock::now(), orders);
         // In the file before the add goes: a session that ends meanwhile
-        // (a kill, a crash) leaves the next one to settle it.
-        if (!m_db || !UnsettledChildAdds::write(m_db->userDatabase(), records)) {
+        // (a kill, a crash) leaves the next one to settle it. A record of
+        // an earlier add still unsettled is never replaced.
+        if (!m_db || !UnsettledChildAdds::writeNew(m_db->userDatabase(), records)) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("增加子单：保存增加记录失败，未提交"));
             emit addNotSent(
@@ -482,6 +633,7 @@ void ChildAddSettler::fetched()
                 QCoreApplication::translate("ChildPrintWidget", "保存数据失败，请稍后再试！"));
             return;
         }
+        ChildAddSettle::noteSent(records);
         emit readyToAdd();
         return;
     }
@@ -503,7 +655,7 @@ void ChildAddSettler::fetched()
                        .arg(outcome.withoutId));
         m_outcome.add(outcome);
     }
-    settleNext();
+    settleDone();
 }
 
 QString ChildAddSettler::settleByQuery(const QList<QJsonObject> &orders, const QStringList &numbers,
@@ -513,7 +665,7 @@ QString ChildAddSettler::settleByQuery(const QList<QJsonObject> &orders, const Q
     const QDateTime now = Clock::now();
     QList<UnsettledChildAdd> covered;
     for (const UnsettledChildAdd &add : unsettled(numbers))
-        if (ChildAddSettle::covers(add, numbers, clientCode, start, end, now))
+        if (ChildAddSettle::covers(add, numbers, clientCode, start, end, now, orders))
             covered << add;
     if (covered.isEmpty())
         return QString();

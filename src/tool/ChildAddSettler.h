@@ -21,17 +21,48 @@ class DatabaseOperator;
 // children are asked for, and each mother's list is written to the user's
 // file (UnsettledChildAdds) with the count asked and the time it went. The
 // record goes once the add's answer came. When it does not come, a query of
-// the mothers settles it: a child the list before did not name is one this
-// add made. A mother is settled once it has every child asked for; short of
-// that, while the add may still arrive (kMayArriveSecs after it went), its
-// outcome stays unknown and the record stays, in this session and the next;
-// after that, what was found is final. The page's own list takes no part:
-// a query empties it, so it cannot tell old children from new ones.
+// the mothers settles it: a child the list before did not name is new. A
+// mother is settled once it has every child asked for; short of that, while
+// the add may still arrive (kMayArriveSecs after it went), its outcome stays
+// unknown and the record stays, in this session and the next; after that,
+// what was found is final. More new children than asked means someone else
+// (another account, another workstation) added to the mother meanwhile: the
+// children carry nothing that tells whose they are, so none is ticked and the
+// clerk is told. The page's own list takes no part: a query empties it, so
+// it cannot tell old children from new ones.
+//
+// Both queries ask for every order of the mothers, whatever client code
+// (an empty "clientCode"): an add may go under a code that is not the
+// mother's, and its children then carry the mother's code.
+//
+// Time. The wall clock may be set forward or back while an add is out, or
+// have been wrong when it went. Within one run the time an add has been out
+// is told by the steady clock (SteadyClock) from the moment it went; an add
+// of an earlier run is timed by its recorded time and by the steady time
+// since this run first saw it, whichever says longer (a clock set back is
+// then held at most kMayArriveSecs more; a clock set forward between a kill
+// and the next start may end it early, as nothing else can tell). The query
+// that settles it starts a day before the earlier of the recorded time and
+// the time now less the time it has been out, and ends a day after the later
+// of now and the recorded time: whatever the clocks did, the add's children
+// are in range. The list before covers six days back, so a child older than
+// that range start is never taken for a new one.
 namespace ChildAddSettle {
 
 // How long after it went an add may still be made at the gateway: beyond the
 // request's time-out, an add held on its way, or queued at the gateway.
 constexpr int kMayArriveSecs = 10 * 60;
+
+// The add went now, in this run: its time out is told by the steady clock.
+void noteSent(const QList<UnsettledChildAdd> &adds);
+// The add may still be made at the gateway at now.
+bool mayStillArrive(const UnsettledChildAdd &add, const QDateTime &now);
+// When the add went, by the earlier of the clocks involved (see above).
+QDateTime sentAtEarliest(const UnsettledChildAdd &add, const QDateTime &now);
+// The range of the query before an add going out at now, and of the query
+// that settles the adds at now; "yyyy-MM-dd hh:mm:ss".
+QPair<QString, QString> beforeRange(const QDateTime &now);
+QPair<QString, QString> settleRange(const QList<UnsettledChildAdd> &adds, const QDateTime &now);
 
 // A child as the lists of an unsettled add name it: its waybill number, else
 // "#" and its server key; empty when it has neither.
@@ -55,6 +86,8 @@ struct Outcome
     QStringList settled;       // mothers that have every child asked for
     QStringList pending;       // mothers short of children while the add may still arrive
     QStringList givenUp;       // mothers short of children when it no longer can
+    QStringList unclear;       // mothers with more new children than asked: none ticked
+    int unclearChildren = 0;   // the new children of those mothers
     QList<UnsettledChildAdd> keep; // the pending records, with what was found
     QStringList drop;              // settled and given-up mothers: their records go
 
@@ -70,17 +103,27 @@ Outcome settle(const QList<QJsonObject> &orders, const QList<UnsettledChildAdd> 
 // change.
 bool store(DatabaseOperator *db, const Outcome &outcome, bool rowsStored);
 
-// A query of these inputs at now lists every child the add of that mother
-// can have made: the mother (no numbers: every mother), its client code, a
-// range from before the add went to now (to the second, as the page shows it).
+// A query of these inputs at now, that listed orders, lists every child the
+// add of that mother can have made: the mother (no numbers: every mother);
+// every client code, or the add's when that is the mother's own (the query
+// listed the mother under it); a range from when the add went to now (to
+// the second, as the page shows it).
 bool covers(const UnsettledChildAdd &add, const QStringList &numbers, const QString &clientCode,
-            const QDateTime &start, const QDateTime &end, const QDateTime &now);
+            const QDateTime &start, const QDateTime &end, const QDateTime &now,
+            const QList<QJsonObject> &orders);
 
 // What the clerk is told once the query answered, and when it did not.
 QString outcomeText(const Outcome &outcome);
 QString failedText();
 // The page's note while adds stay unsettled.
 QString pendingNote(const QStringList &mothers);
+// An add of mothers held back because the earlier add of some (pending)
+// was settled first.
+QString heldText(const QStringList &pending, const QStringList &mothers);
+// The unsettled adds could not be read: the add does not go.
+QString unreadText();
+// A list of mothers as the texts name them (the first three, then their count).
+QString mothersText(const QStringList &mothers);
 
 } // namespace ChildAddSettle
 
@@ -105,11 +148,12 @@ public:
     // unsettled.
     bool addAnswered(const QStringList &mothers);
     // Queries the children of the mothers' unsettled adds, one request (of
-    // pages) per client code; settleFinished() at the end.
+    // pages) for them all; settleFinished() at the end.
     void settle(const QStringList &mothers);
-    // The unsettled records of the mothers (every one when empty).
-    QList<UnsettledChildAdd> unsettled(const QStringList &mothers = {}) const;
-    QStringList unsettledMothers() const;
+    // The unsettled records of the mothers (every one when empty); *ok
+    // false when the file could not be read.
+    QList<UnsettledChildAdd> unsettled(const QStringList &mothers = {}, bool *ok = nullptr) const;
+    QStringList unsettledMothers(bool *ok = nullptr) const;
     bool isSettling() const { return m_kind == m_settleKind; }
 
     // The page's 查询 listed these orders: the unsettled adds it covers are
@@ -129,11 +173,11 @@ signals:
     void settleFinished(const QString &text);
 
 private:
-    void fetch(int kind, const QStringList &mothers, const QString &clientCode);
+    void fetch(int kind, const QStringList &mothers, const QPair<QString, QString> &range);
     void requestPage(int page);
     void fetchFailed(const QString &title, const QString &text);
     void fetched();
-    void settleNext();
+    void settleDone();
 
     DatabaseOperator *m_db;
     int m_beforeKind;
@@ -142,13 +186,13 @@ private:
 
     int m_kind = -1; // the fetch under way, -1 none
     QStringList m_mothers;
-    QString m_clientCode;
+    QString m_clientCode; // the code of the add about to go
     QPair<QString, QString> m_range;
     int m_page = 0;
     QList<QJsonObject> m_orders;
 
     int m_count = 0;                             // the add about to go
-    QList<QPair<QString, QStringList>> m_groups; // settling: mothers by client code still to ask
+    QStringList m_settleMothers; // the mothers of the adds the settling asks for
     ChildAddSettle::Outcome m_outcome;
     bool m_settleFailed = false;
 };

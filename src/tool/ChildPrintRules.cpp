@@ -320,12 +320,6 @@ QList<ChildPiece> piecesOf(const QList<QJsonObject> &orders,
 
 // ---- the range of a query that lists every child an add can have made ----
 
-QPair<QString, QString> settleRange(const QDateTime &now)
-{
-    return qMakePair(now.addDays(-6).toString(kDateTimeFormat),
-                     QDateTime(now.date(), QTime(23, 59, 59)).toString(kDateTimeFormat));
-}
-
 bool isChildOrder(const QJsonObject &order)
 {
     return isChild(order);

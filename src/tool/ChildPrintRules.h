@@ -121,10 +121,7 @@ QHash<int, ChildPiece> piecesOfRows(DatabaseOperator *db, const QList<int> &seqI
 // empty key names no row.
 QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds);
 
-// ---- the range of a query that lists every child an add can have made ----
-// The widest range the page offers at `now`: now less six days to the end of
-// today, "yyyy-MM-dd hh:mm:ss".
-QPair<QString, QString> settleRange(const QDateTime &now);
+// ---- the orders of an add's mothers ----
 // A child order ("waybillType" 1, as a number or a text of digits).
 bool isChildOrder(const QJsonObject &order);
 // Keeps the own number and the shipment of each order of a reply (an add's

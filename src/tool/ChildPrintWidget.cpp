@@ -92,7 +92,11 @@ ChildPrintWidget::ChildPrintWidget(DatabaseOperator *db, QWidget *parent)
         },
         this);
     connect(m_settler, &ChildAddSettler::readyToAdd, this, &ChildPrintWidget::sendAdd);
-    connect(m_settler, &ChildAddSettler::addNotSent, this, &ChildPrintWidget::message);
+    connect(m_settler, &ChildAddSettler::addNotSent, this,
+            [this](const QString &title, const QString &text) {
+                refreshPaging(); // the list shows the mothers of the add
+                message(title, text);
+            });
     connect(m_settler, &ChildAddSettler::settleFinished, this, &ChildPrintWidget::onSettleFinished);
     // Adds of an earlier session whose answer never came: the note says so,
     // and the next add of such a mother asks the gateway first.
@@ -107,6 +111,8 @@ ChildPrintWidget::ChildPrintWidget(DatabaseOperator *db, QWidget *parent)
         endAddWait();
         if (fetching)
             m_settler->abandon();
+        m_heldPending.clear();
+        m_heldMothers.clear();
         if (querying)
             refreshPaging();
         showSettleNote(); // an add not settled stays so, in the file
@@ -148,14 +154,14 @@ void ChildPrintWidget::setupUi()
     auto *inputRow = new QHBoxLayout;
     m_numbersEdit = new QLineEdit(this);
     m_numbersEdit->setObjectName(QStringLiteral("numbersEdit"));
-    m_numbersEdit->setFixedWidth(english ? 280 : 400);
+    m_numbersEdit->setFixedWidth(english ? 310 : 400);
     m_numbersEdit->setPlaceholderText(tr("请输入正确的母单号, 多个用逗号隔开"));
     m_numbersEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[KX0-9,，]+$")), m_numbersEdit));
     m_numbersEdit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #eaeaea;}"));
     m_countEdit = new QLineEdit(this);
     m_countEdit->setObjectName(QStringLiteral("countEdit"));
-    m_countEdit->setFixedWidth(english ? 170 : 289);
+    m_countEdit->setFixedWidth(english ? 185 : 289);
     m_countEdit->setPlaceholderText(tr("请输入需要增加的子单数量"));
     m_countEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{1,5}")), m_countEdit));
@@ -560,13 +566,27 @@ void ChildPrintWidget::startAdd()
     const QStringList numbers = ChildPrintRules::motherNumbers(pieces);
     m_condition = ChildPrintRules::condition(numbers);
     // What an earlier add of these mothers made, whose answer never came,
-    // is asked for first; nothing is added to them again before that.
-    m_unsettled = m_settler->unsettledMothers();
+    // is asked for first; nothing is added to them again before that. A file
+    // that cannot be read may hold such an add: nothing goes.
+    bool read = false;
+    const QStringList unsettled = m_settler->unsettledMothers(&read);
+    if (!read) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("增加子单：读取未收到结果的增加记录失败，未提交"));
+        refreshPaging();
+        message(tr("提示"), ChildAddSettle::unreadText());
+        return;
+    }
+    m_unsettled = unsettled;
     QStringList pending;
     for (const QString &mother : numbers)
         if (m_unsettled.contains(mother))
             pending << mother;
     if (!pending.isEmpty()) {
+        // The add itself does not go, for any of its mothers: once settled,
+        // the clerk says again which still need children.
+        m_heldPending = pending;
+        m_heldMothers = numbers;
         startSettle(pending);
         return;
     }
@@ -666,8 +686,15 @@ void ChildPrintWidget::onSettleFinished(const QString &text)
     m_unsettled = m_settler->unsettledMothers();
     showSettleNote();
     refreshPaging();
-    if (!text.isNull())
-        message(tr("提示"), text);
+    QString shown = text;
+    if (!m_heldMothers.isEmpty()) {
+        const QString held = ChildAddSettle::heldText(m_heldPending, m_heldMothers);
+        shown = shown.isEmpty() ? held : shown + QStringLiteral("\n\n") + held;
+        m_heldPending.clear();
+        m_heldMothers.clear();
+    }
+    if (!shown.isNull())
+        message(tr("提示"), shown);
 }
 
 void ChildPrintWidget::showSettleNote()

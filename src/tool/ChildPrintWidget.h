@@ -188,6 +188,10 @@ private:
     QStringList m_addNumbers; // the add about to go or out
     int m_addCount = 0;
     QStringList m_unsettled; // mothers of unsettled adds, as the file holds them
+    // An add held back while the earlier adds of some of its mothers are
+    // settled: those mothers, and every mother of the add.
+    QStringList m_heldPending;
+    QStringList m_heldMothers;
     ChildAddSettler *m_settler = nullptr;
     QPointer<WaitLoadingWidget> m_addWait;
     WaitLoadingWidget *m_ownOverlay = nullptr;

@@ -7,7 +7,8 @@
 // this session or a later one, also when that query fails or finds nothing
 // while the add may still arrive. Real sandbox over HTTPS, real encrypted
 // files; the clock is the real one, as the gateway's is, unless a test moves
-// the page's clock past the time an add may still arrive.
+// the page's clock (and its steady clock, as time passing does) past the time
+// an add may still arrive.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "database/DisplaySettings.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "platform/SteadyClock.h"
 #include "print/SqlTableModel.h"
 #include "tool/ChildAddSettler.h"
 #include "tool/ChildPrintWidget.h"
@@ -101,32 +103,22 @@ const QString kPartly = QStringLiteral(
 const QString kNothingMade =
     QStringLiteral("提示|增加子单没有收到服务器的结果，已向服务器查询母单的子单：没有新生成的子单"
                    "（服务器上共有子单%1条，已显示在列表中）。\n如仍需增加子单，请重新提交。");
+// An add held back: the earlier add of pending (of the first mother unless
+// told) was settled first, and the add of mothers did not go.
+QString held(const QString &shown, const QString &pending = {}, const QString &mothers = {})
+{
+    const QString first = childMother(1);
+    const auto named = [](QString list) { return list.replace(QLatin1Char(','), QStringLiteral("、")); };
+    return shown + QStringLiteral("\n\n")
+           + QStringLiteral("母单%1上次增加子单的结果未知，已先向服务器查询（结果见上）；这次为母单%2"
+                            "增加子单的请求没有提交。\n请核对后，只为仍需增加子单的母单重新提交。")
+                 .arg(pending.isEmpty() ? first : pending, mothers.isEmpty() ? first : named(mothers));
+}
 const QString kWaiting =
     QStringLiteral("增加子单没有收到结果，正在向服务器查询母单的子单，请稍候…");
 const QString kUnsettledNote =
     QStringLiteral("母单%1上次增加子单的结果未知：请稍后点击“查询”核对，不要重新提交");
 const QString kAddWait = QStringLiteral("正在等待增加子单的回复…");
-
-// With NQP_SCREENSHOT_DIR set: the page as the clerk sees it, and the last
-// box it showed as the box looks (the tests answer boxes without showing them).
-void savePicture(QWidget *page, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QVERIFY(page->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-    const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
-    if (boxes.isEmpty())
-        return;
-    message_box box(page);
-    box.setTitle(boxes.last().title);
-    box.textLabel->setText(boxes.last().text);
-    box.okButton->hide();
-    box.cancelButton->setText(QStringLiteral("确定"));
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QVERIFY(box.grab().save(dir + QLatin1Char('/') + name + QStringLiteral("_box.png")));
-}
 
 // The fault of an add whose answer never comes; the route acts first.
 SandboxFault addFault(const QString &name)
@@ -204,6 +196,9 @@ private:
 
     std::unique_ptr<PrintRunFixture> m_fx;
     std::unique_ptr<Clock> m_clock;
+    // Time passing moves it with the wall clock; the page times an add out
+    // by it.
+    ManualSteadyClock m_steady;
 };
 
 void TestChildAddUnanswered::init()
@@ -214,11 +209,13 @@ void TestChildAddUnanswered::init()
     DialogAnswers::clear();
     GlobalData::instance()->setLastClientCodes(kCode); // no recent-codes request
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    SteadyClock::install(&m_steady);
 }
 
 void TestChildAddUnanswered::cleanup()
 {
     Clock::install(nullptr);
+    SteadyClock::install(nullptr);
     m_clock.reset();
     DialogAnswers::clear();
     m_fx.reset();
@@ -335,11 +332,13 @@ void TestChildAddUnanswered::unansweredAddIsSettled()
     const QDateTime now = QDateTime::currentDateTime();
     const QJsonObject asked = m_fx->gateway.lastRequest(kQuery1).jsonBody();
     QCOMPARE(asked.value("waybillNos"), QJsonValue(QJsonArray{childMother(1)}));
-    QCOMPARE(asked.value("clientCode").toString(), kCode);
-    QVERIFY(QDateTime::fromString(asked.value("startTime").toString(), kTimeFormat)
-            <= now.addDays(-6).addSecs(60));
-    QCOMPARE(asked.value("endTime").toString(),
-             QDateTime(now.date(), QTime(23, 59, 59)).toString(kTimeFormat));
+    // Every code; from a day before the add went to a day after it: the
+    // gateway's clock stamps the children.
+    QCOMPARE(asked.value("clientCode").toString(), QString());
+    const QDateTime start = QDateTime::fromString(asked.value("startTime").toString(), kTimeFormat);
+    const QDateTime end = QDateTime::fromString(asked.value("endTime").toString(), kTimeFormat);
+    QVERIFY(start <= now.addDays(-1) && start >= now.addDays(-1).addSecs(-60));
+    QVERIFY(end <= now.addDays(1) && end >= now.addDays(1).addSecs(-60));
 
     const QStringList children = gatewayChildren(childMother(1));
     QCOMPARE(children.size(), 3);
@@ -382,17 +381,17 @@ void TestChildAddUnanswered::olderChildIsNotNew_data()
 }
 
 // The clerk queried another mother (the query empties the list), then adds
-// two children to a mother that has one child from an earlier day, and the
+// two children to a mother that has one child from hours before, and the
 // answer never comes. The old child is not taken for one the add made: it is
 // stored unticked, not counted as new, and not printed again; the two the
 // add made are ticked and printed.
 void TestChildAddUnanswered::olderChildIsNotNew()
 {
     QFETCH(QString, fault);
-    QJsonObject m1 = order("M1", childMother(1), {}, 50);
+    QJsonObject m1 = order("M1", childMother(1), {}, 21);
     m1["allWaybillNo"] = childMother(1) + ",KX900000001";
     m1["parcelQuantity"] = 2;
-    seed({m1, order("C0", "KX900000001", childMother(1), 49), order("M2", childMother(2))});
+    seed({m1, order("C0", "KX900000001", childMother(1), 20), order("M2", childMother(2))});
     ChildPrintWidget page(m_fx->db());
     page.requester()->setTimeout(kTimeoutMs);
     page.numbersEdit()->setText(childMother(2));
@@ -526,7 +525,7 @@ void TestChildAddUnanswered::settleQueryFails()
     waitIdle(page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 3);
-    QCOMPARE(toolShownBoxes(), (QStringList{kUnknown, kSettled.arg(2).arg(2)}));
+    QCOMPARE(toolShownBoxes(), (QStringList{kUnknown, held(kSettled.arg(2).arg(2))}));
     QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print where select_status = 1"),
              gatewayChildren(childMother(1)));
     QVERIFY(note(page)->isHidden());
@@ -654,7 +653,7 @@ void TestChildAddUnanswered::addActedAfterTheSettlingQuery()
     waitIdle(page);
     QCOMPARE(gatewayChildren(childMother(1)).size(), 0); // not made yet
     if (!byQuery)
-        savePicture(&page, QStringLiteral("child_add_unknown"));
+        saveToolPicture(&page, QStringLiteral("child_add_unknown"));
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 2);
     QCOMPARE(toolShownBoxes(), QStringList{kNotYet.arg(childMother(1))});
     QCOMPARE(unsettledInFile(), QStringList{childMother(1)});
@@ -673,7 +672,7 @@ void TestChildAddUnanswered::addActedAfterTheSettlingQuery()
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 3);
     QCOMPARE(gatewayChildren(childMother(1)).size(), 2);
-    QCOMPARE(toolShownBoxes(), (QStringList{kNotYet.arg(childMother(1)), kSettled.arg(2).arg(2)}));
+    QCOMPARE(toolShownBoxes(), (QStringList{kNotYet.arg(childMother(1)), byQuery ? kSettled.arg(2).arg(2) : held(kSettled.arg(2).arg(2))}));
     QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print where select_status = 1"),
              gatewayChildren(childMother(1)));
     QVERIFY(unsettledInFile().isEmpty());
@@ -725,7 +724,7 @@ void TestChildAddUnanswered::unsettledAddOutlivesThePage()
     waitIdle(page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 2);
     QCOMPARE(gatewayChildren(childMother(1)).size(), 2);
-    QCOMPARE(toolShownBoxes(), QStringList{kSettled.arg(2).arg(2)});
+    QCOMPARE(toolShownBoxes(), QStringList{held(kSettled.arg(2).arg(2))});
     // Ticked: the children both adds made.
     QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print where select_status = 1"),
              QStringList(gatewayChildren(childMother(1)) + gatewayChildren(childMother(2))));
@@ -753,22 +752,24 @@ void TestChildAddUnanswered::nothingNewIsFinalOnceTheAddCannotArrive()
     // A minute before the bound: still unknown.
     m_clock = std::make_unique<AheadClock>(ChildAddSettle::kMayArriveSecs - 60);
     Clock::install(m_clock.get());
+    m_steady.advanceSecs(ChildAddSettle::kMayArriveSecs - 60);
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
     waitIdle(page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
-    QCOMPARE(toolShownBoxes().last(), kNotYet.arg(childMother(1)));
+    QCOMPARE(toolShownBoxes().last(), held(kNotYet.arg(childMother(1))));
     QCOMPARE(unsettledInFile(), QStringList{childMother(1)});
 
     // Past it: final.
     Clock::install(nullptr);
     m_clock = std::make_unique<AheadClock>(ChildAddSettle::kMayArriveSecs + 60);
     Clock::install(m_clock.get());
+    m_steady.advanceSecs(120);
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
     waitIdle(page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
-    QCOMPARE(toolShownBoxes().last(), kNothingMade.arg(0));
+    QCOMPARE(toolShownBoxes().last(), held(kNothingMade.arg(0)));
     QVERIFY(unsettledInFile().isEmpty());
     QVERIFY(note(page)->isHidden());
 
@@ -800,13 +801,14 @@ void TestChildAddUnanswered::eachMotherIsSettledOnItsOwn()
 
     m_clock = std::make_unique<AheadClock>(ChildAddSettle::kMayArriveSecs + 60);
     Clock::install(m_clock.get());
+    m_steady.advanceSecs(ChildAddSettle::kMayArriveSecs + 60);
     DialogAnswers::queueMessageBox(0);
     startAdd(page, "2", both);
     waitIdle(page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
     const QJsonObject asked = m_fx->gateway.lastRequest(kQuery1).jsonBody();
     QCOMPARE(asked.value("waybillNos"), QJsonValue(QJsonArray{childMother(9)}));
-    QCOMPARE(toolShownBoxes().last(), kNothingMade.arg(0));
+    QCOMPARE(toolShownBoxes().last(), held(kNothingMade.arg(0), childMother(9), both));
     QVERIFY(unsettledInFile().isEmpty());
     QCOMPARE(gatewayChildren(childMother(1)).size(), 2);
 }
@@ -826,7 +828,7 @@ void TestChildAddUnanswered::addWaitSaysWhatItWaitsFor()
     page.runPrintDialog = [](PrintBillDialog *) { return int(QDialog::Rejected); };
     startAdd(page, "2");
     QTRY_COMPARE_WITH_TIMEOUT(m_fx->gateway.requestCount(kAdd), 1, 20000);
-    savePicture(&page, QStringLiteral("child_add_wait"));
+    saveToolPicture(&page, QStringLiteral("child_add_wait"));
     QCOMPARE(page.waitText(), kAddWait);
     auto *overlay = page.findChild<WaitLoadingWidget *>();
     QVERIFY(overlay && overlay->isVisibleTo(&page));

@@ -336,48 +336,66 @@ void TestChildOrders::unansweredAddCoverage_data()
 {
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("listed"); // mothers whose own order the query listed
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     QTest::addColumn<QStringList>("covered");
     const QStringList both{"KX1", "KX2"};
     QTest::newRow("its mothers, its code, the whole day")
-        << QStringList{"KX3", "KX2", "KX1"} << "C1"
+        << QStringList{"KX3", "KX2", "KX1"} << "C1" << both
         << "2026-12-12 00:00:00"
         << "2026-12-12 23:59:59" << both;
     QTest::newRow("to the second it went out, to the second of the query")
-        << both << "C1"
+        << both << "C1" << both
         << "2026-12-12 09:30:05"
         << "2026-12-12 09:40:00" << both;
-    QTest::newRow("one mother missing") << QStringList{"KX1"} << "C1"
+    QTest::newRow("one mother missing") << QStringList{"KX1"} << "C1" << both
                                         << "2026-12-12 00:00:00"
                                         << "2026-12-12 23:59:59" << QStringList{"KX1"};
-    QTest::newRow("every mother (none named)") << QStringList{} << "C1"
+    QTest::newRow("every mother (none named)") << QStringList{} << "C1" << both
                                                << "2026-12-12 00:00:00"
                                                << "2026-12-12 23:59:59" << both;
-    QTest::newRow("another client code") << both << ""
+    QTest::newRow("every client code") << both << "" << QStringList{}
+                                       << "2026-12-12 00:00:00"
+                                       << "2026-12-12 23:59:59" << both;
+    QTest::newRow("another client code") << both << "C2" << both
                                          << "2026-12-12 00:00:00"
                                          << "2026-12-12 23:59:59" << QStringList{};
-    QTest::newRow("starts after it went out") << both << "C1"
+    // The add's code may not be the mother's: its children are then listed
+    // under the mother's code only.
+    QTest::newRow("its code, one mother not listed under it")
+        << both << "C1" << QStringList{"KX2"}
+        << "2026-12-12 00:00:00"
+        << "2026-12-12 23:59:59" << QStringList{"KX2"};
+    QTest::newRow("starts after it went out") << both << "C1" << both
                                               << "2026-12-12 09:30:06"
                                               << "2026-12-12 23:59:59" << QStringList{};
-    QTest::newRow("ends before the query was made") << both << "C1"
+    QTest::newRow("ends before the query was made") << both << "C1" << both
                                                     << "2026-12-12 00:00:00"
                                                     << "2026-12-12 09:39:59" << QStringList{};
 }
 
 // A query settles the unanswered add of a mother only when it lists every
-// child the add can have made: the mother and its client code from the time
-// the add went to the time of the query (times to the second, as the page's
-// range shows them). Each mother of an add is covered on its own.
+// child the add can have made: the mother, every client code or the add's
+// when that is the mother's own, from the time the add went to the time of
+// the query (times to the second, as the page's range shows them). Each
+// mother of an add is covered on its own.
 void TestChildOrders::unansweredAddCoverage()
 {
     QFETCH(QStringList, numbers);
     QFETCH(QString, code);
+    QFETCH(QStringList, listed);
     QFETCH(QString, start);
     QFETCH(QString, end);
     QFETCH(QStringList, covered);
     const QDateTime now(QDate(2026, 12, 12), QTime(9, 40, 0, 300));
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    QList<QJsonObject> orders;
+    for (const QString &mother : listed)
+        orders << QJsonObject{{"seqId", "M" + mother}, {"waybillNo", mother}, {"waybillType", 0}};
+    // A child under the code does not show that the mother's code is the add's.
+    orders << QJsonObject{{"seqId", "C9"}, {"waybillNo", "KX9"}, {"waybillType", 1},
+                          {"parentWaybill", "KX1"}};
     QStringList found;
     for (const QString &mother : {QStringLiteral("KX1"), QStringLiteral("KX2")}) {
         UnsettledChildAdd add;
@@ -386,7 +404,7 @@ void TestChildOrders::unansweredAddCoverage()
         add.count = 2;
         add.sentAt = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5, 700));
         if (ChildAddSettle::covers(add, numbers, code, QDateTime::fromString(start, format),
-                                   QDateTime::fromString(end, format), now))
+                                   QDateTime::fromString(end, format), now, orders))
             found << mother;
     }
     QCOMPARE(found, covered);
@@ -402,26 +420,38 @@ void TestChildOrders::settlementByWhatWasBefore_data()
     QTest::addColumn<QStringList>("pending");
     QTest::addColumn<QStringList>("givenUp");
     QTest::addColumn<int>("madeTotal");
+    QTest::addColumn<QStringList>("unclear");
     const QStringList all{"KX91", "KX92", "KX93", "KX93", "KX95", "KX99"};
     QTest::newRow("every child made")
         << all << 60 << QStringList{"C92", "C93"} << QStringList{"C91", "C95", "M1"}
-        << QStringList{"KX1", "KX2"} << QStringList{} << QStringList{} << 3;
+        << QStringList{"KX1", "KX2"} << QStringList{} << QStringList{} << 3 << QStringList{};
     QTest::newRow("one of two made, the add may still arrive")
         << QStringList{"KX91", "KX92"} << 60 << QStringList{"C92"} << QStringList{"C91", "M1"}
-        << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{} << 2;
+        << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{} << 2 << QStringList{};
     QTest::newRow("one of two made, it can no longer arrive")
         << QStringList{"KX91", "KX92"} << 601 << QStringList{"C92"} << QStringList{"C91", "M1"}
-        << QStringList{"KX2"} << QStringList{} << QStringList{"KX1"} << 2;
+        << QStringList{"KX2"} << QStringList{} << QStringList{"KX1"} << 2 << QStringList{};
     QTest::newRow("only the child from before")
         << QStringList{"KX91"} << 599 << QStringList{} << QStringList{"C91", "M1"}
-        << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{} << 1;
+        << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{} << 1 << QStringList{};
+    // Another add (another account, another workstation) made children of
+    // the same mothers meanwhile: more new than asked, none ticked.
+    QTest::newRow("three new for two asked")
+        << QStringList{"KX91", "KX92", "KX93", "KX94"} << 60 << QStringList{}
+        << QStringList{"C91", "C92", "C93", "C94", "M1"} << QStringList{"KX2"} << QStringList{}
+        << QStringList{} << 1 << QStringList{"KX1"};
+    QTest::newRow("two new for the one asked, one found before")
+        << QStringList{"KX95", "KX96"} << 60 << QStringList{} << QStringList{"C95", "C96", "M1"}
+        << QStringList{} << QStringList{"KX1"} << QStringList{} << 0 << QStringList{"KX2"};
 }
 
 // What an add made is what the gateway did not hold before it: a child the
 // list before named is never counted, one an earlier settling found counts
 // and keeps its tick; each mother is settled on its own by the count asked,
-// short of it pending while the add may still arrive, then given up. Orders
-// of other mothers are left out; a key listed twice counts once.
+// short of it pending while the add may still arrive, then given up; more new
+// children than asked are none of them ticked (someone else added to the
+// mother too). Orders of other mothers are left out; a key listed twice
+// counts once.
 void TestChildOrders::settlementByWhatWasBefore()
 {
     QFETCH(QStringList, listed);
@@ -432,6 +462,7 @@ void TestChildOrders::settlementByWhatWasBefore()
     QFETCH(QStringList, pending);
     QFETCH(QStringList, givenUp);
     QFETCH(int, madeTotal);
+    QFETCH(QStringList, unclear);
     const QDateTime sent(QDate(2026, 12, 12), QTime(9, 30, 5));
     UnsettledChildAdd first;
     first.mother = QStringLiteral("KX1");
@@ -444,7 +475,9 @@ void TestChildOrders::settlementByWhatWasBefore()
     second.before.clear();
     second.found = QStringList{"KX95"};
     const auto child = [](const QString &number) {
-        const QString mother = number == "KX95" ? "KX2" : number == "KX99" ? "KX7" : "KX1";
+        const QString mother = number == "KX95" || number == "KX96" ? "KX2"
+                               : number == "KX99"                   ? "KX7"
+                                                                    : "KX1";
         return QJsonObject{{"seqId", "C" + number.mid(2)},
                            {"waybillNo", number},
                            {"waybillType", 1},
@@ -469,18 +502,26 @@ void TestChildOrders::settlementByWhatWasBefore()
     QCOMPARE(o.pending, pending);
     QCOMPARE(o.givenUp, givenUp);
     QCOMPARE(o.madeTotal, madeTotal);
+    QCOMPARE(o.unclear, unclear);
+    // An unclear mother stays held while the add may still arrive.
     QStringList dropped = settled + givenUp;
     QStringList gone = o.drop;
     dropped.sort();
     gone.sort();
     QCOMPARE(gone, dropped);
-    QCOMPARE(o.keep.size(), pending.size());
-    if (!o.keep.isEmpty()) {
-        QCOMPARE(o.keep.first().mother, QStringLiteral("KX1"));
-        QCOMPARE(o.keep.first().before, QStringList{"KX91"});
-        QCOMPARE(o.keep.first().found,
-                 listed.contains("KX92") ? QStringList{"KX92"} : QStringList{});
+    QStringList kept;
+    for (const UnsettledChildAdd &k : o.keep) {
+        kept << k.mother;
+        if (k.mother != QStringLiteral("KX1"))
+            continue;
+        QCOMPARE(k.before, QStringList{"KX91"});
+        QCOMPARE(k.found, listed.contains("KX92") && unclear.isEmpty() ? QStringList{"KX92"}
+                                                                        : QStringList{});
     }
+    kept.sort();
+    QStringList held = pending + unclear;
+    held.sort();
+    QCOMPARE(kept, held);
 }
 
 NQP_TEST_MAIN(TestChildOrders)

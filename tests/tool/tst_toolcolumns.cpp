@@ -2,8 +2,8 @@
 // "显示设置" ▸ 确定 showed more columns, under each interface language: every
 // newly shown title is whole, and so are the phone numbers, times and waybill
 // numbers of the rows listed. And the names the toolbox gives its pages agree
-// across the catalogues, and the weighing page's child-waybill field shows
-// its whole hint in the client's font.
+// across the catalogues, and the weighing page's child-waybill field and the
+// child waybills page's fields show their whole hints in the client's font.
 #include "support/GrabFixture.h"
 #include "support/ToolFixture.h"
 
@@ -139,6 +139,8 @@ private slots:
     void childReprintHasOneName();
     void weighingHintWhole_data() { languages(); }
     void weighingHintWhole();
+    void childHintsWhole_data() { languages(); }
+    void childHintsWhole();
 
 private:
     static void languages()
@@ -261,6 +263,36 @@ void TestToolColumns::weighingHintWhole()
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         QVERIFY(page.grab().save(dir + QStringLiteral("/weighing-hint-%1.png").arg(language)));
+}
+
+// The child waybills page's three fields say, before anything is typed,
+// what goes in them; each hint is whole in the client's font.
+void TestToolColumns::childHintsWhole()
+{
+    QFETCH(int, language);
+    ClientFontScope font;
+    PrintRunFixture f;
+    QVERIFY(f.isValid());
+    const CatalogueScope scope(language);
+    QVERIFY(scope.isValid());
+    ChildPrintWidget page(f.db());
+    page.resize(1400, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QList<QPair<QLineEdit *, const char *>> fields{
+        {page.numbersEdit(), "请输入正确的母单号, 多个用逗号隔开"},
+        {page.countEdit(), "请输入需要增加的子单数量"},
+        {page.clientCodeBox()->lineEdit(), "若非捷寄下单编码请输入下单编码"}};
+    for (const auto &field : fields) {
+        QVERIFY(field.first->text().isEmpty());
+        QCOMPARE(field.first->placeholderText(),
+                 QCoreApplication::translate("ChildPrintWidget", field.second));
+        const QString cut = cutLineEditText(field.first);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(page.grab().save(dir + QStringLiteral("/child-hints-%1.png").arg(language)));
 }
 
 NQP_TEST_MAIN(TestToolColumns)

@@ -1,5 +1,7 @@
 #include "ToolFixture.h"
 
+#include "common/message_box.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QJsonArray>
@@ -28,6 +30,25 @@ QStringList toolShownBoxes()
     for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
         lines << box.title + QLatin1Char('|') + box.text;
     return lines;
+}
+
+void saveToolPicture(QWidget *page, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QVERIFY(page->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
+    if (boxes.isEmpty())
+        return;
+    message_box box(page);
+    box.setTitle(boxes.last().title);
+    box.textLabel->setText(boxes.last().text);
+    box.okButton->hide();
+    box.cancelButton->setText(QStringLiteral("确定"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.grab().save(dir + QLatin1Char('/') + name + QStringLiteral("_box.png")));
 }
 
 QByteArray pictureBytes(const char *format, int w, int h, QRgb colour)

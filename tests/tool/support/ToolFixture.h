@@ -32,6 +32,11 @@ private:
 // The shown message boxes as "title|text" lines.
 QStringList toolShownBoxes();
 
+// With NQP_SCREENSHOT_DIR set: the page as the clerk sees it (name.png), and
+// the last box it showed as the box looks (name_box.png); the tests answer
+// boxes without showing them.
+void saveToolPicture(QWidget *page, const QString &name);
+
 // The cells of the first sheet of a written .xlsx, read back by a second
 // reader (Debian's openpyxl), each as text ("" for an empty cell); empty when
 // the file cannot be read.
