@@ -8843,24 +8843,32 @@ Consignee already added!</translation>
         <translation>The default label template on the server is &quot;%1&quot;. It is now the default here as well, and labels will print with it.</translation>
     </message>
     <message>
-        <source>新建模板“%1”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。再次提交时将先向服务器核对，不会重复新建。</source>
-        <translation>No answer came for the new template &quot;%1&quot;, and the server&apos;s templates could not be checked either: the template may have been created. Saving again checks the server first and creates nothing twice.</translation>
-    </message>
-    <message>
-        <source>新建模板“%1”未收到服务器应答。经向服务器核对，该模板已经新建，但保存到本机失败，请重新登录后查看。</source>
-        <translation>No answer came for the new template &quot;%1&quot;. The server has it, but it could not be saved on this computer. Log in again to see it.</translation>
-    </message>
-    <message>
-        <source>新建模板“%1”未收到服务器应答。经向服务器核对，该模板已经新建，已保存到本机。</source>
-        <translation>No answer came for the new template &quot;%1&quot;. The server has it; it is now saved on this computer.</translation>
-    </message>
-    <message>
-        <source>新建模板“%1”未收到服务器应答。经向服务器核对，服务器上暂无该模板，可以再次提交。</source>
-        <translation>No answer came for the new template &quot;%1&quot;. The server does not have it; you can save it again.</translation>
-    </message>
-    <message>
         <source>当前默认模板：“%1”。</source>
         <translation>Default template: &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。
+再次提交时将先向服务器核对，不会重复新建。</source>
+        <translation>No answer came for the new template &quot;%1&quot;, and the server&apos;s templates could not be checked either: the template may have been created.
+Saving again checks the server first and creates nothing twice.</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，该模板已经新建，但保存到本机失败，请重新登录后查看。</source>
+        <translation>No answer came for the new template &quot;%1&quot;.
+The server has it, but it could not be saved on this computer. Log in again to see it.</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，该模板已经新建，已保存到本机。</source>
+        <translation>No answer came for the new template &quot;%1&quot;.
+The server has it; it is now saved on this computer.</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，服务器上暂无该模板，可以再次提交。</source>
+        <translation>No answer came for the new template &quot;%1&quot;.
+The server does not have it; you can save it again.</translation>
     </message>
 </context>
 <context>

@@ -8843,24 +8843,32 @@
         <translation>伺服器上的預設面單列印範本為「%1」，本機已隨之更改，列印面單將使用該範本。</translation>
     </message>
     <message>
-        <source>新建模板“%1”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。再次提交时将先向服务器核对，不会重复新建。</source>
-        <translation>新增範本「%1」未收到伺服器應答，向伺服器核對也未成功，該範本可能已經新增。再次提交時將先向伺服器核對，不會重複新增。</translation>
-    </message>
-    <message>
-        <source>新建模板“%1”未收到服务器应答。经向服务器核对，该模板已经新建，但保存到本机失败，请重新登录后查看。</source>
-        <translation>新增範本「%1」未收到伺服器應答。經向伺服器核對，該範本已經新增，但儲存到本機失敗，請重新登入後檢視。</translation>
-    </message>
-    <message>
-        <source>新建模板“%1”未收到服务器应答。经向服务器核对，该模板已经新建，已保存到本机。</source>
-        <translation>新增範本「%1」未收到伺服器應答。經向伺服器核對，該範本已經新增，已儲存到本機。</translation>
-    </message>
-    <message>
-        <source>新建模板“%1”未收到服务器应答。经向服务器核对，服务器上暂无该模板，可以再次提交。</source>
-        <translation>新增範本「%1」未收到伺服器應答。經向伺服器核對，伺服器上暫無該範本，可以再次提交。</translation>
-    </message>
-    <message>
         <source>当前默认模板：“%1”。</source>
         <translation>目前預設範本：「%1」。</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。
+再次提交时将先向服务器核对，不会重复新建。</source>
+        <translation>新增範本「%1」未收到伺服器應答，向伺服器核對也未成功，該範本可能已經新增。
+再次提交時將先向伺服器核對，不會重複新增。</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，该模板已经新建，但保存到本机失败，请重新登录后查看。</source>
+        <translation>新增範本「%1」未收到伺服器應答。
+經向伺服器核對，該範本已經新增，但儲存到本機失敗，請重新登入後檢視。</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，该模板已经新建，已保存到本机。</source>
+        <translation>新增範本「%1」未收到伺服器應答。
+經向伺服器核對，該範本已經新增，已儲存到本機。</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，服务器上暂无该模板，可以再次提交。</source>
+        <translation>新增範本「%1」未收到伺服器應答。
+經向伺服器核對，伺服器上暫無該範本，可以再次提交。</translation>
     </message>
 </context>
 <context>

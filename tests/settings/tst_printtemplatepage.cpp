@@ -7,17 +7,20 @@
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
 #include "support/CardFixture.h"
 #include "common/GlobalData.h"
+#include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/TabAndPopup.h"
@@ -416,7 +419,7 @@ private slots:
         QVERIFY(answered([&] { clickButton(dialog->okButton()); }));
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
         QCOMPARE(boxTexts(),
-                 QStringList{"新建模板“新模板”未收到服务器应答。经向服务器核对，该模板已经新建，"
+                 QStringList{"新建模板“新模板”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
                              "已保存到本机。\n当前默认模板：“新模板”。"});
         QVERIFY(!m_page->dialog());
         QCOMPARE(m_f->gateway().requestCount(addPath()), 1);
@@ -443,7 +446,7 @@ private slots:
         QVERIFY(answered([&] { clickButton(dialog->okButton()); }));
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
         QCOMPARE(boxTexts().last(),
-                 QStringLiteral("新建模板“新模板”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。"
+                 QStringLiteral("新建模板“新模板”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。\n"
                                 "再次提交时将先向服务器核对，不会重复新建。"));
         QCOMPARE(m_page->dialog(), dialog);
         QCOMPARE(stored(), QStringList{"1_1|母账号模板|1"});
@@ -452,12 +455,63 @@ private slots:
         QVERIFY(answered([&] { clickButton(dialog->okButton()); }));
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 2, 10000);
         QCOMPARE(boxTexts().last(),
-                 QStringLiteral("新建模板“新模板”未收到服务器应答。经向服务器核对，该模板已经新建，"
+                 QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
                                 "已保存到本机。\n当前默认模板：“母账号模板”。"));
         QCOMPARE(m_f->gateway().requestCount(addPath()), 1);
         QVERIFY(!m_page->dialog());
         QCOMPARE(stored(), (QStringList{"1_1|母账号模板|1", "100|新模板|0"}));
         QCOMPARE(listed(), (QStringList{"母账号模板|默认", "新模板"}));
+    }
+
+    void settlingMessageShownWhole_data()
+    {
+        QTest::addColumn<bool>("listFails");
+        QTest::newRow("made, with the default") << false;
+        QTest::newRow("the list failed too") << true;
+    }
+
+    // The box that tells what the list said, as it opens on the screen: its
+    // text is laid out whole inside it.
+    void settlingMessageShownWhole()
+    {
+        QFETCH(bool, listFails);
+        startupList();
+        m_f->gateway().setFault(addPath(), SandboxFault::dropConnection().times(1));
+        if (listFails)
+            m_f->gateway().setFault(listPath(), SandboxFault::httpStatus(500).times(1));
+        clickButton(m_page->newButton());
+        create_template_print_bill *dialog = m_page->dialog();
+        typeInto(dialog->nameEdit(), QStringLiteral("华东仓库发货专用模板"));
+        QString shown;
+        QString cut;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<message_box *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            QLabel *text = box->textLabel;
+            shown = text->text();
+            const int needed = text->wordWrap() ? text->heightForWidth(text->width())
+                                                : text->sizeHint().height();
+            if (needed > text->height() || (!text->wordWrap() && text->sizeHint().width() > text->width()))
+                cut = QStringLiteral("needs %1 px in %2 x %3").arg(needed).arg(text->width()).arg(text->height());
+            else if (!box->rect().contains(QRect(text->mapTo(box, QPoint()), text->size())))
+                cut = QStringLiteral("outside the box");
+            const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                box->grab().save(dir + (listFails ? "/template-settle-failed.png" : "/template-settle-made.png"));
+            QTest::mouseClick(box->cancelButton, Qt::LeftButton);
+        });
+        DialogAnswers::setScripted(false);
+        poll.start();
+        clickButton(dialog->okButton());
+        const bool answered = QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000);
+        DialogAnswers::setScripted(true);
+        QVERIFY(answered);
+        QVERIFY(shown.startsWith(QStringLiteral("新建模板“华东仓库发货专用模板”未收到服务器应答")));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void loginListWithAnotherDefault_data()

@@ -346,7 +346,7 @@ private slots:
         QVERIFY(add(newRecord(QStringLiteral("新模板"), true)));
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
         QCOMPARE(boxTexts(),
-                 QStringList{QStringLiteral("新建模板“新模板”未收到服务器应答。经向服务器核对，该模板已经新建，"
+                 QStringList{QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
                                             "已保存到本机。\n当前默认模板：“新模板”。")});
         QCOMPARE(m_f->gateway().requestCount(addPath()), 1);
         QCOMPARE(m_f->gateway().requestCount(listPath()), 2);
@@ -372,7 +372,7 @@ private slots:
         QVERIFY(add(newRecord(QStringLiteral("新模板"))));
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
         QCOMPARE(boxTexts().last(),
-                 QStringLiteral("新建模板“新模板”未收到服务器应答。经向服务器核对，服务器上暂无该模板，"
+                 QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，服务器上暂无该模板，"
                                 "可以再次提交。\n当前默认模板：“母账号模板”。"));
         QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
         QTRY_COMPARE_WITH_TIMEOUT(fetchServerList().value("obj").toObject().value("lists").toArray().size(),
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(add(newRecord(QStringLiteral("新模板"))));
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 2, 10000);
         QCOMPARE(boxTexts().last(),
-                 QStringLiteral("新建模板“新模板”未收到服务器应答。经向服务器核对，该模板已经新建，"
+                 QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
                                 "已保存到本机。\n当前默认模板：“母账号模板”。"));
         QCOMPARE(m_f->gateway().requestCount(addPath()), 2);
         QCOMPARE(stored(), (QStringList{QStringLiteral("1_1|母账号模板|4|1"),
@@ -402,7 +402,7 @@ private slots:
         QVERIFY(add(newRecord(QStringLiteral("新模板"))));
         QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
         QCOMPARE(boxTexts().last(),
-                 QStringLiteral("新建模板“新模板”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。"
+                 QStringLiteral("新建模板“新模板”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。\n"
                                 "再次提交时将先向服务器核对，不会重复新建。"));
         QCOMPARE(m_page->unsettledAdd(), QStringLiteral("新模板"));
         QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});

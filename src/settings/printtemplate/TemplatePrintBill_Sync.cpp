@@ -217,7 +217,7 @@ void TemplatePrintBill::onSettleList(const QByteArray &body, bool failed)
     if (!settlement.readable) {
         // Still unknown: the next 确定 reads the list again.
         CLIENT_LOG("错误", "系统设置", QStringLiteral("面单模板列表核对失败: ") + name);
-        info(tr("新建模板“%1”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。"
+        info(tr("新建模板“%1”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。\n"
                 "再次提交时将先向服务器核对，不会重复新建。")
                  .arg(name));
         return;
@@ -233,11 +233,11 @@ void TemplatePrintBill::onSettleList(const QByteArray &body, bool failed)
         closeEditDialog();
         if (!stored) {
             CLIENT_LOG("错误", "系统设置", QStringLiteral("本地数据库更新失败!"));
-            text = tr("新建模板“%1”未收到服务器应答。经向服务器核对，该模板已经新建，"
+            text = tr("新建模板“%1”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
                       "但保存到本机失败，请重新登录后查看。")
                        .arg(name);
         } else {
-            text = tr("新建模板“%1”未收到服务器应答。经向服务器核对，该模板已经新建，已保存到本机。")
+            text = tr("新建模板“%1”未收到服务器应答。\n经向服务器核对，该模板已经新建，已保存到本机。")
                        .arg(name);
         }
     } else if (!refusal.isEmpty()) {
@@ -246,7 +246,7 @@ void TemplatePrintBill::onSettleList(const QByteArray &body, bool failed)
     } else {
         if (!m_notFoundAdds.contains(name))
             m_notFoundAdds << name;
-        text = tr("新建模板“%1”未收到服务器应答。经向服务器核对，服务器上暂无该模板，可以再次提交。")
+        text = tr("新建模板“%1”未收到服务器应答。\n经向服务器核对，服务器上暂无该模板，可以再次提交。")
                    .arg(name);
     }
     const QString defaultName = storedDefault().first;
