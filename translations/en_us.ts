@@ -1631,6 +1631,26 @@ Please try again later.</translation>
         <source>图片文件 (*.png)</source>
         <translation>Picture files (*.png)</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>上次提交的反馈未得到服务器确认，可能已经提交。确定要再次提交吗？</source>
+        <translation>The server did not confirm your last feedback; it may have been sent already. Send it again?</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>服务器的应答无法识别，反馈可能已经提交，请勿重复提交。</source>
+        <translation>The server&apos;s answer could not be read. Your feedback may have been sent already; please do not send it again.</translation>
+    </message>
 </context>
 <context>
     <name>GoodsRules</name>
@@ -2043,6 +2063,10 @@ Stop syncing and query the data?</translation>
     <message>
         <source>此条未匹配到数据</source>
         <translation>No matching picture</translation>
+    </message>
+    <message>
+        <source>未收到应答，上传结果待核对</source>
+        <translation>No answer; result being checked</translation>
     </message>
 </context>
 <context>
@@ -6087,6 +6111,10 @@ label templates and system settings.
         <source>每条运单最多选择2张图片</source>
         <translation>At most 2 pictures per waybill</translation>
     </message>
+    <message>
+        <source>该运单上次上传未收到应答，服务器上的结果尚未确认，请稍后再试。</source>
+        <translation>The last upload for this waybill got no answer and its result on the server is not confirmed yet. Please try again later.</translation>
+    </message>
 </context>
 <context>
     <name>QKXInfoWrite</name>
@@ -6551,6 +6579,12 @@ label templates and system settings.
     <message>
         <source>继续上传</source>
         <translation>Upload More</translation>
+    </message>
+    <message>
+        <source>3、未收到应答、结果未确认数量：%1条
+（再次上传前先向服务器核对）</source>
+        <translation>3. No answer, result not confirmed: %1
+(checked with the server before any new upload)</translation>
     </message>
 </context>
 <context>
@@ -8843,16 +8877,44 @@ Consignee already added!</translation>
         <translation>Could not add the template.</translation>
     </message>
     <message>
-        <source>服务器数据返回异常。</source>
-        <translation>The server returned invalid data.</translation>
-    </message>
-    <message>
         <source>本地数据库更新失败!</source>
         <translation>Could not update the local database!</translation>
     </message>
     <message>
         <source>服务器连接失败，请检查网络连接是否正常!</source>
         <translation>Could not reach the server. Check your network connection!</translation>
+    </message>
+    <message>
+        <source>服务器上的默认面单打印模板为“%1”，本机已随之更改，打印面单将使用该模板。</source>
+        <translation>The default label template on the server is &quot;%1&quot;. It is now the default here as well, and labels will print with it.</translation>
+    </message>
+    <message>
+        <source>当前默认模板：“%1”。</source>
+        <translation>Default template: &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。
+再次提交时将先向服务器核对，不会重复新建。</source>
+        <translation>No answer came for the new template &quot;%1&quot;, and the server&apos;s templates could not be checked either: the template may have been created.
+Saving again checks the server first and creates nothing twice.</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，该模板已经新建，但保存到本机失败，请重新登录后查看。</source>
+        <translation>No answer came for the new template &quot;%1&quot;.
+The server has it, but it could not be saved on this computer. Log in again to see it.</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，该模板已经新建，已保存到本机。</source>
+        <translation>No answer came for the new template &quot;%1&quot;.
+The server has it; it is now saved on this computer.</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，服务器上暂无该模板，可以再次提交。</source>
+        <translation>No answer came for the new template &quot;%1&quot;.
+The server does not have it; you can save it again.</translation>
     </message>
 </context>
 <context>

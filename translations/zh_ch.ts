@@ -1631,6 +1631,26 @@
         <source>图片文件 (*.png)</source>
         <translation>圖片檔案 (*.png)</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>上次提交的反馈未得到服务器确认，可能已经提交。确定要再次提交吗？</source>
+        <translation>上次提交的回饋未得到伺服器確認，可能已經提交。確定要再次提交嗎？</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>服务器的应答无法识别，反馈可能已经提交，请勿重复提交。</source>
+        <translation>伺服器的應答無法識別，回饋可能已經提交，請勿重複提交。</translation>
+    </message>
 </context>
 <context>
     <name>GoodsRules</name>
@@ -2043,6 +2063,10 @@
     <message>
         <source>此条未匹配到数据</source>
         <translation>此筆未對應到資料</translation>
+    </message>
+    <message>
+        <source>未收到应答，上传结果待核对</source>
+        <translation>未收到應答，上傳結果待核對</translation>
     </message>
 </context>
 <context>
@@ -6087,6 +6111,10 @@
         <source>每条运单最多选择2张图片</source>
         <translation>每筆運單最多選擇2張圖片</translation>
     </message>
+    <message>
+        <source>该运单上次上传未收到应答，服务器上的结果尚未确认，请稍后再试。</source>
+        <translation>該運單上次上傳未收到應答，伺服器上的結果尚未確認，請稍後再試。</translation>
+    </message>
 </context>
 <context>
     <name>QKXInfoWrite</name>
@@ -6551,6 +6579,12 @@
     <message>
         <source>继续上传</source>
         <translation>繼續上傳</translation>
+    </message>
+    <message>
+        <source>3、未收到应答、结果未确认数量：%1条
+（再次上传前先向服务器核对）</source>
+        <translation>3、未收到應答、結果未確認數量：%1筆
+（再次上傳前先向伺服器核對）</translation>
     </message>
 </context>
 <context>
@@ -8843,16 +8877,44 @@
         <translation>新增範本失敗。</translation>
     </message>
     <message>
-        <source>服务器数据返回异常。</source>
-        <translation>伺服器資料回傳異常。</translation>
-    </message>
-    <message>
         <source>本地数据库更新失败!</source>
         <translation>本地資料庫更新失敗!</translation>
     </message>
     <message>
         <source>服务器连接失败，请检查网络连接是否正常!</source>
         <translation>伺服器連線失敗，請檢查網路連線是否正常!</translation>
+    </message>
+    <message>
+        <source>服务器上的默认面单打印模板为“%1”，本机已随之更改，打印面单将使用该模板。</source>
+        <translation>伺服器上的預設面單列印範本為「%1」，本機已隨之更改，列印面單將使用該範本。</translation>
+    </message>
+    <message>
+        <source>当前默认模板：“%1”。</source>
+        <translation>目前預設範本：「%1」。</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。
+再次提交时将先向服务器核对，不会重复新建。</source>
+        <translation>新增範本「%1」未收到伺服器應答，向伺服器核對也未成功，該範本可能已經新增。
+再次提交時將先向伺服器核對，不會重複新增。</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，该模板已经新建，但保存到本机失败，请重新登录后查看。</source>
+        <translation>新增範本「%1」未收到伺服器應答。
+經向伺服器核對，該範本已經新增，但儲存到本機失敗，請重新登入後檢視。</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，该模板已经新建，已保存到本机。</source>
+        <translation>新增範本「%1」未收到伺服器應答。
+經向伺服器核對，該範本已經新增，已儲存到本機。</translation>
+    </message>
+    <message>
+        <source>新建模板“%1”未收到服务器应答。
+经向服务器核对，服务器上暂无该模板，可以再次提交。</source>
+        <translation>新增範本「%1」未收到伺服器應答。
+經向伺服器核對，伺服器上暫無該範本，可以再次提交。</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,7 @@
 #include "common/JsonConfig.h"
 #include "common/Styles.h"
 #include "common/TitleBar.h"
+#include "common/message_box.h"
 #include "common/widgets/Labels.h"
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
@@ -307,6 +308,14 @@ void FeedbackWdt::slotSubmit()
     fields.province = m_provinceList->currentData().toString();
     if (!m_pictureNames.isEmpty())
         fields.archive = m_archive;
+    // A feedback whose answer never came or could not be read may have
+    // reached the service: sending it again is the clerk's choice.
+    if (m_unconfirmed
+        && message_box::question(this, tr("提示"),
+                                 tr("上次提交的反馈未得到服务器确认，可能已经提交。确定要再次提交吗？"),
+                                 tr("取消"), tr("确定"))
+               != 1)
+        return;
     sUserInfo user;
     if (m_database && m_database->loadCurrentUser(user))
         fields.creator = user.userId;
@@ -319,6 +328,8 @@ void FeedbackWdt::onTimeout()
 {
     m_timer->stop();
     setEnabled(true);
+    // The request goes on: its answer may still come.
+    m_unconfirmed = true;
     m_status->showMessage(tr("超时!"), true);
 }
 
@@ -327,6 +338,8 @@ void FeedbackWdt::slotNetWorkError(const QString &text)
     CLIENT_LOG(LogLevel::kError, LogModule::kHelp, QStringLiteral("网络异常，") + text);
     setEnabled(true);
     m_timer->stop();
+    // The service may have taken the feedback before its answer was lost.
+    m_unconfirmed = true;
     m_status->showMessage(tr("网络连接失败!"), true);
 }
 
@@ -335,9 +348,14 @@ void FeedbackWdt::slotFinishedNetWork(const QByteArray &body)
     setEnabled(true);
     m_timer->stop();
     const FeedbackReply reply = readFeedbackReply(body);
+    // An answer that says what became of the feedback settles it.
+    m_unconfirmed = reply.kind == FeedbackReply::Malformed;
     switch (reply.kind) {
     case FeedbackReply::Malformed:
         CLIENT_LOG(LogLevel::kError, LogModule::kHelp, reply.text);
+        message_box::information(this, tr("提示"),
+                                 tr("服务器的应答无法识别，反馈可能已经提交，请勿重复提交。"),
+                                 tr("确定"));
         break;
     case FeedbackReply::Success:
         showResult(true);

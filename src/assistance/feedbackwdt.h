@@ -77,6 +77,8 @@ private:
     QComboBox *m_provinceList;
     QComboBox *m_cityList;
     QLineEdit *m_email;
+    // The last submission got no answer that says what became of it.
+    bool m_unconfirmed = false;
 };
 
 // Confirms a successful submission or offers 重新提交 after a failure.

@@ -51,7 +51,7 @@ void GrabWork::requestTask(const QString &address, const QByteArray &body)
         m_pauseMs = m_firstPauseMs;
         m_retries = 0;
         m_withoutNumber = 0;
-        m_stored = 0;
+        m_stored.clear();
     }
     m_address = address;
     m_body = body;
@@ -187,8 +187,9 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
                        .arg(m_page)
                        .arg(written.withoutId));
     // Progress after the page is in the table: a list query it triggers sees it.
-    m_stored += written.orders;
-    emit ordersStored(m_stored);
+    for (const QString &number : written.storedNumbers)
+        m_stored.insert(number);
+    emit ordersStored(m_stored.size());
     emit taskshowNum(m_page, page.total);
 
     const ListPage::Step step = page.page.step(m_page, kPageSize);
@@ -202,7 +203,7 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
         m_page = 1;
         m_pageCount = 1;
         m_withoutNumber = 0;
-        m_stored = 0;
+        m_stored.clear();
         m_stop.store(true);
         emit taskFinished(withoutNumber);
         return;

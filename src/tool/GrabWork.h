@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QObject>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QString>
 #include <QThread>
@@ -33,8 +34,8 @@ class QTimer;
 // with taskFailed(): the rest of the orders never came. Orders without a
 // waybill number, and new orders without an id (a later sync that names them
 // stores them), are left out and counted: taskFinished() carries the count of
-// the sync. ordersStored() carries the orders of the sync stored so far (each
-// page's written rows, before its taskshowNum()).
+// the sync. ordersStored() carries the distinct orders of the sync stored so
+// far (by waybill number, before each page's taskshowNum()).
 class GrabWork : public QObject
 {
     Q_OBJECT
@@ -94,7 +95,10 @@ private:
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_retries = 0; // of the current page
     int m_withoutNumber = 0; // orders of the sync left out for want of a number or an id
-    int m_stored = 0;        // orders of the sync written to grab_order_waybill
+    // The orders of the sync written to grab_order_waybill, by waybill
+    // number: an order the service names again (at the head of the next
+    // page) replaced its own row and counts once.
+    QSet<QString> m_stored;
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
 };
 

@@ -170,8 +170,11 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
                 failure = db.lastError().text();
                 return false;
             }
-            if (record->waybillType == 0)
+            if (record->waybillType == 0) {
                 ++result.orders;
+                if (!result.storedNumbers.contains(record->waybillNo))
+                    result.storedNumbers << record->waybillNo;
+            }
             for (const SqlStatement &statement : writer.routeLabelStatements(record.get())) {
                 if (!execStatement(db, statement)) {
                     failure = QStringLiteral("order_waybill_route");
@@ -189,6 +192,7 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
     result.withoutId = withoutId.size();
     if (!ok) {
         result.orders = 0;
+        result.storedNumbers.clear();
         result.routeRows = 0;
         result.error = failure.isEmpty() ? db.lastError().text() : failure;
     }

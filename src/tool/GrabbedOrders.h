@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class OrderRecord;
 class OrderWaybillOperator;
@@ -48,6 +49,7 @@ struct GrabbedPageWrite
 {
     bool ok = false;
     int orders = 0;    // rows written to grab_order_waybill
+    QStringList storedNumbers; // the waybill numbers of those rows, each once
     int routeRows = 0; // rows written to order_waybill_route
     int skipped = 0;   // child waybills and repeats within the page
     int withoutNumber = 0; // orders without a waybill number, left out

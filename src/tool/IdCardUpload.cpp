@@ -11,12 +11,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -146,16 +148,20 @@ QKXDialog::QKXDialog(QWidget *parent) : QDialog(parent)
     connect(uploadButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QKXResultDialog::QKXResultDialog(int succeeded, int failed, QWidget *parent) : QDialog(parent)
+QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("resultDialog"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     auto *bar = new QKXWidgetTitleBar(tr("上传结果"), QString(), this);
     new DragTitle(this, bar);
-    textLabel = new QLabel(tr("上传结果：") + QLatin1Char('\n')
-                               + tr("1、上传图片成功运单数量：%1条").arg(succeeded)
-                               + QLatin1Char('\n') + tr("2、上传失败数量：%2条").arg(failed),
-                           this);
+    QString text = tr("上传结果：") + QLatin1Char('\n')
+                   + tr("1、上传图片成功运单数量：%1条").arg(succeeded) + QLatin1Char('\n')
+                   + tr("2、上传失败数量：%2条").arg(failed);
+    if (unconfirmed > 0)
+        text += QLatin1Char('\n')
+                + tr("3、未收到应答、结果未确认数量：%1条\n（再次上传前先向服务器核对）").arg(unconfirmed);
+    textLabel = new QLabel(text, this);
     textLabel->setObjectName(QStringLiteral("resultLabel"));
     textLabel->setContentsMargins(6, 0, 0, 5);
     doneButton =
@@ -381,6 +387,9 @@ void QKXIDCardUpload::slotQuery()
     // A second query or an upload while one runs would mix the replies.
     if (m_busy)
         return;
+    // The list read again from the gateway tells what became of every row,
+    // the ones whose upload got no answer included.
+    m_unconfirmed.clear();
     m_db->exec(QStringLiteral("delete from tb_id_picture_upload;"));
     refreshList();
     m_serverPage = 0;
@@ -445,18 +454,23 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
 void QKXIDCardUpload::slot_threadFinished()
 {
     const QVector<QByteArray> replies = m_thread->getReplies();
-    if (replies.isEmpty()) {
-        m_busy = false;
-        m_localFailures = 0;
-        MainWindowCalls::stopLoading();
-        refreshList();
-        updateCountLabel();
-        return;
-    }
-    if (m_requestKind == QueryKind)
+    if (m_requestKind == QueryKind) {
+        if (replies.isEmpty()) {
+            m_busy = false;
+            m_localFailures = 0;
+            MainWindowCalls::stopLoading();
+            refreshList();
+            updateCountLabel();
+            return;
+        }
         parseQueryReply(replies.first());
-    else if (m_requestKind == UploadKind)
+    } else if (m_requestKind == UploadKind) {
+        // A run without any answer ends as one too: its rows are told as not
+        // confirmed and asked for.
         parseUploadReply(replies);
+    } else if (m_requestKind == SettleKind) {
+        parseSettleReply(replies);
+    }
     MainWindowCalls::stopLoading();
     if (m_continue) {
         // The next batch starts once this reply handling has returned.
@@ -548,16 +562,42 @@ QList<IdPictures::Candidate> QKXIDCardUpload::candidates(const QString &conditio
                                                          const QVariantList &values)
 {
     QList<IdPictures::Candidate> out;
-    for (const QList<QVariant> &row : m_db->query(kCandidateColumns + condition, values, false))
+    for (const QList<QVariant> &row : m_db->query(kCandidateColumns + condition, values, false)) {
+        // A row not settled yet gets no picture sent again.
+        if (m_unconfirmed.contains(row.value(0).toString()))
+            continue;
         out << IdPictures::Candidate{row.value(0).toString(), row.value(1).toString(),
                                      row.value(2).toString(), row.value(3).toString()};
+    }
     return out;
+}
+
+void QKXIDCardUpload::settleBefore(std::function<void()> action)
+{
+    if (m_unconfirmed.isEmpty()) {
+        action();
+        return;
+    }
+    settleUnconfirmed([this, action] {
+        m_busy = false;
+        MainWindowCalls::stopLoading();
+        // The rows shown again as the gateway holds them; the ticks stay.
+        slot_pageJump(m_pager->currentPage());
+        action();
+    });
 }
 
 void QKXIDCardUpload::slotBatchUpload()
 {
     if (m_busy)
         return;
+    // Rows whose last upload got no answer are asked for first: the
+    // gateway may hold their pictures.
+    settleBefore([this] { batchUpload(); });
+}
+
+void QKXIDCardUpload::batchUpload()
+{
     if (m_db->query(QStringLiteral("select * from tb_id_picture_upload where submit_status = ?;"),
                     {QStringLiteral("未提交")}, false)
             .isEmpty()) {
@@ -584,13 +624,22 @@ void QKXIDCardUpload::slotRowUpload(const QModelIndex &index)
     if (m_busy || !index.isValid() || index.row() >= m_model->rowCount())
         return;
     const qint64 seqId = m_model->record(index.row()).value(1).toLongLong();
+    settleBefore([this, seqId] { uploadRow(seqId); });
+}
+
+void QKXIDCardUpload::uploadRow(qint64 seqId)
+{
     const DatabaseOperator::Rows state = m_db->query(
-        QStringLiteral("select submit_status from tb_id_picture_upload where seq_id = ?;"), {seqId},
-        false);
+        QStringLiteral("select submit_status, ser_seq_id from tb_id_picture_upload where seq_id = ?;"),
+        {seqId}, false);
     if (state.isEmpty())
         return; // the row has left the table
     if (state.first().value(0).toString() == QStringLiteral("已提交")) {
         info(tr("已上传成功运单不需要再次提交"));
+        return;
+    }
+    if (m_unconfirmed.contains(state.first().value(1).toString())) {
+        info(tr("该运单上次上传未收到应答，服务器上的结果尚未确认，请稍后再试。"));
         return;
     }
     QStringList files;
@@ -659,16 +708,30 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     const QVector<int> requests = m_thread->getReplyIndexes();
     const QList<QStringList> sent = m_uploadKeys;
     m_uploadKeys.clear();
+    // Rows sent whose answer never came, could not be read or did not name
+    // them: the gateway may have their pictures.
+    QStringList unanswered;
+    QSet<int> answered;
     for (int k = 0; k < bodies.size(); ++k) {
         const GatewayReply reply = GatewayReply::read(bodies.at(k));
+        const int request = requests.value(k, -1);
+        answered.insert(request);
         // A reply answers the rows its request sent, each once.
-        QStringList open = sent.value(requests.value(k, -1));
+        QStringList open = sent.value(request);
         if (reply.saysNothing()) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 数据异常: ") + reply.parseError);
+            unanswered += open;
             continue;
         }
         if (!reply.accepted()) {
+            if (reply.envelope.value(QStringLiteral("success")) != QJsonValue(false)) {
+                // No "success" the page can read: nothing is known of the rows.
+                CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                           QStringLiteral("[响应] 证件上传应答无法识别"));
+                unanswered += open;
+                continue;
+            }
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 证件上传被拒绝: ") + reply.errorMessage);
             if (refusal.isEmpty())
@@ -681,21 +744,140 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
             // A result that names no shipment, or one its request did not
             // send (or answered before), is no upload of any row.
             if (result.value(0).isEmpty() || !open.removeOne(result.value(0))) {
-                ++failed;
+                CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                           QStringLiteral("[响应] 证件上传结果未对应本次上传的运单"));
                 continue;
             }
             m_db->updateIdPictureUpload(result);
             ++(uploaded ? succeeded : failed);
         }
+        unanswered += open;
     }
+    for (int request = 0; request < sent.size(); ++request)
+        if (!answered.contains(request))
+            unanswered += sent.at(request);
+    m_runSucceeded = succeeded;
+    m_runFailed = failed;
+    m_runRefusal = refusal;
+    m_runUnanswered = unanswered;
+    if (unanswered.isEmpty()) {
+        finishRun();
+        return;
+    }
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+               QStringLiteral("证件上传有%1条运单未收到应答，向服务器核对").arg(unanswered.size()));
+    for (const QString &serSeqId : qAsConst(unanswered)) {
+        recordFailure(serSeqId, IdPictures::unconfirmedNote());
+        if (!m_unconfirmed.contains(serSeqId))
+            m_unconfirmed << serSeqId;
+    }
+    settleUnconfirmed([this] { finishRun(); });
+}
+
+void QKXIDCardUpload::finishRun()
+{
+    int unconfirmed = 0;
+    for (const QString &serSeqId : qAsConst(m_runUnanswered))
+        unconfirmed += m_unconfirmed.contains(serSeqId) ? 1 : 0;
+    m_runUnanswered.clear();
     refreshList();
     updateCountLabel();
     MainWindowCalls::stopLoading();
     m_busy = false;
-    if (!refusal.isEmpty())
-        info(refusal);
-    m_lastResult = {succeeded, failed};
-    QKXResultDialog dialog(succeeded, failed);
+    if (!m_runRefusal.isEmpty())
+        info(m_runRefusal);
+    m_runRefusal.clear();
+    m_lastResult = {m_runSucceeded, m_runFailed};
+    m_lastUnconfirmed = unconfirmed;
+    QKXResultDialog dialog(m_runSucceeded, m_runFailed, unconfirmed);
     connect(&dialog, &QKXResultDialog::continueSig, this, [this] { m_continue = true; });
     dialog.exec();
+}
+
+void QKXIDCardUpload::settleUnconfirmed(std::function<void()> after)
+{
+    QList<IdPictures::SentRow> rows;
+    QStringList inTable;
+    if (!m_unconfirmed.isEmpty()) {
+        QStringList marks;
+        QVariantList ids;
+        for (const QString &serSeqId : qAsConst(m_unconfirmed)) {
+            marks << QStringLiteral("?");
+            ids << serSeqId;
+        }
+        const DatabaseOperator::Rows found = m_db->query(
+            QStringLiteral("select ser_seq_id, waybill_no, order_no, create_time from "
+                           "tb_id_picture_upload where ser_seq_id in (%1);")
+                .arg(marks.join(QLatin1Char(','))),
+            ids, false);
+        for (const QList<QVariant> &row : found) {
+            rows << IdPictures::SentRow{row.value(0).toString(), row.value(1).toString(),
+                                        row.value(2).toString(), row.value(3).toString()};
+            inTable << row.value(0).toString();
+        }
+    }
+    // A row that has left the table cannot be uploaded again: the next list
+    // that names it comes with the gateway's state.
+    m_unconfirmed = inTable;
+    const QList<QJsonObject> queries = IdPictures::settleQueries(
+        rows, m_startEdit->dateTime().toString(kDateTimeFormat),
+        m_endEdit->dateTime().toString(kDateTimeFormat));
+    if (queries.isEmpty()) {
+        after();
+        return;
+    }
+    m_afterSettle = std::move(after);
+    m_busy = true;
+    MainWindowCalls::startLoading();
+    QStringList urls;
+    QList<QByteArray> bodies;
+    for (const QJsonObject &query : queries) {
+        urls << GlobalData::hostUrl() + kListPath + QStringLiteral("/1/%1").arg(kPageSize);
+        bodies << QJsonDocument(query).toJson(QJsonDocument::Indented);
+    }
+    m_thread->wait();
+    m_thread->addRequests(urls, bodies);
+    m_thread->start();
+    m_requestKind = SettleKind;
+}
+
+void QKXIDCardUpload::parseSettleReply(const QVector<QByteArray> &bodies)
+{
+    GlobalData *data = GlobalData::instance();
+    const bool forRun = !m_runUnanswered.isEmpty();
+    int settled = 0;
+    for (const QByteArray &body : bodies) {
+        const GatewayReply reply = GatewayReply::read(body);
+        if (!reply.accepted()) {
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                       QStringLiteral("[响应] 证件上传核对查询失败: ") + reply.errorMessage);
+            continue;
+        }
+        for (const QJsonValue &v : reply.objObject().value(QStringLiteral("lists")).toArray()) {
+            const QStringList values =
+                IdPictures::shipmentValues(v.toObject(), data->childEncrypt(), data->countries);
+            const QString serSeqId = values.value(0);
+            if (serSeqId.isEmpty() || !m_unconfirmed.contains(serSeqId))
+                continue;
+            // What the gateway holds: the row's status, note and time.
+            if (!m_db->updateIdPictureUpload(
+                    {serSeqId, values.value(1), values.value(6), values.value(13)}))
+                continue;
+            m_unconfirmed.removeAll(serSeqId);
+            ++settled;
+            if (forRun && m_runUnanswered.contains(serSeqId)) {
+                const bool uploaded = values.value(6) == QStringLiteral("已提交");
+                ++(uploaded ? m_runSucceeded : m_runFailed);
+            }
+        }
+    }
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
+               QStringLiteral("证件上传核对：%1条已核对，%2条仍未确认")
+                   .arg(settled)
+                   .arg(m_unconfirmed.size()));
+    std::function<void()> after = std::exchange(m_afterSettle, nullptr);
+    if (after)
+        after();
+    else
+        m_busy = false;
 }

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include "IdPictureRules.h"
 #include "WeighingTables.h"
 
@@ -47,13 +49,15 @@ public:
     QPushButton *uploadButton = nullptr;
 };
 
-// The counts of an upload run; "继续上传" asks for the next batch.
+// The counts of an upload run; "继续上传" asks for the next batch. Rows whose
+// answer never came and that the list query could not settle are counted
+// apart (unconfirmed), neither uploaded nor failed.
 class QKXResultDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    QKXResultDialog(int succeeded, int failed, QWidget *parent = nullptr);
+    QKXResultDialog(int succeeded, int failed, int unconfirmed = 0, QWidget *parent = nullptr);
     QLabel *textLabel = nullptr;
     QPushButton *doneButton = nullptr;
     QPushButton *continueButton = nullptr;
@@ -80,7 +84,7 @@ class QKXIDCardUpload : public QWidget
 public:
     static constexpr int kPageSize = 50;
     static constexpr int kLinkColumn = 16;
-    enum RequestKind { QueryKind = 0, UploadKind = 2 };
+    enum RequestKind { QueryKind = 0, UploadKind = 2, SettleKind = 3 };
 
     explicit QKXIDCardUpload(DatabaseOperator *db, QWidget *parent = nullptr);
     ~QKXIDCardUpload() override;
@@ -101,8 +105,12 @@ public:
     PageJumper *pager() const { return m_pager; }
     QString sortText() const { return m_sort; }
     int requestKind() const { return m_requestKind; }
-    // The counts of the last result dialog shown.
+    // The counts of the last result dialog shown: uploaded and failed rows,
+    // and the rows it told as not confirmed.
     QPair<int, int> lastResult() const { return m_lastResult; }
+    int lastUnconfirmed() const { return m_lastUnconfirmed; }
+    // The rows (ser_seq_id) whose upload got no answer and is not settled yet.
+    QStringList unconfirmedRows() const { return m_unconfirmed; }
 
 public slots:
     void slotQuery();
@@ -124,6 +132,16 @@ private:
     QList<IdPictures::Candidate> candidates(const QString &sql, const QVariantList &values);
     void recordFailure(const QString &serSeqId, const QString &text);
     void matchingDone();
+    void batchUpload();
+    void uploadRow(qint64 seqId);
+    // Asks the list query for the unconfirmed rows; then runs after (also
+    // when nothing could be asked or the query failed).
+    void settleUnconfirmed(std::function<void()> after);
+    void parseSettleReply(const QVector<QByteArray> &bodies);
+    // Runs action now, or once the unconfirmed rows were asked for.
+    void settleBefore(std::function<void()> action);
+    // The run's result: the counts, a refusal, the dialog.
+    void finishRun();
     void info(const QString &text);
 
     DatabaseOperator *m_db;
@@ -135,6 +153,16 @@ private:
     int m_localFailures = 0;
     QList<QStringList> m_uploadKeys; // the row keys of each upload request on its way
     QPair<int, int> m_lastResult{-1, -1};
+    int m_lastUnconfirmed = -1;
+    // Rows whose upload went out without an answer, until the list settles them.
+    QStringList m_unconfirmed;
+    std::function<void()> m_afterSettle;
+    // The upload run being told: its counts, the refusal shown, its rows
+    // without an answer.
+    int m_runSucceeded = 0;
+    int m_runFailed = 0;
+    QString m_runRefusal;
+    QStringList m_runUnanswered;
     QString m_sort = QStringLiteral("ser_seq_id DESC");
     QString m_listSql;
     HttpThread *m_thread = nullptr;

@@ -1,6 +1,7 @@
 #include "IdPictureRules.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -538,6 +539,53 @@ QStringList uploadResult(const QJsonObject &r, bool *uploaded)
             *uploaded ? QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "已提交"))
                       : QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "未提交")),
             time.isNull() ? QString() : timeText(time)};
+}
+
+// ---- uploads without an answer ----
+
+QList<QJsonObject> settleQueries(const QList<SentRow> &rows, const QString &fallbackStart,
+                                 const QString &fallbackEnd)
+{
+    QStringList waybills;
+    QStringList orders;
+    QDateTime first;
+    QDateTime last;
+    bool everyTime = true;
+    for (const SentRow &row : rows) {
+        if (!row.waybill.isEmpty()) {
+            if (!waybills.contains(row.waybill))
+                waybills << row.waybill;
+        } else if (!row.orderNo.isEmpty()) {
+            if (!orders.contains(row.orderNo))
+                orders << row.orderNo;
+        } else {
+            continue;
+        }
+        const QDateTime at = QDateTime::fromString(row.orderTime, kDateTimeFormat);
+        if (!at.isValid()) {
+            everyTime = false;
+            continue;
+        }
+        if (!first.isValid() || at < first)
+            first = at;
+        if (!last.isValid() || at > last)
+            last = at;
+    }
+    const bool ownRange = everyTime && first.isValid();
+    const QString start = ownRange ? first.toString(kDateTimeFormat) : fallbackStart;
+    // Stored to the second; the gateway keeps milliseconds.
+    const QString end = ownRange ? last.addSecs(1).toString(kDateTimeFormat) : fallbackEnd;
+    QList<QJsonObject> out;
+    if (!waybills.isEmpty())
+        out << queryBody(QStringLiteral("waybillNo"), waybills, QString(), start, end);
+    if (!orders.isEmpty())
+        out << queryBody(QStringLiteral("orderId"), orders, QString(), start, end);
+    return out;
+}
+
+QString unconfirmedNote()
+{
+    return QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "未收到应答，上传结果待核对"));
 }
 
 } // namespace IdPictures

@@ -115,4 +115,29 @@ QList<QStringList> uploadKeys(const QList<Match> &matches);
 // ("已提交" or "未提交") and submit_time; *uploaded tells which.
 QStringList uploadResult(const QJsonObject &result, bool *uploaded);
 
+// ---- uploads without an answer ----
+
+// A row whose picture went out and whose answer never came (lost, late,
+// unreadable, or an answer that did not name it): the gateway may hold the
+// picture. Such a row is settled by the page's list query, never by sending
+// the picture again blind.
+struct SentRow
+{
+    QString serSeqId;
+    QString waybill;
+    QString orderNo;
+    QString orderTime; // "yyyy-MM-dd hh:mm:ss" as stored; may be empty
+};
+
+// The list queries that find those rows, status 全部: by waybill number, and
+// by order number for the rows without one (a row with neither cannot be
+// asked for). The range runs over the rows' order times, else (a row without
+// a readable one) over fallbackStart..fallbackEnd.
+QList<QJsonObject> settleQueries(const QList<SentRow> &rows, const QString &fallbackStart,
+                                 const QString &fallbackEnd);
+
+// The note a row keeps while its upload is not settled (context
+// "IdPictures", as the other stored texts).
+QString unconfirmedNote();
+
 } // namespace IdPictures

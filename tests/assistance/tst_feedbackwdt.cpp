@@ -176,6 +176,8 @@ private slots:
     {
         GlobalData::instance()->language = GlobalData::Language_SimplifiedChinese;
         FeedbackWdt::setRegionTree(nullptr);
+        DialogAnswers::setScripted(false);
+        DialogAnswers::clear();
         fixture.reset();
     }
 
@@ -499,6 +501,78 @@ private slots:
         QVERIFY(form.isEnabled());
         QTRY_COMPARE(resultTexts.size(), 1);
         QCOMPARE(feedbacks().size(), 1);
+    }
+
+    void unansweredFeedbackIsNotSentAgainBlind_data()
+    {
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("status");
+        // the service took the feedback; a proxy between left an empty object
+        QTest::newRow("answered with an empty obj")
+            << SandboxFault::rawBody(R"({"obj":{}})")
+            << QStringLiteral("服务器的应答无法识别，反馈可能已经提交，请勿重复提交。") << QString();
+        // the service took it and the connection closed before the answer
+        QTest::newRow("answer lost") << SandboxFault::dropConnection() << QString()
+                                     << QStringLiteral("网络连接失败!");
+    }
+
+    // A feedback the service may have taken is told so; a further 提交 asks
+    // first, and sends again only when the clerk says so.
+    void unansweredFeedbackIsNotSentAgainBlind()
+    {
+        QFETCH(SandboxFault, fault);
+        QFETCH(QString, box);
+        QFETCH(QString, status);
+        QVERIFY(start());
+        DialogAnswers::setScripted(true);
+        DialogAnswers::clear();
+        fixture->gateway().setFault(FeedbackWdt::requestPath(), fault.times(1));
+        FeedbackWdt form(fixture->database());
+        fill(form, QStringLiteral("希望支持按客户导出"), QStringLiteral("孙八"),
+             QStringLiteral("13900000000"));
+        if (!box.isEmpty())
+            DialogAnswers::queueMessageBox(0);
+        click(form, "feedbackSubmit");
+        QTRY_VERIFY(form.isEnabled());
+        QCOMPARE(feedbacks().size(), 1);
+        auto *statusLabel = child<TooltipLabel>(form, "feedbackStatus");
+        if (!box.isEmpty()) {
+            QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+            QCOMPARE(DialogAnswers::shownBoxes().first().text, box);
+        } else {
+            QCOMPARE(statusLabel->text(), status);
+            QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+        }
+        QVERIFY(resultTexts.isEmpty());
+        // the form keeps its content
+        QCOMPARE(child<QLineEdit>(form, "feedbackContact")->text(), QStringLiteral("孙八"));
+
+        // 提交 again: asked first; 取消 sends nothing
+        DialogAnswers::clear();
+        DialogAnswers::queueMessageBox(0);
+        click(form, "feedbackSubmit");
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("上次提交的反馈未得到服务器确认，可能已经提交。确定要再次提交吗？"));
+        QVERIFY(form.isEnabled());
+        QTest::qWait(50);
+        QCOMPARE(fixture->gateway().requestCount(FeedbackWdt::requestPath()), 1);
+
+        // 确定 sends it; its answer settles the question
+        DialogAnswers::queueMessageBox(1);
+        answerResult("feedbackResultFirst");
+        click(form, "feedbackSubmit");
+        QTRY_COMPARE(resultTexts.size(), 1);
+        QCOMPARE(feedbacks().size(), 2);
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 2);
+        // the form is empty after 完成; a new feedback goes without a question
+        fill(form, QStringLiteral("另一个需求"), QStringLiteral("孙八"), QStringLiteral("139"));
+        answerResult("feedbackResultFirst");
+        click(form, "feedbackSubmit");
+        QTRY_COMPARE(resultTexts.size(), 2);
+        QCOMPARE(feedbacks().size(), 3);
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 2);
     }
 
     void failureMessageShownInForm()

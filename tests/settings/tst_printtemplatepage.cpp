@@ -7,17 +7,20 @@
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
 #include "support/CardFixture.h"
 #include "common/GlobalData.h"
+#include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/TabAndPopup.h"
@@ -397,6 +400,158 @@ private slots:
         QCOMPARE(listed(), (QStringList{"母账号模板", "新模板|默认"}));
         QCOMPARE(serverRows(), (QStringList{"1_1|母账号模板|0", "100|新模板|1"}));
         QCOMPARE(table()->model()->index(1, 2).data().toString(), templateTypeName(4));
+    }
+
+    // 新建 whose answer is lost after the gateway made the template: the
+    // gateway's list is read at once, the template is stored and listed as
+    // the default the gateway made it, the form closes, and the clerk is
+    // told. The next login's list changes nothing and says nothing.
+    void unansweredAddFromTheForm()
+    {
+        startupList();
+        m_f->gateway().setFault(addPath(), SandboxFault::dropConnection().times(1));
+        clickButton(m_page->newButton());
+        create_template_print_bill *dialog = m_page->dialog();
+        QVERIFY(dialog);
+        typeInto(dialog->nameEdit(), QStringLiteral("新模板"));
+        QTest::mouseClick(dialog->yesButton(), Qt::LeftButton);
+        DialogAnswers::queueMessageBox(0);
+        QVERIFY(answered([&] { clickButton(dialog->okButton()); }));
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
+        QCOMPARE(boxTexts(),
+                 QStringList{"新建模板“新模板”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
+                             "已保存到本机。\n当前默认模板：“新模板”。"});
+        QVERIFY(!m_page->dialog());
+        QCOMPARE(m_f->gateway().requestCount(addPath()), 1);
+        QCOMPARE(stored(), (QStringList{"1_1|母账号模板|0", "100|新模板|1"}));
+        QCOMPARE(listed(), (QStringList{"母账号模板", "新模板|默认"}));
+
+        startupList();
+        QCOMPARE(boxTexts().size(), 1);
+        QCOMPARE(stored(), (QStringList{"1_1|母账号模板|0", "100|新模板|1"}));
+    }
+
+    // The list cannot be read either: the form stays with what the clerk
+    // typed; its next 确定 reads the list instead of sending the add again.
+    void unsettledAddIsReadBeforeAnotherTry()
+    {
+        startupList();
+        m_f->gateway().setFault(addPath(), SandboxFault::dropConnection().times(1));
+        m_f->gateway().setFault(listPath(), SandboxFault::httpStatus(500).times(1));
+        clickButton(m_page->newButton());
+        create_template_print_bill *dialog = m_page->dialog();
+        typeInto(dialog->nameEdit(), QStringLiteral("新模板"));
+        QTest::mouseClick(dialog->noButton(), Qt::LeftButton);
+        DialogAnswers::queueMessageBox(0);
+        QVERIFY(answered([&] { clickButton(dialog->okButton()); }));
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
+        QCOMPARE(boxTexts().last(),
+                 QStringLiteral("新建模板“新模板”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。\n"
+                                "再次提交时将先向服务器核对，不会重复新建。"));
+        QCOMPARE(m_page->dialog(), dialog);
+        QCOMPARE(stored(), QStringList{"1_1|母账号模板|1"});
+
+        DialogAnswers::queueMessageBox(0);
+        QVERIFY(answered([&] { clickButton(dialog->okButton()); }));
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 2, 10000);
+        QCOMPARE(boxTexts().last(),
+                 QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
+                                "已保存到本机。\n当前默认模板：“母账号模板”。"));
+        QCOMPARE(m_f->gateway().requestCount(addPath()), 1);
+        QVERIFY(!m_page->dialog());
+        QCOMPARE(stored(), (QStringList{"1_1|母账号模板|1", "100|新模板|0"}));
+        QCOMPARE(listed(), (QStringList{"母账号模板|默认", "新模板"}));
+    }
+
+    void settlingMessageShownWhole_data()
+    {
+        QTest::addColumn<bool>("listFails");
+        QTest::newRow("made, with the default") << false;
+        QTest::newRow("the list failed too") << true;
+    }
+
+    // The box that tells what the list said, as it opens on the screen: its
+    // text is laid out whole inside it.
+    void settlingMessageShownWhole()
+    {
+        QFETCH(bool, listFails);
+        startupList();
+        m_f->gateway().setFault(addPath(), SandboxFault::dropConnection().times(1));
+        if (listFails)
+            m_f->gateway().setFault(listPath(), SandboxFault::httpStatus(500).times(1));
+        clickButton(m_page->newButton());
+        create_template_print_bill *dialog = m_page->dialog();
+        typeInto(dialog->nameEdit(), QStringLiteral("华东仓库发货专用模板"));
+        QString shown;
+        QString cut;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<message_box *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            QLabel *text = box->textLabel;
+            shown = text->text();
+            const int needed = text->wordWrap() ? text->heightForWidth(text->width())
+                                                : text->sizeHint().height();
+            if (needed > text->height() || (!text->wordWrap() && text->sizeHint().width() > text->width()))
+                cut = QStringLiteral("needs %1 px in %2 x %3").arg(needed).arg(text->width()).arg(text->height());
+            else if (!box->rect().contains(QRect(text->mapTo(box, QPoint()), text->size())))
+                cut = QStringLiteral("outside the box");
+            const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                box->grab().save(dir + (listFails ? "/template-settle-failed.png" : "/template-settle-made.png"));
+            QTest::mouseClick(box->cancelButton, Qt::LeftButton);
+        });
+        DialogAnswers::setScripted(false);
+        poll.start();
+        clickButton(dialog->okButton());
+        const bool answered = QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000);
+        DialogAnswers::setScripted(true);
+        QVERIFY(answered);
+        QVERIFY(shown.startsWith(QStringLiteral("新建模板“华东仓库发货专用模板”未收到服务器应答")));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+
+    void loginListWithAnotherDefault_data()
+    {
+        QTest::addColumn<bool>("storedBefore");
+        QTest::addColumn<QString>("serverDefault");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("first login here") << false << QStringLiteral("101") << QStringList();
+        QTest::newRow("the same default") << true << QStringLiteral("1_1") << QStringList();
+        QTest::newRow("another stored template")
+            << true << QStringLiteral("100")
+            << QStringList{"服务器上的默认面单打印模板为“自有”，本机已随之更改，打印面单将使用该模板。"};
+        QTest::newRow("a template not stored here")
+            << true << QStringLiteral("101")
+            << QStringList{"服务器上的默认面单打印模板为“新来的”，本机已随之更改，打印面单将使用该模板。"};
+    }
+
+    // The list of a later login makes another template the default (an add
+    // whose answer never came, another login's change): labels print with
+    // it, so the clerk is told.
+    void loginListWithAnotherDefault()
+    {
+        QFETCH(bool, storedBefore);
+        QFETCH(QString, serverDefault);
+        QFETCH(QStringList, messages);
+        setServerLists(QJsonArray{serverTemplate("1_1", kParentName, true, "4"),
+                                  serverTemplate("100", "自有")});
+        if (storedBefore)
+            startupList();
+        setServerLists(QJsonArray{serverTemplate("1_1", kParentName, serverDefault == "1_1", "4"),
+                                  serverTemplate("100", "自有", serverDefault == "100"),
+                                  serverTemplate("101", "新来的", serverDefault == "101")});
+        for (int i = 0; i < messages.size(); ++i)
+            DialogAnswers::queueMessageBox(0);
+        startupList();
+        QCOMPARE(boxTexts(), messages);
+        const QString defaultName = serverDefault == "1_1"  ? kParentName
+                                    : serverDefault == "100" ? QStringLiteral("自有")
+                                                             : QStringLiteral("新来的");
+        QVERIFY2(listed().contains(defaultName + QStringLiteral("|默认")), qPrintable(listed().join(',')));
     }
 
     void addWithTakenNameIsRefused_data()

@@ -1,7 +1,8 @@
 // The print templates in step with the gateway's template service: the JSON
 // of requests and list elements, the start-up list, add, update and delete
-// against the sandbox gateway over HTTPS on a temp encrypted user file, and
-// replies that must leave the local table alone.
+// against the sandbox gateway over HTTPS on a temp encrypted user file,
+// replies that must leave the local table alone, and adds whose answer never
+// came, settled by the gateway's list.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -310,39 +311,101 @@ private slots:
         QVERIFY(!m_page->pendingRecord);
     }
 
-    void failedRepliesChangeNothing_data()
+    // Adds whose answer says nothing of the template: the gateway made it
+    // (the fault changes only what comes back), and its list, read at once,
+    // settles the add: the template as the gateway holds it, and its default.
+    void unansweredAddIsSettledByTheList_data()
     {
         QTest::addColumn<SandboxFault>("fault");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("http 500") << SandboxFault::httpStatus(500) << "服务器连接失败，请检查网络连接是否正常。";
-        QTest::newRow("not json") << SandboxFault::rawBody("<html>") << "新增模板失败。";
+        QTest::newRow("reply lost") << SandboxFault::dropConnection();
+        QTest::newRow("http 500") << SandboxFault::httpStatus(500);
+        QTest::newRow("answer after the time-out") << SandboxFault::delay(1500);
+        QTest::newRow("not json") << SandboxFault::rawBody("<html>");
+        QTest::newRow("an empty obj") << SandboxFault::rawBody(R"({"obj":{}})");
         QTest::newRow("success without params")
-            << SandboxFault::rawBody(R"({"success":true,"params":[]})") << "服务器数据返回异常。";
+            << SandboxFault::rawBody(R"({"success":true,"params":[]})");
         QTest::newRow("params without an id: null")
-            << SandboxFault::rawBody(R"({"success":true,"params":[null]})") << "服务器数据返回异常。";
+            << SandboxFault::rawBody(R"({"success":true,"params":[null]})");
         QTest::newRow("params without an id: empty text")
-            << SandboxFault::rawBody(R"({"success":true,"params":[""]})") << "服务器数据返回异常。";
+            << SandboxFault::rawBody(R"({"success":true,"params":[""]})");
         QTest::newRow("params without an id: object")
-            << SandboxFault::rawBody(R"({"success":true,"params":[{"id":100}]})") << "服务器数据返回异常。";
+            << SandboxFault::rawBody(R"({"success":true,"params":[{"id":100}]})");
         QTest::newRow("params without an id: array")
-            << SandboxFault::rawBody(R"({"success":true,"params":[[100]]})") << "服务器数据返回异常。";
+            << SandboxFault::rawBody(R"({"success":true,"params":[[100]]})");
     }
 
-    void failedRepliesChangeNothing()
+    void unansweredAddIsSettledByTheList()
     {
         QFETCH(SandboxFault, fault);
-        QFETCH(QString, message);
         loadStartupList();
-        m_f->gateway().setFault(addPath(), fault);
-        DialogAnswers::queueMessageBox(0);
+        m_page->requestObject->setTimeout(500);
+        m_f->gateway().setFault(addPath(), fault.times(1));
         // A template kept before without an id of its own stays as it was.
-        PrintTemplateRecord idless = newRecord(QStringLiteral("本地模板"));
-        QVERIFY(m_f->database()->insertPrintTemplate(idless));
+        QVERIFY(m_f->database()->insertPrintTemplate(newRecord(QStringLiteral("本地模板"))));
+        DialogAnswers::queueMessageBox(0);
+        QVERIFY(add(newRecord(QStringLiteral("新模板"), true)));
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
+        QCOMPARE(boxTexts(),
+                 QStringList{QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
+                                            "已保存到本机。\n当前默认模板：“新模板”。")});
+        QCOMPARE(m_f->gateway().requestCount(addPath()), 1);
+        QCOMPARE(m_f->gateway().requestCount(listPath()), 2);
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1_1|母账号模板|4|0"),
+                                        QStringLiteral("|本地模板|5|0"),
+                                        QStringLiteral("100|新模板|5|1")}));
+        QCOMPARE(listedNames(), (QStringList{QStringLiteral("母账号模板"), QStringLiteral("本地模板"),
+                                             QStringLiteral("新模板")}));
+        QVERIFY(m_page->rowModel()->rowItem(2)->isDefault);
+        QVERIFY(m_page->unsettledAdd().isEmpty());
+        QVERIFY(!m_page->pendingRecord);
+    }
+
+    // The add is held on its way: the list read at its time-out does not
+    // have it yet, and the clerk may submit again. The gateway then refuses
+    // the name it has made meanwhile; that refusal is settled by the list.
+    void addMadeAfterTheListWasRead()
+    {
+        loadStartupList();
+        m_page->requestObject->setTimeout(300);
+        m_f->gateway().setFault(addPath(), SandboxFault::actLate(1200).times(1));
+        DialogAnswers::queueMessageBox(0);
         QVERIFY(add(newRecord(QStringLiteral("新模板"))));
-        QCOMPARE(boxTexts(), QStringList{message});
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
+        QCOMPARE(boxTexts().last(),
+                 QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，服务器上暂无该模板，"
+                                "可以再次提交。\n当前默认模板：“母账号模板”。"));
+        QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
+        QTRY_COMPARE_WITH_TIMEOUT(fetchServerList().value("obj").toObject().value("lists").toArray().size(),
+                                  2, 10000);
+
+        m_page->requestObject->setTimeout(HttpCommObject::kDefaultTimeoutMs);
+        DialogAnswers::queueMessageBox(0);
+        QVERIFY(add(newRecord(QStringLiteral("新模板"))));
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 2, 10000);
+        QCOMPARE(boxTexts().last(),
+                 QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
+                                "已保存到本机。\n当前默认模板：“母账号模板”。"));
+        QCOMPARE(m_f->gateway().requestCount(addPath()), 2);
         QCOMPARE(stored(), (QStringList{QStringLiteral("1_1|母账号模板|4|1"),
-                                        QStringLiteral("|本地模板|5|0")}));
-        QCOMPARE(listedNames(), QStringList{QStringLiteral("母账号模板")});
+                                        QStringLiteral("100|新模板|5|0")}));
+        QCOMPARE(fetchServerList().value("obj").toObject().value("lists").toArray().size(), 2);
+    }
+
+    // The list read after an unanswered add fails as well: nothing is
+    // stored, the add stays unsettled, and the clerk is told it may exist.
+    void listFailsTooKeepsTheAddUnsettled()
+    {
+        loadStartupList();
+        m_f->gateway().setFault(addPath(), SandboxFault::dropConnection().times(1));
+        m_f->gateway().setFault(listPath(), SandboxFault::httpStatus(500).times(1));
+        DialogAnswers::queueMessageBox(0);
+        QVERIFY(add(newRecord(QStringLiteral("新模板"))));
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
+        QCOMPARE(boxTexts().last(),
+                 QStringLiteral("新建模板“新模板”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。\n"
+                                "再次提交时将先向服务器核对，不会重复新建。"));
+        QCOMPARE(m_page->unsettledAdd(), QStringLiteral("新模板"));
+        QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
     }
 
     void updateWritesTheRowAfterTheServer()

@@ -11,10 +11,13 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <memory>
 
 #include "ReplyRewriter.h"
 #include "common/GlobalData.h"
@@ -119,6 +122,7 @@ private slots:
     void startRefusals();
     void todayOnlyQuestion();
     void runEndsWithAQuestionAndAList();
+    void repeatedOrderCountsOnce();
     void stopAsksWithTheCount();
     void declinedEndRepeatsTheRun();
     void failureLeavesThePageIdle();
@@ -249,6 +253,39 @@ void TestGrabPage::runEndsWithAQuestionAndAList()
              QStringLiteral("订单数:45 (子母件共:45)  已选择:0  (子母件共:0)"));
     QCOMPARE(page->queryPanel->ruleCombo->currentText(), QStringLiteral("商城订单"));
     QCOMPARE(ordersAsked(f.gateway()), 3);
+}
+
+// The service names the last order of a page again at the head of the next
+// one (a new order shifted the list meanwhile): 43 orders over three pages
+// of 20, 21 and 4. The end of the run counts the orders stored, each once.
+void TestGrabPage::repeatedOrderCountsOnce()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(43, Clock::now().addSecs(-60));
+    auto lastOfPage = std::make_shared<QMap<int, QJsonValue>>();
+    QVERIFY(rewriteReplies(f.gateway(), QByteArray(), kOrders + "/{page}/{size}",
+                           [lastOfPage](const SandboxRequest &request, QJsonObject &envelope) {
+                               const int page = request.pathParams.value("page").toInt();
+                               editObjectAt(envelope, {"obj"}, [&](QJsonObject &obj) {
+                                   QJsonArray lists = obj.value("lists").toArray();
+                                   if (!lists.isEmpty())
+                                       lastOfPage->insert(page, lists.last());
+                                   if (lastOfPage->contains(page - 1))
+                                       lists.prepend(lastOfPage->value(page - 1));
+                                   obj.insert("lists", lists);
+                               });
+                           }));
+    auto page = openPage(f);
+    QVERIFY(page);
+    DialogAnswers::queueMessageBox(1); // stop and list
+    QTest::mouseClick(page->syncButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 1, 20000);
+    QCOMPARE(ordersAsked(f.gateway()), 3);
+    QCOMPARE(f.count("grab_order_waybill"), 43);
+    QVERIFY2(shownBoxes().at(0).endsWith(" 共 43 条数据\n是否停止数据同步并查询数据？"),
+             qPrintable(shownBoxes().at(0)));
+    QCOMPARE(page->model->rowCount(), 43);
 }
 
 void TestGrabPage::stopAsksWithTheCount()

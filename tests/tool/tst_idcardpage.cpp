@@ -380,6 +380,112 @@ private slots:
         QCOMPARE(rows("submit_time").first().size(), 19);
     }
 
+    void unansweredUploadIsSettledByTheQuery_data()
+    {
+        QTest::addColumn<SandboxFault>("fault"); // on the first of the two uploads
+        QTest::newRow("reply lost") << SandboxFault::dropConnection();
+        QTest::newRow("an empty obj") << SandboxFault::rawBody(R"({"obj":{}})");
+        QTest::newRow("http 500") << SandboxFault::httpStatus(500);
+        QTest::newRow("answer after the time-out") << SandboxFault::delay(1500);
+        QTest::newRow("an answer naming no row") << SandboxFault::rewritten([](QJsonObject &reply) {
+            reply["obj"] = QJsonArray();
+        });
+    }
+
+    // The first of two uploads gets no answer the page can use, after the
+    // gateway took its pictures (one of them refused). The list query for
+    // its two rows, sent at once, settles them: the result counts every row,
+    // and the rows show what the gateway holds.
+    void unansweredUploadIsSettledByTheQuery()
+    {
+        QFETCH(SandboxFault, fault);
+        setShipments({shipment(1), shipment(2), shipment(3), shipment(4)}, QJsonArray{"7002"});
+        makePage();
+        query();
+        page()->requestThread()->setTimeout(500);
+        const int listsBefore = m_f->gateway().requestCount(kList + "/1/50");
+        m_f->gateway().setFault(kUpload, fault.times(1));
+        QString shown;
+        ModalSteps steps;
+        steps.add([&shown](QWidget *w) {
+            auto *dialog = qobject_cast<QKXResultDialog *>(w);
+            QVERIFY(dialog);
+            shown = dialog->textLabel->text();
+            QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
+        });
+        QList<IdPictures::Candidate> candidates;
+        QStringList files;
+        for (int i = 1; i <= 4; ++i) {
+            candidates << IdPictures::Candidate{QString::number(7000 + i), waybill(i), "", ""};
+            files << picture(waybill(i) + ".png", Qt::gray);
+        }
+        page()->matchAndUpload(candidates, files);
+        QTRY_VERIFY_WITH_TIMEOUT(steps.remaining() == 0, 20000);
+        QTRY_VERIFY(!page()->isBusy());
+        QCOMPARE(shown, QStringLiteral("上传结果：\n1、上传图片成功运单数量：3条\n2、上传失败数量：1条"));
+        QCOMPARE(page()->lastResult(), qMakePair(3, 1));
+        QCOMPARE(page()->lastUnconfirmed(), 0);
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 2);
+        QCOMPARE(m_f->gateway().requestCount(kList + "/1/50"), listsBefore + 1);
+        const QJsonObject asked = m_f->gateway().lastRequest(kList + "/1/50").jsonBody();
+        QCOMPARE(asked.value("waybillNo").toArray(), (QJsonArray{waybill(1), waybill(2)}));
+        QVERIFY(!asked.contains("uploadStatus"));
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"),
+                 (QStringList{"7001|已提交|已上传", "7002|未提交|待上传证件", "7003|已提交|上传成功",
+                              "7004|已提交|上传成功"}));
+        QVERIFY(page()->unconfirmedRows().isEmpty());
+    }
+
+    // The query cannot settle them either: the result tells the rows as not
+    // confirmed, they keep a note, and no picture of theirs goes again
+    // before the next upload has asked the gateway for them.
+    void unsettledRowsAreAskedForBeforeTheNextUpload()
+    {
+        setShipments({shipment(1), shipment(2)});
+        makePage();
+        query();
+        m_f->gateway().setFault(kUpload, SandboxFault::dropConnection().times(1));
+        m_f->gateway().setFault(kList + "/1/50", SandboxFault::httpStatus(500).times(1));
+        QString shown;
+        ModalSteps steps;
+        steps.add([&shown](QWidget *w) {
+            auto *dialog = qobject_cast<QKXResultDialog *>(w);
+            QVERIFY(dialog);
+            shown = dialog->textLabel->text();
+            // the third line is shown whole
+            QVERIFY(dialog->textLabel->width() >= dialog->textLabel->sizeHint().width());
+            QVERIFY(dialog->rect().contains(dialog->textLabel->geometry()));
+            const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                QVERIFY(dialog->grab().save(dir + "/id-picture-result-unconfirmed.png"));
+            QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
+        });
+        page()->matchAndUpload({IdPictures::Candidate{"7001", waybill(1), "", ""},
+                                IdPictures::Candidate{"7002", waybill(2), "", ""}},
+                               {picture(waybill(1) + ".png", Qt::gray),
+                                picture(waybill(2) + ".png", Qt::gray)});
+        QTRY_VERIFY_WITH_TIMEOUT(steps.remaining() == 0, 20000);
+        QTRY_VERIFY(!page()->isBusy());
+        QCOMPARE(shown, QStringLiteral("上传结果：\n1、上传图片成功运单数量：0条\n2、上传失败数量：0条\n"
+                                       "3、未收到应答、结果未确认数量：2条\n（再次上传前先向服务器核对）"));
+        QCOMPARE(page()->lastUnconfirmed(), 2);
+        QCOMPARE(page()->unconfirmedRows(), (QStringList{"7001", "7002"}));
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"),
+                 (QStringList{"7001|未提交|未收到应答，上传结果待核对",
+                              "7002|未提交|未收到应答，上传结果待核对"}));
+
+        // 批量上传: the rows are asked for first; the gateway holds both
+        // pictures, so nothing is left to upload.
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(page(), "batchButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownBoxes().isEmpty(), 20000);
+        QCOMPARE(shownBoxes(), QStringList{"提示|没有需要上传的运单"});
+        QTRY_VERIFY(!page()->isBusy());
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 1);
+        QCOMPARE(rows("ser_seq_id,submit_status"), (QStringList{"7001|已提交", "7002|已提交"}));
+        QVERIFY(page()->unconfirmedRows().isEmpty());
+    }
+
     void refusedUploadShownOnce()
     {
         setShipments({shipment(1), shipment(2), shipment(3)});
@@ -420,8 +526,10 @@ private slots:
 
     // The upload's result names its shipment by "seqId" as the gateway may.
     // A result that names none marks no row, not even a listed row that has
-    // no server id itself, and is no success; so is a result for a listed
-    // shipment the upload did not send, and a second result for one it did.
+    // no server id itself; so does a result for a listed shipment the upload
+    // did not send, and a second result for one it did. Such results count
+    // for no row: the row sent and not named is asked for by the list query,
+    // which finds its picture at the gateway.
     void resultIdShapes()
     {
         QFETCH(QString, shape);
@@ -457,6 +565,7 @@ private slots:
                                         reply["obj"] = results;
                                     }));
         }
+        const int listsBefore = m_f->gateway().requestCount(kList + "/1/50");
         ModalSteps steps;
         steps.add(ModalSteps::click("doneButton"));
         page()->matchAndUpload({IdPictures::Candidate{"7001", waybill(1), "", ""}},
@@ -464,10 +573,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy(), 20000);
         QTRY_COMPARE(steps.remaining(), 0);
         QCOMPARE(m_f->gateway().requestCount(kUpload), 1);
-        const int extra = shape == "twice" ? 1 : 0; // the second result counts as failed
-        QCOMPARE(page()->lastResult(), named ? qMakePair(1, extra) : qMakePair(0, 1));
+        QCOMPARE(page()->lastResult(), qMakePair(1, 0));
+        QCOMPARE(page()->lastUnconfirmed(), 0);
+        // the query that settled the row not named, and only that one
+        QCOMPARE(m_f->gateway().requestCount(kList + "/1/50"), named ? listsBefore : listsBefore + 1);
+        if (!named)
+            QCOMPARE(m_f->gateway().lastRequest(kList + "/1/50").jsonBody().value("waybillNo").toArray(),
+                     QJsonArray{waybill(1)});
         QCOMPARE(rows("ser_seq_id,submit_status"),
-                 (QStringList{"|未提交", named ? "7001|已提交" : "7001|未提交", "7002|未提交"}));
+                 (QStringList{"|未提交", "7001|已提交", "7002|未提交"}));
     }
 
     void batchRefusals_data()

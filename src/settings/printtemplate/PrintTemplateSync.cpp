@@ -1,6 +1,8 @@
 #include "PrintTemplateSync.h"
 
 #include <QJsonDocument>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QStringList>
 
 #include <limits>
@@ -9,6 +11,8 @@
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/ReplyValues.h"
+#include "communication/GatewayReply.h"
+#include "database/DatabaseOperator.h"
 
 namespace PrintTemplateSync {
 
@@ -118,6 +122,88 @@ Reply parseReply(const QByteArray &body)
     reply.success = reply.envelope.value("success").toBool(false);
     reply.errorMessage = reply.envelope.value("errorMessage").toString();
     return reply;
+}
+
+AddAnswer readAddReply(const QByteArray &body, QString *templateId, QString *errorMessage)
+{
+    const QJsonObject envelope = QJsonDocument::fromJson(body).object();
+    const QJsonValue success = envelope.value("success");
+    if (success == QJsonValue(false)) {
+        *errorMessage = envelope.value("errorMessage").toString();
+        return AddAnswer::Refused;
+    }
+    if (success != QJsonValue(true))
+        return AddAnswer::Unanswered;
+    // The new template's id, as a text or a number; a reply that names none
+    // (no "params", null, "", an object) leaves the add unsettled.
+    *templateId = jsonText(envelope.value("params").toArray().at(0));
+    return templateId->isEmpty() ? AddAnswer::Unanswered : AddAnswer::Made;
+}
+
+bool storeSettled(DatabaseOperator *db, const PrintTemplateRecord &record, const QString &defaultId)
+{
+    if (!db)
+        return false;
+    const QSqlDatabase file = db->userDatabase();
+    const bool known = db->printTemplateSeqId(record.templateId) >= 0;
+    return DatabaseOperator::inTransaction(file, [&]() {
+        if (!known) {
+            QSqlQuery insert(file);
+            insert.prepare(QStringLiteral(
+                "INSERT INTO order_print_template(template_id, template_name, template_remark, "
+                "template_type, is_default, hide_info, bill_remark, create_time, show_phone_actor, "
+                "print_custom_2nd, print_custom_3rd) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"));
+            for (const QVariant &value :
+                 QVariantList{record.templateId, record.templateName, record.templateRemark,
+                              record.templateType, record.isDefault ? 1 : 0, record.hideInfo,
+                              record.billRemark, record.createTime, record.showPhoneActor,
+                              record.printCustom2nd, record.printCustom3rd})
+                insert.addBindValue(value);
+            if (!insert.exec())
+                return false;
+        }
+        if (defaultId.isEmpty() || (!known && defaultId == record.templateId))
+            return true;
+        // The table's trigger clears the other rows' mark.
+        QSqlQuery mark(file);
+        mark.prepare(
+            QStringLiteral("UPDATE order_print_template SET is_default = 1 WHERE template_id = ?;"));
+        mark.addBindValue(defaultId);
+        return mark.exec();
+    });
+}
+
+const PrintTemplateRecord *listDefault(const QList<PrintTemplateRecord> &records)
+{
+    const PrintTemplateRecord *found = nullptr;
+    for (const PrintTemplateRecord &record : records)
+        if (record.isDefault)
+            found = &record;
+    return found;
+}
+
+AddSettlement settleAdd(const QByteArray &listBody, const QString &name)
+{
+    AddSettlement out;
+    const GatewayReply reply = GatewayReply::read(listBody);
+    const QJsonValue lists = reply.objObject().value("lists");
+    if (!reply.accepted() || !lists.isArray())
+        return out;
+    out.readable = true;
+    QList<PrintTemplateRecord> records;
+    for (const QJsonValue &element : lists.toArray())
+        records << recordFromListElement(element.toObject());
+    for (const PrintTemplateRecord &record : qAsConst(records)) {
+        if (record.templateName == name && !record.templateId.isEmpty()) {
+            out.made = true;
+            out.record = record;
+        }
+    }
+    if (const PrintTemplateRecord *defaultRecord = listDefault(records)) {
+        out.defaultId = defaultRecord->templateId;
+        out.defaultName = defaultRecord->templateName;
+    }
+    return out;
 }
 
 } // namespace PrintTemplateSync

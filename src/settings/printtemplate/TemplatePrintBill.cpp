@@ -40,10 +40,24 @@ TemplatePrintBill::TemplatePrintBill(DatabaseOperator *database, QWidget *parent
     headers = QStringList{tr("模板名称"), tr("面单类型"), tr("备注"), tr("操作")};
     // A body that is not a JSON object reads as an empty reply (a refusal).
     requestObject->setDeliverMalformedBodies(true);
-    connect(requestObject, &HttpCommObject::finishedNetWork, this,
-            &TemplatePrintBill::slot_networkFinished);
-    connect(requestObject, &HttpCommObject::netWorkError, this,
-            &TemplatePrintBill::slot_networkError);
+    // Each reply goes to the request it answers: the list that settles an
+    // add, or the operation under way.
+    connect(requestObject, &HttpCommObject::replyReceived, this,
+            [this](int kind, const QByteArray &body) {
+                if (kind == kSettleListKind)
+                    onSettleList(body, false);
+                else if (kind == pendingOp)
+                    slot_networkFinished(body);
+            });
+    connect(requestObject, &HttpCommObject::requestFailed, this,
+            [this](int kind, const QString &text) {
+                if (kind == kSettleListKind) {
+                    CLIENT_LOG("错误", "系统设置", QStringLiteral("网络异常，") + text);
+                    onSettleList(QByteArray(), true);
+                } else if (kind == pendingOp) {
+                    slot_networkError(text);
+                }
+            });
     GlobalData *global = GlobalData::instance();
     global->printTemplatePage = this;
     global->hooks.savePrintTemplates = [](TemplatePrintBill *page, const QJsonObject &reply) {
@@ -249,6 +263,12 @@ void TemplatePrintBill::create_template_ui_close()
     auto *dialog = qobject_cast<create_template_print_bill *>(sender());
     if (!dialog || dialog != editDialog)
         return;
+    if (dialog->editMode == 0 && !m_unsettledAdd.isEmpty()) {
+        // An add whose answer never came may have made its template: the
+        // gateway's list is read before anything is sent again.
+        settleAdd(m_unsettledAdd);
+        return;
+    }
     std::unique_ptr<PrintTemplateRecord> record(dialog->buildTemplateRecord());
     if (dialog->editMode == 0) {
         if (db->printTemplateNameExists(record->templateName)) {

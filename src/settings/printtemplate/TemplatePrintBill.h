@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QModelIndex>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -23,6 +24,10 @@ class TemplatePrintBill : public SetCommonBase
     Q_OBJECT
 
 public:
+    // The kind of the list request that settles an add whose answer never
+    // came (the other requests go with their op numbers as kinds).
+    static constexpr int kSettleListKind = 4;
+
     TemplatePrintBill(DatabaseOperator *database, QWidget *parent = nullptr);
     ~TemplatePrintBill() override;
 
@@ -30,7 +35,8 @@ public:
     void createHeader();
     // Fills the list from the table.
     void loadTemplates();
-    // The start-up list reply: replaces the table by the server's list.
+    // The start-up list reply: replaces the table by the server's list. When
+    // that makes another template the default, the clerk is told.
     void saveServerTemplates(const QJsonObject &reply);
 
     // Sends an add (op 1) or update (op 3) of the record.
@@ -46,6 +52,10 @@ public:
     QWidget *preview() const { return previewWidget; }
     QPushButton *newButton() const { return m_newButton; }
     QPushButton *deleteButton() const { return m_deleteButton; }
+    // The name of an add whose answer never came and that the gateway's list
+    // has not settled yet (empty: none). The next 确定 of a new template
+    // reads the list first instead of sending.
+    QString unsettledAdd() const { return m_unsettledAdd; }
 
     QStringList headers;
     create_template_print_bill *editDialog = nullptr;
@@ -80,7 +90,19 @@ private:
     void closeEditDialog();
     void clearOtherDefaults(int keepRow);
     void info(const QString &text);
+    // Asks the gateway's list what became of the add of that name.
+    void settleAdd(const QString &name);
+    void onSettleList(const QByteArray &body, bool failed);
+    // The name and server id of the stored default; empty when none.
+    QPair<QString, QString> storedDefault();
 
     QPushButton *m_newButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
+    QString m_unsettledAdd;
+    // Adds the list showed as not made: the add may still arrive, so a later
+    // refusal of such a name is settled by the list as well.
+    QStringList m_notFoundAdds;
+    // The gateway's refusal of an add being settled: told when the list
+    // does not hold the template either.
+    QString m_settleRefusal;
 };

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <utility>
+
 #include "PrintTemplateSync.h"
 #include "PrintTemplateTypes.h"
 #include "create_template_print_bill.h"
@@ -19,6 +21,17 @@
 #include "settings/addressbook/AddressBookView.h"
 
 using namespace PrintTemplateSync;
+
+QPair<QString, QString> TemplatePrintBill::storedDefault()
+{
+    QPair<QString, QString> found;
+    if (!db)
+        return found;
+    for (const QList<QVariant> &row : db->enabledPrintTemplates())
+        if (row.size() >= 6 && row.at(5).toInt() != 0)
+            found = qMakePair(row.at(1).toString(), row.at(4).toString());
+    return found;
+}
 
 void TemplatePrintBill::saveServerTemplates(const QJsonObject &reply)
 {
@@ -37,6 +50,8 @@ void TemplatePrintBill::saveServerTemplates(const QJsonObject &reply)
             continue;
         records << record;
     }
+    const bool hadTemplates = db && !db->enabledPrintTemplates().isEmpty();
+    const QPair<QString, QString> before = storedDefault();
     QStringList skipped;
     if (!db || !db->replacePrintTemplates(records, &skipped)) {
         CLIENT_LOG("错误", "系统设置", QStringLiteral("面单模板列表保存失败"));
@@ -45,6 +60,16 @@ void TemplatePrintBill::saveServerTemplates(const QJsonObject &reply)
     for (const QString &name : skipped)
         CLIENT_LOG("错误", "系统设置", QStringLiteral("面单模板保存失败: ") + name);
     loadTemplates();
+    // Labels print with the default template: one the gateway made default
+    // meanwhile (elsewhere, or by an add whose answer never came here) does
+    // not take over without a word.
+    const QPair<QString, QString> after = storedDefault();
+    if (hadTemplates && !after.second.isEmpty() && after.second != before.second) {
+        CLIENT_LOG("运行", "系统设置",
+                   QStringLiteral("默认面单模板随服务器更改: ") + after.first);
+        info(tr("服务器上的默认面单打印模板为“%1”，本机已随之更改，打印面单将使用该模板。")
+                 .arg(after.first));
+    }
 }
 
 bool TemplatePrintBill::uploadTemplate(const PrintTemplateRecord *record, int op)
@@ -69,7 +94,7 @@ bool TemplatePrintBill::sendRequest(int op, const QByteArray &body)
     case 3: path = updatePath(); break;
     default: return false;
     }
-    const bool sent = requestObject->sendRequest(GlobalData::hostUrl() + path, body, true, true);
+    const bool sent = requestObject->sendRequest(GlobalData::hostUrl() + path, body, true, true, op);
     return op == 1 ? true : sent;
 }
 
@@ -81,7 +106,7 @@ void TemplatePrintBill::requestDelete(const QStringList &templateIds)
     requestObject->sendRequest(GlobalData::hostUrl() + deletePath(),
                                QJsonDocument(QJsonArray::fromStringList(templateIds))
                                    .toJson(QJsonDocument::Compact),
-                               true, true);
+                               true, true, 2);
 }
 
 void TemplatePrintBill::slot_networkFinished(const QByteArray &body)
@@ -107,6 +132,13 @@ void TemplatePrintBill::slot_networkFinished(const QByteArray &body)
 void TemplatePrintBill::slot_networkError(const QString &text)
 {
     CLIENT_LOG("错误", "系统设置", QStringLiteral("网络异常，") + text);
+    // An add that got no answer may have made its template: the gateway's
+    // list tells.
+    if (pendingOp == 1 && pendingRecord) {
+        m_unsettledAdd = pendingRecord->templateName;
+        settleAdd(m_unsettledAdd);
+        return;
+    }
     if (pendingOp == 1 || pendingOp == 3)
         message_box::information(this, tr("提示"), tr("服务器连接失败，请检查网络连接是否正常。"),
                                  tr("确定"));
@@ -118,11 +150,29 @@ void TemplatePrintBill::slot_networkError(const QString &text)
 
 bool TemplatePrintBill::onAddReply(const QJsonObject &replyObject)
 {
-    const Reply reply = parseReply(QJsonDocument(replyObject).toJson());
-    if (!reply.success || !pendingRecord) {
+    QString templateId;
+    QString errorMessage;
+    const AddAnswer answer =
+        readAddReply(QJsonDocument(replyObject).toJson(), &templateId, &errorMessage);
+    if (answer == AddAnswer::Unanswered && pendingRecord) {
+        // No answer that says what became of the add: the gateway's list does.
+        m_unsettledAdd = pendingRecord->templateName;
+        settleAdd(m_unsettledAdd);
+        return false;
+    }
+    if (answer == AddAnswer::Refused && pendingRecord
+        && m_notFoundAdds.contains(pendingRecord->templateName)) {
+        // An earlier add of this name may have arrived since the list did
+        // not show it; the refusal stands when the list still does not.
+        m_settleRefusal = errorMessage.isEmpty() ? tr("新增模板失败。") : errorMessage;
+        m_unsettledAdd = pendingRecord->templateName;
+        settleAdd(m_unsettledAdd);
+        return false;
+    }
+    if (answer != AddAnswer::Made || !pendingRecord) {
         pendingRecord.reset();
         message_box::information(this, tr("提示"),
-                                 reply.errorMessage.isEmpty() ? tr("新增模板失败。") : reply.errorMessage,
+                                 errorMessage.isEmpty() ? tr("新增模板失败。") : errorMessage,
                                  tr("确定"));
         return false;
     }
@@ -130,14 +180,6 @@ bool TemplatePrintBill::onAddReply(const QJsonObject &replyObject)
     AddressBookModel *model = rowModel();
     if (record.isDefault)
         clearOtherDefaults(-1);
-    // The new template's id, as a text or a number. A reply that names none
-    // (no "params", null, "", an object) stores nothing: a template without
-    // its id would be found as another one without an id.
-    const QString templateId = jsonText(replyObject.value("params").toArray().at(0));
-    if (templateId.isEmpty()) {
-        message_box::information(this, tr("提示"), tr("服务器数据返回异常。"), tr("确定"));
-        return false;
-    }
     record.templateId = templateId;
     db->insertPrintTemplate(record);
     const int seqId = db->printTemplateSeqId(record.templateId);
@@ -155,6 +197,65 @@ bool TemplatePrintBill::onAddReply(const QJsonObject &replyObject)
         pager->setCurrentPage(uint(model->currentPage()));
     }
     return true;
+}
+
+void TemplatePrintBill::settleAdd(const QString &name)
+{
+    CLIENT_LOG("错误", "系统设置", QStringLiteral("新建面单模板未收到应答，向服务器核对: ") + name);
+    if (!requestObject->sendRequest(GlobalData::hostUrl() + listPath(), QByteArray(), false, true,
+                                    kSettleListKind))
+        onSettleList(QByteArray(), true);
+}
+
+void TemplatePrintBill::onSettleList(const QByteArray &body, bool failed)
+{
+    const QString name = m_unsettledAdd;
+    if (name.isEmpty())
+        return;
+    const AddSettlement settlement = failed ? AddSettlement() : PrintTemplateSync::settleAdd(body, name);
+    const QString refusal = std::exchange(m_settleRefusal, QString());
+    if (!settlement.readable) {
+        // Still unknown: the next 确定 reads the list again.
+        CLIENT_LOG("错误", "系统设置", QStringLiteral("面单模板列表核对失败: ") + name);
+        info(tr("新建模板“%1”未收到服务器应答，向服务器核对也未成功，该模板可能已经新建。\n"
+                "再次提交时将先向服务器核对，不会重复新建。")
+                 .arg(name));
+        return;
+    }
+    m_unsettledAdd.clear();
+    pendingRecord.reset();
+    QString text;
+    if (settlement.made) {
+        m_notFoundAdds.removeAll(name);
+        PrintTemplateRecord record = settlement.record;
+        const bool stored = storeSettled(db, record, settlement.defaultId);
+        loadTemplates();
+        closeEditDialog();
+        if (!stored) {
+            CLIENT_LOG("错误", "系统设置", QStringLiteral("本地数据库更新失败!"));
+            text = tr("新建模板“%1”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
+                      "但保存到本机失败，请重新登录后查看。")
+                       .arg(name);
+        } else {
+            text = tr("新建模板“%1”未收到服务器应答。\n经向服务器核对，该模板已经新建，已保存到本机。")
+                       .arg(name);
+        }
+    } else if (!refusal.isEmpty()) {
+        info(refusal);
+        return;
+    } else {
+        if (!m_notFoundAdds.contains(name))
+            m_notFoundAdds << name;
+        text = tr("新建模板“%1”未收到服务器应答。\n经向服务器核对，服务器上暂无该模板，可以再次提交。")
+                   .arg(name);
+    }
+    const QString defaultName = storedDefault().first;
+    if (!defaultName.isEmpty())
+        text += QLatin1Char('\n') + tr("当前默认模板：“%1”。").arg(defaultName);
+    CLIENT_LOG("运行", "系统设置",
+               QStringLiteral("新建面单模板核对结果: ") + name
+                   + (settlement.made ? QStringLiteral(" 已新建") : QStringLiteral(" 未新建")));
+    info(text);
 }
 
 bool TemplatePrintBill::onUpdateReply(const QJsonObject &replyObject)
