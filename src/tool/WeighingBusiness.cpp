@@ -537,7 +537,7 @@ bool objEmpty(const GatewayReply &reply)
 bool QKXWeightBussiness::handleSaveReply(const QByteArray &body)
 {
     GatewayReply reply = GatewayReply::read(body);
-    if (reply.saysNothing()) {
+    if (reply.kind == GatewayReply::Malformed || reply.kind == GatewayReply::Empty) {
         CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
                    QStringLiteral("[响应] 数据异常: ") + reply.parseError);
         return false;
@@ -558,7 +558,7 @@ bool QKXWeightBussiness::handleSaveReply(const QByteArray &body)
 bool QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
 {
     GatewayReply reply = GatewayReply::read(body);
-    if (reply.saysNothing()) {
+    if (reply.kind == GatewayReply::Malformed || reply.kind == GatewayReply::Empty) {
         CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
                    QStringLiteral("[响应] 数据异常: ") + reply.parseError);
         return false;

@@ -44,6 +44,8 @@
 namespace {
 
 const QString kNoPort = QStringLiteral("-----");
+// The widest the reasons column grows to fit its texts.
+constexpr int kReasonWidth = 380;
 const QString kSubmitPath = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 
 QStringList g_extraPorts;
@@ -117,6 +119,9 @@ QVariant QKXWeightActionSqlQueryModel::data(const QModelIndex &index, int role) 
             break;
         }
     }
+    // The reason of a record not submitted is read whole in its tip.
+    if (role == Qt::ToolTipRole && index.column() == 4)
+        return QSqlQueryModel::data(index, Qt::DisplayRole);
     if (role == Qt::DecorationRole && index.column() == 10) {
         const QString stored = QSqlQueryModel::data(index, Qt::DisplayRole).toString();
         if (!stored.isEmpty()
@@ -416,6 +421,11 @@ void QKXWeightAction::fitWaybillColumn()
     QHeaderView *header = m_table->horizontalHeader();
     m_table->resizeColumnToContents(5);
     header->resizeSection(5, std::max(header->sectionSize(5), HeaderFit::titleWidth(header, 5)));
+    // The reasons as wide as they are, within reason (the tip holds the rest).
+    m_table->resizeColumnToContents(4);
+    const int title = HeaderFit::titleWidth(header, 4);
+    header->resizeSection(
+        4, std::min(std::max(header->sectionSize(4), title), std::max(title, kReasonWidth)));
 }
 
 void QKXWeightAction::fillConfigurations()
@@ -950,13 +960,13 @@ void QKXWeightAction::slot_threadFinished()
         const QString sent =
             request >= 0 && request < m_inRun.size() ? m_inRun.at(request).waybill : QString();
         const GatewayReply reply = GatewayReply::read(body);
-        if (reply.saysNothing()) {
+        if (reply.kind == GatewayReply::Malformed || reply.kind == GatewayReply::Empty) {
             // No answer: the weighing is settled by the gateway's records.
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 数据异常: ") + reply.parseError);
             continue;
         }
-        if (!reply.accepted()) {
+        if (reply.kind == GatewayReply::Refused) {
             // The gateway turned it down: it stays unsubmitted, with the reason.
             if (!sent.isEmpty()) {
                 refused << sent;

@@ -109,7 +109,8 @@ private:
     // it is on its way) and the clerk told to wait; true then.
     bool refuseStillOut(const QString &waybill);
     void settled(const WeighingSettle::Outcome &outcome);
-    // The waybill column as wide as its numbers and its title.
+    // The waybill column as wide as its numbers and its title; the reasons
+    // column as its texts, up to a limit.
     void fitWaybillColumn();
     // The log line of a weighing: "运单号：%1，业务类型：%2".
     QString weighingLogText(const QString &waybill) const;

@@ -106,6 +106,9 @@ QVariant QKXWeightReviewSqlQueryModel::data(const QModelIndex &index, int role) 
 {
     if (!index.isValid())
         return QVariant();
+    // The reason of a record not submitted is read whole in its tip.
+    if (role == Qt::ToolTipRole && index.column() == 3)
+        return QSqlQueryModel::data(index, Qt::DisplayRole);
     if (role == Qt::DisplayRole && index.column() != 1) {
         const QString stored = QSqlQueryModel::data(index, role).toString();
         switch (index.column()) {
@@ -744,13 +747,13 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
     for (int k = 0; k < bodies.size(); ++k) {
         const QStringList sent = m_submitted.value(requests.value(k, -1));
         const GatewayReply reply = GatewayReply::read(bodies.at(k));
-        if (reply.saysNothing()) {
+        if (reply.kind == GatewayReply::Malformed || reply.kind == GatewayReply::Empty) {
             // No answer: settled below by the gateway's records.
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 数据异常: ") + reply.parseError);
             continue;
         }
-        if (!reply.accepted()) {
+        if (reply.kind == GatewayReply::Refused) {
             // Turned down: the records stay as they were, with the reason.
             const QString reason =
                 reply.errorMessage.isEmpty() ? tr("服务器数据异常。") : reply.errorMessage;

@@ -46,6 +46,9 @@ SandboxFault noAnswer(const QString &name)
         return SandboxFault::httpStatus(500, "<html>500 Internal Server Error</html>").times(1);
     if (name == "garbled")
         return SandboxFault::rawBody("<html>502 Bad Gateway</html>").times(1);
+    if (name == "no envelope") // JSON, but no "success"
+        return SandboxFault::rewritten([](QJsonObject &reply) { reply.remove("success"); })
+            .times(1);
     return SandboxFault::rewritten([](QJsonObject &reply) { reply["obj"] = QJsonObject(); })
         .times(1);
 }
@@ -252,7 +255,7 @@ private slots:
     void unansweredWeighingSettled_data()
     {
         QTest::addColumn<QString>("fault");
-        for (const char *name : {"lost", "late", "500", "garbled", "empty obj"})
+        for (const char *name : {"lost", "late", "500", "garbled", "no envelope", "empty obj"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -313,6 +316,9 @@ private slots:
         QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"),
                  QStringList{"KX1000000004|2|" + WeighingSettle::pendingText()});
         QCOMPARE(marks(), QStringList{"KX1000000004"});
+        // The list shows why, whole in the tip.
+        const QModelIndex reason = page->model()->index(0, 4);
+        QCOMPARE(reason.data(Qt::ToolTipRole).toString(), WeighingSettle::pendingText());
         savePicture(page.get(), QStringLiteral("weighing_unknown"));
 
         // Weighed again at once: refused, and asked of the gateway.
@@ -471,6 +477,46 @@ private slots:
         QVERIFY(!WeighingSettle::isRecordOf(again, w));
     }
 
+    // 数据审核's own lists (a query or a number search) settle a weighing out
+    // when they hold its record; another record of the waybill (another
+    // weighing time) leaves it as it is.
+    void reviewListsSettleOwnRecord_data()
+    {
+        QTest::addColumn<int>("secsLater"); // the listed record's time after the weighing's
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("its own record") << 0 << "KX1000000008|1|3.5" << true;
+        QTest::newRow("another weighing") << 60 << "KX1000000008|2|2.5" << false;
+    }
+
+    void reviewListsSettleOwnRecord()
+    {
+        QFETCH(int, secsLater);
+        QFETCH(QString, record);
+        QFETCH(bool, settled);
+        Weighing::Input in;
+        in.waybill = "KX1000000008";
+        in.weight = "2.5";
+        in.card = "7551234567";
+        in.weighWay = Weighing::TypedWay;
+        in.inputTime = "2026-12-15 10:00:00";
+        QVERIFY(WeighingSettle::markOut(
+            db(), {WeighingSettle::outWeighing(db(), in.waybill, in.inputTime)},
+            {Weighing::reviewValues(in)}));
+        const qint64 at =
+            QDateTime::fromString(in.inputTime, "yyyy-MM-dd hh:mm:ss").toMSecsSinceEpoch()
+            + secsLater * 1000;
+        const QJsonArray lists{QJsonObject{{"seqId", "5009"},
+                                           {"waybillNo", in.waybill},
+                                           {"opResult", 1},
+                                           {"actualWeight", "3.5"},
+                                           {"clientOpDate", double(at)},
+                                           {"opDate", double(at)}}};
+        Weighing::storeFetchedRecords(db(), lists, true);
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight"), QStringList{record});
+        QCOMPARE(marks().isEmpty(), settled);
+    }
+
     // ---- business configurations ----
 
     void unansweredChangeSettled_data()
@@ -479,7 +525,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         // Every fault for the add; the edit and the delete take the same path.
         const QList<QPair<const char *, QStringList>> cases{
-            {"add", {"lost", "late", "500", "garbled", "empty obj"}},
+            {"add", {"lost", "late", "500", "garbled", "no envelope", "empty obj"}},
             {"edit", {"lost", "empty obj"}},
             {"delete", {"500", "empty obj"}}};
         for (const auto &c : cases)
