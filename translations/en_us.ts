@@ -5789,6 +5789,18 @@ label templates and system settings.
         <source>称重导出</source>
         <translation>Weighing Export</translation>
     </message>
+    <message>
+        <source>正在向服务器查询%1条称重的提交结果，请稍候…</source>
+        <translation>Asking the server for the outcome of %1 weighing(s), please wait…</translation>
+    </message>
+    <message>
+        <source>正在向服务器查询称重的提交结果，请稍候…</source>
+        <translation>Asking the server for the outcome of the weighings, please wait…</translation>
+    </message>
+    <message>
+        <source>称重数据保存失败，没有提交。</source>
+        <translation>The weighing could not be saved, so it was not submitted.</translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -6946,12 +6958,12 @@ label templates and system settings.
         <translation>Waybill no. cannot be empty.</translation>
     </message>
     <message>
-        <source>服务器数据异常。</source>
-        <translation>Invalid data from the server.</translation>
-    </message>
-    <message>
         <source>KG</source>
         <translation>kg</translation>
+    </message>
+    <message>
+        <source>称重数据保存失败，没有提交。</source>
+        <translation>The weighing could not be saved, so it was not submitted.</translation>
     </message>
 </context>
 <context>
@@ -6995,6 +7007,18 @@ label templates and system settings.
     <message>
         <source>共有:%1  已选:%2  </source>
         <translation>Total: %1  Selected: %2  </translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>写入用户文件失败，没有发送。</source>
+        <translation>Writing the user file failed, so nothing was sent.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -9302,6 +9326,77 @@ mainland, Hong Kong, Macao and Taiwan</translation>
     <message>
         <source>手工录入</source>
         <translation>Manual entry</translation>
+    </message>
+    <message>
+        <source>正在提交</source>
+        <translation>Submitting</translation>
+    </message>
+    <message>
+        <source>未收到服务器答复，正在向服务器查询</source>
+        <translation>No answer from the server: asking the server</translation>
+    </message>
+    <message>
+        <source>提交结果未知，请稍后查询，勿重复提交</source>
+        <translation>Outcome unknown: query it later, and do not submit it again</translation>
+    </message>
+    <message>
+        <source>服务器没有收到此称重，可重新提交</source>
+        <translation>The server did not receive this weighing: it may be submitted again</translation>
+    </message>
+    <message>
+        <source>称重提交没有收到服务器的答复，向服务器查询也没有结果：%1条称重的提交结果未知，请稍后在数据审核中查询，勿重复提交。</source>
+        <translation>No answer came back from the server for the weighing submission, and asking the server brought no answer either: the outcome of %1 weighing(s) is unknown. Query them later under Review, and do not submit them again.</translation>
+    </message>
+    <message>
+        <source>称重提交没有收到服务器的答复，已向服务器查询%1条称重：</source>
+        <translation>No answer came back from the server for the weighing submission, so the server was asked about %1 weighing(s):</translation>
+    </message>
+    <message>
+        <source>服务器已收到%1条，结果已显示在列表中；</source>
+        <translation>%1 received by the server; their results are shown in the list;</translation>
+    </message>
+    <message>
+        <source>服务器没有收到%1条（%2），已保存为未提交，可在数据审核中重新提交；</source>
+        <translation>%1 not received by the server (%2), kept as unsubmitted: they may be submitted again under Review;</translation>
+    </message>
+    <message>
+        <source>%1条（%2）暂未查到结果，请稍后在数据审核中查询，勿重复提交。</source>
+        <translation>%1 (%2) without a result yet: query them later under Review, and do not submit them again.</translation>
+    </message>
+    <message>
+        <source>运单%1上一次称重的提交结果未知，正在向服务器查询，请查询结束后再提交。</source>
+        <translation>The outcome of the last weighing of waybill %1 is unknown. The server is being asked; submit again once the answer is in.</translation>
+    </message>
+</context>
+<context>
+    <name>WeighingBusiness</name>
+    <message>
+        <source>新增业务配置“%1”</source>
+        <translation>Adding profile &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>编辑业务配置“%1”</source>
+        <translation>Editing profile &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>删除%1条业务配置</source>
+        <translation>Deleting %1 profile(s)</translation>
+    </message>
+    <message>
+        <source>%1没有收到服务器的答复，已读取服务器的配置列表：服务器已完成，列表已更新。</source>
+        <translation>%1: no answer came back from the server, so the server's profile list was read: the server has done it, and the list is updated.</translation>
+    </message>
+    <message>
+        <source>%1没有收到服务器的答复，已读取服务器的配置列表：服务器没有完成，可重新操作。</source>
+        <translation>%1: no answer came back from the server, so the server's profile list was read: the server has not done it, and it may be done again.</translation>
+    </message>
+    <message>
+        <source>%1没有收到服务器的答复，已读取服务器的配置列表：暂未看到结果，请稍后点击“查询”核对，不要重复操作。</source>
+        <translation>%1: no answer came back from the server, so the server's profile list was read: no result is seen yet. Click &quot;Query&quot; later to check, and do not do it again.</translation>
+    </message>
+    <message>
+        <source>%1没有收到服务器的答复，读取服务器的配置列表也没有成功：结果未知，请稍后点击“查询”核对，不要重复操作。</source>
+        <translation>%1: no answer came back from the server, and the server's profile list could not be read either: the result is unknown. Click &quot;Query&quot; later to check, and do not do it again.</translation>
     </message>
 </context>
 <context>

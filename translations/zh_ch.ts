@@ -5789,6 +5789,18 @@
         <source>称重导出</source>
         <translation>秤重匯出</translation>
     </message>
+    <message>
+        <source>正在向服务器查询%1条称重的提交结果，请稍候…</source>
+        <translation>正在向伺服器查詢%1筆秤重的提交結果，請稍候…</translation>
+    </message>
+    <message>
+        <source>正在向服务器查询称重的提交结果，请稍候…</source>
+        <translation>正在向伺服器查詢秤重的提交結果，請稍候…</translation>
+    </message>
+    <message>
+        <source>称重数据保存失败，没有提交。</source>
+        <translation>秤重資料儲存失敗，沒有提交。</translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -6942,16 +6954,16 @@
         <translation>運單號不能為空。</translation>
     </message>
     <message>
-        <source>服务器数据异常。</source>
-        <translation>伺服器資料異常。</translation>
-    </message>
-    <message>
         <source>%1已经添加到列表，不能重复添加!</source>
         <translation>%1已經新增到列表，不能重複新增!</translation>
     </message>
     <message>
         <source>KG</source>
         <translation>KG</translation>
+    </message>
+    <message>
+        <source>称重数据保存失败，没有提交。</source>
+        <translation>秤重資料儲存失敗，沒有提交。</translation>
     </message>
 </context>
 <context>
@@ -6995,6 +7007,18 @@
     <message>
         <source>共有:%1  已选:%2  </source>
         <translation>共有:%1  已選:%2  </translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>写入用户文件失败，没有发送。</source>
+        <translation>寫入使用者檔案失敗，沒有傳送。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>
@@ -9302,6 +9326,77 @@
     <message>
         <source>手工录入</source>
         <translation>手動輸入</translation>
+    </message>
+    <message>
+        <source>正在提交</source>
+        <translation>正在提交</translation>
+    </message>
+    <message>
+        <source>未收到服务器答复，正在向服务器查询</source>
+        <translation>未收到伺服器答覆，正在向伺服器查詢</translation>
+    </message>
+    <message>
+        <source>提交结果未知，请稍后查询，勿重复提交</source>
+        <translation>提交結果未知，請稍後查詢，勿重複提交</translation>
+    </message>
+    <message>
+        <source>服务器没有收到此称重，可重新提交</source>
+        <translation>伺服器沒有收到此秤重，可重新提交</translation>
+    </message>
+    <message>
+        <source>称重提交没有收到服务器的答复，向服务器查询也没有结果：%1条称重的提交结果未知，请稍后在数据审核中查询，勿重复提交。</source>
+        <translation>秤重提交沒有收到伺服器的答覆，向伺服器查詢也沒有結果：%1筆秤重的提交結果未知，請稍後在資料審核中查詢，勿重複提交。</translation>
+    </message>
+    <message>
+        <source>称重提交没有收到服务器的答复，已向服务器查询%1条称重：</source>
+        <translation>秤重提交沒有收到伺服器的答覆，已向伺服器查詢%1筆秤重：</translation>
+    </message>
+    <message>
+        <source>服务器已收到%1条，结果已显示在列表中；</source>
+        <translation>伺服器已收到%1筆，結果已顯示在列表中；</translation>
+    </message>
+    <message>
+        <source>服务器没有收到%1条（%2），已保存为未提交，可在数据审核中重新提交；</source>
+        <translation>伺服器沒有收到%1筆（%2），已儲存為未提交，可在資料審核中重新提交；</translation>
+    </message>
+    <message>
+        <source>%1条（%2）暂未查到结果，请稍后在数据审核中查询，勿重复提交。</source>
+        <translation>%1筆（%2）暫未查到結果，請稍後在資料審核中查詢，勿重複提交。</translation>
+    </message>
+    <message>
+        <source>运单%1上一次称重的提交结果未知，正在向服务器查询，请查询结束后再提交。</source>
+        <translation>運單%1上一次秤重的提交結果未知，正在向伺服器查詢，請查詢結束後再提交。</translation>
+    </message>
+</context>
+<context>
+    <name>WeighingBusiness</name>
+    <message>
+        <source>新增业务配置“%1”</source>
+        <translation>新增業務設定「%1」</translation>
+    </message>
+    <message>
+        <source>编辑业务配置“%1”</source>
+        <translation>編輯業務設定「%1」</translation>
+    </message>
+    <message>
+        <source>删除%1条业务配置</source>
+        <translation>刪除%1筆業務設定</translation>
+    </message>
+    <message>
+        <source>%1没有收到服务器的答复，已读取服务器的配置列表：服务器已完成，列表已更新。</source>
+        <translation>%1沒有收到伺服器的答覆，已讀取伺服器的設定列表：伺服器已完成，列表已更新。</translation>
+    </message>
+    <message>
+        <source>%1没有收到服务器的答复，已读取服务器的配置列表：服务器没有完成，可重新操作。</source>
+        <translation>%1沒有收到伺服器的答覆，已讀取伺服器的設定列表：伺服器沒有完成，可重新操作。</translation>
+    </message>
+    <message>
+        <source>%1没有收到服务器的答复，已读取服务器的配置列表：暂未看到结果，请稍后点击“查询”核对，不要重复操作。</source>
+        <translation>%1沒有收到伺服器的答覆，已讀取伺服器的設定列表：暫未看到結果，請稍後點選「查詢」核對，不要重複操作。</translation>
+    </message>
+    <message>
+        <source>%1没有收到服务器的答复，读取服务器的配置列表也没有成功：结果未知，请稍后点击“查询”核对，不要重复操作。</source>
+        <translation>%1沒有收到伺服器的答覆，讀取伺服器的設定列表也沒有成功：結果未知，請稍後點選「查詢」核對，不要重複操作。</translation>
     </message>
 </context>
 <context>

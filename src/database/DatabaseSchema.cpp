@@ -244,9 +244,30 @@ QVector<SchemaObject> childAddObjects()
                                  "'[]');"))};
 }
 
+QVector<SchemaObject> weighingOutObjects()
+{
+    // The weighing tool's requests whose answer never came, from before they
+    // go until a read of the gateway's records settles them. weighing_out:
+    // a weighing sent (its record is the waybill's row of
+    // tb_weight_data_review; weight_time names the weighing, before_id is the
+    // server id of the waybill's record before it went). weighing_business_out:
+    // an add, edit or delete of business configurations (kind 1, 2, 3), the
+    // server ids and the five texts it sent as JSON arrays. sent_at in ms
+    // since the epoch.
+    return {table(QStringLiteral("weighing_out"),
+                  QStringLiteral("CREATE TABLE weighing_out (waybill_no VARCHAR PRIMARY KEY NOT "
+                                 "NULL, weight_time VARCHAR NOT NULL DEFAULT '', before_id VARCHAR "
+                                 "NOT NULL DEFAULT '', sent_at INTEGER NOT NULL);")),
+            table(QStringLiteral("weighing_business_out"),
+                  QStringLiteral("CREATE TABLE weighing_business_out (seq_id INTEGER PRIMARY KEY "
+                                 "NOT NULL, kind INTEGER NOT NULL, ser_seq_ids TEXT NOT NULL "
+                                 "DEFAULT '[]', texts TEXT NOT NULL DEFAULT '[]', sent_at INTEGER "
+                                 "NOT NULL);"))};
+}
+
 QVector<SchemaObject> userObjects()
 {
-    return userCreationObjects() + userUpgradeObjects() + childAddObjects();
+    return userCreationObjects() + userUpgradeObjects() + childAddObjects() + weighingOutObjects();
 }
 
 } // namespace DatabaseSchema

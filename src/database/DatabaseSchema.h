@@ -30,6 +30,9 @@ QVector<SchemaObject> userCreationObjects();
 QVector<SchemaObject> userUpgradeObjects();
 // The unsettled adds of the child waybills page (every user file gains it).
 QVector<SchemaObject> childAddObjects();
+// The weighings and business-configuration changes sent and not answered
+// (every user file gains them).
+QVector<SchemaObject> weighingOutObjects();
 // The lists above, creation first.
 QVector<SchemaObject> userObjects();
 

@@ -13,10 +13,12 @@
 #include <QVBoxLayout>
 
 #include "WeighingGatewayList.h"
+#include "WeighingSettle.h"
 #include "WeighingVolume.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/ReplyValues.h"
+#include "common/message_box.h"
 #include "common/QKXWidgetTitleBar.h"
 #include "common/Styles.h"
 #include "common/widgets/CPromptLineEdit.h"
@@ -26,6 +28,8 @@
 #include "communication/HttpThread.h"
 #include "communication/MainWindowCalls.h"
 #include "database/DatabaseOperator.h"
+#include "database/WeighingsOut.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -160,6 +164,8 @@ QKXWeightBussiness::QKXWeightBussiness(DatabaseOperator *db, QWidget *parent)
 {
     setupUi();
     initList();
+    // Changes an earlier session sent without an answer.
+    settleChanges();
 }
 
 QKXWeightBussiness::~QKXWeightBussiness()
@@ -300,20 +306,54 @@ void QKXWeightBussiness::requestConfigurations(int page)
         QByteArray(), 0);
 }
 
-void QKXWeightBussiness::sendAdd(const QStringList &texts)
+bool QKXWeightBussiness::noteChange(int kind, const QStringList &ids, const QStringList &texts)
 {
-    m_list->sendAdd(QStringLiteral("/kx_nqp_toolbox/weightService/f15"), configurationBody(texts));
+    OutBusinessChange change;
+    change.kind = kind;
+    change.ids = ids;
+    change.texts = texts;
+    change.sentAt = Clock::now();
+    if (!WeighingsOut::addChange(m_db->userDatabase(), &change)) {
+        message_box::information(this, tr("提示"), tr("写入用户文件失败，没有发送。"), tr("确定"));
+        return false;
+    }
+    m_changeId = change.id;
+    return true;
 }
 
-void QKXWeightBussiness::sendEdit(const QString &serSeqId, const QStringList &texts)
+bool QKXWeightBussiness::settleChanges()
 {
+    if (isBusy() || WeighingsOut::changes(m_db->userDatabase()).isEmpty())
+        return false;
+    m_settling = true;
+    m_downloaded.clear();
+    requestConfigurations(0);
+    return true;
+}
+
+bool QKXWeightBussiness::sendAdd(const QStringList &texts)
+{
+    if (settleChanges() || isBusy() || !noteChange(OutBusinessChange::Add, {}, texts))
+        return false;
+    m_list->sendAdd(QStringLiteral("/kx_nqp_toolbox/weightService/f15"), configurationBody(texts));
+    return true;
+}
+
+bool QKXWeightBussiness::sendEdit(const QString &serSeqId, const QStringList &texts)
+{
+    if (settleChanges() || isBusy() || !noteChange(OutBusinessChange::Edit, {serSeqId}, texts))
+        return false;
     m_list->sendEdit(QStringLiteral("/kx_nqp_toolbox/weightService/f17"), configurationBody(texts),
                      serSeqId);
+    return true;
 }
 
-void QKXWeightBussiness::sendDelete(const QStringList &serSeqIds)
+bool QKXWeightBussiness::sendDelete(const QStringList &serSeqIds)
 {
+    if (settleChanges() || isBusy() || !noteChange(OutBusinessChange::Delete, serSeqIds, {}))
+        return false;
     m_list->sendDelete(QStringLiteral("/kx_nqp_toolbox/weightService/f18"), serSeqIds);
+    return true;
 }
 
 void QKXWeightBussiness::slotQuery()
@@ -324,13 +364,16 @@ void QKXWeightBussiness::slotQuery()
     // The local copy stays, for this page and for weighing, until the
     // gateway's whole list has arrived to take its place.
     m_downloaded.clear();
+    // Changes still out are settled by this list too; told when it fails.
+    m_settling = !WeighingsOut::changes(m_db->userDatabase()).isEmpty();
     resetList();
     requestConfigurations(0);
 }
 
 void QKXWeightBussiness::slotAdd()
 {
-    if (isBusy())
+    // A change still unsettled is settled before anything else goes.
+    if (isBusy() || settleChanges())
         return;
     QKXWeightBussinessAdd dialog(nullptr);
     if (dialog.exec() == QDialog::Accepted)
@@ -339,7 +382,7 @@ void QKXWeightBussiness::slotAdd()
 
 void QKXWeightBussiness::slotEdit()
 {
-    if (isBusy())
+    if (isBusy() || settleChanges())
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightBusinesses(rows);
@@ -355,7 +398,7 @@ void QKXWeightBussiness::slotEdit()
 
 void QKXWeightBussiness::slotDelete()
 {
-    if (isBusy())
+    if (isBusy() || settleChanges())
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightBusinesses(rows);
@@ -381,30 +424,63 @@ void QKXWeightBussiness::slot_checkBoxClicked(const QModelIndex &index)
 void QKXWeightBussiness::slot_threadFinished()
 {
     const QVector<QByteArray> replies = m_list->finishRun();
-    if (replies.isEmpty()) {
-        m_downloaded.clear();
+    const int type = m_list->requestType;
+    if (type >= 1 && type <= 3) {
+        const bool answered =
+            !replies.isEmpty()
+            && (type == 3 ? handleDeleteReply(replies.first()) : handleSaveReply(replies.first()));
         MainWindowCalls::stopLoading();
+        if (answered) {
+            WeighingsOut::removeChanges(m_db->userDatabase(), {m_changeId});
+        } else {
+            CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                       QStringLiteral("业务配置的修改没有收到服务器的答复，读取服务器的配置列表"));
+        }
+        m_changeId = 0;
+        resetList();
+        updateCounter();
+        // No answer: the gateway's list tells what it holds.
+        if (!answered)
+            settleChanges();
         return;
     }
-    switch (m_list->requestType) {
-    case 0:
-        // The next page is on its way: the list is shown once the last is in.
-        if (handleListReply(replies.first()))
-            return;
-        break;
-    case 1:
-    case 2:
-        handleSaveReply(replies.first());
-        break;
-    case 3:
-        handleDeleteReply(replies.first());
-        break;
-    default:
-        break;
-    }
+    m_listStored = false;
+    // The next page is on its way: the list is shown once the last is in.
+    if (!replies.isEmpty() && handleListReply(replies.first()))
+        return;
+    m_downloaded.clear();
     MainWindowCalls::stopLoading();
     resetList();
     updateCounter();
+    const bool settling = m_settling;
+    m_settling = false;
+    const QList<OutBusinessChange> out = WeighingsOut::changes(m_db->userDatabase());
+    if (settling && !m_listStored && !out.isEmpty())
+        message_box::information(this, tr("提示"), WeighingBusinessSettle::failedText(out),
+                                 tr("确定"));
+}
+
+void QKXWeightBussiness::settleByList(const QList<QStringList> &rows)
+{
+    const QList<OutBusinessChange> out = WeighingsOut::changes(m_db->userDatabase());
+    if (out.isEmpty())
+        return;
+    QList<QPair<OutBusinessChange, WeighingBusinessSettle::Result>> results;
+    QList<qint64> settled;
+    const QDateTime now = Clock::now();
+    for (const OutBusinessChange &c : out) {
+        const WeighingBusinessSettle::Result r = WeighingBusinessSettle::resultOf(c, rows, now);
+        results.append({c, r});
+        if (r != WeighingBusinessSettle::Unknown)
+            settled << c.id;
+    }
+    WeighingsOut::removeChanges(m_db->userDatabase(), settled);
+    CLIENT_LOG(QStringLiteral("运行"), QStringLiteral("工具箱"),
+               QStringLiteral("业务配置列表已读取，%1条未答复的修改已确定，%2条仍未知")
+                   .arg(settled.size())
+                   .arg(out.size() - settled.size()));
+    message_box::information(this, tr("提示"), WeighingBusinessSettle::outcomeText(results),
+                             tr("确定"));
 }
 
 bool QKXWeightBussiness::handleListReply(const QByteArray &body)
@@ -428,7 +504,7 @@ bool QKXWeightBussiness::handleListReply(const QByteArray &body)
     // The last page: the download replaces the local copy at once.
     const QList<QStringList> rows = m_downloaded;
     m_downloaded.clear();
-    DatabaseOperator::inTransaction(m_db->userDatabase(), [this, &rows] {
+    m_listStored = DatabaseOperator::inTransaction(m_db->userDatabase(), [this, &rows] {
         if (!m_db->clearWeightBusinesses())
             return false;
         for (const QStringList &row : rows)
@@ -436,28 +512,61 @@ bool QKXWeightBussiness::handleListReply(const QByteArray &body)
                 return false;
         return true;
     });
+    // The whole list settles the changes sent without an answer (after the
+    // list is shown: the box tells what it holds).
+    if (m_listStored) {
+        resetList();
+        updateCounter();
+        settleByList(rows);
+    }
     return false;
 }
 
-void QKXWeightBussiness::handleSaveReply(const QByteArray &body)
+namespace {
+
+// An accepted reply whose obj is missing, null or empty answers nothing.
+bool objEmpty(const GatewayReply &reply)
 {
-    GatewayReply reply;
+    const QJsonValue &obj = reply.obj;
+    return obj.isUndefined() || obj.isNull() || (obj.isObject() && obj.toObject().isEmpty())
+           || (obj.isArray() && obj.toArray().isEmpty());
+}
+
+} // namespace
+
+bool QKXWeightBussiness::handleSaveReply(const QByteArray &body)
+{
+    GatewayReply reply = GatewayReply::read(body);
+    if (reply.kind == GatewayReply::Malformed || reply.kind == GatewayReply::Empty) {
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                   QStringLiteral("[响应] 数据异常: ") + reply.parseError);
+        return false;
+    }
+    // A refusal is an answer: nothing was saved.
     if (!m_list->readReply(body, &reply))
-        return;
+        return true;
     const QJsonObject obj = reply.objObject();
-    if (obj.isEmpty())
-        return;
+    if (objEmpty(reply) || obj.isEmpty())
+        return false;
     if (m_list->requestType == 1)
         m_db->insertWeightBusiness(configurationValues(obj));
     else if (!m_list->sentOf({configurationValues(obj).value(0)}).isEmpty())
         m_db->updateWeightBusiness(configurationValues(obj)); // the row edited, no other
+    return true;
 }
 
-void QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
+bool QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
 {
-    GatewayReply reply;
+    GatewayReply reply = GatewayReply::read(body);
+    if (reply.kind == GatewayReply::Malformed || reply.kind == GatewayReply::Empty) {
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                   QStringLiteral("[响应] 数据异常: ") + reply.parseError);
+        return false;
+    }
     if (!m_list->readReply(body, &reply))
-        return;
+        return true;
+    if (objEmpty(reply) || !reply.obj.isArray())
+        return false;
     // The ids come as text or as numbers; null, "", an object name no row,
     // and an id the request did not send deletes nothing.
     QStringList named;
@@ -465,4 +574,5 @@ void QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
         named << jsonText(id);
     for (const QString &id : m_list->sentOf(named))
         m_db->deleteWeightBusiness(id);
+    return true;
 }

@@ -69,9 +69,14 @@ public:
     ~QKXWeightBussiness() override;
 
     void requestConfigurations(int serverPage);
-    void sendAdd(const QStringList &texts);
-    void sendEdit(const QString &serSeqId, const QStringList &texts);
-    void sendDelete(const QStringList &serSeqIds);
+    // Each change is written to the user's file before it goes; false when
+    // it did not go (a change still unsettled is settled first).
+    bool sendAdd(const QStringList &texts);
+    bool sendEdit(const QString &serSeqId, const QStringList &texts);
+    bool sendDelete(const QStringList &serSeqIds);
+    // Changes sent without an answer: the gateway's whole list is read to
+    // settle them (false when none is out, or the page is busy).
+    bool settleChanges();
     bool isBusy() const;
     void resetList();
     void updateCounter();
@@ -98,13 +103,21 @@ private:
     void setupUi();
     void initList();
     bool handleListReply(const QByteArray &body);
-    void handleSaveReply(const QByteArray &body);
-    void handleDeleteReply(const QByteArray &body);
+    // False when the reply is no answer (unreadable, or accepted with no obj).
+    bool handleSaveReply(const QByteArray &body);
+    bool handleDeleteReply(const QByteArray &body);
+    // Writes the change about to go; false (told) when it is not in the file.
+    bool noteChange(int kind, const QStringList &ids, const QStringList &texts);
+    // The changes still out, settled by the list just stored.
+    void settleByList(const QList<QStringList> &rows);
 
     DatabaseOperator *m_db;
     WeighingGatewayList *m_list = nullptr;
     // The configurations of the list pages received so far (查询).
     QList<QStringList> m_downloaded;
+    qint64 m_changeId = 0;    // the change on its way, in the user's file
+    bool m_settling = false;  // the list on its way settles changes
+    bool m_listStored = false; // the last list read was whole and stored
     QPushButton *m_editButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QKXTableView *m_table = nullptr;

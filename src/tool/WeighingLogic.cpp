@@ -1,7 +1,11 @@
 #include "WeighingLogic.h"
 
+#include "WeighingSettle.h"
+#include "database/WeighingsOut.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSet>
 
@@ -288,17 +292,27 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
                                       "submit_status = ?;"),
                        {QLatin1String(kNotSubmitted)}, false))
             kept.insert(row.value(0).toString());
+        // A weighing sent without an answer is settled by its own record.
+        QHash<QString, OutWeighing> out;
+        for (const OutWeighing &w : WeighingsOut::load(db->userDatabase()))
+            out.insert(w.waybill, w);
+        QStringList settled;
         for (const QJsonValue &v : lists) {
             const QJsonObject e = v.toObject();
             if (e.isEmpty())
                 continue;
             const QStringList values = replyValues(e, true);
-            if (kept.contains(values.at(3)))
+            const bool ownRecord =
+                out.contains(values.at(3)) && WeighingSettle::isRecordOf(e, out.value(values.at(3)));
+            if (kept.contains(values.at(3)) && !ownRecord)
                 continue;
-            if (db->saveWeightReview(values))
+            if (db->saveWeightReview(values)) {
                 ++stored;
+                if (ownRecord)
+                    settled << values.at(3);
+            }
         }
-        return true;
+        return WeighingsOut::remove(db->userDatabase(), settled);
     });
     return stored;
 }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 
+#include "WeighingSettle.h"
 #include "WeighingVolume.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -36,12 +37,15 @@
 #include "communication/HttpThread.h"
 #include "communication/MainWindowCalls.h"
 #include "database/DatabaseOperator.h"
+#include "database/WeighingsOut.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 
 namespace {
 
 const QString kNoPort = QStringLiteral("-----");
+// The widest the reasons column grows to fit its texts.
+constexpr int kReasonWidth = 380;
 const QString kSubmitPath = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 
 QStringList g_extraPorts;
@@ -115,6 +119,9 @@ QVariant QKXWeightActionSqlQueryModel::data(const QModelIndex &index, int role) 
             break;
         }
     }
+    // The reason of a record not submitted is read whole in its tip.
+    if (role == Qt::ToolTipRole && index.column() == 4)
+        return QSqlQueryModel::data(index, Qt::DisplayRole);
     if (role == Qt::DecorationRole && index.column() == 10) {
         const QString stored = QSqlQueryModel::data(index, Qt::DisplayRole).toString();
         if (!stored.isEmpty()
@@ -132,6 +139,9 @@ QKXWeightAction::QKXWeightAction(DatabaseOperator *db, QWidget *parent) : QWidge
 {
     setupUi();
     init();
+    // Weighings an earlier session sent without an answer: nothing of this
+    // page is on its way yet.
+    m_settler->settle();
 }
 
 QKXWeightAction::~QKXWeightAction()
@@ -303,6 +313,8 @@ void QKXWeightAction::setupUi()
     page->addLayout(bottom);
 
     m_thread = new HttpThread(this);
+    m_settler = new WeighingSettler(m_db, this);
+    connect(m_settler, &WeighingSettler::settled, this, &QKXWeightAction::settled);
     m_player = new QMediaPlayer(this);
     m_readTimer = new QTimer(this);
     m_readTimer->setObjectName(QStringLiteral("readTimer"));
@@ -409,6 +421,11 @@ void QKXWeightAction::fitWaybillColumn()
     QHeaderView *header = m_table->horizontalHeader();
     m_table->resizeColumnToContents(5);
     header->resizeSection(5, std::max(header->sectionSize(5), HeaderFit::titleWidth(header, 5)));
+    // The reasons as wide as they are, within reason (the tip holds the rest).
+    m_table->resizeColumnToContents(4);
+    const int title = HeaderFit::titleWidth(header, 4);
+    header->resizeSection(
+        4, std::min(std::max(header->sectionSize(4), title), std::max(title, kReasonWidth)));
 }
 
 void QKXWeightAction::fillConfigurations()
@@ -858,6 +875,8 @@ bool QKXWeightAction::manualSubmit()
     }
     if (!m_manualBox->isChecked())
         return submitWeighing();
+    if (refuseStillOut(m_waybillEdit->text()))
+        return false;
     m_db->saveWeightReview(Weighing::reviewValues(currentInput()));
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox, weighingLogText(m_waybillEdit->text()));
     clearInputs(way != Weighing::DefaultWay);
@@ -883,8 +902,20 @@ bool QKXWeightAction::submitWeighing()
         m_autoBox->setChecked(false);
         return false;
     }
-    MainWindowCalls::startLoading();
     const Weighing::Input in = currentInput();
+    if (refuseStillOut(in.waybill))
+        return false;
+    // In the user's file before it goes: a kill meanwhile leaves the weighing
+    // there, marked as out, to be settled by the gateway's records.
+    if (!WeighingSettle::markOut(m_db,
+                                 {WeighingSettle::outWeighing(m_db, in.waybill, in.inputTime)},
+                                 {Weighing::reviewValues(in)})) {
+        info(tr("称重数据保存失败，没有提交。"));
+        return false;
+    }
+    refreshView();
+    refreshCount();
+    MainWindowCalls::startLoading();
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox, weighingLogText(in.waybill));
     // A weighing made while a run is on its way gets the next run.
     if (m_thread->isRunning() || !m_inRun.isEmpty())
@@ -921,60 +952,64 @@ void QKXWeightAction::slot_threadFinished()
 {
     const QVector<QByteArray> replies = m_thread->getReplies();
     const QVector<int> requests = m_thread->getReplyIndexes();
-    QSet<QString> answered;
-    bool stored = false;
-    bool failed = replies.isEmpty();
+    QStringList answered;
+    QStringList refused;
     for (int k = 0; k < replies.size(); ++k) {
         const QByteArray &body = replies.at(k);
+        const int request = requests.value(k, -1);
+        const QString sent =
+            request >= 0 && request < m_inRun.size() ? m_inRun.at(request).waybill : QString();
         const GatewayReply reply = GatewayReply::read(body);
-        if (reply.saysNothing()) {
-            failed = true;
+        if (reply.kind == GatewayReply::Malformed || reply.kind == GatewayReply::Empty) {
+            // No answer: the weighing is settled by the gateway's records.
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 数据异常: ") + reply.parseError);
-            playSound(false);
-            ask(tr("服务器数据异常。"));
             continue;
         }
-        if (!reply.accepted()) {
-            failed = true;
+        if (reply.kind == GatewayReply::Refused) {
+            // The gateway turned it down: it stays unsubmitted, with the reason.
+            if (!sent.isEmpty()) {
+                refused << sent;
+                WeighingSettle::setReason(m_db, {sent}, reply.errorMessage);
+            }
             playSound(false);
             ask(reply.errorMessage);
             continue;
         }
         // A reply answers the weighing its request sent, and no other.
-        const int request = requests.value(k, -1);
-        const QStringList sent{request >= 0 && request < m_inRun.size()
-                                   ? m_inRun.at(request).waybill
-                                   : QString()};
         int ignored = 0;
-        const QList<Weighing::ReplyElement> elements =
-            Weighing::sentElements(Weighing::replyElements(reply.objObject()), sent, &ignored);
+        const QList<Weighing::ReplyElement> elements = Weighing::sentElements(
+            Weighing::replyElements(reply.objObject()), QStringList{sent}, &ignored);
         if (ignored > 0)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
         for (const Weighing::StoredElement &e : Weighing::storeReplyElements(m_db, elements)) {
-            answered.insert(e.waybill);
-            stored = true;
+            answered << e.waybill;
             playSound(e.success);
         }
     }
-    // A weighing that no reply names is kept for review, never lost.
-    for (const Weighing::Input &in : qAsConst(m_inRun)) {
-        if (answered.contains(in.waybill))
-            continue;
-        m_db->saveWeightReview(Weighing::reviewValues(in));
-        CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
-                   QStringLiteral("运单号：%1 未收到称重结果，已保存为未提交").arg(in.waybill));
-        stored = true;
-        failed = true;
-    }
-    if (failed && !m_inRun.isEmpty())
-        playSound(false);
+    // An answered or refused weighing is settled; one that no reply names
+    // stays in the file, marked, until the gateway's records settle it.
+    WeighingsOut::remove(m_db->userDatabase(), answered + refused);
+    QStringList unanswered;
+    for (const Weighing::Input &in : qAsConst(m_inRun))
+        if (!answered.contains(in.waybill) && !refused.contains(in.waybill)) {
+            unanswered << in.waybill;
+            CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
+                       QStringLiteral("运单号：%1 未收到称重结果，向网关查询").arg(in.waybill));
+        }
     m_inRun.clear();
-    if (stored) {
-        refreshView();
-        refreshCount();
+    if (!unanswered.isEmpty()) {
+        WeighingSettle::setReason(m_db, unanswered, WeighingSettle::askingText());
+        m_toSettle += unanswered;
+        if (!m_settler->isBusy()) {
+            const QStringList next = m_toSettle;
+            m_toSettle.clear();
+            m_settler->settle(next);
+        }
     }
+    refreshView();
+    refreshCount();
     MainWindowCalls::stopLoading();
     if (!m_waiting.isEmpty()) {
         const QList<Weighing::Input> next = m_waiting;
@@ -982,6 +1017,36 @@ void QKXWeightAction::slot_threadFinished()
         m_thread->wait();
         MainWindowCalls::startLoading();
         startRun(next);
+    }
+}
+
+bool QKXWeightAction::refuseStillOut(const QString &waybill)
+{
+    if (WeighingsOut::load(m_db->userDatabase(), {waybill}).isEmpty())
+        return false;
+    bool onItsWay = false;
+    for (const Weighing::Input &in : m_inRun + m_waiting)
+        onItsWay = onItsWay || in.waybill == waybill;
+    if (!onItsWay && !m_settler->settle({waybill}) && !m_toSettle.contains(waybill))
+        m_toSettle << waybill;
+    info(WeighingSettle::stillOutText(waybill));
+    return true;
+}
+
+void QKXWeightAction::settled(const WeighingSettle::Outcome &outcome)
+{
+    refreshView();
+    refreshCount();
+    for (const Weighing::StoredElement &e : outcome.held)
+        playSound(e.success);
+    if (!outcome.notHeld.isEmpty() || !outcome.pending.isEmpty()) {
+        playSound(false);
+        info(WeighingSettle::outcomeText(outcome));
+    }
+    if (!m_toSettle.isEmpty() && !m_settler->isBusy()) {
+        const QStringList next = m_toSettle;
+        m_toSettle.clear();
+        m_settler->settle(next);
     }
 }
 

@@ -26,6 +26,10 @@ class QPushButton;
 class QSerialPort;
 class QTimer;
 class QTreeWidget;
+class WeighingSettler;
+namespace WeighingSettle {
+struct Outcome;
+}
 
 // The serial ports the port box offers: the system's ports, then the names a
 // test adds (pseudo terminals are not listed by the system).
@@ -69,6 +73,8 @@ public:
 
     QKXWeightActionSqlQueryModel *model() const { return m_model; }
     HttpThread *requestThread() const { return m_thread; }
+    // Settles the weighings whose answer never came.
+    WeighingSettler *settler() const { return m_settler; }
     QSerialPort *port() const { return m_port; }
     QMediaPlayer *player() const { return m_player; }
     // The file of the last sound played; empty when none played.
@@ -99,7 +105,12 @@ public slots:
     void slotPortError(int error);
 
 private:
-    // The waybill column as wide as its numbers and its title.
+    // A weighing of the waybill is out and not settled: it is settled (unless
+    // it is on its way) and the clerk told to wait; true then.
+    bool refuseStillOut(const QString &waybill);
+    void settled(const WeighingSettle::Outcome &outcome);
+    // The waybill column as wide as its numbers and its title; the reasons
+    // column as its texts, up to a limit.
     void fitWaybillColumn();
     // The log line of a weighing: "运单号：%1，业务类型：%2".
     QString weighingLogText(const QString &waybill) const;
@@ -133,6 +144,9 @@ private:
     // The weighings of the run on its way, and those waiting for the next.
     QList<Weighing::Input> m_inRun;
     QList<Weighing::Input> m_waiting;
+    WeighingSettler *m_settler = nullptr;
+    // Unanswered weighings to settle once the settling under way ends.
+    QStringList m_toSettle;
 
     QComboBox *m_configBox = nullptr;
     QLineEdit *m_cardEdit = nullptr;

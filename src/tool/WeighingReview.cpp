@@ -24,6 +24,7 @@
 #include "WeighingLogic.h"
 #include "WeighingRecordEdit.h"
 #include "WeighingReviewRules.h"
+#include "WeighingSettle.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
@@ -37,6 +38,7 @@
 #include "communication/HttpThread.h"
 #include "communication/MainWindowCalls.h"
 #include "database/DatabaseOperator.h"
+#include "database/WeighingsOut.h"
 #include "monitor/MonitorSearchWidget.h"
 #include "platform/Clock.h"
 
@@ -104,6 +106,9 @@ QVariant QKXWeightReviewSqlQueryModel::data(const QModelIndex &index, int role) 
 {
     if (!index.isValid())
         return QVariant();
+    // The reason of a record not submitted is read whole in its tip.
+    if (role == Qt::ToolTipRole && index.column() == 3)
+        return QSqlQueryModel::data(index, Qt::DisplayRole);
     if (role == Qt::DisplayRole && index.column() != 1) {
         const QString stored = QSqlQueryModel::data(index, role).toString();
         switch (index.column()) {
@@ -235,6 +240,8 @@ void QKXDataReview::setupUi()
     page->addLayout(bottom);
 
     m_thread = new HttpThread(this);
+    m_settler = new WeighingSettler(m_db, this);
+    connect(m_settler, &WeighingSettler::settled, this, &QKXDataReview::settled);
     QWidget *window = GlobalData::instance()->dialogParent();
     m_overlay = new WaitLoadingWidget(window ? window : this);
     m_overlay->setObjectName(QStringLiteral("reviewOverlay"));
@@ -663,8 +670,43 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
 
 // ---- submission ----
 
+bool QKXDataReview::settleFirst(const DatabaseOperator::Rows &rows, QWidget *button)
+{
+    QStringList waybills;
+    for (const QList<QVariant> &row : rows)
+        waybills << row.value(5).toString();
+    QStringList out;
+    for (const OutWeighing &w : WeighingsOut::load(m_db->userDatabase(), waybills))
+        out << w.waybill;
+    if (out.isEmpty())
+        return false;
+    // Their outcome comes first: the box tells it, and nothing else is done.
+    if (m_settler->settle(out))
+        showButtonTip(this, button, tr("正在向服务器查询%1条称重的提交结果，请稍候…").arg(out.size()));
+    else
+        showButtonTip(this, button, tr("正在向服务器查询称重的提交结果，请稍候…"));
+    return true;
+}
+
+void QKXDataReview::settled(const WeighingSettle::Outcome &outcome)
+{
+    refreshList();
+    updateCountLabel();
+    message_box::information(this, tr("提示"), WeighingSettle::outcomeText(outcome), tr("确定"));
+}
+
 void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
 {
+    // In the user's file before they go: each record marked as out, to be
+    // settled by the gateway's records when no answer names it.
+    QList<OutWeighing> out;
+    for (const QList<QVariant> &row : rows)
+        out << WeighingSettle::outWeighing(m_db, row.value(5).toString(),
+                                           row.value(20).toString());
+    if (!WeighingSettle::markOut(m_db, out)) {
+        message_box::information(this, tr("提示"), tr("称重数据保存失败，没有提交。"), tr("确定"));
+        return;
+    }
     const QList<QByteArray> bodies = WeighingReview::submitBodies(rows);
     m_submitted = WeighingReview::submitWaybills(rows);
     QStringList urls;
@@ -693,26 +735,57 @@ void QKXDataReview::slotSubmit()
         showButtonTip(this, m_submitButton, tr("请选择未提交或者称重失败的数据进行提交！"));
         return;
     }
+    if (settleFirst(rows, m_submitButton))
+        return;
     sendSubmission(rows);
 }
 
 void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
 {
     const QVector<int> requests = m_thread->getReplyIndexes();
+    QStringList settled;
     for (int k = 0; k < bodies.size(); ++k) {
-        QJsonObject obj;
-        if (!readReply(bodies.at(k), &obj))
-            break;
+        const QStringList sent = m_submitted.value(requests.value(k, -1));
+        const GatewayReply reply = GatewayReply::read(bodies.at(k));
+        if (reply.kind == GatewayReply::Malformed || reply.kind == GatewayReply::Empty) {
+            // No answer: settled below by the gateway's records.
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                       QStringLiteral("[响应] 数据异常: ") + reply.parseError);
+            continue;
+        }
+        if (reply.kind == GatewayReply::Refused) {
+            // Turned down: the records stay as they were, with the reason.
+            const QString reason =
+                reply.errorMessage.isEmpty() ? tr("服务器数据异常。") : reply.errorMessage;
+            WeighingSettle::setReasonAll(m_db, sent, reason);
+            settled += sent;
+            ask(reason);
+            continue;
+        }
         // A reply answers the records its request sent, and no other.
         int ignored = 0;
-        for (const Weighing::ReplyElement &e : Weighing::sentElements(
-                 Weighing::replyElements(obj), m_submitted.value(requests.value(k, -1)), &ignored))
-            m_db->updateWeightReviewByWaybill(Weighing::replyValues(e.element, e.fromSucceeded));
+        for (const Weighing::ReplyElement &e :
+             Weighing::sentElements(Weighing::replyElements(reply.objObject()), sent, &ignored)) {
+            const QStringList values = Weighing::replyValues(e.element, e.fromSucceeded);
+            if (m_db->updateWeightReviewByWaybill(values))
+                settled << values.at(3);
+        }
         if (ignored > 0)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
     }
+    WeighingsOut::remove(m_db->userDatabase(), settled);
+    // What no reply named is asked of the gateway before anything else.
+    QStringList unanswered;
+    for (const QStringList &sent : qAsConst(m_submitted))
+        for (const QString &waybill : sent)
+            if (!settled.contains(waybill))
+                unanswered << waybill;
     m_submitted.clear();
+    if (!unanswered.isEmpty()) {
+        WeighingSettle::setReason(m_db, unanswered, WeighingSettle::askingText());
+        m_settler->settle(unanswered);
+    }
     refreshList();
     updateCountLabel();
 }
@@ -736,6 +809,8 @@ void QKXDataReview::slotEdit()
         showButtonTip(this, m_editButton, tr("请选择一条未提交或者提交失败的数据！"));
         return;
     }
+    if (settleFirst(rows, m_editButton))
+        return;
     QList<QVariant> row = rows.first();
     QKXDataReviewEdit dialog(m_db, nullptr);
     dialog.loadRecord(row);
@@ -767,6 +842,8 @@ void QKXDataReview::slotDelete()
         showButtonTip(this, m_deleteButton, tr("请选择未提交的数据！"));
         return;
     }
+    if (settleFirst(rows, m_deleteButton))
+        return;
     if (message_box::question(this, tr("提示"), tr("确定删除%1条数据？").arg(rows.size()),
                               tr("取消"), tr("确定"))
         != 1)
@@ -782,6 +859,11 @@ void QKXDataReview::slotDelete()
 void QKXDataReview::slot_threadFinished()
 {
     const QVector<QByteArray> replies = m_thread->getReplies();
+    if (replies.isEmpty() && m_requestKind == SubmitKind) {
+        parseSubmitReplies(replies);
+        MainWindowCalls::stopLoading();
+        return;
+    }
     if (replies.isEmpty()) {
         m_purgePending = false;
         m_search->slotSearchFinished();

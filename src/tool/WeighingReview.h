@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "WeighingTables.h"
+#include "database/DatabaseOperator.h"
 
 class DatabaseOperator;
 class HttpThread;
@@ -24,6 +25,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class WaitLoadingWidget;
+class WeighingSettler;
+namespace WeighingSettle {
+struct Outcome;
+}
 
 class QKXWeightReviewSqlQueryModel : public QKXWeightSqlQueryModel
 {
@@ -57,6 +62,7 @@ public:
 
     QKXWeightReviewSqlQueryModel *model() const { return m_model; }
     HttpThread *requestThread() const { return m_thread; }
+    WeighingSettler *settler() const { return m_settler; }
     WaitLoadingWidget *overlay() const { return m_overlay; }
     PageJumper *pager() const { return m_pager; }
     MonitorSearchWidget *searchBox() const { return m_search; }
@@ -96,6 +102,10 @@ private:
     void parseQueryReply(const QByteArray &body);
     void parseSearchReplies(const QVector<QByteArray> &bodies);
     void parseSubmitReplies(const QVector<QByteArray> &bodies);
+    // Ticked records sent without an answer go to the gateway's records
+    // first: true when some are (nothing else is done then).
+    bool settleFirst(const DatabaseOperator::Rows &rows, QWidget *button);
+    void settled(const WeighingSettle::Outcome &outcome);
     // False (with the message shown) when the body is unreadable or refused.
     bool readReply(const QByteArray &body, QJsonObject *obj);
     void ask(const QString &text);
@@ -113,6 +123,7 @@ private:
     QMap<int, QString> m_names;
     QList<QStringList> m_submitted; // the waybills of each submission request on its way
     HttpThread *m_thread = nullptr;
+    WeighingSettler *m_settler = nullptr;
     WaitLoadingWidget *m_overlay = nullptr;
 
     MonitorSearchWidget *m_search = nullptr;

@@ -27,12 +27,14 @@
 #include "HeaderTitles.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingPage.h"
+#include "tool/WeighingSettle.h"
 
 using namespace WeighingTest;
 
 namespace {
 
 const QString kSubmit = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
+const QString kSettleSearch = QStringLiteral("/kx_nqp_toolbox/weightService/f20/1/100");
 
 // Types as a person does; text outside ASCII arrives as an input method
 // commits it.
@@ -609,19 +611,26 @@ private slots:
     {
         QTest::addColumn<SandboxFault>("fault");
         QTest::addColumn<QString>("box");
-        QTest::newRow("dropped connection") << SandboxFault::dropConnection() << "";
+        QTest::addColumn<QString>("record"); // waybill, state, weight, card, way, remark
+        const QString taken = QStringLiteral("KX0000000009|1|2.5|7551234567|2|");
+        QTest::newRow("dropped connection") << SandboxFault::dropConnection() << "" << taken;
         QTest::newRow("refused") << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
-                                 << "系统繁忙";
-        QTest::newRow("no JSON") << SandboxFault::rawBody("<html>502</html>") << "";
+                                 << "系统繁忙"
+                                 << QStringLiteral("KX0000000009|2|2.5|7551234567|2|系统繁忙");
+        QTest::newRow("no JSON") << SandboxFault::rawBody("<html>502</html>") << "" << taken;
         QTest::newRow("missing from both arrays") << SandboxFault::rawBody(
             R"({"success":true,"errorCode":"","errorMessage":"","obj":{"succWeight":[],"failWeight":[]}})")
-                                                  << "";
+                                                  << "" << taken;
     }
 
+    // The weighing is in the file before it goes. A refusal keeps it
+    // unsubmitted with the reason; a reply that answers nothing (the gateway
+    // took it meanwhile) is settled by the gateway's record of it.
     void weighingNeverLost()
     {
         QFETCH(SandboxFault, fault);
         QFETCH(QString, box);
+        QFETCH(QString, record);
         m_f->gateway().setFault(kSubmit, fault);
         if (!box.isEmpty())
             answerBoxes(1);
@@ -630,11 +639,15 @@ private slots:
         QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
         QTRY_COMPARE(m_f->records("waybill_no").size(), 1);
         waitForRun();
-        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight,customer_code,weight_type"),
-                 QStringList{"KX0000000009|2|2.5|7551234567|2"});
-        QVERIFY(page()->lastSoundFile().endsWith("weight_fail.mp3"));
-        if (!box.isEmpty())
-            QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|") + box});
+        QTRY_VERIFY(!page()->settler()->isBusy());
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight,customer_code,weight_type,"
+                              "operation_msg"),
+                 QStringList{record});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        QVERIFY(page()->lastSoundFile().endsWith(box.isEmpty() ? "weight_success.mp3"
+                                                               : "weight_fail.mp3"));
+        QCOMPARE(shownBoxes(),
+                 box.isEmpty() ? QStringList() : QStringList{QStringLiteral("提示|") + box});
     }
 
     void replyWaybillShapes_data()
@@ -650,7 +663,8 @@ private slots:
 
     // The answer names its weighing by "waybillNo". One that names none, or a
     // waybill the weighing did not send, replaces no record (not the fetched
-    // one without a number) and leaves the weighing kept as unsubmitted.
+    // one without a number): it is no answer, and the gateway's record of the
+    // weighing, asked for, takes its place.
     void replyWaybillShapes()
     {
         QFETCH(QString, shape);
@@ -679,12 +693,13 @@ private slots:
         QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
         QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
         waitForRun();
+        QTRY_VERIFY(!page()->settler()->isBusy());
+        QCOMPARE(m_f->gateway().requestCount(kSettleSearch), shape == "text" ? 0 : 1);
         // In the order of their numbers: the record without one first.
         const QStringList records =
             m_f->records("waybill_no,submit_status,actual_weight,operation_msg");
-        const QString weighed = shape == "text" ? QStringLiteral("KX0000000021|1|2.5|")
-                                                : QStringLiteral("KX0000000021|2|2.5|");
-        QCOMPARE(records, (QStringList{QStringLiteral("|2|9.9|无单号记录"), weighed}));
+        QCOMPARE(records, (QStringList{QStringLiteral("|2|9.9|无单号记录"),
+                                       QStringLiteral("KX0000000021|1|2.5|")}));
     }
 
     void twoWeighingsOfOneRunStored()

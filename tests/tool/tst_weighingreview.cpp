@@ -30,6 +30,7 @@
 #include "tool/WeighingRecordEdit.h"
 #include "tool/WeighingReview.h"
 #include "tool/WeighingReviewRules.h"
+#include "tool/WeighingSettle.h"
 
 using namespace WeighingTest;
 
@@ -192,18 +193,20 @@ private slots:
     void submitReplyActsOnWhatItSent_data()
     {
         QTest::addColumn<QString>("named"); // "waybillNo" of the reply's element
-        QTest::addColumn<QStringList>("states");
-        QTest::newRow("the waybill sent") << "KX0000000001" << QStringList{"1", "2", "2"};
-        QTest::newRow("another waybill") << "KX0000000002" << QStringList{"2", "2", "2"};
-        QTest::newRow("none") << "" << QStringList{"2", "2", "2"};
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("the waybill sent") << "KX0000000001" << true;
+        QTest::newRow("another waybill") << "KX0000000002" << false;
+        QTest::newRow("none") << "" << false;
     }
 
     // The clerk submits one record; the reply answers it, or names a record
-    // the submission did not send, which stays as it was.
+    // the submission did not send, which stays as it was. Such a reply is no
+    // answer: the gateway's record of the one sent is asked for, found (the
+    // gateway took it) and stored, and the clerk is told.
     void submitReplyActsOnWhatItSent()
     {
         QFETCH(QString, named);
-        QFETCH(QStringList, states);
+        QFETCH(bool, answered);
         m_f->addRecords(3, QStringLiteral("2"));
         QCOMPARE(m_f->records("waybill_no").value(1), QStringLiteral("KX0000000002"));
         m_f->gateway().setFault(kSubmit, SandboxFault::rewritten([named](QJsonObject &reply) {
@@ -221,11 +224,19 @@ private slots:
         m_f->database()->exec("update tb_weight_data_review set select_status = "
                               "(waybill_no = 'KX0000000001')");
         page()->refreshList();
+        if (!answered)
+            answerBoxes(1);
         QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
         QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
         waitForRun();
+        QTRY_VERIFY(!page()->settler()->isBusy());
         QCOMPARE(QJsonDocument::fromJson(m_f->gateway().lastRequest(kSubmit).body).array().size(), 1);
-        QCOMPARE(m_f->records("submit_status"), states);
+        QCOMPARE(m_f->gateway().requestCount(kQuery + "/1/100"), answered ? 0 : 1);
+        WeighingSettle::Outcome found;
+        found.held = {{"KX0000000001", true}};
+        QCOMPARE(shownBoxes(), answered ? QStringList()
+                                        : QStringList{"提示|" + WeighingSettle::outcomeText(found)});
+        QCOMPARE(m_f->records("submit_status"), (QStringList{"1", "2", "2"}));
     }
 
     void searchChunks()

@@ -1,0 +1,150 @@
+#include "WeighingsOut.h"
+
+#include "DatabaseOperator.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString textsOf(const QStringList &texts)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+}
+
+QStringList listOf(const QString &text)
+{
+    QStringList out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
+        out << v.toString();
+    return out;
+}
+
+QString marks(int n)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QStringLiteral("?");
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
+
+namespace WeighingsOut {
+
+bool mark(const QSqlDatabase &db, const QList<OutWeighing> &weighings)
+{
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("replace into weighing_out (waybill_no, weight_time, "
+                                      "before_id, sent_at) values (?, ?, ?, ?)")))
+            return false;
+        for (const OutWeighing &w : weighings) {
+            q.bindValue(0, w.waybill);
+            q.bindValue(1, w.weightTime.isNull() ? QStringLiteral("") : w.weightTime);
+            q.bindValue(2, w.beforeId.isNull() ? QStringLiteral("") : w.beforeId);
+            q.bindValue(3, w.sentAt.toMSecsSinceEpoch());
+            if (!q.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills)
+{
+    QList<OutWeighing> out;
+    QSqlQuery q(db);
+    QString sql = QStringLiteral("select waybill_no, weight_time, before_id, sent_at from "
+                                 "weighing_out");
+    if (!waybills.isEmpty())
+        sql += QStringLiteral(" where waybill_no in (") + marks(waybills.size()) + QLatin1Char(')');
+    sql += QStringLiteral(" order by sent_at, waybill_no");
+    if (!q.prepare(sql))
+        return out;
+    for (const QString &w : waybills)
+        q.addBindValue(w);
+    if (!q.exec())
+        return out;
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                    QDateTime::fromMSecsSinceEpoch(q.value(3).toLongLong())});
+    return out;
+}
+
+bool remove(const QSqlDatabase &db, const QStringList &waybills)
+{
+    if (waybills.isEmpty())
+        return true;
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("delete from weighing_out where waybill_no = ?")))
+            return false;
+        for (const QString &w : waybills) {
+            q.bindValue(0, w);
+            if (!q.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+bool addChange(const QSqlDatabase &db, OutBusinessChange *change)
+{
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("insert into weighing_business_out (kind, ser_seq_ids, "
+                                      "texts, sent_at) values (?, ?, ?, ?)")))
+            return false;
+        q.addBindValue(change->kind);
+        q.addBindValue(textsOf(change->ids));
+        q.addBindValue(textsOf(change->texts));
+        q.addBindValue(change->sentAt.toMSecsSinceEpoch());
+        if (!q.exec())
+            return false;
+        change->id = q.lastInsertId().toLongLong();
+        return change->id > 0;
+    });
+}
+
+QList<OutBusinessChange> changes(const QSqlDatabase &db)
+{
+    QList<OutBusinessChange> out;
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("select seq_id, kind, ser_seq_ids, texts, sent_at from "
+                                  "weighing_business_out order by seq_id"))
+        || !q.exec())
+        return out;
+    while (q.next()) {
+        OutBusinessChange c;
+        c.id = q.value(0).toLongLong();
+        c.kind = q.value(1).toInt();
+        c.ids = listOf(q.value(2).toString());
+        c.texts = listOf(q.value(3).toString());
+        c.sentAt = QDateTime::fromMSecsSinceEpoch(q.value(4).toLongLong());
+        out << c;
+    }
+    return out;
+}
+
+bool removeChanges(const QSqlDatabase &db, const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return true;
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("delete from weighing_business_out where seq_id = ?")))
+            return false;
+        for (qint64 id : ids) {
+            q.bindValue(0, id);
+            if (!q.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace WeighingsOut

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// What the weighing tool sent to the gateway and did not hear back about,
+// kept in the user's file from before the request goes until a read of the
+// gateway's records settles it, so that no later session sends it again
+// blind.
+
+// A weighing sent (weighing_out): its record is the waybill's row of
+// tb_weight_data_review, in state "2" until an answer or a settling
+// replaces it.
+struct OutWeighing
+{
+    QString waybill;
+    QString weightTime; // the record's weight_time, "inputOpDate" as sent
+    QString beforeId;   // the server id of the waybill's record before it went; empty when none
+    QDateTime sentAt;   // this computer's clock
+};
+
+// An add (1), edit (2) or delete (3) of business configurations
+// (weighing_business_out).
+struct OutBusinessChange
+{
+    enum Kind { Add = 1, Edit = 2, Delete = 3 };
+    qint64 id = 0; // the record's key in the file
+    int kind = Add;
+    QStringList ids;   // the server ids an edit or a delete sent
+    QStringList texts; // name, card, outlet, employee, remark of an add or an edit
+    QDateTime sentAt;
+};
+
+namespace WeighingsOut {
+
+// Marks the weighings as out, each replacing an earlier mark of its waybill.
+bool mark(const QSqlDatabase &db, const QList<OutWeighing> &weighings);
+// The marks of the waybills, or every mark when waybills is empty, oldest
+// first; empty when the read fails.
+QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills = {});
+// Removes the marks of the waybills.
+bool remove(const QSqlDatabase &db, const QStringList &waybills);
+
+// Writes a change about to go; its key in *id. False when it is not in the
+// file (then it must not go).
+bool addChange(const QSqlDatabase &db, OutBusinessChange *change);
+QList<OutBusinessChange> changes(const QSqlDatabase &db);
+bool removeChanges(const QSqlDatabase &db, const QList<qint64> &ids);
+
+} // namespace WeighingsOut

@@ -1,0 +1,138 @@
+#pragma once
+
+// A weighing whose answer never came, and how it is settled.
+//
+// The weighing is in the user's file before it goes: its record in state
+// "2" and its mark in weighing_out (WeighingsOut). The mark goes once an
+// answer names the weighing or the gateway refused it. When neither came
+// (the reply lost, late, HTTP 500, unreadable, or naming no weighing), the
+// gateway's records of the waybill are asked for (the number search of
+// 数据审核): a new record of the same waybill and weighing time is this weighing,
+// and is stored in its place. Short of that, while the weighing may still
+// arrive at the gateway (kMayArriveSecs after it went), its outcome stays
+// unknown and the mark stays, in this session and the next; after that, the
+// gateway has not got it, and the record may be submitted again. A marked
+// weighing is never sent again before that.
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+
+#include "WeighingLogic.h"
+#include "database/WeighingsOut.h"
+
+class DatabaseOperator;
+class HttpThread;
+
+namespace WeighingSettle {
+
+// How long after it went a weighing may still be taken by the gateway:
+// beyond the request's time-out, a request held on its way or queued there.
+constexpr int kMayArriveSecs = 10 * 60;
+
+// The page size of the settling search (each search body names 50 waybills).
+constexpr int kPageSize = 100;
+
+// Whether a gateway record (an element of f19's or f20's lists) is that
+// weighing: its waybill and its weighing time, and not the record the
+// waybill had before the weighing went.
+bool isRecordOf(const QJsonObject &record, const OutWeighing &weighing);
+
+// What a settling found.
+struct Outcome
+{
+    QList<Weighing::StoredElement> held; // found at the gateway, stored in their records
+    QStringList notHeld;                 // the gateway has not got them: may be submitted again
+    QStringList pending;                 // not found while they may still arrive
+    bool failed = false;                 // the gateway's records could not be read
+    int total() const { return held.size() + notHeld.size() + pending.size(); }
+};
+
+// Settles the weighings by the gateway's records of their waybills.
+// complete: the records are every record of those waybills (otherwise one
+// not found stays unknown). Stores what was found, the reasons of the
+// others, and the marks, in one transaction.
+Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const QJsonArray &records,
+               bool complete, const QDateTime &now);
+
+// The reason shown in the record of a weighing on its way, one whose answer
+// did not come, one still unknown after a settling, one the gateway has not
+// got.
+QString submittingText();
+QString askingText();
+QString pendingText();
+QString notHeldText();
+// Sets the reason of the waybills' unsubmitted records (of every record:
+// setReasonAll).
+bool setReason(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
+bool setReasonAll(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
+
+// The weighing of the waybill about to go with that time, and the server id
+// of the waybill's record now.
+OutWeighing outWeighing(DatabaseOperator *db, const QString &waybill, const QString &weightTime);
+// Before the weighings go: the records to write (the weighing page's, of
+// 22 values), the marks, and the reason "正在提交" in the waybills'
+// records, in one transaction. False when it is not all in the file (then
+// nothing may go).
+bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
+             const QList<QStringList> &records = {});
+
+// What the clerk is told of a settling.
+QString outcomeText(const Outcome &outcome);
+// The refusal of a weighing whose earlier weighing is still unsettled.
+QString stillOutText(const QString &waybill);
+
+} // namespace WeighingSettle
+
+// The settling requests of one page (its own request thread): the number
+// search of the out weighings, in bodies of 50 waybills.
+class WeighingSettler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WeighingSettler(DatabaseOperator *db, QObject *parent = nullptr);
+    ~WeighingSettler() override;
+
+    // Asks for the records of the marked weighings among waybills (every
+    // marked one when empty); false when none is marked or a settling runs.
+    bool settle(const QStringList &waybills = {});
+    bool isBusy() const;
+    HttpThread *thread() const { return m_thread; }
+
+signals:
+    void settled(const WeighingSettle::Outcome &outcome);
+
+private:
+    void finished();
+
+    DatabaseOperator *m_db;
+    HttpThread *m_thread;
+    QList<OutWeighing> m_weighings; // the settling under way
+    int m_requests = 0;
+};
+
+// An add, edit or delete of business configurations whose answer never came
+// (OutBusinessChange), settled by the gateway's whole list: an add is done
+// when a configuration with its five texts is listed, an edit when its
+// configuration holds its texts, a delete when none of its ids is listed.
+// Short of that, while the change may still arrive (kMayArriveSecs), its
+// outcome stays unknown and it stays in the file; after that it was not done.
+namespace WeighingBusinessSettle {
+
+enum Result { Done, NotDone, Unknown };
+
+// configurations: the gateway's list, each as server id, name, card,
+// outlet, employee, remark.
+Result resultOf(const OutBusinessChange &change, const QList<QStringList> &configurations,
+                const QDateTime &now);
+
+// What the clerk is told: of the changes settled by the list, and of
+// changes whose list could not be read.
+QString outcomeText(const QList<QPair<OutBusinessChange, Result>> &results);
+QString failedText(const QList<OutBusinessChange> &changes);
+
+} // namespace WeighingBusinessSettle

@@ -1,0 +1,651 @@
+// Requests of the weighing tool that get no answer, against the sandbox
+// gateway whose faults lose a reply after it acted, answer after the
+// time-out, fail with HTTP 500 or an unreadable or empty reply, or act after
+// the client gave up: the weighing is in the user's file before it goes and
+// is settled by the gateway's records (also by a later session), never sent
+// again before that, with its reason in the list; the business
+// configurations' add, edit and delete are settled by the gateway's list.
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "common/message_box.h"
+#include "communication/HttpThread.h"
+#include "database/DatabaseOperator.h"
+#include "database/WeighingsOut.h"
+#include "platform/Clock.h"
+#include "platform/DialogAnswers.h"
+#include "support/WeighingFixture.h"
+#include "tool/WeighingBusiness.h"
+#include "tool/WeighingPage.h"
+#include "tool/WeighingReview.h"
+#include "tool/WeighingSettle.h"
+
+using namespace WeighingTest;
+
+namespace {
+
+const QString kSubmit = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
+const QString kSearch = QStringLiteral("/kx_nqp_toolbox/weightService/f20/1/100");
+const QString kAdd = QStringLiteral("/kx_nqp_toolbox/weightService/f15");
+const QString kList = QStringLiteral("/kx_nqp_toolbox/weightService/f16/1/50");
+const QString kEdit = QStringLiteral("/kx_nqp_toolbox/weightService/f17");
+const QString kDelete = QStringLiteral("/kx_nqp_toolbox/weightService/f18");
+constexpr int kTimeoutMs = 2000;
+
+// The fault of a request whose answer never comes; the route acts first.
+SandboxFault noAnswer(const QString &name)
+{
+    if (name == "lost")
+        return SandboxFault::dropConnection().times(1);
+    if (name == "late")
+        return SandboxFault::delay(4 * kTimeoutMs).times(1); // acted at once, answered too late
+    if (name == "500")
+        return SandboxFault::httpStatus(500, "<html>500 Internal Server Error</html>").times(1);
+    if (name == "garbled")
+        return SandboxFault::rawBody("<html>502 Bad Gateway</html>").times(1);
+    if (name == "no envelope") // JSON, but no "success"
+        return SandboxFault::rewritten([](QJsonObject &reply) { reply.remove("success"); })
+            .times(1);
+    return SandboxFault::rewritten([](QJsonObject &reply) { reply["obj"] = QJsonObject(); })
+        .times(1);
+}
+
+// The clock of the client ahead of the real one (the gateway's stays).
+class AheadClock : public Clock
+{
+public:
+    explicit AheadClock(qint64 secs) : m_secs(secs) {}
+
+protected:
+    QDateTime currentDateTime() const override
+    {
+        return QDateTime::currentDateTime().addSecs(m_secs);
+    }
+
+private:
+    qint64 m_secs;
+};
+
+QString box(const QString &text)
+{
+    return QStringLiteral("提示|") + text;
+}
+
+// With NQP_SCREENSHOT_DIR set: the page as the clerk sees it, and the last
+// box it showed as the box looks (the tests answer boxes without showing them).
+void savePicture(QWidget *page, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    page->resize(1400, 700);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QVERIFY(page->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
+    if (boxes.isEmpty())
+        return;
+    message_box shown(page);
+    shown.setTitle(boxes.last().title);
+    shown.textLabel->setText(boxes.last().text);
+    shown.okButton->hide();
+    shown.cancelButton->setText(QStringLiteral("确定"));
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    QVERIFY(shown.grab().save(dir + QLatin1Char('/') + name + QStringLiteral("_box.png")));
+}
+
+} // namespace
+
+class WeighingUnansweredTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WeighingFixture> m_f;
+    std::unique_ptr<Clock> m_clock;
+
+    DatabaseOperator *db() { return m_f->database(); }
+
+    void aheadBy(qint64 secs)
+    {
+        Clock::install(nullptr);
+        m_clock = std::make_unique<AheadClock>(secs);
+        Clock::install(m_clock.get());
+    }
+
+    std::unique_ptr<QKXWeightAction> weighingPage()
+    {
+        auto page = std::make_unique<QKXWeightAction>(db());
+        page->requestThread()->setTimeout(kTimeoutMs);
+        page->settler()->thread()->setTimeout(kTimeoutMs);
+        return page;
+    }
+
+    // 手工录入 of a weight for the waybill, then 提交.
+    void weigh(QKXWeightAction *page, const QString &waybill, const QString &weight = "2.5")
+    {
+        child<QComboBox>(page, "weighWayBox")->setCurrentIndex(2);
+        child<QLineEdit>(page, "weightEdit")->setText(weight);
+        child<QLineEdit>(page, "waybillEdit")->setText(waybill);
+        QTest::mouseClick(child<QPushButton>(page, "submitButton"), Qt::LeftButton);
+    }
+
+    // No record is on its way or being asked about.
+    bool inProgress()
+    {
+        for (const QString &reason : m_f->records("operation_msg"))
+            if (reason == WeighingSettle::submittingText()
+                || reason == WeighingSettle::askingText())
+                return true;
+        return false;
+    }
+
+    void waitSettled(QKXWeightAction *page)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!page->requestThread()->isRunning() && !page->settler()->isBusy()
+                                     && !inProgress(),
+                                 20000);
+    }
+
+    QStringList marks()
+    {
+        QStringList out;
+        for (const OutWeighing &w : WeighingsOut::load(db()->userDatabase()))
+            out << w.waybill;
+        return out;
+    }
+
+    // The waybills of the gateway's weighing records.
+    QStringList gatewayWeighings()
+    {
+        QStringList out;
+        for (const QJsonValue &v : m_f->account().value("weighings").toArray())
+            out << v.toObject().value("waybillNo").toString();
+        return out;
+    }
+
+    int changesOut() { return WeighingsOut::changes(db()->userDatabase()).size(); }
+
+    QStringList gatewayConfigurations()
+    {
+        QStringList out;
+        for (const QJsonValue &v : m_f->account().value("configurations").toArray())
+            out << v.toObject().value("name").toString();
+        return out;
+    }
+
+    std::unique_ptr<QKXWeightBussiness> businessPage()
+    {
+        auto page = std::make_unique<QKXWeightBussiness>(db());
+        page->requestThread()->setTimeout(kTimeoutMs);
+        return page;
+    }
+
+    void waitIdle(QKXWeightBussiness *page)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    // One gateway and one set of files for the whole run (opening the
+    // encrypted files is the slow part); each case starts from empty tables
+    // and the gateway's default account.
+    void initTestCase()
+    {
+        m_f.reset(new WeighingFixture);
+        QVERIFY(m_f->isValid());
+    }
+
+    void cleanupTestCase() { m_f.reset(); }
+
+    void init()
+    {
+        for (const char *table : {"tb_weight_data_review", "tb_weight_bussiness", "weighing_out",
+                                  "weighing_business_out"})
+            QVERIFY(db()->exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
+        m_f->gateway().clearFaults();
+        m_f->gateway().clearRequests();
+        m_f->gateway().state(QStringLiteral("weighing")).remove(WeighingFixture::kUser);
+        DialogAnswers::clear();
+        DialogAnswers::setScripted(true);
+        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                              "01234567");
+    }
+
+    void cleanup()
+    {
+        Clock::install(nullptr);
+        m_clock.reset();
+        DialogAnswers::clear();
+    }
+
+    // ---- weighing ----
+
+    // When the gateway takes the weighing, the user's file has it already
+    // (a kill of the program then keeps it), marked as out and shown as
+    // being submitted; its answer replaces it and the mark goes.
+    void weighingInFileBeforeItGoes()
+    {
+        QStringList atArrival;
+        QStringList markedAtArrival;
+        const QMetaObject::Connection watch =
+            connect(&m_f->gateway(), &SandboxGateway::requestReceived, this,
+                    [&](const QString &, const QString &path) {
+                        if (path != kSubmit)
+                            return;
+                        atArrival = m_f->records("waybill_no,submit_status,operation_msg");
+                        markedAtArrival = marks();
+                    });
+        auto page = weighingPage();
+        weigh(page.get(), "KX1000000001");
+        waitSettled(page.get());
+        disconnect(watch);
+        QCOMPARE(atArrival, QStringList{"KX1000000001|2|" + WeighingSettle::submittingText()});
+        QCOMPARE(markedAtArrival, QStringList{"KX1000000001"});
+        QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"),
+                 QStringList{"KX1000000001|1|"});
+        QVERIFY(marks().isEmpty());
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 0);
+    }
+
+    void unansweredWeighingSettled_data()
+    {
+        QTest::addColumn<QString>("fault");
+        for (const char *name : {"lost", "late", "500", "garbled", "no envelope", "empty obj"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // The gateway took the weighing and its answer never came: the
+    // gateway's records of the waybill are read, and its record is stored
+    // as if the answer had come. Nothing is sent twice, and no box asks the
+    // clerk to submit again.
+    void unansweredWeighingSettled()
+    {
+        QFETCH(QString, fault);
+        m_f->gateway().setFault(kSubmit, noAnswer(fault));
+        auto page = weighingPage();
+        child<QCheckBox>(page.get(), "soundBox")->setChecked(true);
+        weigh(page.get(), "KX1000000002");
+        waitSettled(page.get());
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 1);
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight,operation_msg"),
+                 QStringList{"KX1000000002|1|2.5|"});
+        QVERIFY(!m_f->records("ser_seq_id").first().isEmpty());
+        QVERIFY(marks().isEmpty());
+        QVERIFY(shownBoxes().isEmpty());
+        QVERIFY(page->lastSoundFile().endsWith("weight_success.mp3"));
+    }
+
+    // A refusal is an answer: the weighing stays unsubmitted with the
+    // gateway's reason, and nothing is asked.
+    void refusedWeighingSaysWhy()
+    {
+        m_f->gateway().setFault(kSubmit, SandboxFault::failure("0999", "系统繁忙").times(1));
+        answerBoxes(1);
+        auto page = weighingPage();
+        weigh(page.get(), "KX1000000003");
+        waitSettled(page.get());
+        QCOMPARE(shownBoxes(), QStringList{box("系统繁忙")});
+        QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"),
+                 QStringList{"KX1000000003|2|系统繁忙"});
+        QVERIFY(marks().isEmpty());
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 0);
+    }
+
+    // The weighing is held on its way: the gateway takes it after the page
+    // gave up and after the settling search. Its outcome stays unknown: the
+    // row says so, the clerk is told not to submit again, and neither the
+    // weighing page nor 数据审核's 提交 sends it again; each asks the gateway
+    // instead, and the search after the gateway took it settles it.
+    void weighingTakenAfterTheSettlingSearch()
+    {
+        m_f->gateway().setFault(kSubmit, SandboxFault::actLate(kTimeoutMs + 3000).times(1));
+        auto page = weighingPage();
+        answerBoxes(1);
+        weigh(page.get(), "KX1000000004");
+        waitSettled(page.get());
+        QVERIFY(gatewayWeighings().isEmpty());
+        WeighingSettle::Outcome unknown;
+        unknown.pending = QStringList{"KX1000000004"};
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingSettle::outcomeText(unknown))});
+        QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"),
+                 QStringList{"KX1000000004|2|" + WeighingSettle::pendingText()});
+        QCOMPARE(marks(), QStringList{"KX1000000004"});
+        // The list shows why, whole in the tip.
+        const QModelIndex reason = page->model()->index(0, 4);
+        QCOMPARE(reason.data(Qt::ToolTipRole).toString(), WeighingSettle::pendingText());
+        savePicture(page.get(), QStringLiteral("weighing_unknown"));
+
+        // Weighed again at once: refused, and asked of the gateway.
+        answerBoxes(1);
+        weigh(page.get(), "KX1000000004", "3");
+        QCOMPARE(shownBoxes().last(), box(WeighingSettle::stillOutText("KX1000000004")));
+        QCOMPARE(child<QLineEdit>(page.get(), "waybillEdit")->text(),
+                 QStringLiteral("KX1000000004"));
+        answerBoxes(1);
+        waitSettled(page.get());
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 2);
+
+        // 数据审核: 提交 of the row asks the gateway first.
+        QKXDataReview review(db());
+        review.settler()->thread()->setTimeout(kTimeoutMs);
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 3);
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+
+        // The gateway takes it now; the next 提交 finds it there.
+        QTRY_COMPARE_WITH_TIMEOUT(gatewayWeighings(), QStringList{"KX1000000004"}, 20000);
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
+        WeighingSettle::Outcome found;
+        found.held = {{"KX1000000004", true}};
+        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(found)));
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight"),
+                 QStringList{"KX1000000004|1|2.5"});
+        QVERIFY(marks().isEmpty());
+    }
+
+    // A weighing the gateway never took, asked about once it can no longer
+    // arrive: the row says the gateway has not got it, the mark goes, and
+    // 数据审核's 提交 sends it (once).
+    void weighingNotTakenMayGoAgain()
+    {
+        m_f->gateway().setFault(kSubmit, SandboxFault::actLate(3600 * 1000).times(1));
+        m_f->gateway().setFault(kSearch, SandboxFault::dropConnection().times(1));
+        auto page = weighingPage();
+        answerBoxes(1);
+        weigh(page.get(), "KX1000000005");
+        waitSettled(page.get());
+        WeighingSettle::Outcome failed;
+        failed.failed = true;
+        failed.pending = QStringList{"KX1000000005"};
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingSettle::outcomeText(failed))});
+        QCOMPARE(marks(), QStringList{"KX1000000005"});
+
+        aheadBy(WeighingSettle::kMayArriveSecs + 60);
+        QKXDataReview review(db());
+        review.settler()->thread()->setTimeout(kTimeoutMs);
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
+        WeighingSettle::Outcome notHeld;
+        notHeld.notHeld = QStringList{"KX1000000005"};
+        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(notHeld)));
+        QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"),
+                 QStringList{"KX1000000005|2|" + WeighingSettle::notHeldText()});
+        QVERIFY(marks().isEmpty());
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->records("waybill_no,submit_status"),
+                                  QStringList{"KX1000000005|1"}, 20000);
+        QTRY_VERIFY(!review.requestThread()->isRunning());
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 2);
+        QVERIFY(marks().isEmpty());
+    }
+
+    // The answer and the settling search are both lost; the next session
+    // (a new page on the same file) asks the gateway when it opens, before
+    // anything else, and stores the gateway's record.
+    void unsettledWeighingOutlivesThePage()
+    {
+        m_f->gateway().setFault(kSubmit, noAnswer("lost"));
+        m_f->gateway().setFault(kSearch, SandboxFault::dropConnection().times(1));
+        {
+            auto page = weighingPage();
+            answerBoxes(1);
+            weigh(page.get(), "KX1000000006");
+            waitSettled(page.get());
+            QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"),
+                     QStringList{"KX1000000006|2|" + WeighingSettle::pendingText()});
+        }
+        QCOMPARE(marks(), QStringList{"KX1000000006"});
+        QCOMPARE(gatewayWeighings(), QStringList{"KX1000000006"});
+        auto next = std::make_unique<QKXWeightAction>(db());
+        QVERIFY(next->settler()->isBusy());
+        waitSettled(next.get());
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 2);
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"),
+                 QStringList{"KX1000000006|1|"});
+        QVERIFY(marks().isEmpty());
+    }
+
+    // 数据审核's own 提交 of a record kept for review, its answer lost: the
+    // record is marked before it goes, and the search settles it.
+    void reviewSubmitUnanswered()
+    {
+        m_f->addRecords(1, "2");
+        QVERIFY(db()->exec("update tb_weight_data_review set ser_seq_id = '', "
+                           "select_status = 1"));
+        m_f->gateway().setFault(kSubmit, noAnswer("lost"));
+        QStringList markedAtArrival;
+        const QMetaObject::Connection watch =
+            connect(&m_f->gateway(), &SandboxGateway::requestReceived, this,
+                    [&](const QString &, const QString &path) {
+                        if (path == kSubmit)
+                            markedAtArrival = marks();
+                    });
+        QKXDataReview review(db());
+        review.settler()->thread()->setTimeout(kTimeoutMs);
+        review.requestThread()->setTimeout(kTimeoutMs);
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->gateway().requestCount(kSearch) == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
+        disconnect(watch);
+        QCOMPARE(markedAtArrival, QStringList{"KX0000000001"});
+        WeighingSettle::Outcome found;
+        found.held = {{"KX0000000001", true}};
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingSettle::outcomeText(found))});
+        QCOMPARE(m_f->records("waybill_no,submit_status"), QStringList{"KX0000000001|1"});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        QVERIFY(marks().isEmpty());
+    }
+
+    // A failed weighing submitted again unchanged has the time of the
+    // gateway's earlier record: that record (its old server id) is not the
+    // answer of the new submission.
+    void earlierRecordIsNotTheAnswer()
+    {
+        OutWeighing w{"KX1000000007", "2026-12-15 10:00:00", "5001", Clock::now()};
+        QJsonObject earlier{
+            {"seqId", "5001"},
+            {"waybillNo", "KX1000000007"},
+            {"opResult", 0},
+            {"clientOpDate",
+             double(
+                 QDateTime::fromString(w.weightTime, "yyyy-MM-dd hh:mm:ss").toMSecsSinceEpoch())}};
+        QVERIFY(!WeighingSettle::isRecordOf(earlier, w));
+        QJsonObject again = earlier;
+        again["seqId"] = "5002";
+        QVERIFY(WeighingSettle::isRecordOf(again, w));
+        again["clientOpDate"] = earlier.value("clientOpDate").toDouble() + 1000;
+        QVERIFY(!WeighingSettle::isRecordOf(again, w));
+    }
+
+    // 数据审核's own lists (a query or a number search) settle a weighing out
+    // when they hold its record; another record of the waybill (another
+    // weighing time) leaves it as it is.
+    void reviewListsSettleOwnRecord_data()
+    {
+        QTest::addColumn<int>("secsLater"); // the listed record's time after the weighing's
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("its own record") << 0 << "KX1000000008|1|3.5" << true;
+        QTest::newRow("another weighing") << 60 << "KX1000000008|2|2.5" << false;
+    }
+
+    void reviewListsSettleOwnRecord()
+    {
+        QFETCH(int, secsLater);
+        QFETCH(QString, record);
+        QFETCH(bool, settled);
+        Weighing::Input in;
+        in.waybill = "KX1000000008";
+        in.weight = "2.5";
+        in.card = "7551234567";
+        in.weighWay = Weighing::TypedWay;
+        in.inputTime = "2026-12-15 10:00:00";
+        QVERIFY(WeighingSettle::markOut(
+            db(), {WeighingSettle::outWeighing(db(), in.waybill, in.inputTime)},
+            {Weighing::reviewValues(in)}));
+        const qint64 at =
+            QDateTime::fromString(in.inputTime, "yyyy-MM-dd hh:mm:ss").toMSecsSinceEpoch()
+            + secsLater * 1000;
+        const QJsonArray lists{QJsonObject{{"seqId", "5009"},
+                                           {"waybillNo", in.waybill},
+                                           {"opResult", 1},
+                                           {"actualWeight", "3.5"},
+                                           {"clientOpDate", double(at)},
+                                           {"opDate", double(at)}}};
+        Weighing::storeFetchedRecords(db(), lists, true);
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight"), QStringList{record});
+        QCOMPARE(marks().isEmpty(), settled);
+    }
+
+    // ---- business configurations ----
+
+    void unansweredChangeSettled_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("fault");
+        // Every fault for the add; the edit and the delete take the same path.
+        const QList<QPair<const char *, QStringList>> cases{
+            {"add", {"lost", "late", "500", "garbled", "no envelope", "empty obj"}},
+            {"edit", {"lost", "empty obj"}},
+            {"delete", {"500", "empty obj"}}};
+        for (const auto &c : cases)
+            for (const QString &fault : c.second)
+                QTest::newRow(qPrintable(QLatin1String(c.first) + QLatin1Char(' ') + fault))
+                    << QString::fromLatin1(c.first) << fault;
+    }
+
+    // The gateway made the change and its answer never came: the page reads
+    // the gateway's whole list, shows it, and tells the clerk the change is
+    // done; nothing is sent again.
+    void unansweredChangeSettled()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, fault);
+        auto page = businessPage();
+        QTest::mouseClick(child<QPushButton>(page.get(), "queryButton"), Qt::LeftButton);
+        waitIdle(page.get());
+        QCOMPARE(m_f->count("tb_weight_bussiness"), 2);
+        const QString path = change == "add" ? kAdd : change == "edit" ? kEdit : kDelete;
+        m_f->gateway().setFault(path, noAnswer(fault));
+        answerBoxes(1);
+        const QStringList texts{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099", ""};
+        if (change == "add")
+            QVERIFY(page->sendAdd(texts));
+        else if (change == "edit")
+            QVERIFY(page->sendEdit("1001", texts));
+        else
+            QVERIFY(page->sendDelete({"1001"}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 2, 20000);
+        waitIdle(page.get());
+        OutBusinessChange sent;
+        sent.kind = change == "add"    ? OutBusinessChange::Add
+                    : change == "edit" ? OutBusinessChange::Edit
+                                       : OutBusinessChange::Delete;
+        sent.ids = change == "add" ? QStringList() : QStringList{"1001"};
+        sent.texts = change == "delete" ? QStringList() : texts;
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingBusinessSettle::outcomeText(
+                                   {{sent, WeighingBusinessSettle::Done}}))});
+        QCOMPARE(m_f->gateway().requestCount(path), 1);
+        QCOMPARE(changesOut(), 0);
+        QStringList local;
+        for (const QList<QVariant> &row : db()->query(
+                 "select bussiness_name from tb_weight_bussiness order by ser_seq_id", false))
+            local << row.value(0).toString();
+        QCOMPARE(local, gatewayConfigurations());
+        QCOMPARE(local.contains(QStringLiteral("龙华仓")), change != "delete");
+    }
+
+    // The add is held on its way and made after the page's settling read:
+    // the clerk is told the outcome is unknown; 新增 then reads the list
+    // instead of opening the dialog; once the gateway made it, that read
+    // finds it. The gateway holds the profile once.
+    void addMadeAfterTheSettlingRead()
+    {
+        m_f->gateway().setFault(kAdd, SandboxFault::actLate(kTimeoutMs + 3000).times(1));
+        auto page = businessPage();
+        answerBoxes(1);
+        const QStringList texts{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099", "夜班"};
+        QVERIFY(page->sendAdd(texts));
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 1, 20000);
+        waitIdle(page.get());
+        OutBusinessChange sent;
+        sent.texts = texts;
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingBusinessSettle::outcomeText(
+                                   {{sent, WeighingBusinessSettle::Unknown}}))});
+        QCOMPARE(changesOut(), 1);
+        savePicture(page.get(), QStringLiteral("weighing_business_unknown"));
+        // A second add goes nowhere: the list is read again.
+        answerBoxes(1);
+        QVERIFY(!page->sendAdd(texts));
+        waitIdle(page.get());
+        QCOMPARE(m_f->gateway().requestCount(kList), 2);
+
+        QTRY_VERIFY_WITH_TIMEOUT(gatewayConfigurations().contains(QStringLiteral("龙华仓")), 20000);
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(page.get(), "addButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 3, 20000);
+        waitIdle(page.get());
+        QCOMPARE(shownBoxes().last(),
+                 box(WeighingBusinessSettle::outcomeText({{sent, WeighingBusinessSettle::Done}})));
+        QCOMPARE(changesOut(), 0);
+        QCOMPARE(m_f->gateway().requestCount(kAdd), 1);
+        QCOMPARE(gatewayConfigurations().count(QStringLiteral("龙华仓")), 1);
+        QCOMPARE(m_f->count("tb_weight_bussiness where bussiness_name = '龙华仓'"), 1);
+    }
+
+    // The add never reached the gateway, and the list read for it is lost
+    // too: the next page on the file reads the list when it opens; once the
+    // add can no longer arrive, it was not made and may be made again.
+    void changeOutlivesThePageThenGivenUp()
+    {
+        m_f->gateway().setFault(kAdd, SandboxFault::actLate(3600 * 1000).times(1));
+        m_f->gateway().setFault(kList, SandboxFault::httpStatus(500).times(1));
+        const QStringList texts{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099", ""};
+        OutBusinessChange sent;
+        sent.texts = texts;
+        {
+            auto page = businessPage();
+            answerBoxes(1);
+            QVERIFY(page->sendAdd(texts));
+            QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 1, 20000);
+            waitIdle(page.get());
+            QCOMPARE(shownBoxes(), QStringList{box(WeighingBusinessSettle::failedText({sent}))});
+        }
+        QCOMPARE(changesOut(), 1);
+        aheadBy(WeighingSettle::kMayArriveSecs + 60);
+        answerBoxes(1);
+        auto next = businessPage();
+        QVERIFY(next->isBusy());
+        waitIdle(next.get());
+        QCOMPARE(shownBoxes().last(), box(WeighingBusinessSettle::outcomeText(
+                                          {{sent, WeighingBusinessSettle::NotDone}})));
+        QCOMPARE(changesOut(), 0);
+        QVERIFY(next->sendAdd(texts));
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kAdd), 2, 20000);
+        waitIdle(next.get());
+        QCOMPARE(m_f->count("tb_weight_bussiness where bussiness_name = '龙华仓'"), 1);
+    }
+};
+
+NQP_TEST_MAIN(WeighingUnansweredTest)
+#include "tst_weighingunanswered.moc"
