@@ -131,11 +131,28 @@ const QString kForgetSettledChecks = QStringLiteral(
 // changes kept for them (defined with the entry dialog's writes below).
 bool showHeldChanges(DatabaseOperator &database, const QSqlDatabase &db);
 
-// Entries held as at the gateway that the clerk deleted since: their notes
-// go (the keys they left go with them).
+// Entries held as at the gateway that are gone since (a run gave them their
+// copy, or the clerk deleted them): their notes go (the keys they left go
+// with them), but for those of deleted entries whose key waits for the
+// gateway's copy, which a run that brings it deletes there.
 const QString kForgetGoneAtGateway = QStringLiteral(
     "delete from user_address_sent where state = 4 and not exists (select 1 from user_address "
-    "a where a.seq_id = user_address_sent.seq_id and ifnull(a.user_id, '') = '');");
+    "a where a.seq_id = user_address_sent.seq_id and ifnull(a.user_id, '') = '') and not "
+    "exists (select 1 from user_address_dropped d where d.seq_id = user_address_sent.seq_id "
+    "and d.user_id = '');");
+
+// The key an entry held as at the gateway was refused with, kept before its
+// row first takes a change (a later change keeps the first key).
+const QString kKeepHeldKey = QStringLiteral(
+    "insert or ignore into user_address_held_key (seq_id, addresser_name, phone, street_info) "
+    "select seq_id, addresser_name, phone, street_info from user_address where seq_id = ? and "
+    "ifnull(user_id, '') = '';");
+
+// Keys of entries no longer held as at the gateway go.
+const QString kForgetHeldKeys = QStringLiteral(
+    "delete from user_address_held_key where not exists (select 1 from user_address a join "
+    "user_address_sent s on s.seq_id = a.seq_id where a.seq_id = user_address_held_key.seq_id "
+    "and s.state = 4 and ifnull(a.user_id, '') = '');");
 
 } // namespace
 
@@ -476,7 +493,8 @@ int DatabaseOperator::endUploadCheck(bool fullRun, int *atGateway)
         }
         rows = changeRows(db, QStringLiteral("delete from user_address_sent where state = 3;"));
         if (rows < 0 || changeRows(db, kForgetGoneAtGateway) < 0
-            || changeRows(db, kForgetOrphanKeys) < 0 || changeRows(db, kForgetSettledChecks) < 0)
+            || changeRows(db, kForgetOrphanKeys) < 0 || changeRows(db, kForgetSettledChecks) < 0
+            || changeRows(db, kForgetHeldKeys) < 0)
             return false;
         if (!fullRun)
             return true;
@@ -579,6 +597,10 @@ bool showHeldChanges(DatabaseOperator &database, const QSqlDatabase &db)
         // A change the key index refuses (another row took its name, phone
         // and street meanwhile) is left kept; the row stays as it is.
         QSqlQuery query(db);
+        if (!runBound(query, kKeepHeldKey, {change.seq_id})) {
+            logUploadFailure(query, kKeepHeldKey);
+            return false;
+        }
         const QString sql = QStringLiteral("update or ignore user_address set ") + kEntryColumns
                             + QStringLiteral(" where seq_id = ? and ifnull(user_id, '') = '';");
         change.operate_type = 1;
@@ -619,6 +641,10 @@ bool DatabaseOperator::writeHeldAddressEdit(const sAddressInfo &entry, bool *hel
         query.finish();
         if (!isHeld)
             return false;
+        if (!runBound(query, kKeepHeldKey, {entry.seq_id})) {
+            logUploadFailure(query, kKeepHeldKey);
+            return false;
+        }
         sAddressInfo change = entry;
         change.operate_type = 1;
         change.user_id.clear();
@@ -762,12 +788,18 @@ bool DatabaseOperator::keepDroppedAddressKeys(const QVector<int> &seqIds)
         query.finish();
         if (noted.isEmpty())
             return true;
+        // An entry held as at the gateway whose row took a change leaves the
+        // key the gateway's copy carries, not the changed one.
         TableRowWriter keep(
             db, QStringLiteral("insert or replace into user_address_dropped (seq_id, "
                                "address_type, addresser_name, phone, street_info, user_id) "
-                               "select seq_id, address_type, addresser_name, phone, "
-                               "street_info, '' from user_address where seq_id = ? and "
-                               "is_select = 1 and ifnull(user_id, '') = '';"));
+                               "select a.seq_id, a.address_type, case when h.seq_id is null "
+                               "then a.addresser_name else h.addresser_name end, case when "
+                               "h.seq_id is null then a.phone else h.phone end, case when "
+                               "h.seq_id is null then a.street_info else h.street_info end, '' "
+                               "from user_address a left join user_address_held_key h on "
+                               "h.seq_id = a.seq_id where a.seq_id = ? and a.is_select = 1 and "
+                               "ifnull(a.user_id, '') = '';"));
         for (int seqId : seqIds) {
             if (noted.contains(seqId) && keep.write({seqId}) != TableRowWriter::Written)
                 return false;

@@ -324,6 +324,62 @@ private:
     std::unique_ptr<TableRowWriter> m_writers[4];
 };
 
+// The local row seqId (without a server id) takes the synced entry's id and
+// values (kMergeAdopt); its upload note goes, settled. Refused: the key
+// index turned the values down (another row has them), nothing written.
+TableRowWriter::Result adoptSyncedEntry(const QSqlDatabase &db, const SyncAddressRecord &record,
+                                        qint64 seqId)
+{
+    const QVariant phone = firstFilled(record.phone, record.mobile);
+    const QVariant mobile = firstFilled(record.mobile, record.phone);
+    TableRowWriter adopt(db, kMergeAdopt);
+    const TableRowWriter::Result result = adopt.write(
+        {boundText(record.user_id), record.country_name, record.province_name,
+         record.country_code, record.district_name, record.is_default ? 1 : 0,
+         record.addresser_name, phone, mobile, record.compant, record.remark, record.street_info,
+         record.address_type, record.dept_relate_code, record.order_user_id, record.user_name,
+         record.email, record.post_code, record.serial_code, record.id_type, record.id_number,
+         getPinyinInitials(record.addresser_name), seqId});
+    if (result != TableRowWriter::Written)
+        return result;
+    // An upload page may have sent it without an answer: settled now, with
+    // the key it was held by, if any.
+    QSqlQuery settled(db);
+    if (!runBound(settled, QStringLiteral("delete from user_address_sent where seq_id = ?;"),
+                  {seqId})
+        || !runBound(settled,
+                     QStringLiteral("delete from user_address_held_key where seq_id = ?;"),
+                     {seqId}))
+        return TableRowWriter::Failed;
+    return TableRowWriter::Written;
+}
+
+// Whether any entry held as at the gateway has taken a change of its key
+// (false on failure too).
+bool hasHeldKeys(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("select 1 from user_address_held_key limit 1;"))
+           && query.next();
+}
+
+// The entry held as at the gateway, its row changed since, that the synced
+// entry is the copy of: the key it was refused with equals the entry's.
+// 0 when none; -1 on failure.
+qint64 heldEntryOf(const QSqlDatabase &db, const SyncAddressRecord &record, const QVariant &phone)
+{
+    QSqlQuery find(db);
+    const QString sql = QStringLiteral(
+        "select a.seq_id from user_address_held_key h join user_address a on a.seq_id = "
+        "h.seq_id join user_address_sent s on s.seq_id = h.seq_id where s.state = 4 and "
+        "ifnull(a.user_id, '') = '' and a.address_type = ? and h.street_info = ? and "
+        "h.addresser_name = ? and h.phone = ? order by a.seq_id limit 1;");
+    if (!runBound(find, sql,
+                  {record.address_type, record.street_info, record.addresser_name, phone}))
+        return -1;
+    return find.next() ? find.value(0).toLongLong() : 0;
+}
+
 // How many rows of user_address hold each id of the records (ids without a
 // row are left out), a few hundred ids per query.
 bool countAddressesByUserId(const QSqlDatabase &db, const QList<SyncAddressRecord> &records,
@@ -510,6 +566,8 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncAddressRecord> &reco
         MergeStatements statements(db);
         // Entries the clerk deleted while the gateway might hold them.
         const bool anyDropped = hasDroppedAddresses(db);
+        // Entries held as at the gateway whose rows took a change of their key.
+        const bool anyHeldKeys = hasHeldKeys(db);
         for (const SyncAddressRecord &record : records) {
             const QVariant phone = firstFilled(record.phone, record.mobile);
             const QVariant mobile = firstFilled(record.mobile, record.phone);
@@ -524,6 +582,29 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncAddressRecord> &reco
                     return false;
                 if (dropped)
                     continue;
+            }
+            if (rows == 0 && anyHeldKeys && !record.user_id.isEmpty()) {
+                // The copy of such an entry, by the key it was refused with:
+                // the entry takes it, and the clerk's change kept for it goes
+                // as an edit of the copy (AddressPendingEdits). A copy whose
+                // values another row has already is stored as any other.
+                const qint64 held = heldEntryOf(db, record, phone);
+                if (held < 0)
+                    return false;
+                if (held > 0) {
+                    const TableRowWriter::Result adopted = adoptSyncedEntry(db, record, held);
+                    if (adopted == TableRowWriter::Failed)
+                        return false;
+                    if (adopted == TableRowWriter::Written) {
+                        stored.insert(record.user_id, 1);
+                        CLIENT_LOG(LogLevel::kRun, LogModule::kAddressBook,
+                                   QStringLiteral("同步到服务器提示已存在的数据，已合并：本地ID "
+                                                  "%1，服务器ID %2")
+                                       .arg(held)
+                                       .arg(record.user_id));
+                        continue;
+                    }
+                }
             }
             // See MergeStatements: one row and no default flag allow "or fail".
             const bool plain = record.is_default || rows > 1;
@@ -593,22 +674,7 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncAddressRecord> &reco
                                .arg(localId, record.user_id));
                 continue;
             }
-            TableRowWriter adopt(db, kMergeAdopt);
-            if (adopt.write({boundText(record.user_id), record.country_name, record.province_name,
-                             record.country_code, record.district_name,
-                             record.is_default ? 1 : 0, record.addresser_name, phone, mobile,
-                             record.compant, record.remark, record.street_info,
-                             record.address_type, record.dept_relate_code,
-                             record.order_user_id, record.user_name, record.email,
-                             record.post_code, record.serial_code, record.id_type,
-                             record.id_number, pinyin, seqId})
-                != TableRowWriter::Written) {
-                return false;
-            }
-            // An upload page may have sent it without an answer: settled now.
-            QSqlQuery settled(db);
-            if (!runBound(settled, QStringLiteral("delete from user_address_sent where seq_id = ?;"),
-                          {seqId}))
+            if (adoptSyncedEntry(db, record, seqId) != TableRowWriter::Written)
                 return false;
             if (!record.user_id.isNull())
                 stored.insert(record.user_id, 1);

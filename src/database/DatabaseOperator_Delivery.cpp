@@ -19,17 +19,31 @@ namespace {
 
 using DeliveryQueries::logFailure;
 
-// A creation time as stored ("yyyy-MM-dd hh:mm:ss" with or without ".zzz")
-// and as a search brings it back from the gateway's milliseconds. Two times
-// agree to the millisecond when both carry them, else to the second.
-bool sameCreationOfSentOrder(const QString &stored, const QString &searched)
+// A creation time text ("yyyy-MM-dd hh:mm:ss" with or without ".zzz") as
+// the wall-clock time it names, read in no zone of this machine's (where a
+// clock moved on, a local reading would make some texts no time at all).
+QDateTime wallClockTime(const QString &text)
 {
-    const QString withMillis = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
-    const QString seconds = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    if (text.size() < 19 || text.at(10) != QLatin1Char(' '))
+        return QDateTime();
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(
+        text.mid(11), text.size() > 19 ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
+
+// The row's creation time as stored, which this machine's clock wrote and the
+// submission sent, and the searched order's as the gateway holds it
+// (OrderRecord::submitCreateTime): the gateway reads a client's times as
+// China time whatever the client's zone, so both name the same instant of
+// that zone when the order comes from the row. Two times agree to the
+// millisecond when both carry them, else to the second.
+bool sameCreationOfSentOrder(const QString &stored, const QString &atGateway)
+{
     const QString a = stored.trimmed();
-    const QString b = searched.trimmed();
-    const QDateTime at = QDateTime::fromString(a, a.size() > 19 ? withMillis : seconds);
-    const QDateTime bt = QDateTime::fromString(b, b.size() > 19 ? withMillis : seconds);
+    const QString b = atGateway.trimmed();
+    const QDateTime at = wallClockTime(a);
+    const QDateTime bt = wallClockTime(b);
     if (!at.isValid() || !bt.isValid())
         return false;
     if (a.size() > 19 && b.size() > 19)
@@ -155,11 +169,11 @@ public:
             const int seqId = record.submitSerial.toInt(&number);
             const auto it = number && seqId > 0 ? m_rows.constFind(seqId) : m_rows.constEnd();
             if (it != m_rows.constEnd()
-                && sameCreationOfSentOrder(it->createTime, record.createTime))
+                && sameCreationOfSentOrder(it->createTime, record.submitCreateTime))
                 found = seqId;
         } else if (!record.orderId.trimmed().isEmpty()) {
             for (const int seqId : m_byOrderId.value(record.orderId)) {
-                if (sameCreationOfSentOrder(m_rows.value(seqId).createTime, record.createTime)) {
+                if (sameCreationOfSentOrder(m_rows.value(seqId).createTime, record.submitCreateTime)) {
                     found = seqId;
                     break;
                 }

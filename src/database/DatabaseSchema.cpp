@@ -199,6 +199,15 @@ QVector<SchemaObject> userUpgradeObjects()
         table(QStringLiteral("user_address_pending_edit"),
               QStringLiteral("CREATE TABLE user_address_pending_edit (seq_id INTEGER PRIMARY KEY "
                              "NOT NULL, address_type INTEGER NOT NULL, entry TEXT NOT NULL);")),
+        // An entry held as at the gateway (its id unknown) whose row took a
+        // change of the clerk's: the key (name, phone, street) it had when
+        // the gateway refused it as present, which the gateway's copy
+        // carries. A synchronisation that brings the copy finds the entry
+        // by it; a deletion of the entry leaves it as its key.
+        table(QStringLiteral("user_address_held_key"),
+              QStringLiteral("CREATE TABLE user_address_held_key (seq_id INTEGER PRIMARY KEY NOT "
+                             "NULL, addresser_name VARCHAR, phone VARCHAR, street_info "
+                             "VARCHAR);")),
         // The child waybills page: the row's own number and the numbers of
         // its shipment (mother first, "" for a piece not known), by the
         // row's server key.

@@ -246,6 +246,10 @@ public:
     // "temporaryId" of a server order: the local seq_id that sent it, when
     // the gateway kept it; no column.
     QString submitSerial;
+    // Its creation time as the gateway holds it, China time (UTC+8) whatever
+    // this machine's zone: the local row's create_time it was sent with, as
+    // the gateway read it; tells which row sent the order. No column.
+    QString submitCreateTime;
     int importRow = -1;      // the batch import's row of the order (0-based in the table read); no column
     QStringList importCleanedFields; // titles of the fields that lost characters outside the
                                      // basic plane on import; no column

@@ -154,6 +154,33 @@ QString Reader::creationTime(const char *key) const
     return time(key) + QLatin1Char('.') + rawText(key).right(3);
 }
 
+QString Reader::creationTimeAtGateway(const char *key) const
+{
+    // The gateway reads the times a client sends as China time and gives
+    // them back as that instant, or as the text it was sent.
+    constexpr int kChinaOffsetSeconds = 8 * 3600;
+    const QJsonValue v = m_o.value(QLatin1String(key));
+    if (v.isString()) {
+        const QString sent = v.toString().trimmed();
+        const bool millis = sent.size() > 19;
+        const QString format = millis ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                      : QStringLiteral("yyyy-MM-dd hh:mm:ss");
+        // Date and time apart: read as a local time, a text in a gap of
+        // this machine's zone (a clock moved on) would be no time at all.
+        const QDate date = QDate::fromString(sent.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(sent.mid(11), format.mid(11));
+        if (sent.size() > 10 && sent.at(10) == QLatin1Char(' ') && date.isValid()
+            && time.isValid())
+            return QDateTime(date, time, Qt::UTC).toString(format);
+    }
+    bool ok = false;
+    const qint64 ms = rawText(key).toLongLong(&ok);
+    if (!ok)
+        return QString();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, kChinaOffsetSeconds)
+        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
 } // namespace ServerOrderFields
 
 void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
@@ -227,6 +254,7 @@ void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
         // The local row that sent the order, when the gateway kept it: its
         // seq_id as a text or a number; anything else names no row.
         r.submitSerial = jsonText(order.value(QStringLiteral("temporaryId"))).trimmed();
+        r.submitCreateTime = j.creationTimeAtGateway("createTime");
     }
     r.createTime = j.creationTime("createTime");
     r.templateId = j.text("templateId");

@@ -32,6 +32,7 @@ std::unique_ptr<OrderRecord> searched(const QString &waybill, const QString &ord
     r->orderId = orderId;
     r->createTime = createTime;
     r->submitSerial = serial;
+    r->submitCreateTime = createTime;
     r->orderStatus = QStringLiteral("1");
     return r;
 }

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QPushButton>
 
+#include <ctime>
+
 #include "ReplyRewriter.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
@@ -107,6 +109,29 @@ QString questionBox(int n)
                           "重复下单。建议先查询订单确认。是否仍要重新提交？")
         .arg(n);
 }
+
+// The process's zone for one scope. The gateway reads the times a client
+// sends as China time, whatever the client's zone.
+struct ZoneScope
+{
+    explicit ZoneScope(const QByteArray &zone) : old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        qputenv("TZ", old);
+        tzset();
+    }
+    ZoneScope(const ZoneScope &) = delete;
+    ZoneScope &operator=(const ZoneScope &) = delete;
+    const QByteArray old;
+};
+
+// Zones of machines other than China's: UTC, and one eight hours the other
+// way that moves its clocks.
+const char *const kOtherZones[] = {"UTC", "America/New_York"};
 
 } // namespace
 
@@ -418,32 +443,46 @@ void TestReplyIds::searchAfterLostReply_data()
     QTest::addColumn<bool>("orderIds");   // the orders carry order ids
     QTest::addColumn<bool>("timeText");   // "createTime" comes as the text the client sent
     QTest::addColumn<bool>("reconciled"); // the search puts each order in place of its row
+    QTest::addColumn<QByteArray>("zone"); // this machine's
 
+    const QByteArray china = "Asia/Shanghai";
     for (const bool timeText : {false, true}) {
         const char *time = timeText ? ", time as text" : "";
-        QTest::addRow("key a text%s", time) << "text" << false << timeText << true;
-        QTest::addRow("key a number%s", time) << "number" << false << timeText << true;
-        QTest::addRow("no key, order ids%s", time) << "none" << true << timeText << true;
-        QTest::addRow("no key, no order ids%s", time) << "none" << false << timeText << false;
+        QTest::addRow("key a text%s", time) << "text" << false << timeText << true << china;
+        QTest::addRow("key a number%s", time) << "number" << false << timeText << true << china;
+        QTest::addRow("no key, order ids%s", time) << "none" << true << timeText << true << china;
+        QTest::addRow("no key, no order ids%s", time)
+            << "none" << false << timeText << false << china;
     }
+    // The gateway's times in milliseconds are the ones a local text would misread.
+    for (const char *zone : kOtherZones) {
+        QTest::addRow("key a text, %s", zone) << "text" << false << false << true << QByteArray(zone);
+        QTest::addRow("no key, order ids, %s", zone)
+            << "none" << true << false << true << QByteArray(zone);
+    }
+    QTest::addRow("no key, order ids, time as text, UTC")
+        << "none" << true << true << true << QByteArray("UTC");
     for (const char *shape : {"null", "empty", "object"}) {
         QTest::addRow("key %s, order ids", shape)
-            << QString::fromLatin1(shape) << true << false << true;
+            << QString::fromLatin1(shape) << true << false << true << china;
         QTest::addRow("key %s, no order ids", shape)
-            << QString::fromLatin1(shape) << false << false << false;
+            << QString::fromLatin1(shape) << false << false << false << china;
     }
 }
 
 // Three orders whose submission lost its reply after the gateway made their
 // waybills, then a search: one row per order when the search can tell which
 // row sent each order (its "temporaryId", else its order id and creation
-// time). Rows it cannot tell keep their note, and their next submission asks.
+// time), in any zone of this machine's. Rows it cannot tell keep their note,
+// and their next submission asks.
 void TestReplyIds::searchAfterLostReply()
 {
     QFETCH(QString, key);
     QFETCH(bool, orderIds);
     QFETCH(bool, timeText);
     QFETCH(bool, reconciled);
+    QFETCH(QByteArray, zone);
+    const ZoneScope machineZone(zone);
 
     QVERIFY(addTemplate(*fx));
     QList<int> sent;
@@ -515,8 +554,11 @@ void TestReplyIds::searchAfterLostReply()
 void TestReplyIds::anotherOrderOfTheSameIdTakesNoRow_data()
 {
     QTest::addColumn<bool>("timeText");
-    QTest::newRow("time in milliseconds") << false;
-    QTest::newRow("time as text") << true;
+    QTest::addColumn<QByteArray>("zone"); // this machine's
+    QTest::newRow("time in milliseconds") << false << QByteArray("Asia/Shanghai");
+    QTest::newRow("time as text") << true << QByteArray("Asia/Shanghai");
+    for (const char *zone : kOtherZones)
+        QTest::addRow("time in milliseconds, %s", zone) << false << QByteArray(zone);
 }
 
 // Two orders whose submission lost its reply; the gateway made only the
@@ -527,6 +569,8 @@ void TestReplyIds::anotherOrderOfTheSameIdTakesNoRow_data()
 void TestReplyIds::anotherOrderOfTheSameIdTakesNoRow()
 {
     QFETCH(bool, timeText);
+    QFETCH(QByteArray, zone);
+    const ZoneScope machineZone(zone);
     QVERIFY(addTemplate(*fx));
     const QList<int> sent{addUnsubmitted(*fx, 0), addUnsubmitted(*fx, 1)};
     QVERIFY(!sent.contains(-1));

@@ -66,7 +66,64 @@ private slots:
     void conversion();
     void maskFlagsFromDigits_data();
     void maskFlagsFromDigits();
+    void creationTimeAtGateway_data();
+    void creationTimeAtGateway();
 };
+
+void TestServerOrderJson::creationTimeAtGateway_data()
+{
+    QTest::addColumn<QByteArray>("zone");  // this machine's
+    QTest::addColumn<QString>("json");     // "createTime" of the order
+    QTest::addColumn<QString>("local");    // create_time: the local time of the instant
+    QTest::addColumn<QString>("atGateway"); // the record's time as the gateway holds it
+
+    const QString china = QStringLiteral("2025-12-11 13:48:29.876");
+    QTest::newRow("ms, China") << QByteArray("Asia/Shanghai") << R"({"createTime":1765432109876})"
+                               << china << china;
+    QTest::newRow("ms, UTC") << QByteArray("UTC") << R"({"createTime":1765432109876})"
+                             << "2025-12-11 05:48:29.876" << china;
+    QTest::newRow("ms as text, New York")
+        << QByteArray("America/New_York") << R"({"createTime":"1765432109876"})"
+        << "2025-12-11 00:48:29.876" << china;
+    QTest::newRow("text sent, UTC") << QByteArray("UTC")
+                                    << R"({"createTime":"2026-12-10 10:00:00.000"})"
+                                    << "2026-12-10 10:00:00.000" << "2026-12-10 10:00:00.000";
+    QTest::newRow("text in seconds, UTC")
+        << QByteArray("UTC") << R"({"createTime":"2026-12-10 10:00:00"})"
+        << "2026-12-10 10:00:00" << "2026-12-10 10:00:00";
+    // A time the clocks of New York skip: still the time the client sent.
+    QTest::newRow("text in a skipped hour, New York")
+        << QByteArray("America/New_York") << R"({"createTime":"2026-03-08 02:30:00.125"})"
+        << "" << "2026-03-08 02:30:00.125";
+    QTest::newRow("no time") << QByteArray("UTC") << R"({"createTime":"x"})" << ""
+                             << "";
+}
+
+// The creation time the gateway holds is China time whatever this machine's
+// zone; the stored one stays the local time of that instant.
+void TestServerOrderJson::creationTimeAtGateway()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, json);
+    QFETCH(QString, local);
+    QFETCH(QString, atGateway);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    QJsonObject order{{"waybillNo", "W1"}, {"allWaybillNo", "W1"}, {"orderId", "O1"}};
+    const QJsonObject extra = QJsonDocument::fromJson(json.toUtf8()).object();
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        order.insert(it.key(), it.value());
+    auto record = OrderRecord::createComplete();
+    orderFromServerJson(*record, order, OrderMaskFlags::fromDigits(QString(), false));
+    const QString created = record->createTime;
+    const QString held = record->submitCreateTime;
+    qputenv("TZ", before);
+    tzset();
+    if (!local.isEmpty())
+        QCOMPARE(created, local);
+    QCOMPARE(held, atGateway);
+}
 
 void TestServerOrderJson::conversion_data()
 {

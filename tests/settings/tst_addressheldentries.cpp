@@ -186,15 +186,21 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
     }
 
-    // The clerk opens the entry of the list's row, changes its street (when
-    // given) and remark and presses 确定, answering the message with 确定.
-    void editAsClerk(AddressBookBase *page, int seq, const QString &street, const QString &remark)
+    // The clerk opens the entry of the list's row, changes its street, name
+    // and phone (those given) and remark and presses 确定, answering the
+    // message with 确定.
+    void editAsClerk(AddressBookBase *page, int seq, const QString &street, const QString &remark,
+                     const QString &name = QString(), const QString &phone = QString())
     {
         const std::unique_ptr<sAddressInfo> entry = db()->loadAddress(seq);
         QVERIFY(entry);
         auto dialog = openEntryDialog(db(), page, entry.get());
         if (!street.isEmpty())
             dialog->addressEdit->setText(street);
+        if (!name.isEmpty())
+            dialog->nameEdit->setText(name);
+        if (!phone.isEmpty())
+            dialog->phoneEdit->setText(phone);
         dialog->remarkEdit->setText(remark);
         const int boxes = DialogAnswers::shownBoxes().size();
         DialogAnswers::queueMessageBox(0);
@@ -374,14 +380,41 @@ private slots:
         QCOMPARE(gw().requestCount(addPath(1)), 2);
     }
 
+    void aRunFindsTheCopyAfterAll_data()
+    {
+        QTest::addColumn<QString>("name");   // the clerk's change; empty: as it is
+        QTest::addColumn<QString>("phone");  //
+        QTest::addColumn<QString>("street"); //
+        QTest::addColumn<QString>("remark"); // empty: no change
+        QTest::addColumn<bool>("deleted");   // then 删除 of the entry
+        const QString street = QStringLiteral("广东省深圳市南山区科技园二路18号");
+        QTest::newRow("remark") << QString() << QString() << QString() << "改过" << false;
+        QTest::newRow("street") << QString() << QString() << street << "改过" << false;
+        QTest::newRow("name and phone")
+            << QStringLiteral("林晓明") << QStringLiteral("13900000000") << QString() << QString()
+            << false;
+        QTest::newRow("deleted") << QString() << QString() << QString() << QString() << true;
+        QTest::newRow("street changed, then deleted")
+            << QString() << QString() << street << QString() << true;
+    }
+
     // The gateway refuses the receiver as present but lists its copy to no
     // run (it keeps it where this clerk's runs do not see it); the entry is
-    // held, and the clerk changes its remark in the book. Later the gateway
-    // lists the copy (changed since): the run gives the row the copy's id,
-    // and the clerk's change goes to the gateway as an edit; the row and
-    // the gateway end with it, and nothing waits any more.
+    // held, and the clerk changes it in the book (its key too: name, phone
+    // or street), or deletes it. A run that still does not list the copy
+    // leaves that as it is. Later the gateway lists the copy (changed
+    // since): the run that brings it finds the entry by the key it was
+    // refused with. A change goes to the gateway as one edit of the copy's
+    // id, and the book holds one row, with the copy's id and the change; a
+    // deletion deletes the copy at the gateway, once, and it does not come
+    // back. Nothing waits any more, and later runs send nothing.
     void aRunFindsTheCopyAfterAll()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, street);
+        QFETCH(QString, remark);
+        QFETCH(bool, deleted);
         bool hidden = true;
         const QJsonObject copyEntry{{"addresserName", kName},
                                     {"phone", kPhone},
@@ -391,7 +424,8 @@ private slots:
                                     {"remark", QStringLiteral("网点备注")}};
         const QString copyId = sandboxAddressBookPut(gw(), "demo", 1, copyEntry);
         QVERIFY(rewriteReplies(gw(), "POST", kSync, [&](const SandboxRequest &, QJsonObject &env) {
-            if (!hidden)
+            // A run that finds no change gets no "updateDatas".
+            if (!hidden || !env.value("obj").toObject().contains("updateDatas"))
                 return;
             editObjectAt(env, {"obj", "updateDatas"}, [&](QJsonObject &update) {
                 QJsonArray kept;
@@ -412,29 +446,82 @@ private slots:
         page.refreshList(1);
         QTRY_VERIFY_WITH_TIMEOUT(!page.refreshPending(), kWaitMs);
         gw().clearRequests();
-        editAsClerk(&page, seq, QString(), QStringLiteral("改过"));
         const QString where = QStringLiteral("seq_id = %1").arg(seq);
-        QCOMPARE(addressColumn(db(), "remark", where), QStringList{"改过"});
+        // The entry's fields as the clerk leaves them.
+        const QStringList shownFields{name.isEmpty() ? kName : name,
+                                      phone.isEmpty() ? kPhone : phone,
+                                      street.isEmpty() ? kStreet : street, remark};
+        const bool changed = !name.isEmpty() || !street.isEmpty() || !remark.isEmpty();
+        if (changed) {
+            editAsClerk(&page, seq, street, remark, name, phone);
+            QCOMPARE(addressColumn(db(), "addresser_name || '|' || phone || '|' || street_info || "
+                                         "'|' || remark",
+                                   where),
+                     QStringList{shownFields.join('|')});
+        }
+        if (deleted) {
+            QVERIFY(db()->setAddressSelected(seq, true));
+            const int boxes = DialogAnswers::shownBoxes().size();
+            DialogAnswers::queueMessageBox(1);
+            page.slotDeleteItem();
+            QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), boxes + 1, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "seq_id"), QStringList(), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!page.refreshPending(), kWaitMs);
+        }
+        // A run that does not list the copy changes nothing of it.
+        runAndUpload();
+        QCOMPARE(gw().requestCount(editPath(1)) + gw().requestCount(deletePath(1))
+                     + gw().requestCount(addPath(1)),
+                 0);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{deleted ? "0" : "1"});
 
         hidden = false;
-        QJsonObject changed = copyEntry;
-        changed.insert("seqId", copyId);
-        sandboxAddressBookPut(gw(), "demo", 1, changed);
+        QJsonObject listed = copyEntry;
+        listed.insert("seqId", copyId);
+        sandboxAddressBookPut(gw(), "demo", 1, listed);
+        QSignalSpy runs(controller.get(), &Controller::syncRunEnded);
         controller->requestSyncRun();
-        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(editPath(1)), 1, kWaitMs);
-        const QJsonObject edit = QJsonDocument::fromJson(gw().lastRequest(editPath(1)).body).object();
-        QCOMPARE(edit.value("seqId").toString(), copyId);
-        QCOMPARE(edit.value("remark").toString(), QStringLiteral("改过"));
-        QTRY_COMPARE_WITH_TIMEOUT(AddressPendingEdits::find(*db(), seq).get(),
-                                  static_cast<sAddressInfo *>(nullptr), kWaitMs);
-        QCOMPARE(addressColumn(db(), "user_id || '|' || remark", where),
-                 QStringList{copyId + "|改过"});
-        QCOMPARE(gatewayCopy(1, copyId).value("remark").toString(), QStringLiteral("改过"));
-        QCOMPARE(gatewayEntries(gw(), 1).size(), 1);
-        QCOMPARE(db()->uploadSentState(seq), int(DatabaseOperator::UploadNotSent));
-        QCOMPARE(gw().requestCount(addPath(1)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(runs.size() >= 1, kWaitMs);
+        if (deleted) {
+            QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(deletePath(1)), 1, kWaitMs);
+            QCOMPARE(QJsonDocument::fromJson(gw().lastRequest(deletePath(1)).body).array(),
+                     QJsonArray{copyId});
+            QTRY_VERIFY_WITH_TIMEOUT(db()->droppedAddressIds().isEmpty(), kWaitMs);
+            QVERIFY(gatewayEntries(gw(), 1).isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(editPath(1)), 1, kWaitMs);
+            const QJsonObject edit =
+                QJsonDocument::fromJson(gw().lastRequest(editPath(1)).body).object();
+            QCOMPARE(edit.value("seqId").toString(), copyId);
+            QCOMPARE((QStringList{edit.value("addresserName").toString(),
+                                  edit.value("phone").toString(), edit.value("address").toString(),
+                                  edit.value("remark").toString()}),
+                     shownFields);
+            QTRY_COMPARE_WITH_TIMEOUT(AddressPendingEdits::find(*db(), seq).get(),
+                                      static_cast<sAddressInfo *>(nullptr), kWaitMs);
+            QCOMPARE(addressColumn(db(), "seq_id || '|' || user_id || '|' || addresser_name || '|' "
+                                         "|| phone || '|' || street_info || '|' || remark"),
+                     QStringList{QString::number(seq) + '|' + copyId + '|' + shownFields.join('|')});
+            const QJsonObject copy = gatewayCopy(1, copyId);
+            QCOMPARE((QStringList{copy.value("addresserName").toString(),
+                                  copy.value("phone").toString(), copy.value("address").toString(),
+                                  copy.value("remark").toString()}),
+                     shownFields);
+            QCOMPARE(gatewayEntries(gw(), 1).size(), 1);
+            QCOMPARE(db()->uploadSentState(seq), int(DatabaseOperator::UploadNotSent));
+        }
         auto *notice = page.findChild<QLabel *>(QStringLiteral("uploadAtGatewayLabel"));
         QTRY_VERIFY_WITH_TIMEOUT(notice->isHidden(), kWaitMs);
+
+        // Once: later runs send nothing more, and the book stays as it is.
+        const QStringList book = addressColumn(db(), "ifnull(user_id, '') || '|' || remark");
+        runAndUpload();
+        runAndUpload();
+        QCOMPARE(gw().requestCount(editPath(1)), deleted ? 0 : 1);
+        QCOMPARE(gw().requestCount(deletePath(1)), deleted ? 1 : 0);
+        QCOMPARE(gw().requestCount(addPath(1)), 0);
+        QCOMPARE(addressColumn(db(), "ifnull(user_id, '') || '|' || remark"), book);
+        QCOMPARE(gatewayEntries(gw(), 1).size(), deleted ? 0 : 1);
     }
 };
 
