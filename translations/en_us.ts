@@ -3567,6 +3567,10 @@ label templates and system settings.
         <source>导入订单错误-</source>
         <translation>Order import errors-</translation>
     </message>
+    <message>
+        <source>订单保存失败，未导入任何订单。</source>
+        <translation>Saving the orders failed. No orders imported.</translation>
+    </message>
 </context>
 <context>
     <name>OrderHeaderView</name>

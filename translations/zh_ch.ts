@@ -3567,6 +3567,10 @@
         <source>导入订单错误-</source>
         <translation>匯入訂單錯誤-</translation>
     </message>
+    <message>
+        <source>订单保存失败，未导入任何订单。</source>
+        <translation>訂單儲存失敗，未匯入任何訂單。</translation>
+    </message>
 </context>
 <context>
     <name>OrderHeaderView</name>
