@@ -4714,6 +4714,10 @@ label templates and system settings.
         <translation>%1 cancelled orders deleted; the server did not confirm deleting %2 orders, which are kept locally;
 %3 orders returned by the server match no local order. Search the orders to check them.</translation>
     </message>
+    <message>
+        <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。</source>
+        <translation>The delete did not finish: %1 orders were deleted; the other %2 orders were not deleted and are still selected.</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>

@@ -4714,6 +4714,10 @@
         <translation>已刪除%1筆已取消訂單，%2筆訂單伺服器沒有確認刪除，仍保留在本地；
 伺服器回傳的%3筆訂單無法對應到本地訂單，請查詢訂單確認。</translation>
     </message>
+    <message>
+        <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。</source>
+        <translation>刪除未全部完成：已刪除%1筆訂單，其餘%2筆訂單未刪除，仍為選取狀態。</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>
