@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
@@ -45,6 +46,14 @@ void finishImportDialog(QString *status, QString *refused)
             poll->stop();
             *status = dialog->statusLabel->text();
             *refused = dialog->refusalLabel->isVisible() ? dialog->refusalLabel->text() : QString();
+            // The whole reason shows inside the dialog, both of its lines.
+            dialog->layout()->activate();
+            const QRect shown(dialog->refusalLabel->mapTo(dialog, QPoint(0, 0)),
+                              dialog->refusalLabel->size());
+            if (!refused->isEmpty()
+                && (!dialog->rect().contains(shown)
+                    || shown.height() < dialog->refusalLabel->heightForWidth(shown.width())))
+                *refused = QStringLiteral("cut off: ") + *refused;
             QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
         });
         poll->start();
