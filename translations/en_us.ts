@@ -1456,6 +1456,10 @@ Please try again later.</translation>
         <source>否</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>磁盘空间已满，请清理磁盘后重试。</source>
+        <translation>The disk is full. Free some disk space and try again.</translation>
+    </message>
 </context>
 <context>
     <name>DateTimeCouple</name>
@@ -3609,6 +3613,10 @@ label templates and system settings.
         <source>导入订单错误-</source>
         <translation>Order import errors-</translation>
     </message>
+    <message>
+        <source>订单保存失败，未导入任何订单。</source>
+        <translation>Saving the orders failed. No orders imported.</translation>
+    </message>
 </context>
 <context>
     <name>OrderHeaderView</name>
@@ -4751,6 +4759,10 @@ label templates and system settings.
 服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
         <translation>%1 cancelled orders deleted; the server did not confirm deleting %2 orders, which are kept locally;
 %3 orders returned by the server match no local order. Search the orders to check them.</translation>
+    </message>
+    <message>
+        <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。</source>
+        <translation>The delete did not finish: %1 orders were deleted; the other %2 orders were not deleted and are still selected.</translation>
     </message>
 </context>
 <context>

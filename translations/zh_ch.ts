@@ -1456,6 +1456,10 @@
         <source>否</source>
         <translation>否</translation>
     </message>
+    <message>
+        <source>磁盘空间已满，请清理磁盘后重试。</source>
+        <translation>磁碟空間已滿，請清理磁碟後重試。</translation>
+    </message>
 </context>
 <context>
     <name>DateTimeCouple</name>
@@ -3609,6 +3613,10 @@
         <source>导入订单错误-</source>
         <translation>匯入訂單錯誤-</translation>
     </message>
+    <message>
+        <source>订单保存失败，未导入任何订单。</source>
+        <translation>訂單儲存失敗，未匯入任何訂單。</translation>
+    </message>
 </context>
 <context>
     <name>OrderHeaderView</name>
@@ -4751,6 +4759,10 @@
 服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
         <translation>已刪除%1筆已取消訂單，%2筆訂單伺服器沒有確認刪除，仍保留在本地；
 伺服器回傳的%3筆訂單無法對應到本地訂單，請查詢訂單確認。</translation>
+    </message>
+    <message>
+        <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。</source>
+        <translation>刪除未全部完成：已刪除%1筆訂單，其餘%2筆訂單未刪除，仍為選取狀態。</translation>
     </message>
 </context>
 <context>

@@ -63,13 +63,15 @@ void SlicedDelete::addOrders(const QList<int> &seqIds)
 bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
 {
     m_progress = progress;
-    m_done = m_total = m_deleted = 0;
+    m_done = m_total = m_deleted = m_pending = 0;
     m_stopped = false;
+    m_diskFull = false;
     if (!db)
         return false;
     const QSqlDatabase conn = db->userDatabase();
     if (!conn.isOpen())
         return false;
+    db->clearUserFileWriteError();
     // The units of the progress: rowids for a range, ids for a list.
     for (Step &step : m_steps) {
         if (step.kind == Step::Rows) {
@@ -91,6 +93,7 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
     for (Step &step : m_steps) {
         if (m_stopped)
             break;
+        m_pending = 0; // of a slice of the step before that was rolled back
         switch (step.kind) {
         case Step::Rows:
             ok = step.readable && runRows(conn, step) && ok;
@@ -100,11 +103,17 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
             break;
         }
     }
+    m_pending = 0;
+    if (!ok)
+        m_diskFull = db->userFileFull();
     return ok && !m_stopped;
 }
 
 bool SlicedDelete::advance(qint64 units)
 {
+    // Told after a slice's commit: its rows are gone for good.
+    m_deleted += m_pending;
+    m_pending = 0;
     m_done = std::min(m_total, m_done + units);
     if (m_progress && !m_progress(m_done, m_total))
         m_stopped = true;
@@ -126,10 +135,11 @@ bool SlicedDelete::runRows(const QSqlDatabase &conn, const Step &step)
             const qint64 before = rows.changed();
             if (!rows(from, to))
                 return false;
-            m_deleted += rows.changed() - before;
+            m_pending += rows.changed() - before;
             return true;
         },
         [&](qint64 to) {
+            // After the slice's commit.
             const qint64 units = to - reachedBefore;
             reachedBefore = to;
             return advance(units);
@@ -180,7 +190,7 @@ bool SlicedDelete::runOrders(const QSqlDatabase &conn, QVector<qint64> ids, qint
                     query->addBindValue(ids.at(int(i)));
                 if (!query->exec())
                     return false;
-                m_deleted += std::max(0, query->numRowsAffected());
+                m_pending += std::max(0, query->numRowsAffected());
                 query->finish();
                 from += n;
             }

@@ -36,8 +36,11 @@ public:
     // still runs. True when every step ran to its end.
     bool run(DatabaseOperator *db, const Progress &progress = {});
 
-    // Rows deleted by the last run().
+    // Rows deleted by the last run(): those of the slices committed, never
+    // of a slice rolled back.
     qint64 deleted() const { return m_deleted; }
+    // A slice of the last run() failed on a full disk.
+    bool diskFull() const { return m_diskFull; }
     // The run ended early because progress said so.
     bool stopped() const { return m_stopped; }
 
@@ -61,5 +64,7 @@ private:
     QList<Step> m_steps;
     Progress m_progress;
     qint64 m_done = 0, m_total = 0, m_deleted = 0;
+    qint64 m_pending = 0; // rows of the slice not yet committed
     bool m_stopped = false;
+    bool m_diskFull = false;
 };

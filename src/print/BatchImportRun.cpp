@@ -13,6 +13,7 @@
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 
 BatchImportRun::BatchImportRun() = default;
 
@@ -26,6 +27,17 @@ const char *const kSaveFailed =
 QString BatchImportRun::saveFailedText()
 {
     return QCoreApplication::translate("OrderBatchImportDialog", kSaveFailed);
+}
+
+QString BatchImportRun::diskFullText()
+{
+    return QCoreApplication::translate("OrderBatchImportDialog", "订单保存失败，未导入任何订单。")
+           + QLatin1Char('\n') + DatabaseOperator::diskFullText();
+}
+
+QString BatchImportRun::storeFailedText() const
+{
+    return db && db->userFileFull() ? diskFullText() : saveFailedText();
 }
 
 QString BatchImportRun::saveFailedReason()
@@ -215,6 +227,13 @@ void BatchImportRun::run()
         restoreCache();
         return;
     }
+    if (db)
+        db->clearUserFileWriteError();
+    // The transaction is gone when SQLite rolled it back after a failed
+    // write (a full disk once its pages spilled into the log): the import
+    // ends there, whole or nothing.
+    const SqlCipherDriver *driver = sqlCipherDriver(connection);
+    bool lost = false;
     // The result shows once the rows are committed (and the run logged);
     // copying the log into the file follows on a thread of its own.
     std::optional<DatabaseOperator::DeferredCheckpoints> deferred;
@@ -251,7 +270,7 @@ void BatchImportRun::run()
         });
         const int n = static_cast<int>(slice.size());
         const bool whole = before <= 0 && position >= 1;
-        for (int i = 0; i < n && !m_cancelled.load(std::memory_order_relaxed); ++i) {
+        for (int i = 0; i < n && !lost && !m_cancelled.load(std::memory_order_relaxed); ++i) {
             std::unique_ptr<OrderRecord> &owned = slice[static_cast<size_t>(i)];
             OrderRecord &order = *owned;
             emitProgress(whole ? 100 * i / n : int(100 * (before + (position - before) * i / n)));
@@ -289,6 +308,10 @@ void BatchImportRun::run()
             if (!keep) {
                 if (db && db->saveOrder(&order, false, false)) {
                     ++storedCount;
+                } else if (db && ((driver && driver->transactionLost()) || db->userFileFull())) {
+                    // Not the order's fault: nothing of the import is kept.
+                    lost = true;
+                    break;
                 } else {
                     order.importErrorText = saveFailedReason();
                     failedOrders << &order;
@@ -304,6 +327,13 @@ void BatchImportRun::run()
 
         // The next slice, parsed behind the header rows.
         coming.waitForFinished();
+        if (lost) {
+            failure = storeFailedText();
+            CLIENT_LOG("错误", LogModule::kPrint,
+                       QStringLiteral("[批量导入] 订单保存失败，导入停止: %1")
+                           .arg(db->userFileWriteError().text()));
+            break;
+        }
         if (!next.taken || !next.parsed || m_cancelled)
             break;
         before = position;
@@ -313,7 +343,7 @@ void BatchImportRun::run()
         slice = std::move(next.orders);
         ready = std::move(next.ready);
     }
-    if (feed && feed->failed()) {
+    if (!lost && feed && feed->failed()) {
         failure = readFailedText();
         CLIENT_LOG("错误", LogModule::kPrint,
                    QStringLiteral("[批量导入] 文件读取失败: %1").arg(feed->errorString()));
@@ -328,7 +358,7 @@ void BatchImportRun::run()
                            QStringLiteral("[批量导入] 导入已停止，事务已回滚"));
             } else {
                 if (failure.isEmpty())
-                    failure = saveFailedText();
+                    failure = storeFailedText();
                 CLIENT_LOG("错误", LogModule::kPrint,
                            QStringLiteral("[批量导入] 订单保存失败，事务已回滚"));
             }

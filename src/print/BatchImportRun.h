@@ -77,6 +77,8 @@ public:
     // the reason the error workbook gives (in Chinese, as its titles).
     static QString saveFailedText();
     static QString saveFailedReason();
+    // Message of an import the full disk refused: nothing stored, and why.
+    static QString diskFullText();
     // Message of a file refused on a limit of the workbook readers: which
     // limit, where, and its number.
     static QString limitText(const WorkbookLimitHit &hit);
@@ -96,6 +98,8 @@ private:
     void checkAhead(ImportOrders &slice, std::vector<char> &ready) const;
     void emitProgress(int value);
     QString readFailedText() const;
+    // Why the store refused the import: the full disk, or saveFailedText().
+    QString storeFailedText() const;
     std::atomic<bool> m_cancelled{false};
     int m_lastProgress = -1;
     int m_rowsTaken = 0;

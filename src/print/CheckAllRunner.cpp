@@ -81,7 +81,10 @@ void CheckAllRunner::runQueue()
         m_future = QtConcurrent::run([this, db, job, condition = step.condition,
                                       checked = step.checked] {
             Result result;
+            if (db)
+                db->clearUserFileWriteError();
             result.ok = db && db->checkOrdersUnder(condition, checked, &m_stop);
+            result.diskFull = db && !result.ok && db->userFileFull();
             result.counted = result.ok && db->orderCounters(result.counters);
             QMetaObject::invokeMethod(
                 this, [this, job, result] { statementDone(job, result); }, Qt::QueuedConnection);
@@ -99,6 +102,6 @@ void CheckAllRunner::statementDone(quint64 job, const Result &result)
     if (!m_running || job != m_job)
         return;
     m_running = false;
-    emit finished(result.ok, result.counted, result.counters);
+    emit finished(result.ok, result.counted, result.counters, result.diskFull);
     runQueue();
 }

@@ -52,7 +52,9 @@ signals:
     // back, the ones before it stay.
     // counted: counters holds the tiles' numbers read on the same thread
     // right after it (a pass over the table the GUI thread need not make).
-    void finished(bool ok, bool counted, const DatabaseOperator::OrderCounters &counters);
+    // diskFull: the slice was refused for a full disk.
+    void finished(bool ok, bool counted, const DatabaseOperator::OrderCounters &counters,
+                  bool diskFull);
     // The last queued step has run.
     void settled();
 
@@ -69,6 +71,7 @@ private:
     {
         bool ok = false;
         bool counted = false;
+        bool diskFull = false;
         DatabaseOperator::OrderCounters counters;
     };
 

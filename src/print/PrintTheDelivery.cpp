@@ -387,19 +387,23 @@ void PrintTheDelivery::initConnections()
     connect(m_checkAll, &CheckAllRunner::started, this,
             [this] { holdOverlay(OverlayMarks, true); });
     connect(m_checkAll, &CheckAllRunner::finished, this,
-            [this](bool ok, bool counted, const DatabaseOperator::OrderCounters &counters) {
+            [this](bool ok, bool counted, const DatabaseOperator::OrderCounters &counters,
+                   bool diskFull) {
                 m_model->select();
                 m_tableView->viewport()->update();
                 if (!ok) {
-                    // Refused (the file held elsewhere): the box and the rows
-                    // show what is stored, and the clerk is told.
+                    // Refused (the file held elsewhere, or a full disk): the
+                    // box and the rows show what is stored, and the clerk is
+                    // told which.
                     {
                         const QSignalBlocker blocker(m_headerView);
                         m_headerView->setChecked(false);
                     }
                     refreshStatusCounters();
                     message_box::information(m_mainWindow, tr("提示"),
-                                             tr("后台正在处理数据，请稍后再试！"), tr("确定"));
+                                             diskFull ? DatabaseOperator::diskFullText()
+                                                      : tr("后台正在处理数据，请稍后再试！"),
+                                             tr("确定"));
                     return;
                 }
                 if (!counted) {

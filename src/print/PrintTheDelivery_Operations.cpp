@@ -35,21 +35,28 @@ void PrintTheDelivery::localOrdersDeleted(const SlicedDelete &plan, bool deleted
                    QStringLiteral("删除本地未提交或已撤销订单， 总共删除%1条订单！").arg(count));
         return;
     }
-    // A slice was refused (the file held elsewhere past the busy time-out):
-    // the slices before it are gone, the rest of the orders stay, checked.
+    // A slice was refused (the file held elsewhere past the busy time-out,
+    // or a full disk): the slices committed before it are gone, the rest of
+    // the orders stay, checked.
     const qint64 gone = std::min<qint64>(plan.deleted(), count);
     const qint64 kept = count - gone;
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                QStringLiteral("删除本地未提交或已撤销订单未完成，已删除%1条订单，其余%2条订单未删除"
-                              "（数据库被占用）")
+                              "（%3）")
                    .arg(gone)
-                   .arg(kept));
-    message_box::information(m_mainWindow, tr("提示"),
-                             tr("删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。"
-                                "后台正在处理数据，请稍后再试！")
-                                 .arg(gone)
-                                 .arg(kept),
-                             tr("确定"));
+                   .arg(kept)
+                   .arg(plan.diskFull() ? QStringLiteral("磁盘已满") : QStringLiteral("数据库被占用")));
+    const QString text =
+        plan.diskFull()
+            ? tr("删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。")
+                      .arg(gone)
+                      .arg(kept)
+                  + QLatin1Char('\n') + DatabaseOperator::diskFullText()
+            : tr("删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。"
+                 "后台正在处理数据，请稍后再试！")
+                  .arg(gone)
+                  .arg(kept);
+    message_box::information(m_mainWindow, tr("提示"), text, tr("确定"));
 }
 
 // ---- rail next-morning ----

@@ -249,6 +249,7 @@ bool PrintTheDelivery::markShownSearchList(bool checked)
     QVector<int> seqIds;
     for (int row = 0; row < rows; ++row)
         seqIds << m_model->record(row).value(QStringLiteral("seq_id")).toInt();
+    m_db->clearUserFileWriteError();
     bool ok = true;
     for (const int seqId : qAsConst(seqIds)) {
         DatabaseOperator::OrderCounters change;
@@ -261,13 +262,16 @@ bool PrintTheDelivery::markShownSearchList(bool checked)
     m_tableView->viewport()->update();
     showCounters();
     if (!ok) {
-        // Refused (the file held elsewhere): as after check-all's slices,
-        // the box and the rows show what is stored, and the clerk is told.
+        // Refused (the file held elsewhere, or a full disk): as after
+        // check-all's slices, the box and the rows show what is stored, and
+        // the clerk is told which.
         {
             const QSignalBlocker blocker(m_headerView);
             m_headerView->setChecked(false);
         }
-        message_box::information(m_mainWindow, tr("提示"), tr("后台正在处理数据，请稍后再试！"),
+        message_box::information(m_mainWindow, tr("提示"),
+                                 m_db->userFileFull() ? DatabaseOperator::diskFullText()
+                                                      : tr("后台正在处理数据，请稍后再试！"),
                                  tr("确定"));
     }
     return true;

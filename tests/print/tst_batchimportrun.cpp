@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "DiskBudget.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"
@@ -33,6 +34,9 @@
 #include "settings/importtemplate/template_import_model.h"
 #include "support/BatchImportFixture.h"
 #include "support/DeliveryFixture.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
 
 using namespace BatchImportFixture;
 using Row = QMap<QString, QVariant>;
@@ -153,6 +157,8 @@ class TestBatchImportRun : public QObject
     }
 
 private slots:
+    void initTestCase() { DiskBudget::install(); }
+
     void init()
     {
         m_f.reset(new DeliveryFixture(false));
@@ -169,6 +175,8 @@ private slots:
 
     void cleanup()
     {
+        DiskBudget::lift();
+        sqlite3_soft_heap_limit64(0);
         GlobalData::instance()->importTemplatePage = nullptr;
         m_page.reset();
         m_f.reset();
@@ -495,6 +503,59 @@ private slots:
         QCOMPARE(DialogAnswers::shownBoxes().first().text, text);
         QTRY_VERIFY(!dialog.isImporting());
         QCOMPARE(m_f->orderCount(), 0);
+    }
+
+    void fullDiskStoresNothingAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("spilled");
+        // SQLite short of memory for pages writes them to the log before the
+        // commit; the disk refuses them and SQLite rolls the whole
+        // transaction back half-way through the file.
+        QTest::newRow("pages spilled half-way") << true;
+        QTest::newRow("at the commit") << false;
+    }
+
+    // A full disk: nothing of the file is stored (no order written on its
+    // own after SQLite rolled the transaction back), the clerk is told the
+    // disk is full, and the same file imported once there is room again
+    // gives every order once.
+    void fullDiskStoresNothingAndSaysSo()
+    {
+        QFETCH(bool, spilled);
+        QList<Row> rows;
+        for (int i = 0; i < 3 * BatchImportRun::kSliceRows; ++i)
+            rows << order(i, i == 5 ? Row{{"包裹件数", 0.0}} : Row{});
+        {
+            QSqlQuery checkpoint(db()->userDatabase());
+            QVERIFY(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        }
+        auto run = newRun(sheet(domesticTitles(), rows));
+        {
+            DiskBudget::Guard full(512 * 1024);
+            if (spilled)
+                sqlite3_soft_heap_limit64(4 << 20);
+            run->run();
+            sqlite3_soft_heap_limit64(0);
+        }
+        QVERIFY(DiskBudget::refusedWrites() > 0);
+        QVERIFY(run->parsed);
+        QVERIFY(!run->committed);
+        QCOMPARE(run->failure, BatchImportRun::diskFullText());
+        QVERIFY(run->failure.contains(QStringLiteral("未导入任何订单")));
+        QCOMPARE(run->importedCount(), 0);
+        QCOMPARE(m_f->orderCount(), 0);
+        // Stopped where the store refused, when it did so half-way.
+        QCOMPARE(run->orderCount < rows.size(), spilled);
+        for (OrderRecord *refused : run->failedOrders)
+            QCOMPARE(refused->importErrorText, QStringLiteral("包裹件数必须不小于1并且不大于1200!"));
+
+        auto again = newRun(sheet(domesticTitles(), rows));
+        again->run();
+        QVERIFY2(again->committed, qPrintable(again->failure));
+        QCOMPARE(again->importedCount(), rows.size() - 1);
+        QCOMPARE(m_f->orderCount(), rows.size() - 1);
+        const QStringList stored = receivers();
+        QCOMPARE(QSet<QString>(stored.begin(), stored.end()).size(), stored.size());
     }
 
     // The dialog lists what the cleaning removed under the counts.

@@ -1,5 +1,7 @@
 #include "im_emport_excel.h"
 
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -24,6 +26,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 
 namespace {
 
@@ -247,7 +250,7 @@ QStringList im_export_excel_widget::cleanImportedRecord(sAddressInfo &record)
     return titles;
 }
 
-void im_export_excel_widget::storeSlice(const QList<QVariantList> &slice,
+bool im_export_excel_widget::storeSlice(const QList<QVariantList> &slice,
                                         const QList<int> &sliceRows,
                                         const std::function<int(int)> &percent)
 {
@@ -283,6 +286,9 @@ void im_export_excel_widget::storeSlice(const QList<QVariantList> &slice,
     }
     QVector<bool> written;
     db->insertAddresses(good, written);
+    const SqlCipherDriver *driver = sqlCipherDriver(db->userDatabase());
+    if ((driver && driver->transactionLost()) || db->userFileFull())
+        return false;
     int r = 0;
     for (int g = 0; g < good.size(); ++g) {
         for (; r < refused.size() && refusedAt.at(r) < goodAt.at(g); ++r)
@@ -302,6 +308,7 @@ void im_export_excel_widget::storeSlice(const QList<QVariantList> &slice,
             emit importChanged(value);
         }
     }
+    return true;
 }
 
 void im_export_excel_widget::importRows()
@@ -328,6 +335,8 @@ void im_export_excel_widget::importRows()
     userName = user.name;
     // Checked and written in slices, each with one prepared statement.
     constexpr int kSlice = 1000;
+    db->clearUserFileWriteError();
+    bool lost = false;
     const bool committed = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
         if (csvPath.isEmpty()) {
             // Progress k*100/n follows each record, so 100 comes only after
@@ -339,8 +348,11 @@ void im_export_excel_widget::importRows()
                 QList<int> numbers;
                 for (int i = first; i < first + count; ++i)
                     numbers << (rowNumbers.size() == n ? rowNumbers.at(i) : i + 2);
-                storeSlice(rows.mid(first, count), numbers,
-                           [&](int k) { return (first + k + 1) * 100 / n; });
+                if (!storeSlice(rows.mid(first, count), numbers,
+                                [&](int k) { return (first + k + 1) * 100 / n; })) {
+                    lost = true;
+                    return false;
+                }
             }
             return true;
         }
@@ -353,7 +365,7 @@ void im_export_excel_widget::importRows()
         auto store = [&](double position) {
             const double from = done;
             const int n = slice.size();
-            storeSlice(slice, numbers, [&](int k) {
+            lost = !storeSlice(slice, numbers, [&](int k) {
                 return std::min(99, int(100 * (from + (position - from) * (k + 1) / n)));
             });
             done = position;
@@ -371,9 +383,11 @@ void im_export_excel_widget::importRows()
                 numbers << record;
                 if (slice.size() == kSlice)
                     store(position);
-                return true;
+                return !lost;
             },
             &refusalText);
+        if (lost)
+            return false;
         if (!read) {
             if (refusalText.isEmpty())
                 refusalText = tr("导入文件读取失败，未导入任何联系人！");
@@ -381,11 +395,14 @@ void im_export_excel_widget::importRows()
         }
         if (!slice.isEmpty())
             store(1.0);
-        return true;
+        return !lost;
     });
     if (!committed) {
+        // A full disk is named, so that room is made rather than waited for.
         if (refusalText.isEmpty())
-            refusalText = tr("联系人保存失败，未导入任何联系人！");
+            refusalText = db->userFileFull() ? tr("联系人保存失败，未导入任何联系人！") + QLatin1Char('\n')
+                                                   + DatabaseOperator::diskFullText()
+                                             : tr("联系人保存失败，未导入任何联系人！");
         stored = 0;
         failedRows.clear();
     }

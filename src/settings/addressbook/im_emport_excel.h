@@ -115,8 +115,10 @@ private:
     const QVector<ImportFailedRow> *failedRef = nullptr;
     int exportState = -1;
     // Converts, cleans, checks and stores one slice of data rows; percent(k)
-    // is the progress after row k of the slice.
-    void storeSlice(const QList<QVariantList> &slice, const QList<int> &sliceRows,
+    // is the progress after row k of the slice. False when the import's
+    // transaction is gone (SQLite rolled it back after a failed write): the
+    // import ends there and stores nothing.
+    bool storeSlice(const QList<QVariantList> &slice, const QList<int> &sliceRows,
                     const std::function<int(int)> &percent);
 
     QList<int> columnPositions;
