@@ -135,7 +135,8 @@ void TestSubmitDiskFull::writeBackWholeOrNothing()
         accepted << QJsonObject{{"temporaryId", QString::number(i)},
                                 {"waybillNo", QStringLiteral("KX000000200%1").arg(i)},
                                 {"orderId", QStringLiteral("K%1").arg(i - 1, 4, 10, QChar('0'))},
-                                {"orderType", 0}};
+                                {"orderType", 0},
+                                {"orderStatus", 1}};
     const QJsonObject reply{
         {"success", true},
         {"obj", QJsonObject{{"f30Bos", accepted},
@@ -155,8 +156,8 @@ void TestSubmitDiskFull::writeBackWholeOrNothing()
     QCOMPARE(result.refusedMainland, committed ? QList<int>{4} : QList<int>{});
     const QStringList submitted =
         fx.column("select waybill_no from order_waybill where order_status = 1 order by 1");
-    QCOMPARE(submitted, committed ? QStringList{"KX0000002001", "KX0000002002", "KX0000002003"}
-                                  : QStringList{});
+    const QStringList all{"KX0000002001", "KX0000002002", "KX0000002003"};
+    QCOMPARE(submitted, committed ? all : QStringList());
     // Each stored row is the one handed on; each unkept order keeps its
     // unsubmitted row and its note of sending.
     QList<int> newRows;
@@ -183,7 +184,7 @@ void TestSubmitDiskFull::diskFillsDuringReplies_data()
 
     // 50 replies of 20 orders; a reply's pages spill out of the small cache
     // into the log before its commit, so the full disk ends it half-way.
-    QTest::newRow("pages spilled mid-reply") << 1000 << 8 << qint64(600 * 1024);
+    QTest::newRow("pages spilled mid-reply") << 1000 << 40 << qint64(600 * 1024);
     // A reply's pages stay in the cache: the log refuses them at the commit.
     QTest::newRow("refused at the commit") << 400 << 0 << qint64(300 * 1024);
 }
@@ -210,6 +211,8 @@ void TestSubmitDiskFull::diskFillsDuringReplies()
     // The batches are out and noted as sent; the disk fills before the
     // replies are written back.
     QVERIFY(run.page.requestThread()->isRunning());
+    // The log starts empty, so that each reply's pages need room of their own.
+    QCOMPARE(fx.column("pragma wal_checkpoint(truncate)").value(0), QStringLiteral("0"));
     DiskBudget::limitTo(budget);
     QTRY_COMPARE_WITH_TIMEOUT(seen.runs, 1, 45000);
     QVERIFY(DiskBudget::refusedWrites() > 0);
@@ -271,10 +274,12 @@ void TestSubmitDiskFull::diskFillsDuringReplies()
     QCOMPARE(searchLine->text().split(','), unkeptNumbers);
     QCOMPARE(fx.column("pragma integrity_check"), QStringList{"ok"});
 
-    // Still full: a new submission of every order asks before it sends the
-    // unkept ones; "否" keeps them here and sends nothing.
+    // With room again: a new submission of every order asks before it sends
+    // the unkept ones; "否" keeps them here and sends nothing.
+    DiskBudget::lift();
     DialogAnswers::clear();
     DialogAnswers::queueMessageBox(0);
+    emit run.page.statusTiles().at(0)->clicked(Task_All);
     run.submitAll(fx);
     QTRY_COMPARE_WITH_TIMEOUT(seen.runs, 2, 10000);
     QCOMPARE(shownBoxes().size(), 1);
@@ -282,10 +287,10 @@ void TestSubmitDiskFull::diskFillsDuringReplies()
                  QStringLiteral("有%1单订单上次提交后没有收到结果").arg(unkept.size())),
              qPrintable(shownBoxes().first()));
     QCOMPARE(fx.gateway().servedCount(kSubmitPath), orders / 20);
+    QCOMPARE(sorted(seen.seqIds), kept);
 
-    // With room again, the search set up for the clerk stores the unkept
-    // orders in place of their unsubmitted rows.
-    DiskBudget::lift();
+    // The search set up for the clerk stores the unkept orders in place of
+    // their unsubmitted rows.
     QTRY_VERIFY(run.page.checkAllRunner()->isSettled());
     QTest::mouseClick(searchLine->searchButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("order_status = 0"), 0, 30000);
