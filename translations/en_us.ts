@@ -4710,6 +4710,18 @@ label templates and system settings.
         <translation>%1 cancelled orders deleted; the server did not confirm deleting %2 orders, which are kept locally;
 %3 orders returned by the server match no local order. Search the orders to check them.</translation>
     </message>
+    <message>
+        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
+请不要重新提交这些订单。释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>%1 orders have waybills at the server that could not be saved locally: %2.
+Do not submit these orders again. After freeing disk space, click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</translation>
+    </message>
+    <message>
+        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
+请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>%1 orders have waybills at the server that could not be saved locally: %2.
+Do not submit these orders again. Click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>
