@@ -4764,6 +4764,18 @@ label templates and system settings.
         <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。</source>
         <translation>The delete did not finish: %1 orders were deleted; the other %2 orders were not deleted and are still selected.</translation>
     </message>
+    <message>
+        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
+请不要重新提交这些订单。释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>%1 orders have waybills at the server that could not be saved locally: %2.
+Do not submit these orders again. After freeing disk space, click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</translation>
+    </message>
+    <message>
+        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
+请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>%1 orders have waybills at the server that could not be saved locally: %2.
+Do not submit these orders again. Click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>

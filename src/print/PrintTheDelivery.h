@@ -5,6 +5,7 @@
 #include "OrderSearchTerms.h"
 #include "ServerOrderImport.h"
 #include "ServerOrderJson.h"
+#include "SubmitWriteBack.h"
 #include "common/widgets/Tiles.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderListRead.h"
@@ -116,7 +117,11 @@ public:
                              const QVector<int> &batchIndexes, int batchesSent);
     // One reply to the batch that sent sentSeqIds: it acts on those orders
     // only; an answer naming another order is one that names none.
-    void handleSubmitReply(const QJsonObject &reply, const QList<int> &sentSeqIds);
+    // True when the file took the reply (SubmitWriteBack).
+    bool handleSubmitReply(const QJsonObject &reply, const QList<int> &sentSeqIds);
+    // Orders of the last submission that have their waybill at the gateway
+    // but not in the file (the reply's write-back failed).
+    const QList<SubmitWriteBack::Unkept> &unkeptOrders() const { return m_unkeptOrders; }
     // Runs the print dialog modally and returns its result; tests replace it.
     std::function<int(PrintBillDialog *)> runPrintDialog;
     const QList<int> &submitSeqIds() const { return m_submitSeqIds; }
@@ -508,7 +513,15 @@ private:
     // to batch batchIndex: the orders it refused are settled; the orders it
     // leaves out (no refusal, no acceptance) get their message, join the
     // refused lists and stay noted. Returns those left out.
-    QList<int> settleSubmitBatch(const QJsonObject &reply, int batchIndex, bool refusedWhole);
+    QList<int> settleSubmitBatch(const QJsonObject &reply, int batchIndex, bool refusedWhole,
+                                 bool written);
+    // The print list takes each row once.
+    void addToPrintList(int seqId);
+    // Tells the clerk which orders the gateway made that the file could not
+    // keep, and sets up the search that stores them once there is room.
+    void reportUnkeptOrders();
+    QList<SubmitWriteBack::Unkept> m_unkeptOrders;
+    bool m_unkeptDiskFull = false;
     // Orders among the rows about to go that went before without an answer:
     // the clerk is asked; on "否" they are taken out of the lists, get their
     // message, and false is returned.

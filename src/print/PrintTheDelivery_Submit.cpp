@@ -5,6 +5,7 @@
 #include "OrderOperations.h"
 #include "SubmitOrderJson.h"
 #include "SubmitResult.h"
+#include "SubmitWriteBack.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/ReplyValues.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlError>
+#include <algorithm>
 
 namespace {
 
@@ -150,6 +152,8 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
     m_failedMainlandSeqIds.clear();
     m_failedSeasSeqIds.clear();
     m_submittedWaybills.clear();
+    m_unkeptOrders.clear();
+    m_unkeptDiskFull = false;
     if (!m_db)
         return;
     const bool railSwitch = GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail);
@@ -167,7 +171,7 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
             continue;
         }
         if (found == 0) {
-            m_printSeqIds.append(seqId); // submitted already
+            addToPrintList(seqId); // submitted already
             continue;
         }
         if (railSwitch && row.value(QStringLiteral("express_type")).toString().toInt() == 151) {
@@ -294,7 +298,7 @@ QString PrintTheDelivery::unansweredOrderMessage()
 }
 
 QList<int> PrintTheDelivery::settleSubmitBatch(const QJsonObject &reply, int batchIndex,
-                                               bool refusedWhole)
+                                               bool refusedWhole, bool written)
 {
     // Without its batch a reply says nothing about the orders it leaves out.
     if (batchIndex < 0 || batchIndex >= m_submitBatches.size())
@@ -330,7 +334,10 @@ QList<int> PrintTheDelivery::settleSubmitBatch(const QJsonObject &reply, int bat
         m_db->setOrderOperationMessage(seqId, omittedOrderMessage());
         (batch.flows.value(i) == 0 ? m_failedMainlandSeqIds : m_failedSeasSeqIds).append(seqId);
     }
-    m_db->clearOrdersSent(settled);
+    // A reply the file could not take settles nothing: its orders stay
+    // noted as sent, as if it had not come.
+    if (written)
+        m_db->clearOrdersSent(settled);
     if (!omitted.isEmpty()) {
         QStringList ids;
         for (const int seqId : qAsConst(omitted))
@@ -421,9 +428,9 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
         const int batchIndex = batchIndexes.value(i, -1);
         const bool refusedWhole = applyBatchRefusal(reply, batchIndex, refusals);
         // A reply of no batch sent acts on no order.
-        handleSubmitReply(reply, m_submitBatches.value(batchIndex).seqIds);
+        const bool written = handleSubmitReply(reply, m_submitBatches.value(batchIndex).seqIds);
         if (m_db)
-            omitted += settleSubmitBatch(reply, batchIndex, refusedWhole).size();
+            omitted += settleSubmitBatch(reply, batchIndex, refusedWhole, written).size();
         if (bar)
             bar->setValue(bar->value() + 1);
     }
@@ -443,115 +450,119 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
                                  tr("有%1批订单没有收到提交结果，请查询后再试！").arg(missing),
                                  tr("确定"));
     }
+    reportUnkeptOrders();
     if (bar)
         bar->setValue(bar->maximum());
     refreshCount();
     slot_printBtnClicked();
 }
 
-void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply, const QList<int> &sentSeqIds)
+void PrintTheDelivery::addToPrintList(int seqId)
 {
-    // The order an answer is about: one its batch sent. Any other id (an
-    // unsubmitted row the batch did not send, a row of an earlier batch)
-    // reads as no id at all, 0, which no row has.
-    const QSet<int> sent(sentSeqIds.cbegin(), sentSeqIds.cend());
-    const auto sentOrder = [&sent](const QJsonValue &temporaryId) {
-        const int seqId = OrderOperations::echoedSeqId(temporaryId);
-        if (seqId == 0 || sent.contains(seqId))
-            return seqId;
-        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-                   QStringLiteral("[响应] 提交订单结果中的订单不在本批提交中，不处理，seq_id：%1")
-                       .arg(seqId));
-        return 0;
-    };
-    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
-    const QJsonArray refusals = obj.value(QStringLiteral("f210Bos")).toArray();
-    const QJsonArray accepted = obj.value(QStringLiteral("f30Bos")).toArray();
-    QStringList acceptedNumbers;
-    if (m_db && (!refusals.isEmpty() || !accepted.isEmpty())) {
-        QSqlDatabase db = m_db->userDatabase();
-        const bool began = db.transaction();
-        QSet<int> refused; // each order once
-        for (const QJsonValue &value : refusals) {
-            const QJsonObject refusal = value.toObject();
-            const int seqId = sentOrder(refusal.value(QStringLiteral("temporaryId")));
-            if (seqId > 0 && refused.contains(seqId))
-                continue;
-            refused.insert(seqId);
-            QString message = refusal.value(QStringLiteral("errorMessage")).toString();
-            if (message.startsWith(QLatin1String("1:")))
-                message.remove(0, 2);
-            if (refusal.value(QStringLiteral("orderType")).toInt() == 0)
-                m_failedMainlandSeqIds.append(seqId);
-            else
-                m_failedSeasSeqIds.append(seqId);
-            if (seqId > 0)
-                m_db->setOrderOperationMessage(seqId, message);
+    // One label run per order: a row is never handed on twice.
+    if (seqId > 0 && !m_printSeqIds.contains(seqId))
+        m_printSeqIds.append(seqId);
+}
+
+void PrintTheDelivery::reportUnkeptOrders()
+{
+    if (m_unkeptOrders.isEmpty())
+        return;
+    // The orders keep their unsubmitted rows, noted as sent: a new
+    // submission asks first, and the search of their numbers stores them
+    // in place of those rows (replaceSubmittedOrders). The search is set
+    // up for the clerk to run once there is room again, after the print
+    // run of the orders kept.
+    QStringList numbers;
+    QStringList named;
+    for (const SubmitWriteBack::Unkept &order : qAsConst(m_unkeptOrders)) {
+        if (!order.waybillNo.isEmpty() && !numbers.contains(order.waybillNo))
+            numbers << order.waybillNo;
+        if (named.size() < 10)
+            named << (order.orderId.isEmpty() ? order.waybillNo : order.orderId);
+    }
+    if (m_unkeptOrders.size() > named.size())
+        named << QStringLiteral("…");
+    if (m_searchTypeCombo && m_searchLine && !numbers.isEmpty()) {
+        const int waybillSearch = m_searchTypeCombo->findData(QStringLiteral("waybillNos"));
+        if (waybillSearch >= 0)
+            m_searchTypeCombo->setCurrentIndex(waybillSearch);
+        m_searchLine->searchEdit()->setText(numbers.join(QLatin1Char(',')));
+    }
+    const QString list = named.join(QStringLiteral("、"));
+    const QString text =
+        m_unkeptDiskFull
+            ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
+                  + tr("%1单订单已在服务器生成运单，但没能保存到本地：%2。\n请不要重新提交这些订单。"
+                       "释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。")
+                        .arg(m_unkeptOrders.size())
+                        .arg(list)
+            : tr("%1单订单已在服务器生成运单，但没能保存到本地：%2。\n请不要重新提交这些订单，"
+                 "点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。")
+                  .arg(m_unkeptOrders.size())
+                  .arg(list);
+    message_box::information(m_mainWindow, tr("提示"), text, tr("确定"));
+}
+
+bool PrintTheDelivery::handleSubmitReply(const QJsonObject &reply, const QList<int> &sentSeqIds)
+{
+    if (!m_db)
+        return false;
+    m_maskOrders = false;
+    const SubmitWriteBack::Result result =
+        SubmitWriteBack::apply(*m_db, reply, sentSeqIds, m_submittedWaybills, maskFlags());
+    // Only what the file holds goes on: the new rows to the print list (each
+    // once), their numbers to those stored, the refusals to the export.
+    for (const SubmitWriteBack::Stored &order : result.stored) {
+        if (!order.waybillNo.isEmpty())
+            m_submittedWaybills.insert(order.waybillNo);
+        addToPrintList(order.newSeqId);
+        const int at = m_submitSeqIds.indexOf(order.sentSeqId);
+        if (at >= 0)
+            m_submitSeqIds[at] = order.newSeqId;
+        else if (!m_submitSeqIds.contains(order.newSeqId))
+            m_submitSeqIds.append(order.newSeqId);
+    }
+    m_failedMainlandSeqIds += result.refusedMainland;
+    m_failedSeasSeqIds += result.refusedSeas;
+    // An order a later reply stored after all (the same reply again) is
+    // kept; one that two replies failed to store is named once.
+    for (int i = m_unkeptOrders.size() - 1; i >= 0; --i) {
+        if (m_submittedWaybills.contains(m_unkeptOrders.at(i).waybillNo))
+            m_unkeptOrders.removeAt(i);
+    }
+    if (!result.unkept.isEmpty()) {
+        QStringList numbers;
+        for (const SubmitWriteBack::Unkept &order : result.unkept) {
+            numbers << order.waybillNo;
+            const bool named = std::any_of(
+                m_unkeptOrders.cbegin(), m_unkeptOrders.cend(),
+                [&order](const SubmitWriteBack::Unkept &u) { return u.seqId == order.seqId; });
+            if (!named)
+                m_unkeptOrders << order;
         }
-        QString lastWaybill;
-        QString lastAll;
-        for (const QJsonValue &value : accepted) {
-            const QJsonObject order = value.toObject();
-            const int seqId = sentOrder(order.value(QStringLiteral("temporaryId")));
-            acceptedNumbers << jsonText(order.value(QStringLiteral("waybillNo")));
-            auto record = OrderRecord::createComplete();
-            m_maskOrders = false;
-            orderFromServerJson(*record, order);
-            record->operationMsg = OrderMessages::success();
-            if (record->waybillNo == lastWaybill && record->allWaybillNo == lastAll)
-                continue; // the element before it again
-            lastWaybill = record->waybillNo;
-            lastAll = record->allWaybillNo;
-            // A waybill this submission stored already (a reply that came
-            // again, or the same number for another order) gets no second row.
-            if (!record->waybillNo.isEmpty() && m_submittedWaybills.contains(record->waybillNo)) {
-                CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
-                           QStringLiteral("提交订单结果，运单已保存，不再保存：")
-                               + record->waybillNo);
-                continue;
-            }
-            int newSeqId = -1;
-            if (!m_db->storeAcceptedOrder(record.get(), seqId, &newSeqId)) {
-                CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-                           QStringLiteral("提交订单结果，插入本地订单表失败！ 运单号：")
-                               + record->waybillNo);
-                continue;
-            }
-            // Its unsubmitted row was gone: a repeated reply.
-            if (newSeqId < 0) {
-                CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
-                           QStringLiteral("提交订单结果，订单已不在未提交列表，不再保存：")
-                               + record->waybillNo);
-                continue;
-            }
-            if (!record->waybillNo.isEmpty())
-                m_submittedWaybills.insert(record->waybillNo);
-            m_printSeqIds.append(newSeqId);
-            const int at = m_submitSeqIds.indexOf(seqId);
-            if (at >= 0)
-                m_submitSeqIds[at] = newSeqId;
-            else
-                m_submitSeqIds.append(newSeqId);
-        }
-        if (began && !db.commit())
-            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-                       QStringLiteral("提交订单结果，提交事务失败：") + db.lastError().text());
+        m_unkeptDiskFull = m_unkeptDiskFull || result.diskFull;
+        CLIENT_LOG(
+            QStringLiteral("错误"), LogModule::kPrint,
+            QStringLiteral("提交订单结果，%1单已在服务器生成运单，本地未能保存（%2），运单号：")
+                    .arg(result.unkept.size())
+                    .arg(result.failure)
+                + numbers.join(QLatin1Char(',')));
     }
 
-    const int tile = accepted.isEmpty() ? 1 : 2;
+    const bool accepted = result.accepted;
+    const int tile = accepted ? 2 : 1;
     if (tile < m_statusTiles.size())
-        emit m_statusTiles.at(tile)->clicked(accepted.isEmpty() ? Task_Unsubmitted
-                                                                : Task_Unprinted);
+        emit m_statusTiles.at(tile)->clicked(accepted ? Task_Unprinted : Task_Unsubmitted);
 
     // The senders and receivers of the accepted orders into the address book.
     const QJsonObject config =
         QJsonDocument::fromJson(GlobalData::instance()->businessConfig()).object();
-    if (!m_db || config.isEmpty()
-        || config.value(QStringLiteral("isSaveReceiverInfo")).toInt() == 0)
-        return;
-    acceptedNumbers.removeAll(QString());
+    if (config.isEmpty() || config.value(QStringLiteral("isSaveReceiverInfo")).toInt() == 0)
+        return result.committed;
+    const QStringList acceptedNumbers = result.storedNumbers();
     if (acceptedNumbers.isEmpty())
-        return;
+        return result.committed;
     const DatabaseOperator::Rows rows = m_db->submittedOrderContacts(acceptedNumbers);
     sUserInfo user;
     if (GlobalData::instance()->accountType == 2)
@@ -573,6 +584,7 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply, const QList<i
     if (!m_db->saveReceiverAddresses(entries))
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("提交订单结果，保存地址簿失败"));
+    return result.committed;
 }
 
 // ---- print hand-off ----

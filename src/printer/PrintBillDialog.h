@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -42,7 +43,18 @@ public:
                     QWidget *parent = nullptr);
     ~PrintBillDialog() override;
 
-    void setSeqIds(const QList<int> &seqIds) { m_seqIds = seqIds; }
+    // Each order once, in the order given: a list naming one twice prints it once.
+    void setSeqIds(const QList<int> &seqIds)
+    {
+        m_seqIds.clear();
+        QSet<int> seen;
+        for (const int seqId : seqIds) {
+            if (!seen.contains(seqId)) {
+                seen.insert(seqId);
+                m_seqIds << seqId;
+            }
+        }
+    }
     // Orders (by seq_id) that print one label of their shipment instead of
     // their whole plan; each such label is booked under its own order.
     void setLabelPieces(const QHash<int, printrun::LabelPiece> &pieces) { m_pieces = pieces; }

@@ -20,6 +20,7 @@
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
 #include "common/widgets/InputWidgets.h"
+#include "common/widgets/SearchLine.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "database/HsrRecords.h"
@@ -626,6 +627,16 @@ void TestSubmit::failedStoreKeepsUnsubmittedRow()
     QCOMPARE(fx.column("select waybillNo from order_waybill_route order by waybillNo"),
              (QStringList{"KX0000001000", "KX0000001002"}));
     QVERIFY(log.contains("提交订单结果，插入本地订单表失败！ 运单号：KX0000001001"));
+    // The clerk is told which order has its waybill at the gateway but not
+    // here; its note of sending stays, and the search of its number is set up.
+    QCOMPARE(shownBoxes(),
+             QStringList{"提示|1单订单已在服务器生成运单，但没能保存到本地：K0001。\n"
+                         "请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，"
+                         "查到的运单会保存到本地。"});
+    QCOMPARE(page.unkeptOrders().size(), 1);
+    QCOMPARE(page.unkeptOrders().first().seqId, ids.at(1));
+    QCOMPARE(ints(fx.column("select seq_id from order_waybill_sent")), QList<int>{ids.at(1)});
+    QCOMPARE(page.findChild<SearchLine *>()->text(), QStringLiteral("KX0000001001"));
     // Only the stored rows are printed, each once.
     const QList<int> stored = ints(
         fx.column("select seq_id from order_waybill where order_status = '1' order by seq_id"));
