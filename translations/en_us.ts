@@ -870,6 +870,18 @@
         <source>还有%1批打印次数未收到回复，最多再等%2秒。</source>
         <translation>%1 batch(es) of print counts still without a reply; at most %2 s more.</translation>
     </message>
+    <message>
+        <source>若未收到回复就退出，其中%1批打印次数下次上传时可能被重复计算。</source>
+        <translation>Exit without their replies and %1 of these batches may be counted twice at the next upload.</translation>
+    </message>
+    <message>
+        <source>未收到打印次数上传的回复</source>
+        <translation>No reply came to the uploaded print counts</translation>
+    </message>
+    <message>
+        <source>%1批打印次数可能已被计入，下次上传时可能被重复计算。</source>
+        <translation>%1 batch(es) of print counts may already have been counted and may be counted twice at the next upload.</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
