@@ -1446,6 +1446,10 @@ Check them and click &quot;Print&quot;. Do not add them again, or the child wayb
         <source>否</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>磁盘空间已满，请清理磁盘后重试。</source>
+        <translation>The disk is full. Free some disk space and try again.</translation>
+    </message>
 </context>
 <context>
     <name>DateTimeCouple</name>

@@ -1434,6 +1434,10 @@
         <source>否</source>
         <translation>否</translation>
     </message>
+    <message>
+        <source>磁盘空间已满，请清理磁盘后重试。</source>
+        <translation>磁碟空間已滿，請清理磁碟後重試。</translation>
+    </message>
 </context>
 <context>
     <name>DateTimeCouple</name>

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMutexLocker>
@@ -492,6 +493,33 @@ bool DatabaseOperator::inTransaction(const QSqlDatabase &db, const std::function
     query.exec(QStringLiteral("ROLLBACK TO nqp_write"));
     query.exec(QStringLiteral("RELEASE nqp_write"));
     return false;
+}
+
+QString DatabaseOperator::diskFullText()
+{
+    return QCoreApplication::translate("DatabaseOperator", "磁盘空间已满，请清理磁盘后重试。");
+}
+
+QSqlError DatabaseOperator::userFileWriteError()
+{
+    const SqlCipherDriver *driver = sqlCipherDriver(userDatabase());
+    return driver ? driver->lastWriteError() : QSqlError();
+}
+
+bool DatabaseOperator::userFileFull()
+{
+    return isDiskFull(userFileWriteError());
+}
+
+void DatabaseOperator::clearUserFileWriteError()
+{
+    if (SqlCipherDriver *driver = sqlCipherDriver(userDatabase()))
+        driver->clearLastWriteError();
+}
+
+QString DatabaseOperator::writeFailureText(const QString &otherwise)
+{
+    return userFileFull() ? diskFullText() : otherwise;
 }
 
 bool DatabaseOperator::inLargeTransaction(const QSqlDatabase &db,

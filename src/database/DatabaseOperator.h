@@ -95,8 +95,25 @@ public:
     bool execLogged(const QString &sql, const QVariantList &values);
 
     // Runs work in a transaction on db (a savepoint when db is already inside
-    // one): kept when work returns true, rolled back otherwise.
+    // one): kept when work returns true, rolled back otherwise. When SQLite
+    // ends the transaction by itself after a failure (a full disk once the
+    // pages have spilled into the log), the statements work runs after it
+    // fail and nothing of work is kept, whatever work returns.
     static bool inTransaction(const QSqlDatabase &db, const std::function<bool()> &work);
+
+    // A full disk. The one text that tells the clerk a write failed for want
+    // of disk space, so that space is freed rather than waited for.
+    static QString diskFullText();
+    // The last failed write of the calling thread's connection to the user's
+    // file (an invalid error when none since the last clear), and whether it
+    // failed on a full disk. Clear it before a write whose failure is to be
+    // told.
+    QSqlError userFileWriteError();
+    bool userFileFull();
+    void clearUserFileWriteError();
+    // diskFullText() when the calling thread's last failed write to the
+    // user's file met a full disk, otherwise otherwise.
+    QString writeFailureText(const QString &otherwise);
     // The same for work that writes thousands of rows: the connection keeps
     // every page the transaction writes in memory until the commit, instead
     // of writing half-filled pages to the log and reading them back.

@@ -7,6 +7,7 @@
 
 #include "common/ClientLog.h"
 #include "common/Pinyin.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -149,7 +150,10 @@ class AddressRow
 public:
     AddressRow() { m_bytes.reserve(1024); } // kept from row to row
 
-    TableRowWriter::Result write(sqlite3_stmt *statement, const sAddressInfo &info)
+    // Stepped through driver, which refuses the row once SQLite has rolled
+    // the caller's transaction back.
+    TableRowWriter::Result write(SqlCipherDriver &driver, sqlite3_stmt *statement,
+                                 const sAddressInfo &info)
     {
         m_bytes.resize(0);
         m_slots.clear();
@@ -200,7 +204,7 @@ public:
             if (rc != SQLITE_OK)
                 return fail(statement);
         }
-        const int rc = sqlite3_step(statement);
+        const int rc = driver.stepStatement(statement);
         TableRowWriter::Result result = TableRowWriter::Written;
         if (rc != SQLITE_DONE)
             result = fail(statement);
@@ -435,11 +439,12 @@ bool DatabaseOperator::insertAddresses(const QVector<sAddressInfo> &records, QVe
         // Inside a transaction, bound straight to the SQLite statement of our
         // store's driver; through the query otherwise.
         sqlite3_stmt *statement = sqliteStatement(writer->query());
-        if (statement && sqlite3_get_autocommit(sqlite3_db_handle(statement)))
+        SqlCipherDriver *driver = sqlCipherDriver(db);
+        if (statement && (!driver || !driver->isInTransaction()))
             statement = nullptr;
         TableRowWriter::Result result;
         if (statement)
-            result = row.write(statement, info);
+            result = row.write(*driver, statement, info);
         else
             result = writer->write(insertValues(info, info.address_type));
         written[i] = result == TableRowWriter::Written;

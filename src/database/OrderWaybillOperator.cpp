@@ -3,6 +3,8 @@
 #include "OrderRecord.h"
 #include "SchemaStatements.h"
 
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QVarLengthArray>
@@ -361,8 +363,12 @@ bool OrderWaybillOperator::saveOrderRecord(const QSqlDatabase &db, OrderRecord *
     DirectSink sink;
     putRowValues(record, selected, sink);
     sqlite3_reset(statement);
+    // Stepped through the driver, which refuses it once SQLite has rolled
+    // the caller's transaction back.
+    SqlCipherDriver *driver = sqlCipherDriver(db);
     const bool written = sink.size() == insertColumns().size() && sink.bind(statement)
-                         && sqlite3_step(statement) == SQLITE_DONE;
+                         && (driver ? driver->stepStatement(statement) : sqlite3_step(statement))
+                                == SQLITE_DONE;
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     return written;

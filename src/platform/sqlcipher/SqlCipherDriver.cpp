@@ -1,6 +1,7 @@
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include "platform/sqlcipher/SqlCipherKeys.h"
+#include "platform/sqlcipher/SqlTransactionState.h"
 
 #define SQLITE_HAS_CODEC 1
 #define SQLITE_ENABLE_COLUMN_METADATA 1
@@ -20,10 +21,7 @@
 #include <QVector>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -117,9 +115,11 @@ public:
         while (!m_done) {
             const int rc = sqlite3_step(m_stmt);
             if (rc != SQLITE_ROW) {
-                if (rc != SQLITE_DONE)
+                if (rc != SQLITE_DONE) {
                     setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError,
                              connection(), rc);
+                    m_driver->noteFailure({}, false, rc, lastError(), false);
+                }
                 break;
             }
             readRow(&row);
@@ -175,12 +175,15 @@ protected:
                 return false;
             }
         }
+        m_txStatement = SqlTransactionState::classify(sql);
         setSelect(sqlite3_column_count(m_stmt) > 0);
         return true;
     }
 
     bool exec() override
     {
+        if (m_driver)
+            m_driver->noticeSilentLoss();
         sqlite3 *db = connection();
         if (!m_stmt || !db) {
             if (!lastError().isValid())
@@ -193,6 +196,20 @@ protected:
         setActive(false);
         setAt(QSql::BeforeFirstRow);
         setLastError(QSqlError());
+        if (m_driver->m_tx.isLost()) {
+            // SQLite has ended the caller's transaction after an earlier
+            // failure: nothing runs in autocommit in its place.
+            if (m_driver->m_tx.whileLost(m_txStatement) != SqlTransactionState::Answer::Succeed) {
+                setLastError(m_driver->lostError(QStringLiteral("Unable to execute statement"),
+                                                 QSqlError::StatementError));
+                m_driver->m_lastWriteError = lastError();
+                return false;
+            }
+            setSelect(false);
+            m_changes = 0;
+            setActive(true);
+            return true;
+        }
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
         if (!bindAll(db))
@@ -201,6 +218,7 @@ protected:
         if (!sqlite3_stmt_readonly(m_stmt))
             m_driver->followSyncRelax();
         const sqlite3_int64 rowidBefore = sqlite3_last_insert_rowid(db);
+        const bool wasOpen = !sqlite3_get_autocommit(db);
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_BUSY && sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT
             && !sqlite3_stmt_readonly(m_stmt) && m_driver->parkOpenReads(this)) {
@@ -217,10 +235,13 @@ protected:
             sqlite3_reset(m_stmt);
         } else {
             setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, db, rc);
+            m_driver->noteFailure(m_txStatement, wasOpen, rc, lastError(),
+                                  !sqlite3_stmt_readonly(m_stmt));
             sqlite3_reset(m_stmt);
             m_done = true;
             return false;
         }
+        m_driver->m_tx.succeeded(m_txStatement, sqlite3_get_autocommit(db));
         if (!sqlite3_stmt_readonly(m_stmt)) {
             m_changes = sqlite3_changes(db);
             const sqlite3_int64 rowid = sqlite3_last_insert_rowid(db);
@@ -509,8 +530,10 @@ private:
             readRow(row);
             return true;
         }
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
             setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, connection(), rc);
+            m_driver->noteFailure({}, false, rc, lastError(), false);
+        }
         sqlite3_reset(m_stmt);
         m_done = true;
         return false;
@@ -574,6 +597,7 @@ private:
 
     QPointer<SqlCipherDriver> m_driver;
     sqlite3_stmt *m_stmt = nullptr;
+    SqlTransactionState::Statement m_txStatement;
     QSqlRecord m_record;
     QVector<QVector<QVariant>> m_rows;
     QList<QVector<QVariant>> m_parked; // see park()
@@ -587,7 +611,7 @@ private:
 };
 
 SqlCipherDriver::SqlCipherDriver(QObject *parent)
-    : QSqlDriver(parent)
+    : QSqlDriver(parent), m_tx()
 {
 }
 
@@ -684,6 +708,7 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
     if (m_busyTimeoutMs > 0)
         sqlite3_busy_handler(m_db, &SqlCipherDriver::waitForLock, this);
     sqlite3_wal_hook(m_db, &SqlCipherDriver::afterCommit, this);
+    m_tx.reset();
     m_walFrames = 0;
     m_used = false;
     return true;
@@ -768,181 +793,6 @@ bool SqlCipherDriver::runInternal(const char *sql, const QList<QByteArray> &text
     return rc == SQLITE_DONE;
 }
 
-bool SqlCipherDriver::applyKey(const QByteArray &key)
-{
-    m_keyed = true;
-    m_key = key;
-    m_keyReadable = false;
-    m_used = true;
-    // A file that exists opens with its raw key when the process knows it
-    // (or derives it faster than the library): the library then skips the
-    // key derivation for this connection.
-    const QByteArray rawKey = SqlCipherKeys::rawKeyText(key, SqlCipherKeys::fileSalt(m_path));
-    if (!rawKey.isEmpty()) {
-        if (sqlite3_key_v2(m_db, "main", rawKey.constData(), rawKey.size()) == SQLITE_OK
-            && runInternal("SELECT count(*) FROM sqlite_master")) {
-            m_keyReadable = true;
-            switchToWalIfFilled();
-            return true;
-        }
-        // The key text decides, on a fresh handle.
-        if (!reopenHandle())
-            return false;
-        m_used = true;
-    }
-    const int rc = sqlite3_key_v2(m_db, "main", key.constData(), key.size());
-    if (rc != SQLITE_OK) {
-        setLastError(makeError(QStringLiteral("Unable to set the key"), QSqlError::ConnectionError));
-        return false;
-    }
-    QString message;
-    int code = 0;
-    if (!runInternal("SELECT count(*) FROM sqlite_master", {}, nullptr, &message, &code)) {
-        setLastError(QSqlError(QStringLiteral("The key does not open the database"), message,
-                               QSqlError::ConnectionError, QString::number(code)));
-        return false;
-    }
-    // The text opened what its raw key could not: the library derives keys
-    // otherwise than the cache does.
-    if (!rawKey.isEmpty())
-        SqlCipherKeys::disable();
-    m_keyReadable = true;
-    switchToWalIfFilled();
-    return true;
-}
-
-void SqlCipherDriver::switchToWalIfFilled()
-{
-    if (m_readOnly || !m_db)
-        return;
-    QVariant pages;
-    if (!runInternal("PRAGMA page_count", {}, &pages) || pages.toLongLong() <= 0)
-        return;
-    QVariant mode;
-    runInternal("PRAGMA journal_mode", {}, &mode);
-    if (mode.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        runInternal("PRAGMA journal_mode=WAL");
-}
-
-bool SqlCipherDriver::setKey(const QString &key)
-{
-    if (!isOpen() || !m_db) {
-        setLastError(QSqlError(QStringLiteral("Unable to set the key"),
-                               QStringLiteral("the database is not open"),
-                               QSqlError::ConnectionError));
-        return false;
-    }
-    const QByteArray bytes = key.toUtf8();
-    if (bytes.isEmpty()) {
-        setLastError(QSqlError(QStringLiteral("Unable to set the key"),
-                               QStringLiteral("the key is empty"), QSqlError::ConnectionError));
-        return false;
-    }
-    if (m_keyed && bytes == m_key) {
-        QString message;
-        int code = 0;
-        if (!runInternal("SELECT count(*) FROM sqlite_master", {}, nullptr, &message, &code)) {
-            m_keyReadable = false;
-            setLastError(QSqlError(QStringLiteral("The key does not open the database"), message,
-                                   QSqlError::ConnectionError, QString::number(code)));
-            return false;
-        }
-        m_keyReadable = true;
-        switchToWalIfFilled();
-        return true;
-    }
-    if ((m_used || m_keyed) && !reopenHandle())
-        return false;
-    return applyKey(bytes);
-}
-
-bool SqlCipherDriver::diskFileLooksPlain() const
-{
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(16);
-    return head.isEmpty() || head == QByteArray("SQLite format 3\0", 16);
-}
-
-bool SqlCipherDriver::rekey(const QString &key)
-{
-    auto fail = [this](const QString &what, const QString &detail) {
-        setLastError(QSqlError(QStringLiteral("Unable to rekey: ") + what, detail,
-                               QSqlError::ConnectionError));
-        return false;
-    };
-    if (!isOpen() || !m_db)
-        return fail(QStringLiteral("the database is not open"), QString());
-    if (m_readOnly)
-        return fail(QStringLiteral("the database is open read-only"), QString());
-    const QByteArray bytes = key.toUtf8();
-    if (bytes.isEmpty())
-        return fail(QStringLiteral("the key is empty"), QString());
-    if (m_path.isEmpty() || m_path == QLatin1String(":memory:"))
-        return fail(QStringLiteral("the database has no file"), QString());
-    if (!sqlite3_get_autocommit(m_db))
-        return fail(QStringLiteral("a transaction is open"), QString());
-
-    if (m_keyed && m_keyReadable && bytes == m_key) {
-        switchToWalIfFilled();
-        return true;
-    }
-
-    // The source of the copy: as the connection reads the file now, or the
-    // plain file when the connection's key cannot read a file that has none.
-    const bool sourceKeyed = m_keyed && (m_keyReadable || !diskFileLooksPlain());
-    const QByteArray oldKey = sourceKeyed ? m_key : QByteArray();
-    if (m_keyed && !sourceKeyed) {
-        if (!reopenHandle())
-            return false;
-        m_keyed = false;
-        m_keyReadable = false;
-        m_key.clear();
-    }
-
-    const QString copyPath = m_path + QStringLiteral(".rekey");
-    QFile::remove(copyPath);
-    QFile::remove(copyPath + QStringLiteral("-journal"));
-
-    QString message;
-    int code = 0;
-    if (!runInternal("ATTACH DATABASE ? AS nqp_rekey KEY ?",
-                     {QFile::encodeName(copyPath), bytes}, nullptr, &message, &code)) {
-        QFile::remove(copyPath);
-        return fail(QStringLiteral("cannot create the encrypted copy"), message);
-    }
-    const bool exported = runInternal("SELECT sqlcipher_export('nqp_rekey')", {}, nullptr, &message, &code);
-    QString detachMessage;
-    runInternal("DETACH DATABASE nqp_rekey", {}, nullptr, &detachMessage);
-    if (!exported) {
-        QFile::remove(copyPath);
-        return fail(QStringLiteral("cannot copy the rows"), message);
-    }
-
-    closeHandle();
-    QFile::remove(m_path + QStringLiteral("-wal"));
-    QFile::remove(m_path + QStringLiteral("-shm"));
-    const bool swapped = std::rename(QFile::encodeName(copyPath).constData(),
-                                     QFile::encodeName(m_path).constData()) == 0;
-    QSqlError error;
-    if (!openHandle(&error)) {
-        setLastError(error);
-        setOpen(false);
-        return false;
-    }
-    if (!swapped) {
-        QFile::remove(copyPath);
-        // The old file is still in place: key the connection as before.
-        if (sourceKeyed)
-            applyKey(oldKey);
-        else
-            m_keyed = m_keyReadable = false;
-        return fail(QStringLiteral("cannot replace the file"), m_path);
-    }
-    return applyKey(bytes);
-}
-
 bool SqlCipherDriver::runTransactionStatement(const char *sql, const QString &what)
 {
     if (!isOpen() || !m_db)
@@ -958,7 +808,58 @@ bool SqlCipherDriver::runTransactionStatement(const char *sql, const QString &wh
 
 bool SqlCipherDriver::isInTransaction() const
 {
-    return m_db && !sqlite3_get_autocommit(m_db);
+    return m_db && (!sqlite3_get_autocommit(m_db) || m_tx.isLost());
+}
+
+bool SqlCipherDriver::transactionLost() const
+{
+    return m_tx.isLost();
+}
+
+QSqlError SqlCipherDriver::lostError(const QString &driverText, QSqlError::ErrorType type) const
+{
+    return QSqlError(driverText,
+                     QStringLiteral("the transaction was rolled back after an earlier failure: ")
+                         + m_tx.lostMessage(),
+                     type, QString::number(m_tx.lostCode()));
+}
+
+void SqlCipherDriver::noticeSilentLoss()
+{
+    if (!m_db || m_tx.isLost() || !m_tx.callerHasOpen() || !sqlite3_get_autocommit(m_db))
+        return;
+    const int code = sqlite3_errcode(m_db);
+    m_tx.failed({}, true, true, code != SQLITE_OK ? code : SQLITE_ABORT, errorText(m_db));
+}
+
+int SqlCipherDriver::stepStatement(sqlite3_stmt *statement)
+{
+    noticeSilentLoss();
+    if (m_tx.isLost()) {
+        m_lastWriteError = lostError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError);
+        return m_tx.lostCode();
+    }
+    if (!sqlite3_stmt_readonly(statement))
+        followSyncRelax();
+    const bool wasOpen = m_db && !sqlite3_get_autocommit(m_db);
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        noteFailure({}, wasOpen, rc,
+                    QSqlError(QStringLiteral("Unable to fetch row"), errorText(m_db),
+                              QSqlError::StatementError, QString::number(rc)),
+                    !sqlite3_stmt_readonly(statement));
+    return rc;
+}
+
+void SqlCipherDriver::noteFailure(const SqlTransactionState::Statement &statement, bool wasOpen,
+                                  int code, const QSqlError &error, bool write)
+{
+    if (!m_db)
+        return;
+    const bool lost = m_tx.failed(statement, wasOpen, sqlite3_get_autocommit(m_db), code,
+                                   errorText(m_db));
+    if (write || lost || statement.kind != SqlTransactionState::Kind::Other)
+        m_lastWriteError = error;
 }
 
 int SqlCipherDriver::unfinishedReads() const
@@ -979,17 +880,26 @@ quint32 SqlCipherDriver::totalChanges() const
 
 bool SqlCipherDriver::beginTransaction()
 {
+    noticeSilentLoss();
+    const QString what = QStringLiteral("Unable to begin transaction");
+    if (m_tx.isLost()) {
+        m_tx.whileLost({SqlTransactionState::Kind::Begin, {}});
+        setLastError(lostError(what, QSqlError::TransactionError));
+        return false;
+    }
     followSyncRelax();
     const char *sql = m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE";
-    const QString what = QStringLiteral("Unable to begin transaction");
-    if (runTransactionStatement(sql, what))
-        return true;
+    bool begun = runTransactionStatement(sql, what);
     // Refused at once for an unfinished read of this connection (its state
     // of the file is older than another connection's commit): the read is
     // parked and the transaction begins as it would have without it.
-    if (m_lastExtendedCode != SQLITE_BUSY_SNAPSHOT || !parkOpenReads(nullptr))
-        return false;
-    return runTransactionStatement(sql, what);
+    if (!begun && m_lastExtendedCode == SQLITE_BUSY_SNAPSHOT && parkOpenReads(nullptr))
+        begun = runTransactionStatement(sql, what);
+    if (begun)
+        m_tx.succeeded({SqlTransactionState::Kind::Begin, {}}, sqlite3_get_autocommit(m_db));
+    else if (m_db)
+        m_lastWriteError = lastError();
+    return begun;
 }
 
 bool SqlCipherDriver::parkOpenReads(const SqlCipherResult *except)
@@ -1004,12 +914,56 @@ bool SqlCipherDriver::parkOpenReads(const SqlCipherResult *except)
 
 bool SqlCipherDriver::commitTransaction()
 {
-    return runTransactionStatement("COMMIT", QStringLiteral("Unable to commit transaction"));
+    const QString what = QStringLiteral("Unable to commit transaction");
+    const SqlTransactionState::Statement commit{SqlTransactionState::Kind::Commit, {}};
+    noticeSilentLoss();
+    if (m_tx.isLost()) {
+        // Nothing of the transaction is left to keep: the commit fails and
+        // ends it.
+        setLastError(lostError(what, QSqlError::TransactionError));
+        m_lastWriteError = lastError();
+        m_tx.whileLost(commit);
+        return false;
+    }
+    if (runTransactionStatement("COMMIT", what)) {
+        m_tx.succeeded(commit, sqlite3_get_autocommit(m_db));
+        return true;
+    }
+    if (m_db) {
+        m_tx.failed(commit, true, sqlite3_get_autocommit(m_db), m_lastExtendedCode & 0xff,
+                     errorText(m_db));
+        m_lastWriteError = lastError();
+    }
+    return false;
 }
 
 bool SqlCipherDriver::rollbackTransaction()
 {
-    return runTransactionStatement("ROLLBACK", QStringLiteral("Unable to rollback transaction"));
+    const SqlTransactionState::Statement rollback{SqlTransactionState::Kind::Rollback, {}};
+    noticeSilentLoss();
+    if (m_tx.isLost()) {
+        // SQLite has rolled it back already.
+        m_tx.whileLost(rollback);
+        return true;
+    }
+    if (runTransactionStatement("ROLLBACK", QStringLiteral("Unable to rollback transaction"))) {
+        m_tx.succeeded(rollback, true);
+        return true;
+    }
+    if (m_db)
+        m_tx.failed(rollback, true, sqlite3_get_autocommit(m_db), m_lastExtendedCode & 0xff,
+                     errorText(m_db));
+    return false;
+}
+
+QSqlError SqlCipherDriver::lastWriteError() const
+{
+    return m_lastWriteError;
+}
+
+void SqlCipherDriver::clearLastWriteError()
+{
+    m_lastWriteError = QSqlError();
 }
 
 QStringList SqlCipherDriver::tables(QSql::TableType type) const
@@ -1131,115 +1085,6 @@ QVariant SqlCipherDriver::handle() const
     return QVariant::fromValue(static_cast<void *>(m_db));
 }
 
-namespace {
-
-std::atomic<qint64> lastWaitAtNs{0};
-std::atomic<const void *> lastWaitHandle{nullptr};
-std::atomic<int> checkpointHolds{0};
-std::atomic<int> syncRelaxes{0};
-// The log's length at which a commit copies it into the file (SQLite's own
-// default for its automatic checkpoint).
-constexpr int kCheckpointFrames = 1000;
-
-} // namespace
-
-qint64 SqlCipherDriver::steadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-SqlCipherDriver::LockWait SqlCipherDriver::lastLockWait()
-{
-    LockWait wait;
-    wait.handle = lastWaitHandle.load();
-    wait.atNs = lastWaitAtNs.load();
-    return wait;
-}
-
-// A connection that finds the file locked by another (a long write that runs
-// in short transactions on a worker thread) looks again every half
-// millisecond until the busy time-out has passed: it gets the lock in the
-// short pause between two of the other's transactions instead of sleeping
-// through them with ever longer naps. Each try is noted, so that the long
-// write lets it in first.
-int SqlCipherDriver::waitForLock(void *driver, int tries)
-{
-    auto *self = static_cast<SqlCipherDriver *>(driver);
-    const qint64 now = steadyNs();
-    if (tries == 0)
-        self->m_waitingSinceNs = now;
-    if (now - self->m_waitingSinceNs >= qint64(self->m_busyTimeoutMs) * 1000000)
-        return 0; // SQLITE_BUSY for the statement
-    lastWaitHandle.store(self->m_db);
-    lastWaitAtNs.store(now);
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-    return 1;
-}
-
-// SQLite's automatic checkpoint, with two ways to leave it to someone else:
-// a connection that defers its own, and a hold that stops every
-// connection's while a long write copies the log between its slices.
-int SqlCipherDriver::afterCommit(void *driver, sqlite3 *db, const char *name, int frames)
-{
-    auto *self = static_cast<SqlCipherDriver *>(driver);
-    self->m_walFrames = frames;
-    if (frames >= kCheckpointFrames && !self->m_checkpointsDeferred
-        && checkpointHolds.load() == 0)
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return SQLITE_OK;
-}
-
-SqlCipherDriver::SyncRelax::SyncRelax()
-{
-    ++syncRelaxes;
-}
-
-SqlCipherDriver::SyncRelax::~SyncRelax()
-{
-    --syncRelaxes;
-}
-
-void SqlCipherDriver::followSyncRelax()
-{
-    const bool relax = syncRelaxes.load() > 0;
-    if (relax == m_syncRelaxed || !m_db || m_readOnly || !m_used
-        || !sqlite3_get_autocommit(m_db))
-        return;
-    if (relax) {
-        QVariant usual;
-        if (!runInternal("PRAGMA synchronous", {}, &usual))
-            return;
-        m_usualSync = usual.toInt();
-        if (m_usualSync > 1 && !runInternal("PRAGMA synchronous = NORMAL"))
-            return;
-        m_syncRelaxed = true;
-    } else {
-        if (m_usualSync > 1) {
-            const QByteArray sql = "PRAGMA synchronous = " + QByteArray::number(m_usualSync);
-            if (!runInternal(sql.constData()))
-                return;
-        }
-        m_syncRelaxed = false;
-    }
-}
-
-SqlCipherDriver::CheckpointHold::CheckpointHold()
-{
-    ++checkpointHolds;
-}
-
-SqlCipherDriver::CheckpointHold::~CheckpointHold()
-{
-    --checkpointHolds;
-}
-
-int SqlCipherDriver::checkpointFrames()
-{
-    return kCheckpointFrames;
-}
-
 SqlCipherDriver *sqlCipherDriver(const QSqlDatabase &db)
 {
     return qobject_cast<SqlCipherDriver *>(db.driver());
@@ -1255,4 +1100,11 @@ bool sqlCipherRekey(const QSqlDatabase &db, const QString &key)
 {
     auto *driver = qobject_cast<SqlCipherDriver *>(db.driver());
     return driver && driver->rekey(key);
+}
+
+bool isDiskFull(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_FULL;
 }

@@ -6,7 +6,10 @@
 #include <QSqlError>
 #include <QString>
 
+#include "platform/sqlcipher/SqlTransactionState.h"
+
 struct sqlite3;
+struct sqlite3_stmt;
 class SqlCipherResult;
 
 // Our Qt SQL driver over SQLCipher. It is registered in code under the driver
@@ -57,6 +60,16 @@ class SqlCipherResult;
 // such try is noted process-wide (lastLockWait()), so that a long write can
 // see that another connection waits and let it in first.
 //
+// A transaction is whole or nothing. When a statement fails inside one and
+// SQLite has rolled the whole transaction back by itself (SQLITE_FULL,
+// SQLITE_IOERR, SQLITE_NOMEM once its pages have spilled into the log), the
+// connection refuses every further statement with an error that keeps the
+// original cause (its native code) until the caller ends the transaction:
+// commit() fails, rollback() succeeds, and of the caller's savepoints ROLLBACK
+// TO succeeds and RELEASE after it; RELEASE that would keep the work fails
+// (see SqlTransactionState). No statement after the failure is written and
+// committed on its own.
+//
 // A connection, its driver and its queries are used only by the thread that
 // opened the connection.
 class SqlCipherDriver : public QSqlDriver
@@ -94,8 +107,22 @@ public:
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
     // The sqlite3* of the connection as a void*.
     QVariant handle() const override;
-    // A transaction (or savepoint) of the connection is open.
+    // A transaction (or savepoint) of the connection is open, or was lost
+    // and not yet ended by its caller.
     bool isInTransaction() const;
+    // SQLite has ended the caller's transaction after a failure; the
+    // connection refuses statements until the caller ends it.
+    bool transactionLost() const;
+    // The last failure of a write on the connection (a statement that
+    // writes, a transaction's begin or commit, a statement refused in a lost
+    // transaction), or an invalid error.
+    QSqlError lastWriteError() const;
+    void clearLastWriteError();
+    // Steps a statement of this connection that the caller bound itself (a
+    // row writer's fast path past QSqlQuery) under the same rules as the
+    // driver's own: refused with the original cause while the transaction
+    // is lost, and a failure that loses it is noted. SQLite's result code.
+    int stepStatement(sqlite3_stmt *statement);
     // Queries of the connection that have read some of their rows and not
     // reached their end: each holds a read of the file open.
     int unfinishedReads() const;
@@ -179,6 +206,16 @@ private:
     bool parkOpenReads(const SqlCipherResult *except);
     bool diskFileLooksPlain() const;
     QSqlError makeError(const QString &driverText, QSqlError::ErrorType type) const;
+    // The error of a statement refused in a lost transaction: the original
+    // cause's message and code.
+    QSqlError lostError(const QString &driverText, QSqlError::ErrorType type) const;
+    // After a failed statement: notes a lost transaction and the last write
+    // failure.
+    void noteFailure(const SqlTransactionState::Statement &statement, bool wasOpen, int code,
+                     const QSqlError &error, bool write);
+    // A transaction the caller opened that SQLite ended out of the driver's
+    // sight (a statement stepped past it): lost from now on.
+    void noticeSilentLoss();
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -194,8 +231,14 @@ private:
     bool m_keyed = false;
     bool m_keyReadable = false; // the last key could read the file
     QByteArray m_key;
+    SqlTransactionState m_tx;
+    QSqlError m_lastWriteError;
     mutable QList<SqlCipherResult *> m_results;
 };
+
+// The error is SQLite's "database or disk is full" (SQLITE_FULL), or a
+// statement refused after a transaction was lost to it.
+bool isDiskFull(const QSqlError &error);
 
 // The connection's driver, or nullptr when it is not ours.
 SqlCipherDriver *sqlCipherDriver(const QSqlDatabase &db);
