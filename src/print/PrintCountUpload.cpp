@@ -79,13 +79,14 @@ bool PrintCountUpload::begin()
         m_key = m_db->databaseKey();
         // What the gateway accepted and the file refused to take off goes
         // first: until it is written, nothing goes out.
-        if (!PrintCountBatch::settleTakeOffs(m_filePath)) {
+        bool full = false;
+        if (!PrintCountBatch::settleTakeOffs(m_filePath, &full)) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("删除本地打印次数失败，本次不上传打印次数"));
             m_batches.clear();
             m_finished = true;
             m_result = false;
-            diskMessage();
+            diskMessage(full);
             return false;
         }
     }
@@ -137,20 +138,23 @@ void PrintCountUpload::sendCurrent(QObject *context, std::function<void(bool)> r
     m_post->send(GlobalData::hostUrl() + path());
 }
 
-void PrintCountUpload::holdTakeOff(const QList<PrintCountRecord> &taken)
+void PrintCountUpload::holdTakeOff(const QList<PrintCountRecord> &taken, bool diskFull)
 {
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, QStringLiteral("删除本地打印次数失败！"));
     // The gateway has them: held until their take-off is written, never sent
     // again (PrintCountBatch::holdTakeOff).
     PrintCountBatch::holdTakeOff(m_filePath, m_key, taken, this);
-    diskMessage();
+    diskMessage(diskFull);
 }
 
-void PrintCountUpload::diskMessage()
+void PrintCountUpload::diskMessage(bool diskFull)
 {
     if (m_sessionEnding)
         return;
-    message_box::information(m_parent, tr("提示"), QString(), tr("确定"));
+    message_box::information(m_parent, tr("提示"),
+                             diskFull ? DatabaseOperator::diskFullText()
+                                      : tr("保存打印次数失败。"),
+                             tr("确定"));
 }
 
 bool PrintCountUpload::finish(bool result)
@@ -179,7 +183,10 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
         outcome.answered = true;
         outcome.reply = GatewayReply::read(*replyBody);
         outcome.answer = PrintCountBatch::read(outcome.reply, m_batches.at(m_current));
+        if (m_db)
+            m_db->clearUserFileWriteError();
         outcome.takenOff = deleteTaken(outcome.answer.taken);
+        outcome.diskFull = !outcome.takenOff && m_db && m_db->userFileFull();
     }
     return apply(outcome);
 }
@@ -199,7 +206,7 @@ bool PrintCountUpload::apply(const PrintCountPost::Outcome &outcome)
     switch (answer.kind) {
     case PrintCountBatch::Answer::Accepted:
         if (!outcome.takenOff) {
-            holdTakeOff(answer.taken);
+            holdTakeOff(answer.taken, outcome.diskFull);
             m_failures += answer.accepted;
             return finish(false);
         }
@@ -222,7 +229,7 @@ bool PrintCountUpload::apply(const PrintCountPost::Outcome &outcome)
         m_successes += answer.accepted;
         m_failures += answer.failed;
         if (!outcome.takenOff) {
-            holdTakeOff(answer.taken);
+            holdTakeOff(answer.taken, outcome.diskFull);
             return finish(false);
         }
         if (!answer.refused.isEmpty()) {

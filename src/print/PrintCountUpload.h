@@ -112,9 +112,9 @@ private:
     void releaseClaim();
     void message(const QString &text);
     // What the gateway accepted and the file refused to take off.
-    void holdTakeOff(const QList<PrintCountRecord> &taken);
-    // Tells the clerk that the user's file refused a write.
-    void diskMessage();
+    void holdTakeOff(const QList<PrintCountRecord> &taken, bool diskFull);
+    // Tells the clerk that the user's file refused a write (on a full disk).
+    void diskMessage(bool diskFull);
     // Ends the upload with the result; logs the summary.
     bool finish(bool result);
 

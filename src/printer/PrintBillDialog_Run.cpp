@@ -80,6 +80,8 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
 
     // Labels of an earlier run that the file refused to book are booked
     // first: while it still refuses them, nothing more prints.
+    if (m_database)
+        m_database->clearUserFileWriteError();
     UnbookedPrints *unbooked = UnbookedPrints::instance();
     if (m_database && unbooked->isHeld(m_database) && !unbooked->book(m_database)) {
         tellUnbooked(unbooked->labels(m_database));
@@ -376,7 +378,8 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
 
 void PrintBillDialog::tellUnbooked(const QStringList &labels)
 {
-    QString text = QString();
+    QString text = m_database ? m_database->writeFailureText(tr("记录打印状态失败。"))
+                              : DatabaseOperator::diskFullText();
     if (!labels.isEmpty())
         text += QLatin1Char('\n') + printrun::unbookedMessage(labels);
     else

@@ -188,8 +188,10 @@ void holdTakeOff(const QString &filePath, const QString &key,
     heldTakeOffs() << HeldTakeOff{filePath, key, taken};
 }
 
-bool settleTakeOffs(const QString &filePath)
+bool settleTakeOffs(const QString &filePath, bool *diskFull)
 {
+    if (diskFull)
+        *diskFull = false;
     QMutexLocker lock(&heldMutex);
     QList<HeldTakeOff> &held = heldTakeOffs();
     bool left = false;
@@ -198,7 +200,8 @@ bool settleTakeOffs(const QString &filePath)
             ++i;
             continue;
         }
-        if (!deletePrintCountsIn(held.at(i).filePath, held.at(i).key, held.at(i).rows)) {
+        if (!deletePrintCountsIn(held.at(i).filePath, held.at(i).key, held.at(i).rows,
+                                 diskFull)) {
             left = true;
             break; // the file still refuses: the later ones wait their turn
         }

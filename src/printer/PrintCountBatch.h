@@ -101,7 +101,8 @@ void holdTakeOff(const QString &filePath, const QString &key,
                  const QList<PrintCountRecord> &taken, const void *owner);
 // Tries the held take-offs of the file again (on the calling thread, on a
 // connection of its own); true when none of that file is held any more.
-bool settleTakeOffs(const QString &filePath);
+// *diskFull: the file refused one on a full disk.
+bool settleTakeOffs(const QString &filePath, bool *diskFull = nullptr);
 // Whether a take-off of the file is held.
 bool takeOffHeld(const QString &filePath);
 

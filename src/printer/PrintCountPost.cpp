@@ -107,15 +107,17 @@ void PrintCountPost::replied()
     const QString path = m_filePath;
     const QString key = m_key;
     QThreadPool::globalInstance()->start([this, path, key, taken] {
-        const bool ok = deletePrintCountsIn(path, key, taken);
+        bool full = false;
+        const bool ok = deletePrintCountsIn(path, key, taken, &full);
         QMetaObject::invokeMethod(
-            this, [this, ok] { takenOff(ok); }, Qt::QueuedConnection);
+            this, [this, ok, full] { takenOff(ok, full); }, Qt::QueuedConnection);
     });
 }
 
-void PrintCountPost::takenOff(bool ok)
+void PrintCountPost::takenOff(bool ok, bool diskFull)
 {
     m_outcome.takenOff = ok;
+    m_outcome.diskFull = diskFull;
     m_settled = true;
     if (!m_detached) {
         emit settled(); // the owner tells what it means

@@ -36,6 +36,7 @@ public:
         GatewayReply reply;
         PrintCountBatch::Answer answer;
         bool takenOff = true; // what the reply accepted has left the file
+        bool diskFull = false; // the file refused the take-off on a full disk
     };
 
     // The batch read from the user's file at filePath (opened with key);
@@ -104,7 +105,7 @@ signals:
 
 private:
     void replied();
-    void takenOff(bool ok);
+    void takenOff(bool ok, bool diskFull = false);
 
     QList<PrintCountRecord> m_batch;
     bool m_grabbed;

@@ -62,10 +62,11 @@ class TestPrintRunBookings : public QObject
     QStringList m_out; // labels that came out of the printer
 
     int scalar(const QString &sql, bool system = false) { return fx->scalar(sql, system); }
+    QString m_table = QStringLiteral("order_waybill");
     int printStatus(const QString &waybillNo)
     {
-        return scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
-                          .arg(waybillNo));
+        return scalar(QStringLiteral("select print_status from %1 where waybill_no = '%2'")
+                          .arg(m_table, waybillNo));
     }
 
 private slots:
@@ -105,20 +106,25 @@ private slots:
     // nothing counted twice.
     void fullDiskStopsTheRun_data()
     {
+        QTest::addColumn<QString>("table");
         QTest::addColumn<int>("orders");
         QTest::addColumn<qint64>("freeBytes");
-        QTest::newRow("400 labels, 20 KB free") << 400 << qint64(20 * 1024);
-        QTest::newRow("400 labels, 120 KB free") << 400 << qint64(120 * 1024);
-        QTest::newRow("60 labels, nothing free") << 60 << qint64(0);
+        QTest::newRow("400 labels, 20 KB free")
+            << "order_waybill" << 400 << qint64(20 * 1024);
+        QTest::newRow("child reprints, 20 KB free")
+            << "tb_child_print" << 200 << qint64(20 * 1024);
+        QTest::newRow("60 labels, nothing free") << "order_waybill" << 60 << qint64(0);
     }
 
     void fullDiskStopsTheRun()
     {
+        QFETCH(QString, table);
         QFETCH(int, orders);
         QFETCH(qint64, freeBytes);
+        m_table = table;
         QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
-        const QList<int> ids = fx->addOrders(orders);
-        auto dialog = fx->dialog(ids);
+        const QList<int> ids = fx->addOrders(orders, {}, table);
+        auto dialog = fx->dialog(ids, table);
 
         DiskBudget::limitTo(freeBytes);
         DialogAnswers::queueMessageBox(0); // what the run tells
@@ -128,7 +134,8 @@ private slots:
         // without its booking, and nothing after it.
         QVERIFY(!m_out.isEmpty());
         QVERIFY2(m_out.size() < orders, qPrintable(QString::number(m_out.size())));
-        const int booked = scalar("select count(*) from order_waybill where print_status = 1");
+        const int booked =
+            scalar(QStringLiteral("select count(*) from %1 where print_status = 1").arg(table));
         QCOMPARE(m_out.size(), booked + 1);
         const QString unbooked = m_out.last();
         QCOMPARE(printStatus(unbooked), 0);
@@ -146,7 +153,7 @@ private slots:
 
         // Still full: the next run prints nothing and says why.
         m_clock.advanceSecs(60);
-        auto again = fx->dialog(ids);
+        auto again = fx->dialog(ids, table);
         DialogAnswers::queueMessageBox(0);
         again->onPrintClicked();
         QCOMPARE(m_out.size(), booked + 1);
@@ -159,8 +166,10 @@ private slots:
         QVERIFY(UnbookedPrints::instance()->book(fx->db()));
         QVERIFY(!UnbookedPrints::instance()->isHeld(fx->db()));
         QCOMPARE(printStatus(unbooked), 1);
-        QCOMPARE(scalar("select count(*) from order_waybill where print_status > 1"), 0);
-        QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), m_out.size());
+        QCOMPARE(scalar(QStringLiteral("select count(*) from %1 where print_status > 1").arg(table)),
+                 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from %1 where print_status = 1").arg(table)),
+                 m_out.size());
         QCOMPARE(scalar("select count(*) from tb_job_print_counts"), m_out.size());
         QCOMPARE(scalar("select sum(print_counts) from tb_job_print_counts"), m_out.size());
         const QString serSeqId = QStringLiteral("S%1").arg(m_out.size() - 1);
