@@ -383,7 +383,7 @@ void PrintBillDialog::tellUnbooked(const QStringList &labels)
     if (!labels.isEmpty())
         text += QLatin1Char('\n') + printrun::unbookedMessage(labels);
     else
-        text += QLatin1Char('\n') + tr("本次打印记录将在磁盘有空间后补记。");
+        text += QLatin1Char('\n') + tr("本次打印记录将在可写入后补记。");
     if (m_database && !labels.isEmpty())
         m_database->appendDbLog(QStringLiteral("以下面单已打印，未能记为已打印：")
                                 + labels.join(QLatin1Char(',')));

@@ -168,7 +168,7 @@ QString unbookedMessage(const QStringList &waybills, int shown)
     const QString numbers = listed.join(QCoreApplication::translate("printrun", "，"))
                             + (all ? QString() : QCoreApplication::translate("printrun", "等"));
     return QCoreApplication::translate(
-               "printrun", "以下%1张面单已打印，但未能记为已打印：%2。打印已停止；磁盘有空间后"
+               "printrun", "以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后"
                            "将自动补记并上传打印次数，请勿重复打印。")
         .arg(waybills.size())
         .arg(numbers);
