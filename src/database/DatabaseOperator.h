@@ -271,11 +271,6 @@ public:
     // true; no run leaves the record as it was and still gives true.
     bool loadPrintHistory(const QString &printTime, PrintHistoryRecord &record, bool latest);
     bool insertPrintChecks(const QList<PrintCheckRecord> &records);
-    // A print run of userName into SysConfig.db, whole or not at all: its
-    // history row and its labels, keyed to that row. The row's key; 0 when
-    // the file refused it (nothing written).
-    qint64 storePrintRun(const PrintHistoryRecord &history, const QList<PrintCheckRecord> &checks,
-                         const QString &userName);
     // The labels of the current user's run at printTime, nine values each;
     // the sign-back flag as 是/否, in every language (an export writes it).
     bool loadPrintChecks(const QString &printTime, QList<QList<QVariant>> &rows);

@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/sqlcipher/SqlCipherKeys.h"
 #include "printer/CPrintCountsProcesser.h"
+#include "printer/PrintCountBatch.h"
 #include "printer/PrintCountPost.h"
 #include "settings/addressbook/Controller.h"
 #include "tool/PullSignback_controller.h"
@@ -671,6 +672,13 @@ void CManager::shutdown()
     // time-outs and take what the gateway took off their users' files. The
     // event loop runs meanwhile.
     waitForExitWork(kSessionEndLimitMs);
+    // Counts the gateway accepted whose rows the file refused to take off
+    // (a full disk) get a last try: left in the file, they would go again
+    // with the next process's upload.
+    if (const int held = PrintCountBatch::settleAllTakeOffs())
+        CLIENT_LOG("错误", "窗口主体",
+                   QStringLiteral("%1批已被接受的打印次数未能从本地删除，下次上传时会重复计算")
+                       .arg(held));
     // Not beyond the application object: the read logs what it refuses.
     addressDataRead().read.waitForFinished();
 }

@@ -102,14 +102,16 @@ void CPrintCountsProcesser::run()
         m_errorCount = 0;
         // What the gateway accepted and the file refused to take off goes
         // first: until it is written, nothing of this file goes out.
-        if (!PrintCountBatch::settleTakeOffs(m_filePath))
+        const bool settled = PrintCountBatch::settleTakeOffs(m_filePath);
+        if (!settled)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("删除本地打印次数失败，本次不上传打印次数"));
         const QList<PrintCountRecord> listed =
-            m_db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1}));
+            settled ? m_db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1}))
+                    : QList<PrintCountRecord>();
         if (!listed.isEmpty() && !m_stopping)
             uploadCounts(listed, false);
-        if (!m_stopping) {
+        if (settled && !m_stopping && !PrintCountBatch::takeOffHeld(m_filePath)) {
             m_successCount = 0;
             m_errorCount = 0;
             const QList<PrintCountRecord> grabbed =

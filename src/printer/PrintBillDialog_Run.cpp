@@ -15,6 +15,7 @@
 #include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
 #include "database/DatabaseOperator.h"
+#include "database/PrintRunPages.h"
 #include "platform/Clock.h"
 #include "platform/PrinterStatus.h"
 
@@ -172,7 +173,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     bool runHeld = false;
     if (m_database) {
         const QString userName = GlobalData::instance()->userName();
-        if (m_database->storePrintRun(run.history, run.checks, userName) < 1) {
+        if (PrintRunPages::storeRun(m_database, run.history, run.checks, userName) < 1) {
             unbooked->addRun(m_database, run.history, run.checks, userName);
             runHeld = true;
         }

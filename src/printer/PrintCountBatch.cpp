@@ -211,6 +211,21 @@ bool settleTakeOffs(const QString &filePath, bool *diskFull)
     return !left;
 }
 
+int settleAllTakeOffs()
+{
+    QStringList files;
+    {
+        QMutexLocker lock(&heldMutex);
+        for (const HeldTakeOff &t : qAsConst(heldTakeOffs()))
+            if (!files.contains(t.filePath))
+                files << t.filePath;
+    }
+    for (const QString &file : qAsConst(files))
+        settleTakeOffs(file);
+    QMutexLocker lock(&heldMutex);
+    return heldTakeOffs().size();
+}
+
 bool takeOffHeld(const QString &filePath)
 {
     QMutexLocker lock(&heldMutex);

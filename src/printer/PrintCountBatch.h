@@ -105,6 +105,8 @@ void holdTakeOff(const QString &filePath, const QString &key,
 bool settleTakeOffs(const QString &filePath, bool *diskFull = nullptr);
 // Whether a take-off of the file is held.
 bool takeOffHeld(const QString &filePath);
+// Tries the held take-offs of every file again; how many stay held.
+int settleAllTakeOffs();
 
 // The error lines of the log: an unreadable reply with the batch's numbers,
 // and the refused numbers of a counted reply.

@@ -4,6 +4,7 @@
 
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
+#include "database/PrintRunPages.h"
 
 UnbookedPrints *UnbookedPrints::instance()
 {
@@ -78,7 +79,7 @@ bool UnbookedPrints::book(DatabaseOperator *db)
             continue;
         }
         const HeldRun &run = m_runs.at(i);
-        if (db->storePrintRun(run.history, run.checks, run.userName) < 1)
+        if (PrintRunPages::storeRun(db, run.history, run.checks, run.userName) < 1)
             return false;
         m_runs.removeAt(i);
     }
