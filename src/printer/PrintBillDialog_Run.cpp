@@ -169,15 +169,19 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
 
     printrun::completeHistory(run.history);
     // The run's row and its labels, whole: a file that refuses them keeps
-    // them waiting with the labels it refused (UnbookedPrints).
+    // them waiting with the labels it refused (UnbookedPrints). The events
+    // waiting run first, and may delete the dialog: the run's records are
+    // stored all the same.
+    const QPointer<DatabaseOperator> database(m_database);
+    const QString userName = GlobalData::instance()->userName();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     bool runHeld = false;
-    if (m_database) {
-        const QString userName = GlobalData::instance()->userName();
-        if (PrintRunPages::storeRun(m_database, run.history, run.checks, userName) < 1) {
-            unbooked->addRun(m_database, run.history, run.checks, userName);
-            runHeld = true;
-        }
+    if (database && PrintRunPages::storeRun(database, run.history, run.checks, userName) < 1) {
+        unbooked->addRun(database, run.history, run.checks, userName);
+        runHeld = true;
     }
+    if (!alive)
+        return false;
     QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
 
     const QString summary = printrun::summaryText(counters);
