@@ -870,6 +870,18 @@
         <source>还有%1批打印次数未收到回复，最多再等%2秒。</source>
         <translation>%1 batch(es) of print counts still without a reply; at most %2 s more.</translation>
     </message>
+    <message>
+        <source>若未收到回复就退出，其中%1批打印次数下次上传时可能被重复计算。</source>
+        <translation>Exit without their replies and %1 of these batches may be counted twice at the next upload.</translation>
+    </message>
+    <message>
+        <source>未收到打印次数上传的回复</source>
+        <translation>No reply came to the uploaded print counts</translation>
+    </message>
+    <message>
+        <source>%1批打印次数可能已被计入，下次上传时可能被重复计算。</source>
+        <translation>%1 batch(es) of print counts may already have been counted and may be counted twice at the next upload.</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
@@ -3972,6 +3984,14 @@ label templates and system settings.
         <source>打印机脱机状态, 请检查后重试!!</source>
         <translation>The printer is offline. Check it and try again!!</translation>
     </message>
+    <message>
+        <source>记录打印状态失败。</source>
+        <translation>Could not record the print status.</translation>
+    </message>
+    <message>
+        <source>本次打印记录将在可写入后补记。</source>
+        <translation>This run&apos;s record will be added once it can be written.</translation>
+    </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
@@ -3994,6 +4014,14 @@ label templates and system settings.
     <message>
         <source>数据同步失败, 请重试！</source>
         <translation>Data sync failed. Please try again!</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>保存打印次数失败。</source>
+        <translation>Could not save the print counts.</translation>
     </message>
 </context>
 <context>
@@ -10218,6 +10246,10 @@ The surcharge is confirmed only at delivery.</translation>
     <message>
         <source>打印机未就绪，以下%1条订单未打印：%2</source>
         <translation>The printer is not ready. Orders not printed (%1): %2</translation>
+    </message>
+    <message>
+        <source>以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
+        <translation>The following %1 label(s) were printed but could not be recorded as printed: %2. Printing has stopped; they will be recorded, and their print counts uploaded, once the file can be written. Do not print them again.</translation>
     </message>
 </context>
 <context>

@@ -870,6 +870,18 @@
         <source>还有%1批打印次数未收到回复，最多再等%2秒。</source>
         <translation>還有%1批列印次數未收到回覆，最多再等%2秒。</translation>
     </message>
+    <message>
+        <source>若未收到回复就退出，其中%1批打印次数下次上传时可能被重复计算。</source>
+        <translation>若未收到回覆就退出，其中%1批列印次數下次上傳時可能被重複計算。</translation>
+    </message>
+    <message>
+        <source>未收到打印次数上传的回复</source>
+        <translation>未收到列印次數上傳的回覆</translation>
+    </message>
+    <message>
+        <source>%1批打印次数可能已被计入，下次上传时可能被重复计算。</source>
+        <translation>%1批列印次數可能已被計入，下次上傳時可能被重複計算。</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
@@ -3972,6 +3984,14 @@
         <source>打印机脱机状态, 请检查后重试!!</source>
         <translation>印表機離線狀態, 請檢查後重試!!</translation>
     </message>
+    <message>
+        <source>记录打印状态失败。</source>
+        <translation>記錄列印狀態失敗。</translation>
+    </message>
+    <message>
+        <source>本次打印记录将在可写入后补记。</source>
+        <translation>本次列印記錄將在可寫入後補記。</translation>
+    </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
@@ -3994,6 +4014,14 @@
     <message>
         <source>数据同步失败, 请重试！</source>
         <translation>資料同步失敗, 請重試！</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>保存打印次数失败。</source>
+        <translation>儲存列印次數失敗。</translation>
     </message>
 </context>
 <context>
@@ -10206,6 +10234,10 @@
     <message>
         <source>打印机未就绪，以下%1条订单未打印：%2</source>
         <translation>印表機未就緒，以下%1筆訂單未列印：%2</translation>
+    </message>
+    <message>
+        <source>以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
+        <translation>以下%1張面單已列印，但未能記為已列印：%2。列印已停止；可寫入後將自動補記並上傳列印次數，請勿重複列印。</translation>
     </message>
 </context>
 <context>

@@ -172,8 +172,10 @@ bool DatabaseOperator::deletePrintCounts(const QList<PrintCountRecord> &sent)
 }
 
 bool deletePrintCountsIn(const QString &filePath, const QString &key,
-                         const QList<PrintCountRecord> &sent)
+                         const QList<PrintCountRecord> &sent, bool *diskFull)
 {
+    if (diskFull)
+        *diskFull = false;
     if (sent.isEmpty())
         return true;
     if (filePath.isEmpty() || !QFileInfo(filePath).isFile())
@@ -187,6 +189,9 @@ bool deletePrintCountsIn(const QString &filePath, const QString &key,
         if (db.open() && sqlCipherSetKey(db, key)) {
             QMutexLocker lock(&printCountsMutex);
             ok = takeOffCounts(db, sent);
+            const SqlCipherDriver *driver = sqlCipherDriver(db);
+            if (!ok && diskFull && driver)
+                *diskFull = isDiskFull(driver->lastWriteError());
         }
         db.close();
     }

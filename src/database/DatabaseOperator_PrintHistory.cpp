@@ -5,6 +5,8 @@
 
 #include "DatabaseOperator.h"
 #include "SchemaStatements.h"
+#include "SqlStatement.h"
+#include "TableRowWriter.h"
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -129,6 +131,54 @@ qint64 newestRunAt(DatabaseOperator *db, const QString &printTime)
         || !query.next())
         return 0;
     return query.value(0).toLongLong();
+}
+
+qint64 storeRun(DatabaseOperator *database, const PrintHistoryRecord &history,
+                const QList<PrintCheckRecord> &checks, const QString &userName)
+{
+    if (!database)
+        return 0;
+    const QSqlDatabase db = database->systemDatabase();
+    qint64 runId = 0;
+    const bool stored = DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery query(db);
+        if (!runBound(query,
+                      QStringLiteral("insert into print_history_table(print_time, user_name, "
+                                     "waybill_counts,mother_child_counts, mother_waybill_counts, "
+                                     "child_waybill_counts,signback_waybill_counts, "
+                                     "invoice_waybill_counts) values(?, ?, ?, ?, ?, ?, ?, ?);"),
+                      {boundText(history.printTime), boundText(userName),
+                       boundText(history.waybillCounts), boundText(history.motherChildCounts),
+                       boundText(history.motherWaybillCounts),
+                       boundText(history.childWaybillCounts),
+                       boundText(history.signbackWaybillCounts),
+                       boundText(history.invoiceWaybillCounts)}))
+            return false;
+        runId = query.lastInsertId().toLongLong();
+        if (runId < 1)
+            return false;
+        TableRowWriter insert(
+            db, QStringLiteral("insert into print_check_table(user_name, print_time, "
+                               "print_sequence, print_lable,waybill_no, se_name, re_name, "
+                               "package_counts, is_signback_waybill,is_invoice_waybill, run_id) "
+                               "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"));
+        for (const PrintCheckRecord &record : checks) {
+            if (insert.write({boundText(userName), boundText(record.printTime),
+                              boundText(record.printSequence), boundText(record.printLabel),
+                              boundText(record.waybillNo), boundText(record.senderName),
+                              boundText(record.receiverName), boundText(record.packageCounts),
+                              record.isSignbackWaybill ? QStringLiteral("1") : QStringLiteral("0"),
+                              record.isInvoiceWaybill ? QStringLiteral("1") : QStringLiteral("0"),
+                              runId})
+                != TableRowWriter::Written)
+                return false;
+        }
+        return true;
+    });
+    if (!stored)
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+                   QStringLiteral("数据库操作失败， SQL[insert into print_history_table]"));
+    return stored ? runId : 0;
 }
 
 bool claimRunLabels(DatabaseOperator *db, const QString &printTime, qint64 runId)

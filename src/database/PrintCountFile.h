@@ -11,7 +11,8 @@
 // from, open now or not. A reply that comes after the session ended settles
 // its own user's file, never the next one's. It takes printCountsMutex
 // around the write only (not while the file opens).
-// False when the file is missing or cannot be opened with the key (the rows
-// then stay).
+// False when the file is missing or cannot be opened with the key, or
+// refused the write (the rows then stay); *diskFull then tells whether it
+// refused it on a full disk.
 bool deletePrintCountsIn(const QString &filePath, const QString &key,
-                         const QList<PrintCountRecord> &sent);
+                         const QList<PrintCountRecord> &sent, bool *diskFull = nullptr);

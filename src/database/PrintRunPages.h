@@ -36,6 +36,11 @@ qint64 historyRunId(DatabaseOperator *db, int rowNum);
 // The key of the user's newest run of printTime (the one just stored); 0
 // when there is none.
 qint64 newestRunAt(DatabaseOperator *db, const QString &printTime);
+// A print run of userName, whole or not at all: its history row and its
+// labels, keyed to that row. The row's key; 0 when the file refused it
+// (nothing written).
+qint64 storeRun(DatabaseOperator *db, const PrintHistoryRecord &history,
+                const QList<PrintCheckRecord> &checks, const QString &userName);
 // Gives the user's labels of printTime that no run claims yet to the run.
 bool claimRunLabels(DatabaseOperator *db, const QString &printTime, qint64 runId);
 // The counts of the user's run runId into record (its print time too), as

@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/sqlcipher/SqlCipherKeys.h"
 #include "printer/CPrintCountsProcesser.h"
+#include "printer/PrintCountBatch.h"
 #include "printer/PrintCountPost.h"
 #include "settings/addressbook/Controller.h"
 #include "tool/PullSignback_controller.h"
@@ -357,7 +358,7 @@ void CManager::stopSessionWorkers()
             uploader->deleteLater();
         PrintCountPost::keepUntilDone(
             uploader, [uploader] { return uploader->replyWaitLeftMs(); },
-            [uploader] { uploader->giveUp(); });
+            [uploader] { uploader->giveUp(); }, [uploader] { return uploader->addingBatchOut(); });
     }
 }
 
@@ -410,6 +411,12 @@ bool CManager::waitForSessionEnd(int ms)
 // a batch is one whose answer never came: its counts stay in the user's file
 // and go with the next upload, as after a time-out. A reply already read
 // is still taken off the file first.
+// The gateway adds the counts of the order list and of child waybills to
+// what it holds and has no path that tells which it holds: such a batch that
+// it took and whose reply never came is counted twice when it goes again.
+// The window says so before the clerk gives the wait up, and, when the wait
+// ends by itself with such batches unanswered, says so once more for a
+// while (kExitNoticeMs) before the exit goes on.
 void CManager::waitForExitWork(int ms)
 {
     if (!addressSyncEnding() && PrintCountPost::workLeft() == 0)
@@ -422,8 +429,12 @@ void CManager::waitForExitWork(int ms)
     QEventLoop loop;
     QTimer check;
     QDeadlineTimer told = limit; // the end last told to the observer
+    // Batches whose counts add up and whose answer never came, by the end.
+    const int unansweredBefore = PrintCountPost::unansweredAddingBatches();
+    int addingOut = 0;
     const auto look = [&] {
         const int batches = PrintCountPost::workLeft();
+        addingOut = PrintCountPost::workAddingCountsOut();
         if ((batches == 0 && !addressSyncEnding()) || limit.hasExpired()) {
             loop.quit();
             return;
@@ -452,18 +463,64 @@ void CManager::waitForExitWork(int ms)
                 window->button()->setEnabled(false);
                 CLIENT_LOG("运行", "窗口主体",
                            QStringLiteral("退出时不再等待打印次数的回复，未收到回复的留待下次上传"));
+                if (addingOut > 0)
+                    CLIENT_LOG("运行", "窗口主体",
+                               QStringLiteral("%1批打印次数未收到回复，下次上传时可能被重复计算")
+                                   .arg(addingOut));
                 PrintCountPost::giveUpWorkLeft();
             });
         }
         window->setDetail(tr("还有%1批打印次数未收到回复，最多再等%2秒。")
                               .arg(batches)
                               .arg((batchWaitMs + 999) / 1000));
+        window->setWarning(addingOut > 0 ? exitWarningText(addingOut) : QString());
         if (!window->isVisible())
             window->showCentred();
     };
     connect(&check, &QTimer::timeout, &loop, look);
     check.start(100);
     loop.exec();
+    check.stop();
+    if (givenUp)
+        return; // told before the clerk gave the wait up
+    // Ended by itself: the batches' time-outs, or the exit's limit with
+    // batches still out (they end with the process).
+    const int unanswered = PrintCountPost::unansweredAddingBatches() - unansweredBefore
+                           + (limit.hasExpired() ? PrintCountPost::workAddingCountsOut() : 0);
+    if (unanswered <= 0)
+        return;
+    CLIENT_LOG("运行", "窗口主体",
+               QStringLiteral("退出时%1批打印次数未收到回复，下次上传时可能被重复计算")
+                   .arg(unanswered));
+    showExitNotice(window, unanswered);
+}
+
+QString CManager::exitWarningText(int batches)
+{
+    return tr("若未收到回复就退出，其中%1批打印次数下次上传时可能被重复计算。").arg(batches);
+}
+
+void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, int batches)
+{
+    if (!window)
+        window = std::make_unique<WaitWindow>(tr("提示"), QString(), QString());
+    window->setTexts(tr("未收到打印次数上传的回复"),
+                     tr("%1批打印次数可能已被计入，下次上传时可能被重复计算。").arg(batches),
+                     tr("确定"));
+    window->setWarning(QString());
+    // The button now only closes the notice.
+    disconnect(window.get(), &WaitWindow::buttonClicked, this, nullptr);
+    if (m_exitBoundObserver)
+        m_exitBoundObserver(kExitNoticeMs);
+    QEventLoop loop;
+    QTimer::singleShot(kExitNoticeMs, &loop, &QEventLoop::quit);
+    connect(window.get(), &WaitWindow::buttonClicked, &loop, &QEventLoop::quit);
+    if (window->isVisible())
+        window->adjustSize();
+    else
+        window->showCentred();
+    loop.exec();
+    window->hide();
 }
 
 bool CManager::sessionWindowBusy() const
@@ -615,6 +672,13 @@ void CManager::shutdown()
     // time-outs and take what the gateway took off their users' files. The
     // event loop runs meanwhile.
     waitForExitWork(kSessionEndLimitMs);
+    // Counts the gateway accepted whose rows the file refused to take off
+    // (a full disk) get a last try: left in the file, they would go again
+    // with the next process's upload.
+    if (const int held = PrintCountBatch::settleAllTakeOffs())
+        CLIENT_LOG("错误", "窗口主体",
+                   QStringLiteral("%1批已被接受的打印次数未能从本地删除，下次上传时会重复计算")
+                       .arg(held));
     // Not beyond the application object: the read logs what it refuses.
     addressDataRead().read.waitForFinished();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "MainWindow.h"
 
@@ -18,6 +19,7 @@ class QDateTime;
 class QThread;
 class QTimer;
 class QWidget;
+class WaitWindow;
 
 // Province → city → districts, read from "pcd.csv" after the first login.
 using RegionTable = QMap<QString, QMap<QString, QStringList>>;
@@ -42,6 +44,10 @@ public:
     // How long the exit waits for print-count replies before it says so in
     // a window of its own (most replies come sooner).
     static constexpr int kExitWindowDelayMs = 300;
+    // How long the exit's window, when the wait ended by itself with
+    // print counts unanswered, says so before the exit goes on (unless the
+    // clerk closes it first).
+    static constexpr int kExitNoticeMs = 8000;
 
     // The process's manager. Tests may build managers of their own.
     static CManager *instance();
@@ -85,7 +91,10 @@ public:
     // a small window says so (how many, how long at most) and offers
     // "立即退出": the batches whose answer has not come are given up, their
     // counts stay in the user's file for the next upload. The window goes
-    // by itself when the replies come.
+    // by itself when the replies come. Batches the gateway adds up and may
+    // have taken are named in the window as ones that may be counted twice,
+    // and when the wait ends by itself with such batches unanswered the
+    // window says so for kExitNoticeMs.
     void shutdown();
 
     // Whether appDir/data/<md5Hex>.db is a regular file. An empty name is
@@ -118,7 +127,8 @@ public:
     void setBeforeLoginDialog(std::function<void()> call) { m_beforeLoginDialog = std::move(call); }
     // Told, while the exit waits (shutdown()), within how many ms it will
     // have ended at the latest, each time that comes sooner than told
-    // before (the program notes it for a start meanwhile).
+    // before, and once more when a notice at the wait's end lengthens it
+    // (the program notes it for a start meanwhile).
     void setExitBoundObserver(std::function<void(qint64 ms)> call)
     {
         m_exitBoundObserver = std::move(call);
@@ -156,6 +166,11 @@ private:
     bool addressSyncEnding() const;
     // The exit's wait of shutdown().
     void waitForExitWork(int ms);
+    static QString exitWarningText(int batches);
+    // The window of the exit's wait (made when there is none) says that
+    // `batches` batches may be counted twice, until the clerk closes it or
+    // kExitNoticeMs passed.
+    void showExitNotice(std::unique_ptr<WaitWindow> &window, int batches);
     void loadTranslation();
 
     bool m_userDatabaseExisted = true;

@@ -11,6 +11,13 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace {
+
+constexpr int kMinimumWidth = 380;
+constexpr int kWarningWidth = 470;
+
+} // namespace
+
 WaitWindow::WaitWindow(const QString &title, const QString &text, const QString &buttonText,
                        QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -21,7 +28,8 @@ WaitWindow::WaitWindow(const QString &title, const QString &text, const QString 
     setStyleSheet(QStringLiteral("QWidget#WaitWindow{background:white;border:1px solid #afdfdfdf;}"
                                  "QWidget#WaitWindow QLabel{background:transparent;border:none;}")
                   + QStringLiteral("QLabel#waitText{color:black;}QLabel#waitDetail{")
-                  + Styles::smallText("#838383") + QLatin1Char('}'));
+                  + Styles::smallText("#838383") + QStringLiteral("}QLabel#waitWarning{")
+                  + Styles::smallText("red") + QLatin1Char('}'));
 
     m_titleBar = new TitleBar(QStringLiteral(":/images/settings/info.png"), title, this);
     m_titleBar->setBackgroundColor(QColor(28, 129, 219));
@@ -35,6 +43,11 @@ WaitWindow::WaitWindow(const QString &title, const QString &text, const QString 
     m_detail = new QLabel(this);
     m_detail->setObjectName(QStringLiteral("waitDetail"));
     m_detail->setAlignment(Qt::AlignCenter);
+    m_warning = new QLabel(this);
+    m_warning->setObjectName(QStringLiteral("waitWarning"));
+    m_warning->setAlignment(Qt::AlignCenter);
+    m_warning->setWordWrap(true);
+    m_warning->hide();
 
     m_button = new QPushButton(buttonText, this);
     m_button->setObjectName(QStringLiteral("waitButton"));
@@ -54,6 +67,7 @@ WaitWindow::WaitWindow(const QString &title, const QString &text, const QString 
     inner->setSpacing(10);
     inner->addWidget(m_text);
     inner->addWidget(m_detail);
+    inner->addWidget(m_warning);
     inner->addSpacing(5);
     inner->addLayout(buttonRow);
 
@@ -62,7 +76,7 @@ WaitWindow::WaitWindow(const QString &title, const QString &text, const QString 
     layout->setSpacing(0);
     layout->addWidget(m_titleBar);
     layout->addLayout(inner);
-    setMinimumWidth(380);
+    setMinimumWidth(kMinimumWidth);
 }
 
 void WaitWindow::showCentred(int placesBelow)
@@ -80,6 +94,31 @@ void WaitWindow::showCentred(int placesBelow)
 void WaitWindow::setDetail(const QString &detail)
 {
     m_detail->setText(detail);
+}
+
+void WaitWindow::setWarning(const QString &warning)
+{
+    if (m_warning->text() == warning && m_warning->isHidden() == warning.isEmpty())
+        return;
+    m_warning->setText(warning);
+    m_warning->setVisible(!warning.isEmpty());
+    // Wide enough for a warning of a line in Chinese; longer ones wrap.
+    setMinimumWidth(warning.isEmpty() ? kMinimumWidth : kWarningWidth);
+    if (isVisible())
+        adjustSize();
+}
+
+void WaitWindow::setTexts(const QString &text, const QString &detail, const QString &buttonText)
+{
+    m_text->setText(text);
+    m_detail->setText(detail);
+    m_button->setText(buttonText);
+    m_button->setEnabled(true);
+}
+
+QString WaitWindow::warning() const
+{
+    return m_warning->isHidden() ? QString() : m_warning->text();
 }
 
 QString WaitWindow::text() const

@@ -10,7 +10,8 @@ class TitleBar;
 // The small window of a wait the program shows while it has no other window:
 // the exit waiting for replies still out, a start waiting for the client
 // that is ending. Frameless and white with the blue title bar of the message
-// boxes, a text, a line on how long it may last and one button. The button,
+// boxes, a text, a line on how long it may last, a warning line when there is
+// something to warn of, and one button. The button,
 // and the title bar's close button, emit buttonClicked(); the window itself
 // stays until its owner hides it. It decides nothing.
 class WaitWindow : public QWidget
@@ -22,12 +23,19 @@ public:
                QWidget *parent = nullptr);
 
     void setDetail(const QString &detail);
+    // A line in red under the detail; empty hides it.
+    void setWarning(const QString &warning);
+    // The text, the detail and the button's text at once (a wait that has
+    // ended and says how).
+    void setTexts(const QString &text, const QString &detail, const QString &buttonText);
     // Shows the window in the middle of the primary screen, moved down by
     // its own height and more for each place below (two such windows of
     // two processes then both stay in sight).
     void showCentred(int placesBelow = 0);
     QString text() const;
     QString detail() const;
+    // The warning shown; empty when none is.
+    QString warning() const;
     QPushButton *button() const { return m_button; }
 
 signals:
@@ -41,5 +49,6 @@ private:
     TitleBar *m_titleBar = nullptr;
     QLabel *m_text = nullptr;
     QLabel *m_detail = nullptr;
+    QLabel *m_warning = nullptr;
     QPushButton *m_button = nullptr;
 };

@@ -74,11 +74,23 @@ bool PrintCountUpload::begin()
     m_current = 0;
     // Rows another upload has out are its own: they are not sent twice.
     releaseClaim();
-    m_claimed = PrintCountBatch::claim(m_db, {m_kind}, this);
     if (m_db) {
         m_filePath = DatabaseOperator::userDatabasePath(m_db->userName());
         m_key = m_db->databaseKey();
+        // What the gateway accepted and the file refused to take off goes
+        // first: until it is written, nothing goes out.
+        bool full = false;
+        if (!PrintCountBatch::settleTakeOffs(m_filePath, &full)) {
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                       QStringLiteral("删除本地打印次数失败，本次不上传打印次数"));
+            m_batches.clear();
+            m_finished = true;
+            m_result = false;
+            diskMessage(full);
+            return false;
+        }
     }
+    m_claimed = PrintCountBatch::claim(m_db, {m_kind}, this);
     m_batches = batches(m_claimed, batchSize());
     if (m_batches.isEmpty()) {
         m_finished = true;
@@ -126,6 +138,25 @@ void PrintCountUpload::sendCurrent(QObject *context, std::function<void(bool)> r
     m_post->send(GlobalData::hostUrl() + path());
 }
 
+void PrintCountUpload::holdTakeOff(const QList<PrintCountRecord> &taken, bool diskFull)
+{
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, QStringLiteral("删除本地打印次数失败！"));
+    // The gateway has them: held until their take-off is written, never sent
+    // again (PrintCountBatch::holdTakeOff).
+    PrintCountBatch::holdTakeOff(m_filePath, m_key, taken, this);
+    diskMessage(diskFull);
+}
+
+void PrintCountUpload::diskMessage(bool diskFull)
+{
+    if (m_sessionEnding)
+        return;
+    message_box::information(m_parent, tr("提示"),
+                             diskFull ? DatabaseOperator::diskFullText()
+                                      : tr("保存打印次数失败。"),
+                             tr("确定"));
+}
+
 bool PrintCountUpload::finish(bool result)
 {
     m_finished = true;
@@ -152,7 +183,10 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
         outcome.answered = true;
         outcome.reply = GatewayReply::read(*replyBody);
         outcome.answer = PrintCountBatch::read(outcome.reply, m_batches.at(m_current));
+        if (m_db)
+            m_db->clearUserFileWriteError();
         outcome.takenOff = deleteTaken(outcome.answer.taken);
+        outcome.diskFull = !outcome.takenOff && m_db && m_db->userFileFull();
     }
     return apply(outcome);
 }
@@ -172,8 +206,7 @@ bool PrintCountUpload::apply(const PrintCountPost::Outcome &outcome)
     switch (answer.kind) {
     case PrintCountBatch::Answer::Accepted:
         if (!outcome.takenOff) {
-            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-                       QStringLiteral("删除本地打印次数失败！"));
+            holdTakeOff(answer.taken, outcome.diskFull);
             m_failures += answer.accepted;
             return finish(false);
         }
@@ -196,8 +229,7 @@ bool PrintCountUpload::apply(const PrintCountPost::Outcome &outcome)
         m_successes += answer.accepted;
         m_failures += answer.failed;
         if (!outcome.takenOff) {
-            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-                       QStringLiteral("删除本地打印次数失败！"));
+            holdTakeOff(answer.taken, outcome.diskFull);
             return finish(false);
         }
         if (!answer.refused.isEmpty()) {

@@ -52,7 +52,10 @@ public:
     int batchSize() const { return kindBatchSize(m_kind); }
 
     // Reads the unsent counts. False when there is nothing to send: the
-    // upload is then finished with the result true and sends nothing.
+    // upload is then finished with the result true and sends nothing; or
+    // when a take-off of counts the gateway accepted is still held and the
+    // file refuses it again (PrintCountBatch::settleTakeOffs): finished,
+    // false, the clerk told, and nothing sent.
     bool begin();
     // The body of the batch to send now.
     QByteArray currentBody() const;
@@ -108,6 +111,10 @@ private:
     bool apply(const PrintCountPost::Outcome &outcome);
     void releaseClaim();
     void message(const QString &text);
+    // What the gateway accepted and the file refused to take off.
+    void holdTakeOff(const QList<PrintCountRecord> &taken, bool diskFull);
+    // Tells the clerk that the user's file refused a write (on a full disk).
+    void diskMessage(bool diskFull);
     // Ends the upload with the result; logs the summary.
     bool finish(bool result);
 

@@ -1,4 +1,5 @@
 #include "CPrintCountsProcesser.h"
+#include "PrintCountPost.h"
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -59,6 +60,12 @@ int CPrintCountsProcesser::replyWaitLeftMs() const
     return m_timer ? int(qMax<qint64>(0, m_replyDeadline.remainingTime())) : 0;
 }
 
+bool CPrintCountsProcesser::addingBatchOut() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_timer && !m_grabbedOut && m_replyDeadline.remainingTime() != 0;
+}
+
 void CPrintCountsProcesser::giveUp()
 {
     shortenWaitSoon(0);
@@ -93,11 +100,18 @@ void CPrintCountsProcesser::run()
         m_key = m_db->databaseKey();
         m_successCount = 0;
         m_errorCount = 0;
+        // What the gateway accepted and the file refused to take off goes
+        // first: until it is written, nothing of this file goes out.
+        const bool settled = PrintCountBatch::settleTakeOffs(m_filePath);
+        if (!settled)
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                       QStringLiteral("删除本地打印次数失败，本次不上传打印次数"));
         const QList<PrintCountRecord> listed =
-            m_db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1}));
+            settled ? m_db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1}))
+                    : QList<PrintCountRecord>();
         if (!listed.isEmpty() && !m_stopping)
             uploadCounts(listed, false);
-        if (!m_stopping) {
+        if (settled && !m_stopping && !PrintCountBatch::takeOffHeld(m_filePath)) {
             m_successCount = 0;
             m_errorCount = 0;
             const QList<PrintCountRecord> grabbed =
@@ -112,7 +126,10 @@ void CPrintCountsProcesser::run()
 
 void CPrintCountsProcesser::uploadCounts(const QList<PrintCountRecord> &rows, bool grabbed)
 {
-    for (int i = 0; i < rows.size() && !m_stopping; i += kBatchSize) {
+    // A take-off the file refused stops the run: no next batch goes.
+    for (int i = 0;
+         i < rows.size() && !m_stopping && !PrintCountBatch::takeOffHeld(m_filePath);
+         i += kBatchSize) {
         // Each batch is claimed as it goes out, with the counts the rows hold
         // now; rows a page's upload has out, or has sent meanwhile, are left
         // out (PrintCountBatch::claimOf).
@@ -167,6 +184,7 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
         // the next session would send it again).
         QMutexLocker lock(&m_lock);
         m_timer = &timer;
+        m_grabbedOut = grabbed;
         timer.start(m_timeoutMs);
         m_replyDeadline.setRemainingTime(m_timeoutMs);
         if (m_waitCapMs >= 0)
@@ -183,12 +201,15 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
         disconnect(reply, nullptr, &loop, nullptr);
         reply->abort();
         reply->deleteLater();
+        PrintCountPost::noteUnanswered(!grabbed);
         if (!m_stopping)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("[请求] 同步本地打印次数超时！"));
         return;
     }
     timer.stop();
+    if (reply->error() != QNetworkReply::NoError)
+        PrintCountPost::noteUnanswered(!grabbed); // the gateway may have taken it
     handleBatchReply(reply, batch);
 }
 
@@ -196,9 +217,12 @@ void CPrintCountsProcesser::deleteRows(const QList<PrintCountRecord> &rows)
 {
     if (rows.isEmpty())
         return;
-    if (!deletePrintCountsIn(m_filePath, m_key, rows))
-        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-                   QStringLiteral("删除本地打印次数失败！"));
+    if (deletePrintCountsIn(m_filePath, m_key, rows))
+        return;
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, QStringLiteral("删除本地打印次数失败！"));
+    // The gateway has them: they stay claimed until their take-off is
+    // written, and never go again.
+    PrintCountBatch::holdTakeOff(m_filePath, m_key, rows, this);
 }
 
 void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,

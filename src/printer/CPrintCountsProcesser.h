@@ -61,6 +61,9 @@ public:
     // How long, at most, the run still waits for the reply of its batch out
     // (0 when none is out).
     int replyWaitLeftMs() const;
+    // Whether a batch is out whose counts add up at the gateway (kinds 0 and
+    // 1, PrintCountPost::addsCounts()).
+    bool addingBatchOut() const;
     // The end of the session, and the reply of the batch out is no longer
     // waited for: its request is abandoned and its rows stay in the file for
     // the next upload; a reply already read is still settled. The run then
@@ -98,13 +101,14 @@ private:
     DatabaseOperator *m_db;
     std::atomic_int m_timeoutMs{kDefaultTimeoutMs};
     std::atomic_bool m_stopping{false};
-    mutable QMutex m_lock; // guards m_token, m_timer, m_replyDeadline and the setting of m_stopping
+    mutable QMutex m_lock; // guards m_token, m_timer, m_replyDeadline, m_grabbedOut and the setting of m_stopping
     QString m_token;
     // The user's file the run reads and settles (set on the run's thread).
     QString m_filePath;
     QString m_key;
     QTimer *m_timer = nullptr; // the wait for the reply out, on the run's thread
     QDeadlineTimer m_replyDeadline; // when that wait ends
+    bool m_grabbedOut = false;      // the batch out is of grabbed orders
     // The longest the wait for a reply may still last once the run is told
     // to end early (the destructor, giveUp()); -1: its own time-out.
     int m_waitCapMs = -1;

@@ -150,6 +150,10 @@ private:
     // waiting (repaints, timers, replies) run, user input waits until the run
     // has ended. False when one of them deleted the dialog.
     static bool processPendingEvents(const QPointer<PrintBillDialog> &dialog);
+    // Tells the clerk that the user's file refused to book: the labels that
+    // came out and are held (UnbookedPrints), or, without any, the run's
+    // record.
+    void tellUnbooked(const QStringList &labels);
 
     DatabaseOperator *m_database;
     QString m_tableName;
@@ -163,6 +167,8 @@ private:
     bool m_running = false;
     QStringList m_unprintedWaybills;
     int m_printedBatches = 0;
+    // The file refused to book a printed label: the run stops.
+    bool m_bookingRefused = false;
 
     TitleBar *m_titleBar = nullptr;
     QPushButton *m_printButton = nullptr;

@@ -6,6 +6,7 @@
 
 #include "CBasePrinter.h"
 #include "PrinterFactory.h"
+#include "UnbookedPrints.h"
 #include "printdata/RouteLabelFetcher.h"
 
 #include "common/ClientLog.h"
@@ -78,6 +79,16 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     if (templateId < 1)
         return false;
 
+    // Labels of an earlier run that the file refused to book are booked
+    // first: while it still refuses them, nothing more prints.
+    if (m_database)
+        m_database->clearUserFileWriteError();
+    UnbookedPrints *unbooked = UnbookedPrints::instance();
+    if (m_database && unbooked->isHeld(m_database) && !unbooked->book(m_database)) {
+        tellUnbooked(unbooked->labels(m_database));
+        return false;
+    }
+
     if (!checkPrinterReady(m_printerName)) {
         showTip(m_printButton, tr("连接打印机失败， 请检查打印机是否正常工作!"));
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
@@ -127,9 +138,13 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
 
     m_unprintedWaybills.clear();
     m_printedBatches = 0;
+    m_bookingRefused = false;
     QSet<bool> printed;
     const QList<printrun::Batch> batches = printrun::batches(m_seqIds.size());
     for (int b = 0; b < batches.size(); ++b) {
+        // A label the file refused to book stops the run.
+        if (m_bookingRefused)
+            break;
         if (b > 0 && !processPendingEvents(alive))
             return false;
         printed.insert(printOrders(batches.at(b).first, batches.at(b).last, templateType,
@@ -153,16 +168,18 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     }
 
     printrun::completeHistory(run.history);
-    // Storing the history lets waiting events run, which may delete the
-    // dialog: the run's records are stored all the same.
+    // The run's row and its labels, whole: a file that refuses them keeps
+    // them waiting with the labels it refused (UnbookedPrints). The events
+    // waiting run first, and may delete the dialog: the run's records are
+    // stored all the same.
     const QPointer<DatabaseOperator> database(m_database);
-    const bool stored = database && database->insertPrintHistory(run.history);
-    const qint64 runId = stored ? PrintRunPages::newestRunAt(database, run.printTime) : 0;
-    if (database)
-        database->insertPrintChecks(run.checks);
-    // The labels belong to this run's row, whatever other run shares its second.
-    if (database && runId > 0)
-        PrintRunPages::claimRunLabels(database, run.printTime, runId);
+    const QString userName = GlobalData::instance()->userName();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bool runHeld = false;
+    if (database && PrintRunPages::storeRun(database, run.history, run.checks, userName) < 1) {
+        unbooked->addRun(database, run.history, run.checks, userName);
+        runHeld = true;
+    }
     if (!alive)
         return false;
     QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
@@ -172,6 +189,13 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     if (m_database)
         m_database->appendDbLog(summary);
     statistical_recorder::instance()->setPrintBillType(templateType);
+    // The file refused a booking: the run stopped there, and the clerk hears
+    // which labels came out without being booked.
+    if (m_bookingRefused || runHeld) {
+        tellUnbooked(unbooked->labels(m_database));
+        if (!alive)
+            return false;
+    }
     // Some batches printed, the printer refused others: say which orders
     // did not print (they keep their place in the unprinted list).
     if (!m_unprintedWaybills.isEmpty()) {
@@ -202,6 +226,12 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     QVector<QPair<QString, sTraceabilityInfo>> traced;
     // The label number of each order that prints one piece -> its seq_id.
     QHash<QString, int> pieceRows;
+    // Before each label was built: the run's history and its number of
+    // labels (a run that stops keeps what came out).
+    QVector<PrintHistoryRecord> historyAt;
+    QVector<int> checksAt;
+    // The number a label is booked under -> the label's index.
+    QHash<QString, int> bookedLabel;
     for (int i = first; i < last && i < m_seqIds.size(); ++i) {
         if (i > first && !processPendingEvents(alive))
             return false;
@@ -233,6 +263,14 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         bool mainBuilt = false;
         for (int k = firstLabel; k < endLabel; ++k) {
             const bool isMain = k == plan.mainIndex();
+            historyAt << run->history;
+            checksAt << run->checks.size();
+            if (isMain || pieced) {
+                const QString booked =
+                    pieced ? QString(piece->number).remove(QLatin1Char(' ')) : number;
+                if (!bookedLabel.contains(booked))
+                    bookedLabel.insert(booked, labels.size());
+            }
             bool traceRequested = traceable && isMain;
             bool withInvoice = m_isPrintInvoice && isMain && flow != 0;
             LabelPrintData data =
@@ -267,24 +305,42 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     const QPointer<DatabaseOperator> database(m_database);
     const QString tableName = m_tableName;
     printer->printOnA4 = m_labelData.hideBits.testBit(printrun::kPrintOnA4Bit);
-    printer->setBetweenLabels([alive] { return processPendingEvents(alive); });
     // Each order is booked as soon as its main label has gone to the print
     // queue, in a transaction of its own: a run cut short (the program ends,
-    // the dialog goes) leaves the books as the printer saw them.
+    // the dialog goes) leaves the books as the printer saw them. A booking
+    // the file refuses is held (UnbookedPrints) and stops the batch: no label
+    // follows it as if all were well. What comes out after it (the rest of
+    // a sheet) is held behind it.
+    int refusedAt = -1; // the index of the label whose booking was refused
+    const int lastLabel = labels.size() - 1;
+    const auto book = [database, tableName, &refusedAt, &bookedLabel, lastLabel](
+                          const QString &number, int seqId) {
+        if (refusedAt < 0
+            && (seqId >= 0 ? printrun::recordPrintedRow(database, tableName, seqId)
+                           : printrun::recordPrintedWaybill(database, tableName, number)))
+            return;
+        if (database)
+            UnbookedPrints::instance()->addLabel(
+                database, {tableName, number, seqId,
+                           Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+        if (refusedAt < 0)
+            refusedAt = bookedLabel.value(number, lastLabel);
+    };
+    printer->setBetweenLabels(
+        [alive, &refusedAt] { return refusedAt < 0 && processPendingEvents(alive); });
     QSet<QString> printedNumbers;
-    printer->setOnMainPrinted(
-        [database, tableName, &printedNumbers, &pieceRows](const QString &waybillNo) {
-            const QString number = QString(waybillNo).remove(QLatin1Char(' '));
-            printedNumbers.insert(number);
-            if (!pieceRows.contains(number)) // a piece is booked under its own order
-                printrun::recordPrintedWaybill(database, tableName, number);
-        });
-    printer->setOnLabelPrinted(
-        [database, tableName, &pieceRows](int, const QString &waybillNo) {
-            const auto row = pieceRows.constFind(QString(waybillNo).remove(QLatin1Char(' ')));
-            if (row != pieceRows.cend())
-                printrun::recordPrintedRow(database, tableName, *row);
-        });
+    printer->setOnMainPrinted([&printedNumbers, &pieceRows, &book](const QString &waybillNo) {
+        const QString number = QString(waybillNo).remove(QLatin1Char(' '));
+        printedNumbers.insert(number);
+        if (!pieceRows.contains(number)) // a piece is booked under its own order
+            book(number, -1);
+    });
+    printer->setOnLabelPrinted([&pieceRows, &book](int, const QString &waybillNo) {
+        const QString number = QString(waybillNo).remove(QLatin1Char(' '));
+        const auto row = pieceRows.constFind(number);
+        if (row != pieceRows.cend())
+            book(number, *row);
+    });
     CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, QStringLiteral("开始检查打印机"));
     const bool ready = printer->checkPrinterStatus();
     if (!alive)
@@ -303,6 +359,16 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         return true;
     }
     printer->print(records, rotate180);
+    if (refusedAt >= 0) {
+        // The batch stopped after that label: the run's records keep what
+        // came out.
+        m_bookingRefused = true;
+        if (refusedAt + 1 < historyAt.size()) {
+            run->history = historyAt.at(refusedAt + 1);
+            while (run->checks.size() > checksAt.at(refusedAt + 1))
+                run->checks.removeLast();
+        }
+    }
     if (!alive)
         return false;
     ++m_printedBatches;
@@ -313,6 +379,20 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     }
     counters.add(printer->printCounts);
     return true;
+}
+
+void PrintBillDialog::tellUnbooked(const QStringList &labels)
+{
+    QString text = m_database ? m_database->writeFailureText(tr("记录打印状态失败。"))
+                              : DatabaseOperator::diskFullText();
+    if (!labels.isEmpty())
+        text += QLatin1Char('\n') + printrun::unbookedMessage(labels);
+    else
+        text += QLatin1Char('\n') + tr("本次打印记录将在可写入后补记。");
+    if (m_database && !labels.isEmpty())
+        m_database->appendDbLog(QStringLiteral("以下面单已打印，未能记为已打印：")
+                                + labels.join(QLatin1Char(',')));
+    message_box::information(this, tr("提示"), text, tr("确定"));
 }
 
 void PrintBillDialog::updatePrintStatus(const QString &waybillNo)

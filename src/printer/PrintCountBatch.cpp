@@ -3,6 +3,7 @@
 #include "common/ReplyValues.h"
 #include "communication/GatewayReply.h"
 #include "database/DatabaseOperator.h"
+#include "database/PrintCountFile.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -142,6 +143,96 @@ bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken)
         return true;
     QMutexLocker lock(&printCountsMutex);
     return db && db->deletePrintCounts(taken);
+}
+
+namespace {
+
+struct HeldTakeOff
+{
+    QString filePath;
+    QString key;
+    QList<PrintCountRecord> rows;
+};
+
+// The held take-offs, in the order they were held; guarded by heldMutex,
+// which is never taken inside printCountsMutex.
+QMutex heldMutex;
+QList<HeldTakeOff> &heldTakeOffs()
+{
+    static QList<HeldTakeOff> held;
+    return held;
+}
+
+// The claim owner of the rows of held take-offs.
+const char kHeldOwner = 0;
+
+} // namespace
+
+void holdTakeOff(const QString &filePath, const QString &key,
+                 const QList<PrintCountRecord> &taken, const void *owner)
+{
+    if (taken.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&printCountsMutex);
+        // Each row stays claimed: by the upload that sent it, now by the
+        // take-off (a row no one holds is claimed anew).
+        for (const PrintCountRecord &r : taken) {
+            const QString k = claimKey(r.waybillNo, r.waybillType);
+            const auto it = claimed().find(k);
+            if (it == claimed().end() || it.value() == owner)
+                claimed().insert(k, &kHeldOwner);
+        }
+    }
+    QMutexLocker lock(&heldMutex);
+    heldTakeOffs() << HeldTakeOff{filePath, key, taken};
+}
+
+bool settleTakeOffs(const QString &filePath, bool *diskFull)
+{
+    if (diskFull)
+        *diskFull = false;
+    QMutexLocker lock(&heldMutex);
+    QList<HeldTakeOff> &held = heldTakeOffs();
+    bool left = false;
+    for (int i = 0; i < held.size();) {
+        if (held.at(i).filePath != filePath) {
+            ++i;
+            continue;
+        }
+        if (!deletePrintCountsIn(held.at(i).filePath, held.at(i).key, held.at(i).rows,
+                                 diskFull)) {
+            left = true;
+            break; // the file still refuses: the later ones wait their turn
+        }
+        release(held.at(i).rows, &kHeldOwner);
+        held.removeAt(i);
+    }
+    return !left;
+}
+
+int settleAllTakeOffs()
+{
+    QStringList files;
+    {
+        QMutexLocker lock(&heldMutex);
+        for (const HeldTakeOff &t : qAsConst(heldTakeOffs()))
+            if (!files.contains(t.filePath))
+                files << t.filePath;
+    }
+    for (const QString &file : qAsConst(files))
+        settleTakeOffs(file);
+    QMutexLocker lock(&heldMutex);
+    return heldTakeOffs().size();
+}
+
+bool takeOffHeld(const QString &filePath)
+{
+    QMutexLocker lock(&heldMutex);
+    for (const HeldTakeOff &t : qAsConst(heldTakeOffs()))
+        if (t.filePath == filePath)
+            return true;
+    return false;
 }
 
 QString path(bool grabbed)

@@ -89,6 +89,25 @@ void handOver(const QList<PrintCountRecord> &rows, const void *from, const void 
 // deletePrintCounts) under printCountsMutex.
 bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken);
 
+// Take-offs the file refused (a full disk): the gateway has accepted the
+// rows, so they must never go again, yet they are still in the table. The
+// rows pass from owner to the held take-off, whose claim keeps every upload
+// from reading them, and no upload of that file sends anything until the
+// take-off has been written (settleTakeOffs, which the uploads call before
+// they send). What a held take-off takes off is, as ever, the count that
+// was sent: prints counted meanwhile stay for the next upload. Held in this
+// process: across the uploads of every user, sessions and threads.
+void holdTakeOff(const QString &filePath, const QString &key,
+                 const QList<PrintCountRecord> &taken, const void *owner);
+// Tries the held take-offs of the file again (on the calling thread, on a
+// connection of its own); true when none of that file is held any more.
+// *diskFull: the file refused one on a full disk.
+bool settleTakeOffs(const QString &filePath, bool *diskFull = nullptr);
+// Whether a take-off of the file is held.
+bool takeOffHeld(const QString &filePath);
+// Tries the held take-offs of every file again; how many stay held.
+int settleAllTakeOffs();
+
 // The error lines of the log: an unreadable reply with the batch's numbers,
 // and the refused numbers of a counted reply.
 QString unreadableLogText(const GatewayReply &reply, const QStringList &numbers);

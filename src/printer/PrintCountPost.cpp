@@ -5,6 +5,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/PrintCountFile.h"
 
+#include <QAtomicInt>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThreadPool>
@@ -18,7 +19,10 @@ struct KeptWork
     QPointer<QObject> work;
     std::function<int()> waitLeftMs;
     std::function<void()> giveUp;
+    std::function<bool()> addsOut;
 };
+
+QAtomicInt unansweredAdding;
 
 // The work still there; what has gone is forgotten.
 QList<KeptWork> &workKept()
@@ -87,6 +91,7 @@ void PrintCountPost::replied()
     const QVector<QByteArray> replies = m_thread->getReplies();
     m_thread->wait();
     if (replies.isEmpty()) {
+        noteUnanswered(addsCounts());
         takenOff(true); // nothing to take off: the rows stay
         return;
     }
@@ -102,23 +107,28 @@ void PrintCountPost::replied()
     const QString path = m_filePath;
     const QString key = m_key;
     QThreadPool::globalInstance()->start([this, path, key, taken] {
-        const bool ok = deletePrintCountsIn(path, key, taken);
+        bool full = false;
+        const bool ok = deletePrintCountsIn(path, key, taken, &full);
         QMetaObject::invokeMethod(
-            this, [this, ok] { takenOff(ok); }, Qt::QueuedConnection);
+            this, [this, ok, full] { takenOff(ok, full); }, Qt::QueuedConnection);
     });
 }
 
-void PrintCountPost::takenOff(bool ok)
+void PrintCountPost::takenOff(bool ok, bool diskFull)
 {
     m_outcome.takenOff = ok;
+    m_outcome.diskFull = diskFull;
     m_settled = true;
     if (!m_detached) {
         emit settled(); // the owner tells what it means
         return;
     }
-    if (!ok)
+    if (!ok) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("删除本地打印次数失败！"));
+        // The gateway has them: held until their take-off is written.
+        PrintCountBatch::holdTakeOff(m_filePath, m_key, m_outcome.answer.taken, this);
+    }
     // Alone: the rows go back to the table's next upload, as they now stand.
     PrintCountBatch::release(m_batch, this);
     deleteLater();
@@ -138,13 +148,35 @@ void PrintCountPost::detach(const void *claimOwner)
         return;
     }
     keepUntilDone(
-        this, [this] { return replyWaitLeftMs(); }, [this] { giveUp(); });
+        this, [this] { return replyWaitLeftMs(); }, [this] { giveUp(); },
+        [this] { return addsCounts() && replyWaitLeftMs() > 0; });
 }
 
 void PrintCountPost::keepUntilDone(QObject *work, std::function<int()> waitLeftMs,
-                                   std::function<void()> giveUp)
+                                   std::function<void()> giveUp, std::function<bool()> addsOut)
 {
-    workKept() << KeptWork{work, std::move(waitLeftMs), std::move(giveUp)};
+    workKept() << KeptWork{work, std::move(waitLeftMs), std::move(giveUp), std::move(addsOut)};
+}
+
+int PrintCountPost::workAddingCountsOut()
+{
+    int out = 0;
+    for (const KeptWork &kept : workKept()) {
+        if (kept.work && kept.addsOut && kept.addsOut())
+            ++out;
+    }
+    return out;
+}
+
+int PrintCountPost::unansweredAddingBatches()
+{
+    return unansweredAdding.loadAcquire();
+}
+
+void PrintCountPost::noteUnanswered(bool addsCounts)
+{
+    if (addsCounts)
+        unansweredAdding.fetchAndAddOrdered(1);
 }
 
 int PrintCountPost::workLeft()

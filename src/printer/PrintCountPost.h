@@ -36,6 +36,7 @@ public:
         GatewayReply reply;
         PrintCountBatch::Answer answer;
         bool takenOff = true; // what the reply accepted has left the file
+        bool diskFull = false; // the file refused the take-off on a full disk
     };
 
     // The batch read from the user's file at filePath (opened with key);
@@ -61,14 +62,33 @@ public:
     // the next upload). A reply already read is still taken off the file.
     void giveUp();
 
+    // Whether the batch, taken by the gateway and sent again, would be
+    // counted twice: the counts of sendOrderWaybill/f60 add to what the
+    // gateway holds, and no path of the gateway tells which counts it holds;
+    // a grabbed order's count is its whole count, which sent again changes
+    // nothing.
+    bool addsCounts() const { return !m_grabbed; }
+
     // What goes on alone at the end of a session (detached posts, the
     // background upload's last run), across the process: kept until it is
     // destroyed. waitLeftMs tells how long, at most, it still waits for a
-    // reply; giveUp ends that wait (see giveUp()). Each work has at most one
-    // batch out.
+    // reply; giveUp ends that wait (see giveUp()); addsOut whether the batch
+    // out (if any) is one whose counts add up at the gateway (addsCounts()).
+    // Each work has at most one batch out.
     static void keepUntilDone(QObject *work, std::function<int()> waitLeftMs = {},
-                              std::function<void()> giveUp = {});
+                              std::function<void()> giveUp = {},
+                              std::function<bool()> addsOut = {});
     static int workLeft();
+    // How many kept works have a batch out that still waits for its reply
+    // and whose counts add up at the gateway: given up, or not answered in
+    // time, such a batch stays in its file and goes again with the next
+    // upload, and the gateway may then count it twice.
+    static int workAddingCountsOut();
+    // How many batches whose counts add up at the gateway have ended without
+    // an answer (no reply, an error, the time-out, given up) in this
+    // process: the gateway may have taken them. Only ever grows.
+    static int unansweredAddingBatches();
+    static void noteUnanswered(bool addsCounts);
     // The longest any kept work may still wait for its reply.
     static int workWaitLeftMs();
     // Gives up the wait for the replies of every kept work: the batches whose
@@ -85,7 +105,7 @@ signals:
 
 private:
     void replied();
-    void takenOff(bool ok);
+    void takenOff(bool ok, bool diskFull = false);
 
     QList<PrintCountRecord> m_batch;
     bool m_grabbed;

@@ -161,6 +161,19 @@ QString unprintedMessage(const QStringList &waybills, int shown)
         .arg(numbers);
 }
 
+QString unbookedMessage(const QStringList &waybills, int shown)
+{
+    const bool all = shown < 0 || waybills.size() <= shown;
+    const QStringList listed = all ? waybills : QStringList(waybills.mid(0, shown));
+    const QString numbers = listed.join(QCoreApplication::translate("printrun", "，"))
+                            + (all ? QString() : QCoreApplication::translate("printrun", "等"));
+    return QCoreApplication::translate(
+               "printrun", "以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后"
+                           "将自动补记并上传打印次数，请勿重复打印。")
+        .arg(waybills.size())
+        .arg(numbers);
+}
+
 QString summaryText(const PrintRunCounters &c)
 {
     return QStringLiteral("[打印机操作] 订单打印完成, 总打印数:[总数：%1，成功：%2，失败：%3]，"
@@ -221,52 +234,57 @@ namespace {
 // transaction, under the lock the print-count upload takes to read and clear
 // the queue, so the upload never sees one without the other. raise sets the
 // status with the print time; rows are the order's ser_seq_id,
-// reserved_field1 and customer_code.
-void bookPrint(DatabaseOperator *database, const QString &tableName,
+// reserved_field1 and customer_code. printTime empty: now.
+bool bookPrint(DatabaseOperator *database, const QString &tableName,
                const std::function<bool(const QString &printTime)> &raise,
-               const std::function<DatabaseOperator::Rows()> &rows, const QString &what)
+               const std::function<DatabaseOperator::Rows()> &rows, const QString &what,
+               const QString &printTime)
 {
     QMutexLocker lock(&printCountsMutex);
     const bool booked = DatabaseOperator::inTransaction(database->userDatabase(), [&] {
-        const QString printTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        return raise(printTime) && queueServerCount(database, tableName, rows(), printTime);
+        const QString time = printTime.isEmpty()
+                                 ? Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                 : printTime;
+        return raise(time) && queueServerCount(database, tableName, rows(), time);
     });
     if (!booked)
         CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
                    QStringLiteral("[打印操作] 记录打印状态失败，") + what);
+    return booked;
 }
 
 const QString kCountColumns = QStringLiteral("ser_seq_id,reserved_field1,customer_code");
 
 } // namespace
 
-void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
-                          const QString &waybillNo)
+bool recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
+                          const QString &waybillNo, const QString &printTime)
 {
     if (!database)
-        return;
-    bookPrint(
+        return false;
+    return bookPrint(
         database, tableName,
-        [&](const QString &printTime) {
+        [&](const QString &time) {
             for (const QString &table : statusTables(tableName)) {
-                if (!database->raisePrintStatus(table, waybillNo, printTime))
+                if (!database->raisePrintStatus(table, waybillNo, time))
                     return false;
             }
             return true;
         },
         [&] { return database->printOrderColumns(tableName, kCountColumns, waybillNo); },
-        QStringLiteral("运单号：") + waybillNo);
+        QStringLiteral("运单号：") + waybillNo, printTime);
 }
 
-void recordPrintedRow(DatabaseOperator *database, const QString &tableName, int seqId)
+bool recordPrintedRow(DatabaseOperator *database, const QString &tableName, int seqId,
+                      const QString &printTime)
 {
     if (!database)
-        return;
-    bookPrint(
+        return false;
+    return bookPrint(
         database, tableName,
-        [&](const QString &printTime) { return database->raisePrintStatus(tableName, seqId, printTime); },
+        [&](const QString &time) { return database->raisePrintStatus(tableName, seqId, time); },
         [&] { return database->printOrderColumns(tableName, kCountColumns, seqId); },
-        QStringLiteral("订单：%1").arg(seqId));
+        QStringLiteral("订单：%1").arg(seqId), printTime);
 }
 
 } // namespace printrun

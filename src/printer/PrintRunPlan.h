@@ -122,6 +122,10 @@ QString unprintedText(const QStringList &waybills, int shown = 10);
 // The same in the interface's language, for the clerk.
 QString unprintedMessage(const QStringList &waybills, int shown = 10);
 
+// The labels that came out of the printer and the user's file refused to
+// book (UnbookedPrints), for the clerk: at most `shown` numbers, then "等".
+QString unbookedMessage(const QStringList &waybills, int shown = 10);
+
 // The run's summary line (log and operation log).
 QString summaryText(const PrintRunCounters &counters);
 
@@ -134,11 +138,14 @@ QStringList statusTables(const QString &tableName);
 // Book-keeping of one printed main waybill (number without spaces): its
 // print_status and print_time in the order tables of the dialog's table,
 // then, for a row with a server order id, one queued print count under
-// printCountsMutex.
-void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
-                          const QString &waybillNo);
+// printCountsMutex; all in one transaction. printTime is the label's print
+// time ("yyyy-MM-dd hh:mm:ss"; empty: now). False, with nothing written,
+// when the file refused it.
+bool recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
+                          const QString &waybillNo, const QString &printTime = QString());
 // The same for one printed label of the row with seqId: that row's
 // print_status, and a print count under that row's server order id.
-void recordPrintedRow(DatabaseOperator *database, const QString &tableName, int seqId);
+bool recordPrintedRow(DatabaseOperator *database, const QString &tableName, int seqId,
+                      const QString &printTime = QString());
 
 } // namespace printrun

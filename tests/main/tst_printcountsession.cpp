@@ -38,6 +38,7 @@ namespace {
 const QString kCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
 const QString kPrinted = QStringLiteral("2026-12-10 10:00:00");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
+const QString kGrabbedCounts = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/updatePrintNum");
 
 // The keys printed: five from the order list (kind 0), five reprints of
 // child waybills (kind 1).
@@ -62,6 +63,21 @@ QStringList countEveryKey(DatabaseOperator *db)
                 return {};
             printed << key + QStringLiteral(":1");
         }
+    }
+    printed.sort();
+    return printed;
+}
+
+// Counts one print of five grabbed orders (kind 2), as the grab page's
+// printing does; the "key:1" lines, sorted (empty when a count failed).
+QStringList countGrabbed(DatabaseOperator *db)
+{
+    QStringList printed;
+    QMutexLocker lock(&printCountsMutex);
+    for (const QString &key : keys(2)) {
+        if (!db->incrementPrintCount(key, kPrinted, QStringLiteral("2"), "C01", "0755000001"))
+            return {};
+        printed << key + QStringLiteral(":1");
     }
     printed.sort();
     return printed;
@@ -258,6 +274,21 @@ private slots:
             request.sendRequest(url, QByteArray(), false, false);
             QTRY_VERIFY_WITH_TIMEOUT(logins == 2, 20000);
         } else {
+            // The clerk closes the window that says, once the wait ended
+            // by itself, that the counts may be counted twice (its ✕).
+            bool noticeSeen = false;
+            QTimer closer;
+            connect(&closer, &QTimer::timeout, this, [&noticeSeen] {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    auto *shown = qobject_cast<WaitWindow *>(w);
+                    if (shown && shown->isVisible()
+                        && shown->text() == QStringLiteral("未收到打印次数上传的回复")) {
+                        noticeSeen = true;
+                        shown->close();
+                    }
+                }
+            });
+            closer.start(20);
             DialogAnswers::queueMessageBox(1); // 确定退出程序？
             QMetaObject::invokeMethod(window, "slot_close");
             QCOMPARE(m_quits, 1);
@@ -265,6 +296,7 @@ private slots:
             ended = clock.elapsed();
             longestStill = qMax(longestStill, sinceTick.elapsed());
             measuring = false;
+            QCOMPARE(noticeSeen, !answered);
         }
         QVERIFY(ended >= 0);
         // The end stood the GUI thread still for no reply: the login dialog
@@ -315,24 +347,49 @@ private slots:
     // clerk ends the wait with "立即退出": the exit ends at once, what got
     // no answer stays in the user's file. No count goes twice, and the exit
     // never stands the GUI thread still.
+    // The gateway adds up the counts of the order list and of child
+    // waybills and cannot tell which it holds: a batch it took whose reply
+    // never came is counted twice when the next upload sends it again. The
+    // window says so before the clerk gives the wait up, and says so once
+    // more when the wait ends by itself (the batches' time-out). A grabbed
+    // order's count is its whole count: sent again it changes nothing, and
+    // nothing is said.
     void exitWaitWindow_data()
     {
-        QTest::addColumn<bool>("endNow");
-        QTest::newRow("the replies come") << false;
-        QTest::newRow("立即退出") << true;
+        QTest::addColumn<bool>("grabbed");   // only grabbed orders' counts are out
+        QTest::addColumn<int>("heldMs");     // how late the gateway answers
+        QTest::addColumn<int>("timeoutMs");  // the batches' time-out
+        QTest::addColumn<bool>("endNow");    // the clerk presses 立即退出
+        QTest::addColumn<bool>("warned");    // the window warns of counting twice
+        QTest::newRow("the replies come") << false << 2500 << 30000 << false << true;
+        QTest::newRow("立即退出") << false << 60000 << 30000 << true << true;
+        QTest::newRow("the wait ends by itself") << false << 60000 << 2000 << false << true;
+        QTest::newRow("grabbed orders, 立即退出") << true << 60000 << 30000 << true << false;
+        QTest::newRow("grabbed orders, the wait ends by itself")
+            << true << 60000 << 2000 << false << false;
     }
 
     void exitWaitWindow()
     {
+        QFETCH(bool, grabbed);
+        QFETCH(int, heldMs);
+        QFETCH(int, timeoutMs);
         QFETCH(bool, endNow);
+        QFETCH(bool, warned);
+        const bool answered = heldMs < timeoutMs;
+        const QString path = grabbed ? kGrabbedCounts : kCounts;
 
         TestAppDir app;
         GatewayThread gw;
         QVERIFY(gw.call([&app](SandboxGateway &g) { return startGateway(g, app); }));
-        // The replies come 2.5 s late, or are held a minute (past the
-        // batches' time-out of 30 s).
-        const int held = endNow ? 60000 : 2500;
-        gw.call([held](SandboxGateway &g) { g.setFault(kCounts, SandboxFault::delay(held)); });
+        // The gateway takes the counts at once and answers late, or holds
+        // its replies a minute (past the batches' time-out).
+        gw.call([heldMs, path](SandboxGateway &g) {
+            g.setFault(path, SandboxFault::delay(heldMs));
+        });
+        const auto requests = [&gw, path] {
+            return gw.call([path](SandboxGateway &g) { return g.requestCount(path); });
+        };
 
         CManager manager;
         manager.setLoginRunner([](LoginWidget *dialog) { return loginAsDemo(dialog); });
@@ -344,18 +401,23 @@ private slots:
         QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
         DatabaseOperator *db = manager.database();
         const QString file = DatabaseOperator::userDatabasePath(QStringLiteral("demo"));
-        const QStringList printed = countEveryKey(db);
+        const QStringList printed = grabbed ? countGrabbed(db) : countEveryKey(db);
         QVERIFY(!printed.isEmpty());
 
-        // The order list's counts go before a search, the child reprints
-        // with the five-minute upload.
         QPointer<MainWindow> window = manager.mainWindow();
         auto *page = window->findChild<PrintTheDelivery *>();
         QVERIFY(page);
-        QTest::mouseClick(page->findChild<SearchLine *>()->searchButton(), Qt::LeftButton);
-        QTRY_COMPARE(countRequests(gw), 1);
+        page->requestThread()->setTimeout(timeoutMs);
+        manager.printCountUploader()->setTimeout(timeoutMs);
+        const int batchesOut = grabbed ? 1 : 2;
+        if (!grabbed) {
+            // The order list's counts go before a search, the child
+            // reprints with the five-minute upload.
+            QTest::mouseClick(page->findChild<SearchLine *>()->searchButton(), Qt::LeftButton);
+            QTRY_COMPARE(requests(), 1);
+        }
         manager.onTimeout();
-        QTRY_COMPARE(countRequests(gw), 2);
+        QTRY_COMPARE(requests(), batchesOut);
 
         // What the clerk sees while the exit waits, looked at every 10 ms
         // (which also measures how long the GUI thread stood still).
@@ -365,8 +427,12 @@ private slots:
         qint64 clicked = -1;
         qint64 firstShown = -1;
         qint64 lastShown = -1;
+        qint64 noticeShown = -1;
         QString text;
         QString detail;
+        QString warning; // a moment after the window came, before any click
+        bool warningRead = false;
+        QString notice;
         QTimer watch;
         watch.setInterval(10);
         connect(&watch, &QTimer::timeout, this, [&] {
@@ -384,6 +450,20 @@ private slots:
                 firstShown = lastShown;
                 text = shown->text();
                 detail = shown->detail();
+            }
+            if (!warningRead && lastShown - firstShown > 200) {
+                warningRead = true;
+                warning = shown->warning();
+            }
+            if (shown->text() != text && noticeShown < 0) {
+                // The wait has ended; the window says how.
+                noticeShown = lastShown;
+                notice = shown->text() + QLatin1Char('|') + shown->detail() + QLatin1Char('|')
+                         + shown->button()->text();
+            }
+            if (noticeShown >= 0 && clicked < 0 && lastShown - noticeShown > 200) {
+                clicked = clock.elapsed();
+                QTest::mouseClick(shown->button(), Qt::LeftButton);
             }
             if (endNow && clicked < 0 && lastShown - firstShown > 500) {
                 clicked = clock.elapsed();
@@ -403,38 +483,63 @@ private slots:
         QVERIFY2(firstShown >= 0, "no window said what the exit waits for");
         QVERIFY2(firstShown < 1000, qPrintable(QString::number(firstShown)));
         QCOMPARE(text, QStringLiteral("正在等待打印次数上传的回复…"));
-        QVERIFY2(detail.startsWith(QStringLiteral("还有2批打印次数未收到回复，最多再等")),
+        QVERIFY2(detail.startsWith(QStringLiteral("还有%1批打印次数未收到回复，最多再等")
+                                       .arg(batchesOut)),
                  qPrintable(detail));
         const int seconds = detail.section(QStringLiteral("最多再等"), 1).section(
                                               QStringLiteral("秒"), 0, 0).toInt();
-        QVERIFY2(seconds > 25 && seconds <= 30, qPrintable(detail));
+        QVERIFY2(seconds > timeoutMs / 1000 - 5 && seconds <= timeoutMs / 1000,
+                 qPrintable(detail));
+        // Before the clerk could give the wait up, the window said what that
+        // may cost (nothing, for whole counts).
+        QCOMPARE(warning, warned ? QStringLiteral("若未收到回复就退出，其中2批打印次数下次上传时"
+                                                  "可能被重复计算。")
+                                 : QString());
         QVERIFY2(longestStill < 600, qPrintable(QString::number(longestStill)));
         // The batches' time-out, not the exit's whole limit of 45 s.
         QVERIFY(!bounds.isEmpty());
-        QVERIFY2(bounds.first() <= 30000, qPrintable(QString::number(bounds.first())));
+        QVERIFY2(bounds.first() <= timeoutMs, qPrintable(QString::number(bounds.first())));
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<WaitWindow *>(w)); // gone with the wait
         QCOMPARE(PrintCountPost::workLeft(), 0);
+        const bool byItself = !endNow && !answered;
+        if (byItself && warned) {
+            // The wait ended by itself: the window said so, and what it may
+            // cost, until the clerk closed it; a start meanwhile was told.
+            QCOMPARE(notice, QStringLiteral("未收到打印次数上传的回复|2批打印次数可能已被计入，"
+                                            "下次上传时可能被重复计算。|确定"));
+            QVERIFY2(noticeShown >= timeoutMs - 500, qPrintable(QString::number(noticeShown)));
+            QVERIFY2(ended - clicked < 500, qPrintable(QString::number(ended - clicked)));
+            QCOMPARE(bounds.last(), qint64(CManager::kExitNoticeMs));
+        } else {
+            QVERIFY2(notice.isEmpty(), qPrintable(notice));
+        }
         if (endNow) {
             // The exit ended at once, a minute before the replies.
             QVERIFY(clicked >= 0);
             QVERIFY2(ended - clicked < 1500, qPrintable(QString::number(ended - clicked)));
-        } else {
+        } else if (answered) {
             // The window went by itself when the replies came.
             QVERIFY(clicked < 0);
             QVERIFY2(ended - lastShown < 500, qPrintable(QString::number(ended - lastShown)));
+        } else if (!warned) {
+            // Ended by itself with the batches' time-out, and nothing to say.
+            QVERIFY(clicked < 0);
+            QVERIFY2(ended < timeoutMs + 1000, qPrintable(QString::number(ended)));
         }
 
         // The gateway took each count once, and nothing more went out.
-        QCOMPARE(countRequests(gw), 2);
-        const QMap<QString, QList<int>> atGateway = taken(gw);
-        QCOMPARE(atGateway.keys(), keys(0) + keys(1));
-        for (auto it = atGateway.cbegin(); it != atGateway.cend(); ++it)
-            QVERIFY2(it.value() == QList<int>{1}, qPrintable(it.key()));
-        // Answered, they left the file; given up, they stay for the next
-        // upload, as after a time-out.
+        QCOMPARE(requests(), batchesOut);
+        if (!grabbed) {
+            const QMap<QString, QList<int>> atGateway = taken(gw);
+            QCOMPARE(atGateway.keys(), keys(0) + keys(1));
+            for (auto it = atGateway.cbegin(); it != atGateway.cend(); ++it)
+                QVERIFY2(it.value() == QList<int>{1}, qPrintable(it.key()));
+        }
+        // Answered, they left the file; given up or timed out, they stay for
+        // the next upload.
         const QStringList left = rowsIn(file, db->databaseKey());
-        QVERIFY2(left == (endNow ? printed : QStringList()), qPrintable(left.join(' ')));
+        QVERIFY2(left == (answered ? QStringList() : printed), qPrintable(left.join(' ')));
     }
 };
 

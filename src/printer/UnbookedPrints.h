@@ -1,0 +1,77 @@
+#pragma once
+
+#include "database/PrintHistoryRecord.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class DatabaseOperator;
+
+// What went to the printer and the user's file refused to book (a full
+// disk): each label's print status and queued print count, and the run's
+// history with its labels. It is held here, in this process, and booked as
+// it was printed (its print time) as soon as the files take it: before the
+// next print run prints anything (PrintBillDialog), and every kRetryMs
+// meanwhile. Each label is booked once: its count reaches the gateway once.
+// Held per user file; only the DatabaseOperator that has that user's file
+// open books it. Lives on the GUI thread.
+class UnbookedPrints : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kRetryMs = 30000;
+
+    // A printed label: a main waybill by its number (spaces taken out), or
+    // the row seqId of the table for a label printed as one piece.
+    struct Label
+    {
+        QString tableName;
+        QString waybillNo;
+        int seqId = -1;
+        QString printTime;
+    };
+
+    static UnbookedPrints *instance();
+
+    void addLabel(DatabaseOperator *db, const Label &label);
+    void addRun(DatabaseOperator *db, const PrintHistoryRecord &history,
+                const QList<PrintCheckRecord> &checks, const QString &userName);
+    // Books what is held for db's user file, in the order it was printed,
+    // labels before runs, and stops at the first the files refuse. True when
+    // nothing of that file is held any more.
+    bool book(DatabaseOperator *db);
+    // The numbers of the labels held for db's user file, in print order.
+    QStringList labels(DatabaseOperator *db) const;
+    bool isHeld(DatabaseOperator *db) const;
+    int heldCount() const { return m_labels.size() + m_runs.size(); }
+    // Forgets everything (tests).
+    void clear();
+
+private:
+    struct HeldLabel
+    {
+        QString filePath;
+        Label label;
+    };
+    struct HeldRun
+    {
+        QString filePath;
+        PrintHistoryRecord history;
+        QList<PrintCheckRecord> checks;
+        QString userName;
+    };
+
+    UnbookedPrints() = default;
+    static QString fileOf(DatabaseOperator *db);
+    void retryLater(DatabaseOperator *db);
+
+    QList<HeldLabel> m_labels;
+    QList<HeldRun> m_runs;
+    QPointer<DatabaseOperator> m_db; // the last one that held something
+    QTimer m_retry;
+};

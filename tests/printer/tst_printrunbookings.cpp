@@ -1,0 +1,196 @@
+// Print runs on a full disk: the user's file refuses the booking of a label
+// that has come out of the printer. Real encrypted files under a layer that
+// refuses writes past a budget as a full disk does (SQLite itself rolls the
+// transaction back), and a print queue that takes labels one by one.
+
+#include "DiskBudget.h"
+#include "PrintRunFixture.h"
+#include "TestSupport.h"
+
+#include "database/DatabaseOperator.h"
+#include "platform/Clock.h"
+#include "platform/DialogAnswers.h"
+#include "printer/PrintRunPlan.h"
+#include "printer/UnbookedPrints.h"
+
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A print queue as the layouts feed it: before every label but the first it
+// asks whether to go on (betweenLabels), then prints the label and records
+// its result. The numbers that came out, in order.
+class QueuePrinter : public ns_print::CBasePrinter
+{
+public:
+    QueuePrinter(const QString &name, QStringList *out) : CBasePrinter(name), m_out(out) {}
+    void print(QList<PrintRecord> &records, bool) override
+    {
+        for (int i = 0; i < records.size(); ++i) {
+            if (i > 0 && !betweenLabels())
+                break;
+            const PrintRecord &r = records.at(i);
+            *m_out << QString(r.waybillNo).remove(QLatin1Char(' '));
+            recordPrintResult(printKind(r), true, r.waybillNo);
+        }
+    }
+
+private:
+    QStringList *m_out;
+};
+
+QStringList boxTexts()
+{
+    QStringList texts;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        texts << box.text;
+    return texts;
+}
+
+} // namespace
+
+class TestPrintRunBookings : public QObject
+{
+    Q_OBJECT
+
+    ManualClock m_clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
+    std::unique_ptr<PrintRunFixture> fx;
+    QStringList m_out; // labels that came out of the printer
+
+    int scalar(const QString &sql, bool system = false) { return fx->scalar(sql, system); }
+    QString m_table = QStringLiteral("order_waybill");
+    int printStatus(const QString &waybillNo)
+    {
+        return scalar(QStringLiteral("select print_status from %1 where waybill_no = '%2'")
+                          .arg(m_table, waybillNo));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Before any file opens: every connection goes through it.
+        DiskBudget::install();
+        Clock::install(&m_clock);
+    }
+    void cleanupTestCase() { Clock::install(nullptr); }
+    void init()
+    {
+        m_clock.set(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+        fx = std::make_unique<PrintRunFixture>();
+        QVERIFY(fx->isValid());
+        m_out.clear();
+        ns_print::setPrinterFactory([this](const QString &name, int) -> ns_print::CBasePrinter * {
+            return new QueuePrinter(name, &m_out);
+        });
+        DialogAnswers::setScripted(true);
+        DialogAnswers::clear();
+    }
+    void cleanup()
+    {
+        DiskBudget::lift();
+        UnbookedPrints::instance()->clear();
+        DialogAnswers::clear();
+        fx.reset();
+    }
+
+    // A run of 400 labels meets a full disk. The label whose booking the
+    // file refuses is the last to come out: the run stops there and says
+    // which label came out without being booked; what was booked stays
+    // booked. While the disk is full no further run prints. Once there is
+    // room, the held label is booked as it was printed (its time, one count
+    // for the courier) and the run's record is written: nothing lost,
+    // nothing counted twice.
+    void fullDiskStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::newRow("400 labels, 20 KB free")
+            << "order_waybill" << 400 << qint64(20 * 1024);
+        QTest::newRow("child reprints, 20 KB free")
+            << "tb_child_print" << 200 << qint64(20 * 1024);
+        QTest::newRow("60 labels, nothing free") << "order_waybill" << 60 << qint64(0);
+    }
+
+    void fullDiskStopsTheRun()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, orders);
+        QFETCH(qint64, freeBytes);
+        m_table = table;
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+        const QList<int> ids = fx->addOrders(orders, {}, table);
+        auto dialog = fx->dialog(ids, table);
+
+        DiskBudget::limitTo(freeBytes);
+        DialogAnswers::queueMessageBox(0); // what the run tells
+        dialog->onPrintClicked();
+
+        // The run stopped at the label the file refused: only it came out
+        // without its booking, and nothing after it.
+        QVERIFY(!m_out.isEmpty());
+        QVERIFY2(m_out.size() < orders, qPrintable(QString::number(m_out.size())));
+        const int booked =
+            scalar(QStringLiteral("select count(*) from %1 where print_status = 1").arg(table));
+        QCOMPARE(m_out.size(), booked + 1);
+        const QString unbooked = m_out.last();
+        QCOMPARE(printStatus(unbooked), 0);
+        for (int i = 0; i < m_out.size() - 1; ++i)
+            QCOMPARE(printStatus(m_out.at(i)), 1);
+        QCOMPARE(scalar("select count(*) from tb_job_print_counts"), booked);
+        QCOMPARE(UnbookedPrints::instance()->labels(fx->db()), QStringList{unbooked});
+        // The clerk was told, with the label.
+        const QStringList told = boxTexts();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(DatabaseOperator::diskFullText()),
+                 qPrintable(told.first()));
+        QVERIFY2(told.first().contains(printrun::unbookedMessage({unbooked})),
+                 qPrintable(told.first()));
+
+        // Still full: the next run prints nothing and says why.
+        m_clock.advanceSecs(60);
+        auto again = fx->dialog(ids, table);
+        DialogAnswers::queueMessageBox(0);
+        again->onPrintClicked();
+        QCOMPARE(m_out.size(), booked + 1);
+        QCOMPARE(boxTexts().size(), 2);
+        QVERIFY(boxTexts().last().contains(unbooked));
+        QVERIFY(again->printButton()->isEnabled());
+
+        // Room again: the held label and the run's record are written.
+        DiskBudget::lift();
+        QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+        QVERIFY(!UnbookedPrints::instance()->isHeld(fx->db()));
+        QCOMPARE(printStatus(unbooked), 1);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from %1 where print_status > 1").arg(table)),
+                 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from %1 where print_status = 1").arg(table)),
+                 m_out.size());
+        QCOMPARE(scalar("select count(*) from tb_job_print_counts"), m_out.size());
+        QCOMPARE(scalar("select sum(print_counts) from tb_job_print_counts"), m_out.size());
+        const QString serSeqId = QStringLiteral("S%1").arg(m_out.size() - 1);
+        QSqlQuery q(fx->db()->userDatabase());
+        QVERIFY(q.exec(QStringLiteral("select print_time from tb_job_print_counts where "
+                                      "waybill_no = '%1'")
+                           .arg(serSeqId))
+                && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2026-12-12 09:30:00"));
+        // One run in the history, with the labels that came out.
+        QCOMPARE(scalar("select count(*) from print_history_table", true), 1);
+        QCOMPARE(scalar("select waybill_counts from print_history_table", true), m_out.size());
+        QCOMPARE(scalar("select count(*) from print_check_table where run_id = (select run_id "
+                        "from print_history_table)",
+                        true),
+                 m_out.size());
+        // Booked once: trying again books nothing more.
+        QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+        QCOMPARE(scalar("select sum(print_counts) from tb_job_print_counts"), m_out.size());
+    }
+};
+
+NQP_TEST_MAIN(TestPrintRunBookings)
+#include "tst_printrunbookings.moc"
