@@ -3992,6 +3992,10 @@ label templates and system settings.
         <source>本次打印记录将在可写入后补记。</source>
         <translation>This run&apos;s record will be added once it can be written.</translation>
     </message>
+    <message>
+        <source>所选打印机没能保存到配置文件，本次仍使用它；程序下次启动后需要重新选择。请检查磁盘空间。</source>
+        <translation>The chosen printer could not be saved to the configuration file. It is used for now; choose it again after the next start. Please check the disk space.</translation>
+    </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
@@ -7908,6 +7912,14 @@ Consignee already added!</translation>
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>写入本地数据库失败。</source>
+        <translation>Writing to the local database failed.</translation>
+    </message>
+    <message>
+        <source>下载的基础资料没能保存到本地，本次登录仍使用之前保存的资料。</source>
+        <translation>The downloaded reference data could not be saved locally; this session uses the data saved before.</translation>
+    </message>
 </context>
 <context>
     <name>RichButton</name>
@@ -9436,19 +9448,19 @@ mainland, Hong Kong, Macao and Taiwan</translation>
     </message>
     <message>
         <source>%1没有收到服务器的答复，已读取服务器的配置列表：服务器已完成，列表已更新。</source>
-        <translation>%1: no answer came back from the server, so the server's profile list was read: the server has done it, and the list is updated.</translation>
+        <translation>%1: no answer came back from the server, so the server&apos;s profile list was read: the server has done it, and the list is updated.</translation>
     </message>
     <message>
         <source>%1没有收到服务器的答复，已读取服务器的配置列表：服务器没有完成，可重新操作。</source>
-        <translation>%1: no answer came back from the server, so the server's profile list was read: the server has not done it, and it may be done again.</translation>
+        <translation>%1: no answer came back from the server, so the server&apos;s profile list was read: the server has not done it, and it may be done again.</translation>
     </message>
     <message>
         <source>%1没有收到服务器的答复，已读取服务器的配置列表：暂未看到结果，请稍后点击“查询”核对，不要重复操作。</source>
-        <translation>%1: no answer came back from the server, so the server's profile list was read: no result is seen yet. Click &quot;Query&quot; later to check, and do not do it again.</translation>
+        <translation>%1: no answer came back from the server, so the server&apos;s profile list was read: no result is seen yet. Click &quot;Query&quot; later to check, and do not do it again.</translation>
     </message>
     <message>
         <source>%1没有收到服务器的答复，读取服务器的配置列表也没有成功：结果未知，请稍后点击“查询”核对，不要重复操作。</source>
-        <translation>%1: no answer came back from the server, and the server's profile list could not be read either: the result is unknown. Click &quot;Query&quot; later to check, and do not do it again.</translation>
+        <translation>%1: no answer came back from the server, and the server&apos;s profile list could not be read either: the result is unknown. Click &quot;Query&quot; later to check, and do not do it again.</translation>
     </message>
 </context>
 <context>

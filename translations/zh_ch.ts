@@ -3992,6 +3992,10 @@
         <source>本次打印记录将在可写入后补记。</source>
         <translation>本次列印記錄將在可寫入後補記。</translation>
     </message>
+    <message>
+        <source>所选打印机没能保存到配置文件，本次仍使用它；程序下次启动后需要重新选择。请检查磁盘空间。</source>
+        <translation>所選印表機沒能儲存到設定檔，本次仍使用它；程式下次啟動後需要重新選擇。請檢查磁碟空間。</translation>
+    </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
@@ -4791,6 +4795,18 @@
     <message>
         <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。</source>
         <translation>刪除未全部完成：已刪除%1筆訂單，其餘%2筆訂單未刪除，仍為選取狀態。</translation>
+    </message>
+    <message>
+        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
+请不要重新提交这些订单。释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>%1筆訂單已在伺服器生成運單，但沒能儲存到本地：%2。
+請不要重新提交這些訂單。釋放磁碟空間後點選「搜尋」，查詢已填入搜尋框的運單號，查到的運單會儲存到本地。</translation>
+    </message>
+    <message>
+        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
+请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>%1筆訂單已在伺服器生成運單，但沒能儲存到本地：%2。
+請不要重新提交這些訂單，點選「搜尋」查詢已填入搜尋框的運單號，查到的運單會儲存到本地。</translation>
     </message>
 </context>
 <context>
@@ -7895,6 +7911,14 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>写入本地数据库失败。</source>
+        <translation>寫入本地資料庫失敗。</translation>
+    </message>
+    <message>
+        <source>下载的基础资料没能保存到本地，本次登录仍使用之前保存的资料。</source>
+        <translation>下載的基礎資料沒能儲存到本地，本次登入仍使用之前儲存的資料。</translation>
     </message>
 </context>
 <context>

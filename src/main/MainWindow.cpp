@@ -432,7 +432,7 @@ void MainWindow::slot_initFinished()
 
 void MainWindow::replyBusinessTypes(const GatewayReply &reply)
 {
-    ReferenceHandlers::replyBusinessTypes(m_db, reply, m_hooks);
+    tellListNotStored(ReferenceHandlers::replyBusinessTypes(m_db, reply, m_hooks));
 }
 
 void MainWindow::replyDepartments(const QByteArray &body)
@@ -452,12 +452,12 @@ void MainWindow::replyCurrencies(const QByteArray &body)
 
 void MainWindow::replyWarmZones(const QByteArray &body)
 {
-    ReferenceHandlers::replyWarmZones(m_db, body);
+    tellListNotStored(ReferenceHandlers::replyWarmZones(m_db, body));
 }
 
 void MainWindow::replyMonthlyCards(const QByteArray &body)
 {
-    ReferenceHandlers::replyMonthlyCards(m_db, body);
+    tellListNotStored(ReferenceHandlers::replyMonthlyCards(m_db, body));
 }
 
 void MainWindow::replyHsrAuthorizations(const QByteArray &body)
@@ -467,7 +467,19 @@ void MainWindow::replyHsrAuthorizations(const QByteArray &body)
 
 void MainWindow::replyHsrDeadlines(const QByteArray &body)
 {
-    ReferenceHandlers::replyHsrDeadlines(m_db, body);
+    tellListNotStored(ReferenceHandlers::replyHsrDeadlines(m_db, body));
+}
+
+// A downloaded list the file did not take: told once a session, where the
+// clerk is; the file keeps the list it had and the next login downloads it
+// again.
+void MainWindow::tellListNotStored(const QString &reason)
+{
+    if (reason.isEmpty() || m_listNotStoredTold)
+        return;
+    m_listNotStoredTold = true;
+    message_box::information(this, tr("提示"), ReferenceHandlers::notStoredMessage(reason),
+                             tr("确定"));
 }
 
 void MainWindow::replyErrorWorkbook(const GatewayReply &reply, InitThread::InitThread_Task task)

@@ -131,6 +131,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void tellListNotStored(const QString &reason);
     QWidget *makePage(const QString &objectName);
     QWidget *makeSettingsPage();
     void insertPage(QWidget *page);
@@ -168,5 +169,6 @@ private:
     QList<std::function<void()>> m_firstFrameCalls;
     bool m_firstFrameCallsQueued = false;
     bool m_startupDownloadsDone = false;
+    bool m_listNotStoredTold = false; // see tellListNotStored()
     bool m_startupDownloadsStarted = false;
 };

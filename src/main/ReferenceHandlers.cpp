@@ -1,5 +1,7 @@
 #include "ReferenceHandlers.h"
 
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
 #include "common/ClientLog.h"
 #include "common/DepartmentRecord.h"
 #include "common/GlobalData.h"
@@ -8,6 +10,7 @@
 #include "database/BusinessTypes.h"
 #include "database/DatabaseOperator.h"
 #include "database/HsrRecords.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -103,8 +106,24 @@ void initPayMethods()
     offeredPayMethods.remove(lastCode);
 }
 
-void replyBusinessTypes(DatabaseOperator *db, const GatewayReply &reply, const PageHooks &hooks)
+QString storeFailure(const QSqlDatabase &db)
 {
+    const SqlCipherDriver *driver = sqlCipherDriver(db);
+    if (driver && isDiskFull(driver->lastWriteError()))
+        return DatabaseOperator::diskFullText();
+    return QCoreApplication::translate("ReferenceHandlers", "写入本地数据库失败。");
+}
+
+QString notStoredMessage(const QString &reason)
+{
+    return QCoreApplication::translate("ReferenceHandlers",
+                                       "下载的基础资料没能保存到本地，本次登录仍使用之前保存的资料。")
+           + QLatin1Char('\n') + reason;
+}
+
+QString replyBusinessTypes(DatabaseOperator *db, const GatewayReply &reply, const PageHooks &hooks)
+{
+    QString failure;
     if (!reply.accepted()) {
         log("错误", QStringLiteral("[响应] 获取业务类型失败， 错误：") + reply.errorMessage);
     } else {
@@ -141,12 +160,14 @@ void replyBusinessTypes(DatabaseOperator *db, const GatewayReply &reply, const P
                             row.at(0).toString().toInt(), row.at(1).toString());
             } else {
                 log("错误", QStringLiteral("清除本地业务类型失败。"));
+                failure = storeFailure(db->systemDatabase());
             }
         }
     }
     if (db)
         db->loadBusinessTypes();
     PageHooks::call(hooks.stopLoading);
+    return failure;
 }
 
 void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHooks &hooks,
@@ -216,12 +237,12 @@ void replyCurrencies(const QByteArray &body)
         GlobalData::instance()->currencies.insert(text(c, "currencyName"), text(c, "currency"));
 }
 
-void replyWarmZones(DatabaseOperator *db, const QByteArray &body)
+QString replyWarmZones(DatabaseOperator *db, const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
         log("错误", QStringLiteral("[响应] 拉取温区数据失败， 错误：") + reply.errorMessage);
-        return;
+        return QString();
     }
     QStringList zones;
     const QJsonArray list = reply.obj.toArray();
@@ -231,21 +252,24 @@ void replyWarmZones(DatabaseOperator *db, const QByteArray &body)
     // The table is rebuilt only from entries it can hold.
     if (zones.isEmpty()) {
         log("错误", QStringLiteral("[响应] 温区数据为空(obj)."));
-        return;
+        return QString();
     }
     log("运行", QStringLiteral("[响应] 拉取温区数据完成！"));
-    if (db)
-        db->replaceWarmZones(zones);
+    if (db && !db->replaceWarmZones(zones)) {
+        log("错误", QStringLiteral("保存温区数据失败。"));
+        return storeFailure(db->userDatabase());
+    }
+    return QString();
 }
 
-void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
+QString replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing())
-        return;
+        return QString();
     if (!reply.accepted()) {
         log("运行", QStringLiteral("[响应] 获取月结卡信息失败，错误信息: ") + reply.errorMessage);
-        return;
+        return QString();
     }
     const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
     const QVector<QJsonObject> cards = objectsNamedBy(lists.toArray(), "customerCode");
@@ -253,13 +277,14 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
     // the list, or one of which no element is a card, keeps the stored ones.
     if (!lists.isArray() || (cards.isEmpty() && !lists.toArray().isEmpty())) {
         log("运行", QStringLiteral("[响应] 获取月结卡信息时，数据为空."));
-        return;
+        return QString();
     }
     const QString defaultCard =
         reply.envelope.value(QStringLiteral("params")).toArray().at(0).toString(QString());
     QStringList active;
+    QString failure;
     if (db) {
-        DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        const bool stored = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
             if (!db->exec(QStringLiteral("delete from cards_settings;")))
                 return false;
             for (const QJsonObject &c : cards) {
@@ -276,10 +301,14 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
             }
             return true;
         });
+        if (!stored) {
+            log("错误", QStringLiteral("保存月结卡信息失败。"));
+            failure = storeFailure(db->userDatabase());
+        }
     }
     if (cards.isEmpty()) {
         log("运行", QStringLiteral("[响应] 获取月结卡信息时，数据为空."));
-        return;
+        return failure;
     }
     for (const QJsonObject &c : cards) {
         if (c.value(QStringLiteral("billingStatus")).toInt(0) == 1)
@@ -289,6 +318,7 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
         offeredPayMethods.insert(payMethodNames.firstKey(), payMethodNames.first());
         GlobalData::instance()->setMonthlyCards(active);
     }
+    return failure;
 }
 
 void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
@@ -310,19 +340,19 @@ void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
     applyHsrAuthorizations(db, rights);
 }
 
-void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
+QString replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing())
-        return;
+        return QString();
     if (!reply.accepted()) {
         log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败， 错误：") + reply.errorMessage);
-        return;
+        return QString();
     }
     const QVector<QJsonObject> list = objectsNamedBy(reply.obj.toArray(), "seqId");
     if (list.isEmpty()) {
         log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败，数据为空(obj)."));
-        return;
+        return QString();
     }
     hsrDeadlinesByCity.clear();
     QVector<HsrDeadlineRecord> all;
@@ -340,8 +370,11 @@ void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
         all.append(record);
         hsrDeadlinesByCity[record.sourceCity].append(record);
     }
-    if (db && !all.isEmpty())
-        db->replaceHsrDeadlines(all);
+    if (db && !all.isEmpty() && !db->replaceHsrDeadlines(all)) {
+        log("错误", QStringLiteral("保存高铁流向信息失败。"));
+        return storeFailure(db->userDatabase());
+    }
+    return QString();
 }
 
 } // namespace ReferenceHandlers

@@ -10,6 +10,7 @@
 #include "common/JsonConfig.h"
 #include "common/Styles.h"
 #include "common/TitleBar.h"
+#include "common/message_box.h"
 #include "common/widgets/DialogFrame.h"
 #include "common/widgets/InputWidgets.h"
 #include "communication/HttpCommObject.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QLabel>
 #include <QPushButton>
@@ -180,8 +182,22 @@ void PrintBillDialog::setPrintButtonEnabled(bool enabled)
 void PrintBillDialog::slotComboboxChanged(const QString &text)
 {
     m_printButton->setEnabled(true);
-    JsonConfig::instance()->setValue(QStringLiteral("printer"), QStringLiteral("printer_name"),
-                                     text, JsonConfig::filePath());
+    // config.json remembers the printer where it holds the key; a choice the
+    // file could not take (a full disk) lasts only until the program ends,
+    // and the clerk is told so.
+    JsonConfig *config = JsonConfig::instance();
+    const bool remembered = config->object()
+                                .value(QStringLiteral("printer"))
+                                .toObject()
+                                .contains(QStringLiteral("printer_name"));
+    if (!config->setValue(QStringLiteral("printer"), QStringLiteral("printer_name"), text,
+                          JsonConfig::filePath())
+        && remembered) {
+        message_box::information(
+            this, tr("提示"),
+            tr("所选打印机没能保存到配置文件，本次仍使用它；程序下次启动后需要重新选择。请检查磁盘空间。"),
+            tr("确定"));
+    }
 }
 
 void PrintBillDialog::slot_networkFinished(const QByteArray &)

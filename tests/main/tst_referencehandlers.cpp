@@ -1,8 +1,10 @@
 #include "ReplyVariants.h"
+#include "DiskBudget.h"
 #include "TestSupport.h"
 #include "support/MainFixtures.h"
 
 #include "database/BusinessTypes.h"
+#include "database/DatabaseOperator.h"
 #include "database/HsrRecords.h"
 #include "main/ReferenceHandlers.h"
 
@@ -417,6 +419,73 @@ private slots:
         QCOMPARE(data->currencies, (QMap<QString, QString>{{"美元", "US$"}}));
         ReferenceHandlers::replyCurrencies("not json");
         QCOMPARE(data->currencies.size(), 1);
+    }
+
+    // A list too large for what is left of the disk: the file keeps the list it
+    // had, and the handler says why, for the window to tell the clerk.
+    void listsTheDiskCannotTakeAreTold_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QByteArray>("body");
+        const int many = 6000;
+        QJsonArray types, zones, cards, flows;
+        for (int i = 1; i <= many; ++i) {
+            types << businessType(i, QStringLiteral("业务类型名称%1").arg(i), i % 2);
+            zones << QStringLiteral("冷藏温区%1-%2-%3").arg(i).arg(1 + i % 3).arg(i);
+            cards << card(QString::number(i), QStringLiteral("75510%1").arg(i, 5, 10, QLatin1Char('0')), 1);
+            flows << flow(QString::number(1000 + i), QStringLiteral("城市%1").arg(i % 50));
+        }
+        QTest::newRow("business types") << "business types" << envelope(true, types);
+        QTest::newRow("warm zones") << "warm zones" << envelope(true, zones);
+        QTest::newRow("monthly cards") << "monthly cards" << cardsReply(cards, "7551000001");
+        QTest::newRow("rail flows") << "rail flows" << envelope(true, flows);
+    }
+    void listsTheDiskCannotTakeAreTold()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QByteArray, body);
+        // The files go through the full disk from their opening on.
+        m_f.reset();
+        DiskBudget::install();
+        m_f.reset(new UserDbFixture);
+        QVERIFY(m_f->open(QStringLiteral("tester")));
+        storeGoodReferenceData();
+        const auto tables = [this] {
+            return QStringList{}
+                   << m_f->rows("select * from express_business_table order by rowid", true)
+                   << m_f->rows("select * from tb_warm_zone order by express_type, warm_id")
+                   << m_f->rows("select * from cards_settings order by monthly_card_no")
+                   << m_f->rows("select * from ti_hsr_deadline order by seq_id");
+        };
+        const QStringList before = tables();
+        DatabaseOperator *db = m_f->db.get();
+        QString reason;
+        {
+            const DiskBudget::Guard full(0);
+            if (handler == "business types")
+                reason = ReferenceHandlers::replyBusinessTypes(db, GatewayReply::read(body), m_hooks);
+            else if (handler == "warm zones")
+                reason = ReferenceHandlers::replyWarmZones(db, body);
+            else if (handler == "monthly cards")
+                reason = ReferenceHandlers::replyMonthlyCards(db, body);
+            else
+                reason = ReferenceHandlers::replyHsrDeadlines(db, body);
+            QVERIFY(DiskBudget::refusedWrites() > 0);
+        }
+        QCOMPARE(reason, DatabaseOperator::diskFullText());
+        QCOMPARE(tables(), before);
+        QVERIFY(ReferenceHandlers::notStoredMessage(reason).endsWith(reason));
+        // With room again the same list is stored, and nothing is told.
+        if (handler == "monthly cards")
+            QCOMPARE(ReferenceHandlers::replyMonthlyCards(db, body), QString());
+        else if (handler == "warm zones")
+            QCOMPARE(ReferenceHandlers::replyWarmZones(db, body), QString());
+        else if (handler == "rail flows")
+            QCOMPARE(ReferenceHandlers::replyHsrDeadlines(db, body), QString());
+        else
+            QCOMPARE(ReferenceHandlers::replyBusinessTypes(db, GatewayReply::read(body), m_hooks),
+                     QString());
+        QVERIFY(tables() != before);
     }
 
     void warmZonesReplaceTheTable()

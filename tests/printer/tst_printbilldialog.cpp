@@ -7,6 +7,7 @@
 #include "support/CupsScheduler.h"
 
 #include "common/JsonConfig.h"
+#include "platform/DialogAnswers.h"
 #include "common/TitleBar.h"
 #include "common/widgets/InputWidgets.h"
 #include "ComboPopupShots.h"
@@ -86,6 +87,7 @@ private slots:
     void savedPrinter_data();
     void savedPrinter();
     void configWrittenOnlyOnChange();
+    void choiceTheFileCannotTakeIsTold();
     void defaultTemplates_data();
     void defaultTemplates();
     void windowAndOptions();
@@ -117,6 +119,25 @@ void TestPrintBillDialog::savedPrinter()
     // Building the dialog stores nothing.
     QCOMPARE(readAll(configPath()), before);
     QVERIFY(dialog.printerName().isEmpty());
+}
+
+// A printer chosen while config.json cannot be written (here: the file is
+// gone) is used for this session and the clerk is told it is not kept.
+void TestPrintBillDialog::choiceTheFileCannotTakeIsTold()
+{
+    QVERIFY(setSavedPrinter(fx->data.app.path(), "Label-A"));
+    PrintBillDialog dialog(fx->db(), "order_waybill");
+    QVERIFY(QFile::remove(configPath()));
+    DialogAnswers::clear();
+    DialogAnswers::queueMessageBox(0);
+    dialog.printerCombo()->setCurrentIndex(1);
+    const QList<DialogAnswers::ShownBox> shown = DialogAnswers::shownBoxes();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().text.startsWith(QStringLiteral("所选打印机没能保存到配置文件")),
+             qPrintable(shown.first().text));
+    QCOMPARE(dialog.printerCombo()->currentText(), QStringLiteral("Label-B"));
+    QVERIFY(dialog.printButton()->isEnabled());
+    DialogAnswers::clear();
 }
 
 void TestPrintBillDialog::configWrittenOnlyOnChange()
