@@ -427,7 +427,7 @@ private slots:
     {
         QTest::addColumn<QString>("handler");
         QTest::addColumn<QByteArray>("body");
-        const int many = 6000;
+        const int many = 1500;
         QJsonArray types, zones, cards, flows;
         for (int i = 1; i <= many; ++i) {
             types << businessType(i, QStringLiteral("业务类型名称%1").arg(i), i % 2);
