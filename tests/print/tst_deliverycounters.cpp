@@ -27,6 +27,20 @@
 
 namespace {
 
+// rows orders in the list, one in ten of status 0, the others of status 1,
+// created a second apart.
+bool insertOrders(DeliveryFixture &fx, int rows)
+{
+    return fx.db()->exec(
+        QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into order_waybill (waybill_no, order_status, create_time) "
+            "select 'KX' || i, case i % 10 when 0 then '0' else '1' end, "
+            "datetime(1765432109 - i, 'unixepoch') from n")
+            .arg(rows));
+}
+
+
 QStringList tileCounts(const PrintTheDelivery &page)
 {
     QStringList out;
@@ -230,13 +244,7 @@ void TestDeliveryCounters::pageBuildPassesOverTheOrdersOnce()
     DeliveryFixture fx(false);
     QVERIFY(fx.isValid());
     const int rows = 4000;
-    QVERIFY(fx.db()->exec(
-        QStringLiteral(
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-            "insert into order_waybill (waybill_no, order_status, create_time) "
-            "select 'KX' || i, case i % 10 when 0 then '0' else '1' end, "
-            "datetime(1765432109 - i, 'unixepoch') from n")
-            .arg(rows)));
+    QVERIFY(insertOrders(fx, rows));
     StatementTrace trace(fx.db()->userDatabase());
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
@@ -269,13 +277,7 @@ void TestDeliveryCounters::largeCountsShowWhole()
     DeliveryFixture fx(false);
     QVERIFY(fx.isValid());
     const int rows = 100000;
-    QVERIFY(fx.db()->exec(
-        QStringLiteral(
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-            "insert into order_waybill (waybill_no, order_status, create_time) "
-            "select 'KX' || i, case i % 10 when 0 then '0' else '1' end, "
-            "datetime(1765432109 - i, 'unixepoch') from n")
-            .arg(rows)));
+    QVERIFY(insertOrders(fx, rows));
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.resize(1400, 800);

@@ -135,21 +135,6 @@ SandboxFault addFault(const QString &name)
         .times(1);
 }
 
-// The page's clock ahead of the real one (the gateway's clock stays).
-class AheadClock : public Clock
-{
-public:
-    explicit AheadClock(qint64 secs) : m_secs(secs) {}
-
-protected:
-    QDateTime currentDateTime() const override
-    {
-        return QDateTime::currentDateTime().addSecs(m_secs);
-    }
-
-private:
-    qint64 m_secs;
-};
 
 } // namespace
 

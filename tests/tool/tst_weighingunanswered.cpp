@@ -17,6 +17,7 @@
 #include "database/WeighingsOut.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "support/ToolFixture.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingBusiness.h"
 #include "tool/WeighingPage.h"
@@ -53,21 +54,6 @@ SandboxFault noAnswer(const QString &name)
         .times(1);
 }
 
-// The clock of the client ahead of the real one (the gateway's stays).
-class AheadClock : public Clock
-{
-public:
-    explicit AheadClock(qint64 secs) : m_secs(secs) {}
-
-protected:
-    QDateTime currentDateTime() const override
-    {
-        return QDateTime::currentDateTime().addSecs(m_secs);
-    }
-
-private:
-    qint64 m_secs;
-};
 
 QString box(const QString &text)
 {

@@ -6,7 +6,10 @@
 
 #include "../../printer/PrintRunFixture.h"
 
+#include "platform/Clock.h"
+
 #include <QApplication>
+#include <QDateTime>
 #include <QTimer>
 
 #include <functional>
@@ -44,3 +47,20 @@ QList<QStringList> readXlsxBack(const QString &path);
 
 // Pictures for the sign-back tests: a w x h picture in the format, as bytes.
 QByteArray pictureBytes(const char *format, int w = 40, int h = 30, QRgb colour = 0xff3366cc);
+
+// The page's clock ahead of the real one by a fixed time (the gateway's
+// clock stays).
+class AheadClock : public Clock
+{
+public:
+    explicit AheadClock(qint64 secs) : m_secs(secs) {}
+
+protected:
+    QDateTime currentDateTime() const override
+    {
+        return QDateTime::currentDateTime().addSecs(m_secs);
+    }
+
+private:
+    qint64 m_secs;
+};
