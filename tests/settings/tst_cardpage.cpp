@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(request.header("token"), QByteArray("card-test-token"));
         QCOMPARE(cardNumbers(), (QStringList{kDefaultCard, kOtherApproved, kUnknownStatus}));
         QVERIFY(tile(kDefaultCard)->isDefault);
-        QCOMPARE(tile(kUnknownStatus)->statusText(), QString());
+        QCOMPARE(tile(kUnknownStatus)->statusText(), QStringLiteral("未通过"));
         QCOMPARE(m_f->storedCards().size(), 3);
         QCOMPARE(m_f->database()->defaultMonthlyCard(), kDefaultCard);
         QCOMPARE(GlobalData::instance()->monthlyCards(), (QStringList{kDefaultCard, kOtherApproved}));

@@ -132,7 +132,7 @@ private slots:
             << QStringList{"11|7550000001|1|公司11|1", "12|7550000002|2|公司12|0",
                            "13|7550000003|5|公司13|0"}
             << QStringList{"7550000001"} << true
-            << QStringList{"7550000001|已通过|默认", "7550000002|未通过|", "7550000003||"}
+            << QStringList{"7550000001|已通过|默认", "7550000002|未通过|", "7550000003|未通过|"}
             << false;
         QTest::newRow("no card after some") << kTwoCards << QJsonArray{} << QString()
                                             << QStringList{} << QStringList{} << false

@@ -156,8 +156,9 @@ private slots:
     {
         MonthlyCardWidget tile;
         tile.setFixedSize(210, 150);
-        // A tile that never got a state (billingStatus outside 1..4).
-        QCOMPARE(tile.statusText(), QString());
+        // A tile that never got a state (billingStatus outside 1..4) looks
+        // the same before and after the mouse passed over it.
+        QCOMPARE(tile.statusText(), QStringLiteral("未通过"));
         enter(&tile);
         leave(&tile);
         QVERIFY(!tile.isHovered());

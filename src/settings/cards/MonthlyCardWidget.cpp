@@ -21,6 +21,9 @@ MonthlyCardWidget::MonthlyCardWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("monthlyCardTile"));
     setMouseTracking(true);
+    // A card whose billingStatus the page does not know never gets a state of
+    // its own; it shows from the start what leaving it would show.
+    setState(m_reviewState);
 }
 
 void MonthlyCardWidget::setState(int state)
