@@ -60,38 +60,15 @@ QStringList keysOf(const QList<QJsonObject> &orders)
     return out;
 }
 
-// The steady time at which an add went in this run, and at which this run
-// first saw an add of an earlier run; by mother and recorded time. The GUI
-// thread's alone.
-QHash<QString, qint64> &sentInRun()
-{
-    static QHash<QString, qint64> stamps;
-    return stamps;
-}
-
-QHash<QString, qint64> &seenInRun()
-{
-    static QHash<QString, qint64> stamps;
-    return stamps;
-}
-
 QString stampKey(const UnsettledChildAdd &add)
 {
-    return add.mother + QLatin1Char('|') + QString::number(add.sentAt.toMSecsSinceEpoch());
+    return QStringLiteral("child|") + add.mother + QLatin1Char('|')
+           + QString::number(add.sentAt.toMSecsSinceEpoch());
 }
 
-// How long the add has been out (ms): the steady time since it went in this
-// run; for an add of an earlier run, the longer of its recorded time and the
-// steady time since this run first saw it.
 qint64 timeOut(const UnsettledChildAdd &add, const QDateTime &now)
 {
-    const qint64 steady = SteadyClock::msecs();
-    const QString key = stampKey(add);
-    const auto sent = sentInRun().constFind(key);
-    if (sent != sentInRun().constEnd())
-        return steady - *sent;
-    const qint64 seen = steady - *seenInRun().insert(key, seenInRun().value(key, steady));
-    return qMax(add.sentAt.msecsTo(now), seen);
+    return TimeOut::msecs(stampKey(add), add.sentAt, now);
 }
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -111,9 +88,8 @@ QString mothersText(const QStringList &mothers)
 
 void noteSent(const QList<UnsettledChildAdd> &adds)
 {
-    const qint64 steady = SteadyClock::msecs();
     for (const UnsettledChildAdd &add : adds)
-        sentInRun().insert(stampKey(add), steady);
+        TimeOut::noteSent(stampKey(add));
 }
 
 bool mayStillArrive(const UnsettledChildAdd &add, const QDateTime &now)
