@@ -214,7 +214,8 @@ public:
     // caller's transaction if there is one; an entry refused (unique key, a
     // text with half a surrogate pair) leaves the others stored. written[i]
     // tells whether entry i was stored. False when the statement cannot be
-    // prepared.
+    // prepared, or when SQLite has rolled the caller's transaction back (the
+    // entries after the one that met it are not tried).
     bool insertAddresses(const QVector<sAddressInfo> &records, QVector<bool> &written);
     // Changes an entry's texts, flags and operate_type; user_id, address_type
     // and the account columns stay.

@@ -206,8 +206,13 @@ public:
         }
         const int rc = driver.stepStatement(statement);
         TableRowWriter::Result result = TableRowWriter::Written;
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
             result = fail(statement);
+            // A row the driver refused in a lost transaction has no message
+            // of SQLite's: the driver's names the cause.
+            if (driver.transactionLost())
+                m_error = driver.lastWriteError().databaseText();
+        }
         sqlite3_reset(statement);
         return result;
     }
@@ -482,6 +487,7 @@ bool DatabaseOperator::insertAddresses(const QVector<sAddressInfo> &records, QVe
     static const QString orFail =
         QString(kInsertAddress).replace(0, 6, QStringLiteral("insert or fail"));
     const QSqlDatabase db = userDatabase();
+    SqlCipherDriver *const driver = sqlCipherDriver(db);
     std::unique_ptr<TableRowWriter> writers[2];
     AddressRow row;
     for (int i = 0; i < records.size(); ++i) {
@@ -495,7 +501,6 @@ bool DatabaseOperator::insertAddresses(const QVector<sAddressInfo> &records, QVe
         // Inside a transaction, bound straight to the SQLite statement of our
         // store's driver; through the query otherwise.
         sqlite3_stmt *statement = sqliteStatement(writer->query());
-        SqlCipherDriver *driver = sqlCipherDriver(db);
         if (statement && (!driver || !driver->isInTransaction()))
             statement = nullptr;
         TableRowWriter::Result result;
@@ -504,10 +509,15 @@ bool DatabaseOperator::insertAddresses(const QVector<sAddressInfo> &records, QVe
         else
             result = writer->write(insertValues(info, info.address_type));
         written[i] = result == TableRowWriter::Written;
-        if (!written[i])
-            CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
-                       QStringLiteral("数据库操作失败，")
-                           + (statement ? row.error() : writer->query().lastError().text()));
+        if (written[i])
+            continue;
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+                   QStringLiteral("数据库操作失败，")
+                       + (statement ? row.error() : writer->query().lastError().text()));
+        // SQLite has rolled the caller's transaction back: every row after
+        // this one would be refused.
+        if (driver && driver->transactionLost())
+            return false;
     }
     return true;
 }

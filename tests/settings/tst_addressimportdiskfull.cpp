@@ -107,17 +107,28 @@ private slots:
         }
 
         QString status, refused;
+        QStringList rowFailures;
         {
             // SQLite short of memory for pages writes them to the log before
             // the commit: the disk refuses them half-way through the file.
             DiskBudget::Guard full(256 * 1024);
             sqlite3_soft_heap_limit64(4 << 20);
+            ClientLogCapture log;
             finishImportDialog(&status, &refused);
             DialogAnswers::queueFileName(path);
             page.slotImportExcel();
             sqlite3_soft_heap_limit64(0);
+            for (const QString &line : log.lines()) {
+                if (line.contains(QStringLiteral("数据库操作失败")))
+                    rowFailures << line;
+            }
         }
         QVERIFY(DiskBudget::refusedWrites() > 0);
+        // The import stops at the row that met the full disk, and its line
+        // names the disk.
+        QVERIFY2(rowFailures.size() <= 1, qPrintable(rowFailures.join(QLatin1Char('\n'))));
+        for (const QString &line : qAsConst(rowFailures))
+            QVERIFY2(line.contains(QStringLiteral("full")), qPrintable(line));
         QCOMPARE(addressColumn(db(), "count(*)"), before);
         QCOMPARE(refused, QStringLiteral("联系人保存失败，未导入任何联系人！\n")
                               + DatabaseOperator::diskFullText());
