@@ -147,6 +147,10 @@ private slots:
                                            << QByteArray("A");
         QTest::newRow("savepoints table") << QByteArray("SELECT * FROM savepoints") << K::Other
                                           << QByteArray();
+        QTest::newRow("rollback then comment")
+            << QByteArray("ROLLBACK /* to b */;") << K::Rollback << QByteArray();
+        QTest::newRow("savepoint without name") << QByteArray("SAVEPOINT;") << K::Other
+                                                << QByteArray();
     }
 
     void transactionStatementsAreKnown()
@@ -193,9 +197,13 @@ private slots:
             QCOMPARE(q.lastError().nativeErrorCode(), failure.nativeErrorCode());
             QCOMPARE(isDiskFull(q.lastError()), cause == Cause::DiskFull);
         }
-        QVERIFY(!db.transaction()); // not a new transaction in the lost one's place
+        // Not a new transaction in the lost one's place, and the refusal is
+        // the connection's last write failure.
+        m_c->driver()->clearLastWriteError();
+        QVERIFY(!db.transaction());
         QCOMPARE(rows(db), 1);
         QCOMPARE(m_c->driver()->lastWriteError().nativeErrorCode(), failure.nativeErrorCode());
+        QCOMPARE(isDiskFull(m_c->driver()->lastWriteError()), cause == Cause::DiskFull);
 
         if (endWithCommit) {
             QVERIFY(!db.commit());

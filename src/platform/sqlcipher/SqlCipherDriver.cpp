@@ -118,7 +118,7 @@ public:
                 if (rc != SQLITE_DONE) {
                     setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError,
                              connection(), rc);
-                    m_driver->noteFailure({}, false, rc, lastError(), false);
+                    m_driver->noteFailure({}, rc, lastError(), false);
                 }
                 break;
             }
@@ -218,7 +218,6 @@ protected:
         if (!sqlite3_stmt_readonly(m_stmt))
             m_driver->followSyncRelax();
         const sqlite3_int64 rowidBefore = sqlite3_last_insert_rowid(db);
-        const bool wasOpen = !sqlite3_get_autocommit(db);
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_BUSY && sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT
             && !sqlite3_stmt_readonly(m_stmt) && m_driver->parkOpenReads(this)) {
@@ -235,13 +234,13 @@ protected:
             sqlite3_reset(m_stmt);
         } else {
             setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, db, rc);
-            m_driver->noteFailure(m_txStatement, wasOpen, rc, lastError(),
-                                  !sqlite3_stmt_readonly(m_stmt));
+            m_driver->noteFailure(m_txStatement, rc, lastError(), !sqlite3_stmt_readonly(m_stmt));
             sqlite3_reset(m_stmt);
             m_done = true;
             return false;
         }
-        m_driver->m_tx.succeeded(m_txStatement, sqlite3_get_autocommit(db));
+        if (m_txStatement.kind != SqlTransactionState::Kind::Other)
+            m_driver->m_tx.succeeded(m_txStatement, sqlite3_get_autocommit(db));
         if (!sqlite3_stmt_readonly(m_stmt)) {
             m_changes = sqlite3_changes(db);
             const sqlite3_int64 rowid = sqlite3_last_insert_rowid(db);
@@ -532,7 +531,7 @@ private:
         }
         if (rc != SQLITE_DONE) {
             setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, connection(), rc);
-            m_driver->noteFailure({}, false, rc, lastError(), false);
+            m_driver->noteFailure({}, rc, lastError(), false);
         }
         sqlite3_reset(m_stmt);
         m_done = true;
@@ -829,7 +828,7 @@ void SqlCipherDriver::noticeSilentLoss()
     if (!m_db || m_tx.isLost() || !m_tx.callerHasOpen() || !sqlite3_get_autocommit(m_db))
         return;
     const int code = sqlite3_errcode(m_db);
-    m_tx.failed({}, true, true, code != SQLITE_OK ? code : SQLITE_ABORT, errorText(m_db));
+    m_tx.failed({}, true, code != SQLITE_OK ? code : SQLITE_ABORT, errorText(m_db));
 }
 
 int SqlCipherDriver::stepStatement(sqlite3_stmt *statement)
@@ -841,23 +840,21 @@ int SqlCipherDriver::stepStatement(sqlite3_stmt *statement)
     }
     if (!sqlite3_stmt_readonly(statement))
         followSyncRelax();
-    const bool wasOpen = m_db && !sqlite3_get_autocommit(m_db);
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        noteFailure({}, wasOpen, rc,
+        noteFailure({}, rc,
                     QSqlError(QStringLiteral("Unable to fetch row"), errorText(m_db),
                               QSqlError::StatementError, QString::number(rc)),
                     !sqlite3_stmt_readonly(statement));
     return rc;
 }
 
-void SqlCipherDriver::noteFailure(const SqlTransactionState::Statement &statement, bool wasOpen,
-                                  int code, const QSqlError &error, bool write)
+void SqlCipherDriver::noteFailure(const SqlTransactionState::Statement &statement, int code,
+                                  const QSqlError &error, bool write)
 {
     if (!m_db)
         return;
-    const bool lost = m_tx.failed(statement, wasOpen, sqlite3_get_autocommit(m_db), code,
-                                   errorText(m_db));
+    const bool lost = m_tx.failed(statement, sqlite3_get_autocommit(m_db), code, errorText(m_db));
     if (write || lost || statement.kind != SqlTransactionState::Kind::Other)
         m_lastWriteError = error;
 }
@@ -883,8 +880,9 @@ bool SqlCipherDriver::beginTransaction()
     noticeSilentLoss();
     const QString what = QStringLiteral("Unable to begin transaction");
     if (m_tx.isLost()) {
-        m_tx.whileLost({SqlTransactionState::Kind::Begin, {}});
+        // Not a new transaction in the lost one's place.
         setLastError(lostError(what, QSqlError::TransactionError));
+        m_lastWriteError = lastError();
         return false;
     }
     followSyncRelax();
@@ -930,8 +928,8 @@ bool SqlCipherDriver::commitTransaction()
         return true;
     }
     if (m_db) {
-        m_tx.failed(commit, true, sqlite3_get_autocommit(m_db), m_lastExtendedCode & 0xff,
-                     errorText(m_db));
+        m_tx.failed(commit, sqlite3_get_autocommit(m_db), m_lastExtendedCode & 0xff,
+                    errorText(m_db));
         m_lastWriteError = lastError();
     }
     return false;
@@ -951,8 +949,8 @@ bool SqlCipherDriver::rollbackTransaction()
         return true;
     }
     if (m_db)
-        m_tx.failed(rollback, true, sqlite3_get_autocommit(m_db), m_lastExtendedCode & 0xff,
-                     errorText(m_db));
+        m_tx.failed(rollback, sqlite3_get_autocommit(m_db), m_lastExtendedCode & 0xff,
+                    errorText(m_db));
     return false;
 }
 

@@ -211,7 +211,7 @@ private:
     QSqlError lostError(const QString &driverText, QSqlError::ErrorType type) const;
     // After a failed statement: notes a lost transaction and the last write
     // failure.
-    void noteFailure(const SqlTransactionState::Statement &statement, bool wasOpen, int code,
+    void noteFailure(const SqlTransactionState::Statement &statement, int code,
                      const QSqlError &error, bool write);
     // A transaction the caller opened that SQLite ended out of the driver's
     // sight (a statement stepped past it): lost from now on.

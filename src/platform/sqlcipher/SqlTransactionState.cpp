@@ -2,13 +2,11 @@
 
 namespace {
 
-// The first few words of a statement, in upper case; a quoted name loses its
-// quotes.
-QList<QByteArray> leadingWords(const char *sql, int count)
+// The next word of a statement from p on, in upper case (a quoted name
+// loses its quotes), with p past it; empty at the statement's end.
+QByteArray nextWord(const char *&p)
 {
-    QList<QByteArray> words;
-    const char *p = sql;
-    while (p && *p && words.size() < count) {
+    while (*p) {
         const char c = *p;
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ';') {
             ++p;
@@ -36,16 +34,16 @@ QList<QByteArray> leadingWords(const char *sql, int count)
                 }
                 word += *p;
             }
-            words << word.toUpper();
+            return word.toUpper();
         } else {
             QByteArray word;
             while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != ';'
                    && *p != '"' && *p != '\'' && *p != '`' && *p != '[')
                 word += *p++;
-            words << word.toUpper();
+            return word.toUpper();
         }
     }
-    return words;
+    return QByteArray();
 }
 
 } // namespace
@@ -65,38 +63,43 @@ SqlTransactionState::Statement SqlTransactionState::classify(const char *sql)
         && *p != '/')
         return statement;
 
-    QList<QByteArray> words = leadingWords(sql, 5);
-    if (words.isEmpty())
-        return statement;
-    const QByteArray verb = words.takeFirst();
-    auto dropWord = [&words](const char *word) {
-        if (!words.isEmpty() && words.first() == word)
-            words.removeFirst();
-    };
+    // The words after the first are read only for the statements that name
+    // a savepoint.
+    const QByteArray verb = nextWord(p);
+    QByteArray word;
+    auto next = [&p, &word] { word = nextWord(p); };
     if (verb == "BEGIN") {
         statement.kind = Kind::Begin;
     } else if (verb == "COMMIT" || verb == "END") {
         statement.kind = Kind::Commit;
     } else if (verb == "ROLLBACK") {
-        dropWord("TRANSACTION");
-        if (!words.isEmpty() && words.first() == "TO") {
-            words.removeFirst();
-            dropWord("SAVEPOINT");
-            if (!words.isEmpty()) {
+        next();
+        if (word == "TRANSACTION")
+            next();
+        if (word == "TO") {
+            next();
+            if (word == "SAVEPOINT")
+                next();
+            if (!word.isEmpty()) {
                 statement.kind = Kind::RollbackTo;
-                statement.name = words.first();
+                statement.name = word;
             }
         } else {
             statement.kind = Kind::Rollback;
         }
-    } else if (verb == "SAVEPOINT" && !words.isEmpty()) {
-        statement.kind = Kind::Savepoint;
-        statement.name = words.first();
+    } else if (verb == "SAVEPOINT") {
+        next();
+        if (!word.isEmpty()) {
+            statement.kind = Kind::Savepoint;
+            statement.name = word;
+        }
     } else if (verb == "RELEASE") {
-        dropWord("SAVEPOINT");
-        if (!words.isEmpty()) {
+        next();
+        if (word == "SAVEPOINT")
+            next();
+        if (!word.isEmpty()) {
             statement.kind = Kind::Release;
-            statement.name = words.first();
+            statement.name = word;
         }
     }
     return statement;
@@ -140,8 +143,8 @@ void SqlTransactionState::succeeded(const Statement &statement, bool autocommit)
         m_open.clear();
 }
 
-bool SqlTransactionState::failed(const Statement &statement, bool wasOpen, bool autocommit,
-                                 int code, const QString &message)
+bool SqlTransactionState::failed(const Statement &statement, bool autocommit, int code,
+                                 const QString &message)
 {
     if (!autocommit)
         return false;
@@ -151,10 +154,8 @@ bool SqlTransactionState::failed(const Statement &statement, bool wasOpen, bool 
         m_open.clear();
         return false;
     }
-    if (!wasOpen && m_open.isEmpty())
-        return false;
     if (m_open.isEmpty())
-        m_open = {QByteArray()}; // opened past us: treat it as a transaction
+        return false;
     m_lost = true;
     m_lostCode = code;
     m_lostMessage = message;

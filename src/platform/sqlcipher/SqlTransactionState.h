@@ -33,13 +33,12 @@ public:
     static Statement classify(const char *sql);
     static Statement classify(const QByteArray &sql) { return classify(sql.constData()); }
 
-    // A statement ran; autocommit is SQLite's state after it.
+    // A statement ran; autocommit is SQLite's state after it. A statement of
+    // kind Other need not be told.
     void succeeded(const Statement &statement, bool autocommit);
-    // A statement failed; wasOpen: a transaction was open before it,
-    // autocommit: SQLite's state after it. True when this failure lost the
-    // caller's transaction.
-    bool failed(const Statement &statement, bool wasOpen, bool autocommit, int code,
-                const QString &message);
+    // A statement failed; autocommit: SQLite's state after it. True when this
+    // failure lost what the caller had open.
+    bool failed(const Statement &statement, bool autocommit, int code, const QString &message);
 
     bool isLost() const { return m_lost; }
     // The failure that lost the transaction: its result code and message.
