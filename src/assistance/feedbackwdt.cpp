@@ -309,11 +309,12 @@ void FeedbackWdt::slotSubmit()
     if (!m_pictureNames.isEmpty())
         fields.archive = m_archive;
     // A feedback whose answer never came or could not be read may have
-    // reached the service: sending it again is the clerk's choice.
+    // reached the service: sending it again is the clerk's choice, and Enter
+    // sends nothing.
     if (m_unconfirmed
         && message_box::question(this, tr("提示"),
                                  tr("上次提交的反馈未得到服务器确认，可能已经提交。确定要再次提交吗？"),
-                                 tr("取消"), tr("确定"))
+                                 tr("取消"), tr("确定"), message_box::Default::Cancel)
                != 1)
         return;
     sUserInfo user;

@@ -34,6 +34,9 @@ struct GatewayReply
     bool acceptedComplete() const { return kind == Accepted && complete; }
     // Whether the body is no JSON object or an empty one: a reply that says nothing.
     bool saysNothing() const { return envelope.isEmpty(); }
+    // Neither accepted nor refused: a create or change request with such an
+    // answer may have acted, and is settled by reading the gateway's list.
+    bool outcomeUnknown() const { return kind != Accepted && kind != Refused; }
     // "obj" as an object (empty for another type).
     QJsonObject objObject() const { return obj.toObject(); }
 };

@@ -375,6 +375,8 @@ void QKXChangeLogWidget::giveButtonsBack()
 
 void QKXChangeLogWidget::slotok()
 {
+    // A read the clerk asks for ends the settling of a cancellation.
+    m_cancelSettle = CancelSettle::None;
     m_okButton->setChecked(true);
     m_okButton->setEnabled(false);
     m_pager->setCurrentPage(0);
@@ -385,6 +387,7 @@ void QKXChangeLogWidget::slotok()
 
 void QKXChangeLogWidget::slot_search()
 {
+    m_cancelSettle = CancelSettle::None;
     m_pager->setCurrentPage(0);
     m_searchButton->setChecked(true);
     m_searchButton->setEnabled(false);
@@ -450,7 +453,7 @@ void QKXChangeLogWidget::slotPraseJsonData(const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted() && m_kind == Cancel) {
-        settleCancel(reply.kind != GatewayReply::Refused, reply);
+        settleCancel(reply.outcomeUnknown(), reply);
         return;
     }
     if (!reply.accepted()) {
@@ -476,6 +479,9 @@ void QKXChangeLogWidget::slotPraseJsonData(const QByteArray &body)
 void QKXChangeLogWidget::readPage(const QJsonObject &obj)
 {
     const bool first = m_kind == RangeFirst || (m_kind == Numbers && m_currentPage <= 1);
+    // The records of the cancelled waybill, read to settle the cancellation:
+    // they take the place of its rows, and the rest of the list stays.
+    const bool settling = m_cancelSettle != CancelSettle::None;
     if (first) {
         m_currentPage = 1;
         m_pageCount = replyNumber(obj, QStringLiteral("pages"), 0);
@@ -484,16 +490,28 @@ void QKXChangeLogWidget::readPage(const QJsonObject &obj)
     const QJsonValue lists = obj.value(QLatin1String("lists"));
     if (lists.isArray())
         MonitorActions::parseChangeRecords(lists.toArray(), records);
-    if (first)
-        m_db->clearChangeRecords();
-    m_db->insertChangeRecords(records);
+    if (first && settling) {
+        // The cancellation is over either way: no row stays ticked.
+        DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+            return m_db->exec(QStringLiteral("delete from order_waybill_change_recode "
+                                             "where waybill_no = ?"),
+                              {m_cancelNumber})
+                   && m_db->exec(QStringLiteral(
+                       "update order_waybill_change_recode set select_staue = 0"))
+                   && m_db->insertChangeRecords(records);
+        });
+    } else {
+        if (first)
+            m_db->clearChangeRecords();
+        m_db->insertChangeRecords(records);
+    }
     if (m_currentPage < m_pageCount) {
         ++m_currentPage;
         send(m_kind == Numbers ? Numbers : RangeLater,
              MonitorActions::changePagePath(m_currentPage), m_chainBody);
         return;
     }
-    showPage(0);
+    showPage(settling ? m_pager->currentPage() : 0);
     if (m_cancelSettle == CancelSettle::Unanswered)
         tellCancelOutcome();
     m_cancelSettle = CancelSettle::None;
@@ -531,8 +549,12 @@ void QKXChangeLogWidget::settleCancel(bool unanswered, const GatewayReply &reply
         showMonitorRefusal(this, reply);
     }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor,
-               QStringLiteral("撤销变更申请未被受理，重新读取变更记录"));
-    slotok();
+               QStringLiteral("撤销变更申请未被受理，重新读取该运单的变更记录"));
+    // By the waybill, not by the time range: the list may be of a number
+    // searched for outside the range.
+    m_chainBody = MonitorActions::changeNumbersBody({m_cancelNumber});
+    m_currentPage = 1;
+    send(Numbers, MonitorActions::changePagePath(1), m_chainBody);
 }
 
 void QKXChangeLogWidget::tellCancelOutcome()

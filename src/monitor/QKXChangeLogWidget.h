@@ -83,10 +83,11 @@ private:
 // The change records: downloads those of a time range or of up to 20 waybill
 // numbers page by page into order_waybill_change_recode, lists them 20 a
 // page newest first, cancels the ticked request and exports the list.
-// A cancellation that is not accepted is settled by reading the records
-// again, so the list shows what the gateway holds: after a refusal (of a
-// change already dealt with) without a word more, after no answer (or one
-// that cannot be read) with what the records say of the change.
+// A cancellation that is not accepted is settled by reading the records of
+// its waybill again, which take the place of its rows in the list (the rest
+// stays, unticked), so the list shows what the gateway holds: after a refusal
+// (of a change already dealt with) without a word more, after no answer (or
+// one that cannot be read) with what the records say of the change.
 class QKXChangeLogWidget : public QWidget
 {
     Q_OBJECT
@@ -137,7 +138,7 @@ private:
     void readPage(const QJsonObject &obj);
     void giveButtonsBack();
     void runQuery();
-    // The cancellation was not accepted: the records are read again.
+    // The cancellation was not accepted: the records of its waybill are read.
     void settleCancel(bool unanswered, const GatewayReply &reply);
     // What the records read after an unanswered cancellation say of it.
     void tellCancelOutcome();

@@ -1,16 +1,16 @@
 #include "PullSignback_controller.h"
 
+#include "SignbackRules.h"
+
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
+#include "communication/GatewayReply.h"
 #include "communication/NetworkSecurity.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -93,9 +93,7 @@ void PullSignbackWorker::requestNextPage()
         endRun();
         return;
     }
-    const QString url = GlobalData::hostUrl()
-                        + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f32/")
-                        + QString::number(m_page) + QLatin1Char('/') + QString::number(m_pageSize);
+    const QString url = GlobalData::hostUrl() + SignbackRules::listPath(m_page);
     QNetworkRequest request{QUrl(url)};
     request.setSslConfiguration(NetworkSecurity::sslConfiguration());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -129,26 +127,23 @@ void PullSignbackWorker::slot_replyFinished(QNetworkReply *reply)
     }
     if (m_failures > 0)
         --m_failures;
-    const QJsonObject root = QJsonDocument::fromJson(body).object();
-    if (!root.value(QStringLiteral("success")).toBool()) {
+    const GatewayReply page = GatewayReply::read(body);
+    QList<SignbackRules::ListedPicture> listed;
+    int pages = 0;
+    if (!SignbackRules::readListPage(page, &listed, &pages)) {
         CLIENT_LOG("错误", LogModule::kToolbox,
                    QStringLiteral("[响应] 拉取签单返还范本图片数据失败，错误： ")
-                       + root.value(QStringLiteral("errorMessage")).toString());
+                       + page.errorMessage);
         endRun();
         return;
     }
-    const QJsonObject obj = root.value(QStringLiteral("obj")).toObject();
-    const int pages = obj.value(QStringLiteral("pages")).toInt();
-    for (const QJsonValue &value : obj.value(QStringLiteral("lists")).toArray()) {
-        const QJsonObject item = value.toObject();
-        const QString name = item.value(QStringLiteral("imgName")).toString();
-        if (!isSafePictureName(name)) {
+    for (const SignbackRules::ListedPicture &picture : qAsConst(listed)) {
+        if (!isSafePictureName(picture.name)) {
             CLIENT_LOG("错误", LogModule::kToolbox,
-                       QStringLiteral("签单返还范本图片名称不可用，已跳过: ") + name);
+                       QStringLiteral("签单返还范本图片名称不可用，已跳过: ") + picture.name);
             continue;
         }
-        m_pictures.insert(name, qMakePair(item.value(QStringLiteral("fileBase")).toString(),
-                                          item.value(QStringLiteral("url")).toString()));
+        m_pictures.insert(picture.name, qMakePair(picture.fileBase, picture.url));
     }
     if (m_page >= pages || pages == 0)
         m_lastPage = true;

@@ -20,7 +20,6 @@ class PullSignbackWorker : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kPageSize = 5;
     static constexpr int kDefaultTimeoutMs = 30000;
 
     explicit PullSignbackWorker(DatabaseOperator *database, QObject *parent = nullptr);
@@ -55,7 +54,6 @@ private:
     QTimer *m_timer = nullptr;
     int m_failures = 0;
     int m_page = 1;
-    int m_pageSize = kPageSize;
     bool m_lastPage = false;
     bool m_stopped = false;
     bool m_running = false;

@@ -67,17 +67,23 @@ QString counterText(int pictures, int selected)
         .arg(selected);
 }
 
-bool readListPage(const QByteArray &body, QMap<QString, QString> *held, int *pages)
+QString listPath(int page)
 {
-    const GatewayReply reply = GatewayReply::read(body);
+    return QStringLiteral("/kx_nqp_toolbox/toolBoxService/f32/%1/%2").arg(page).arg(kListPageSize);
+}
+
+bool readListPage(const GatewayReply &reply, QList<ListedPicture> *pictures, int *pages)
+{
     const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
     if (!reply.accepted() || !lists.isArray())
         return false;
     for (const QJsonValue &value : lists.toArray()) {
-        const QJsonObject picture = value.toObject();
-        const QString name = picture.value(QStringLiteral("imgName")).toString();
-        if (!name.isEmpty())
-            held->insert(name, picture.value(QStringLiteral("url")).toString());
+        const QJsonObject item = value.toObject();
+        ListedPicture picture;
+        picture.name = item.value(QStringLiteral("imgName")).toString();
+        picture.url = item.value(QStringLiteral("url")).toString();
+        picture.fileBase = item.value(QStringLiteral("fileBase")).toString();
+        pictures->append(picture);
     }
     *pages = replyNumber(reply.objObject(), QStringLiteral("pages"), 0);
     return true;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+struct GatewayReply;
 
 // The checks and request bodies of the sign-back picture page, without
 // widgets.
@@ -40,10 +43,22 @@ QByteArray deleteBody(const QStringList &paths);
 // How many pictures a page of the gateway's picture list (f32) asks for.
 constexpr int kListPageSize = 5;
 
-// One page of the gateway's picture list: its pictures' names with their
-// addresses ("imgName" -> "url") added to held, and its page count. False,
-// and held untouched, for a reply that is not accepted or has no list.
-bool readListPage(const QByteArray &body, QMap<QString, QString> *held, int *pages);
+// The path of page `page` (from 1) of the picture list, kListPageSize a page.
+QString listPath(int page);
+
+// A picture of the gateway's list.
+struct ListedPicture
+{
+    QString name;     // "imgName" as sent (may be empty or unsafe as a file name)
+    QString url;      // "url"
+    QString fileBase; // "fileBase": the picture in base64
+};
+
+// One page of the gateway's picture list: its pictures appended to
+// pictures, in the list's order, and its page count ("pages", as a
+// number or a text; 0 when absent). False, and pictures untouched, for a
+// reply that is not accepted or has no list.
+bool readListPage(const GatewayReply &reply, QList<ListedPicture> *pictures, int *pages);
 
 // The counter text.
 QString counterText(int pictures, int selected);

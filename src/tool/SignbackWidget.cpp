@@ -38,10 +38,7 @@ QString deletePath()
 }
 QString listPath(int page)
 {
-    return GlobalData::hostUrl()
-           + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f32/%1/%2")
-                 .arg(page)
-                 .arg(SignbackRules::kListPageSize);
+    return GlobalData::hostUrl() + SignbackRules::listPath(page);
 }
 
 QString listScrollStyle()
@@ -260,8 +257,9 @@ void SignbackWidget::slot_add_cliecked()
         const GatewayReply reply = sent == HttpCommObject::Done
                                        ? GatewayReply::read(m_request->replyData())
                                        : GatewayReply();
-        if (reply.saysNothing()) {
-            // The gateway may have kept it before the answer was lost.
+        if (reply.outcomeUnknown()) {
+            // Neither kept nor refused: the gateway may have kept it before
+            // the answer was lost or spoiled.
             CLIENT_LOG("错误", LogModule::kToolbox, QStringLiteral("[响应] 网络异常。"));
             unsettled << path;
             continue;
@@ -306,19 +304,23 @@ void SignbackWidget::slot_add_cliecked()
 
 bool SignbackWidget::readHeldPictures(QMap<QString, QString> *held)
 {
-    QMap<QString, QString> read;
+    QList<SignbackRules::ListedPicture> read;
     int pages = 1;
     // The list holds kMaxPictures at most; a page count beyond that is not read.
     const int lastPage = 2 + SignbackRules::kMaxPictures / SignbackRules::kListPageSize;
     for (int page = 1; page <= pages && page <= lastPage; ++page) {
         if (m_request->sendRequestSync(listPath(page), QByteArray(), true) != HttpCommObject::Done
-            || !SignbackRules::readListPage(m_request->replyData(), &read, &pages)) {
+            || !SignbackRules::readListPage(GatewayReply::read(m_request->replyData()), &read,
+                                            &pages)) {
             CLIENT_LOG("错误", LogModule::kToolbox,
                        QStringLiteral("[响应] 签单返还图片列表读取失败。"));
             return false;
         }
     }
-    *held = read;
+    held->clear();
+    for (const SignbackRules::ListedPicture &picture : qAsConst(read))
+        if (!picture.name.isEmpty())
+            held->insert(picture.name, picture.url);
     return true;
 }
 
@@ -330,8 +332,9 @@ void SignbackWidget::slot_del_clicked()
             paths << tile->imagePath();
     if (paths.isEmpty())
         return;
+    // Enter keeps the pictures.
     if (message_box::question(this, tr("删除"), tr("确定删除所选的%1个模板?").arg(paths.size()),
-                              tr("取消"), tr("确定"))
+                              tr("取消"), tr("确定"), message_box::Default::Cancel)
         != 1)
         return;
     const int sent =

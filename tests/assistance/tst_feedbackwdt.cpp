@@ -548,13 +548,14 @@ private slots:
         // the form keeps its content
         QCOMPARE(child<QLineEdit>(form, "feedbackContact")->text(), QStringLiteral("孙八"));
 
-        // 提交 again: asked first; 取消 sends nothing
+        // 提交 again: asked first; a stray Enter sends nothing
         DialogAnswers::clear();
-        DialogAnswers::queueMessageBox(0);
+        DialogAnswers::queueEnter();
         click(form, "feedbackSubmit");
         QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("上次提交的反馈未得到服务器确认，可能已经提交。确定要再次提交吗？"));
+        QCOMPARE(DialogAnswers::shownBoxes().first().enterAnswer, 0);
         QVERIFY(form.isEnabled());
         QTest::qWait(50);
         QCOMPARE(fixture->gateway().requestCount(FeedbackWdt::requestPath()), 1);

@@ -118,6 +118,7 @@ private slots:
     void cancelActsAfterTimeOut();
     void cancelRefusedShowsWhatIsHeld();
     void cancelUnansweredRecordsUnread();
+    void cancelOfASearchedOlderChange();
     void dealStatusTexts_data();
     void dealStatusTexts();
     void exportReadBack();
@@ -653,10 +654,13 @@ void TestChangeRecords::cancelThenDownloadAgain()
     QVERIFY(ended.wait(kWait));
     QCOMPARE(DialogAnswers::shownBoxes().last().text,
              QStringLiteral("该变更申请已处理或不存在，无法撤销"));
-    // The refusal is followed by the records, which still show it cancelled.
+    // The refusal is followed by the waybill's records, which still show it
+    // cancelled; the list keeps its other rows, none of them ticked.
     QCOMPARE(fx.gateway().requestCount(pagePath(1)), 3);
     QCOMPARE(fx.gateway().requestCount(basePath("/f225")), 2);
     QCOMPARE(dialog->model()->index(0, 6).data().toString(), QStringLiteral("撤销"));
+    QCOMPARE(dialog->model()->rowCount(), 6);
+    QCOMPARE(tickedRows(*dialog), QList<int>{});
     dialog->close();
 }
 
@@ -721,11 +725,16 @@ void TestChangeRecords::cancelUnanswered()
     QCOMPARE(gatewayStatus(fx, number), QStringLiteral("40"));
     QCOMPARE(fx.gateway().requestCount(basePath("/f225")), 1);
     QCOMPARE(fx.gateway().requestCount(pagePath(1)), 2);
+    // The records read are the cancelled waybill's; the rest of the list stays.
+    QCOMPARE(bodyOf(fx.gateway().lastRequest(pagePath(1))),
+             (QJsonObject{{"waybillNos", QJsonArray{number}}}));
     QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
     QCOMPARE(DialogAnswers::shownBoxes().first().text,
              QStringLiteral("未收到撤销的应答，变更记录显示该申请已撤销。"));
+    QCOMPARE(dialog->model()->rowCount(), 6);
     QCOMPARE(dialog->model()->index(0, 2).data().toString(), number);
     QCOMPARE(dialog->model()->index(0, 6).data().toString(), QStringLiteral("撤销"));
+    QCOMPARE(tickedRows(*dialog), QList<int>{});
     for (QPushButton *b : {dialog->searchButton(), dialog->okButton(), dialog->cancelButton()})
         QVERIFY(b->isEnabled() && !b->isChecked());
     dialog->close();
@@ -826,6 +835,59 @@ void TestChangeRecords::cancelUnansweredRecordsUnread()
     for (QPushButton *b : {dialog->searchButton(), dialog->okButton(), dialog->cancelButton()})
         QVERIFY(b->isEnabled() && !b->isChecked());
     dialog->close();
+}
+
+// The clerk found a change older than the time range by its number and
+// cancels it; the answer is lost. The records of that waybill settle it, and
+// the list stays the one searched for.
+void TestChangeRecords::cancelOfASearchedOlderChange()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    sandboxSeedChangeRecords(fx.gateway(), 6);
+    QJsonObject &state = fx.gateway().state(QStringLiteral("monitorActions"));
+    QJsonArray changes = state.value("changes").toArray();
+    QString number;
+    for (int k = 0; k < changes.size() && number.isEmpty(); ++k) {
+        QJsonObject c = changes.at(k).toObject();
+        if (c.value("dealStatus").toString() != QLatin1String("10"))
+            continue;
+        number = c.value("waybillNo").toString();
+        const double monthAgo = c.value("createTime").toDouble() - 30 * 86400000.0;
+        c["createTime"] = monthAgo;
+        c["updateTime"] = monthAgo;
+        changes[k] = c;
+    }
+    QVERIFY(!number.isEmpty());
+    state["changes"] = changes;
+
+    QKXChangeLogWidget dialog(fx.db());
+    dialog.resize(1100, 700);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy ended(&dialog, &QKXChangeLogWidget::requestEnded);
+    dialog.searchEdit()->setText(number);
+    QTest::mouseClick(dialog.searchButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(dialog.model()->rowCount(), 1);
+    QCOMPARE(dialog.model()->index(0, 6).data().toString(), QStringLiteral("待处理"));
+    clickTick(dialog, 0);
+
+    fx.gateway().setFault(basePath("/f225"), SandboxFault::dropConnection());
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(gatewayStatus(fx, number), QStringLiteral("40"));
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+    QCOMPARE(DialogAnswers::shownBoxes().first().text,
+             QStringLiteral("未收到撤销的应答，变更记录显示该申请已撤销。"));
+    QCOMPARE(dialog.searchEdit()->text(), number);
+    QCOMPARE(dialog.model()->rowCount(), 1);
+    QCOMPARE(dialog.model()->index(0, 2).data().toString(), number);
+    QCOMPARE(dialog.model()->index(0, 6).data().toString(), QStringLiteral("撤销"));
+    QCOMPARE(tickedRows(dialog), QList<int>{});
+    for (QPushButton *b : {dialog.searchButton(), dialog.okButton(), dialog.cancelButton()})
+        QVERIFY(b->isEnabled() && !b->isChecked());
 }
 
 void TestChangeRecords::dealStatusTexts_data()

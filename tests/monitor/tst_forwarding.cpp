@@ -51,6 +51,21 @@ QString boxText(int i)
     return i < boxes.size() ? boxes.at(i).text : QString();
 }
 
+// Where screenshots go (NQP_SCREENSHOT_DIR); empty: none are taken.
+QString screenshotDir()
+{
+    return qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+}
+
+// The whole screen w is on, saved as name in the screenshot folder where
+// there is one (a display, not offscreen). False only when saving failed.
+bool shootScreen(QWidget *w, const char *name)
+{
+    const QString dir = screenshotDir();
+    const QPixmap screen = dir.isEmpty() ? QPixmap() : w->screen()->grabWindow(0);
+    return screen.isNull() || screen.save(dir + QLatin1Char('/') + QLatin1String(name));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -734,13 +749,6 @@ void TestForwarding::confirmOffWhileSubmitting()
     MonitorWidget page(fx.db());
     QPointer<QKXInfoWrite> entry = openEntry(fx, page, 0, MonitorActions::Forwarding);
     QVERIFY(entry);
-    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
-    // The whole screen where there is one (a display, not offscreen).
-    const auto shootScreen = [&dir](QWidget *w, const char *name) {
-        const QPixmap screen = dir.isEmpty() ? QPixmap() : w->screen()->grabWindow(0);
-        return screen.isNull() || screen.save(dir + QLatin1Char('/') + QLatin1String(name));
-    };
-    QVERIFY(shootScreen(entry, "forwarding-entry-screen.png"));
     entry->nameField()->setText(QStringLiteral("何静"));
     entry->phoneField()->setText(QStringLiteral("13800000000"));
     entry->addressEdit()->setPlainText(QStringLiteral("杭州市西湖区文三路1号"));
@@ -790,12 +798,6 @@ void TestForwarding::dialogsOverTheWindow()
              qPrintable(QStringLiteral("entry at %1,%2")
                             .arg(entry->frameGeometry().x())
                             .arg(entry->frameGeometry().y())));
-    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
-    // The whole screen where there is one (a display, not offscreen).
-    const auto shootScreen = [&dir](QWidget *w, const char *name) {
-        const QPixmap screen = dir.isEmpty() ? QPixmap() : w->screen()->grabWindow(0);
-        return screen.isNull() || screen.save(dir + QLatin1Char('/') + QLatin1String(name));
-    };
     QVERIFY(shootScreen(entry, "forwarding-entry-screen.png"));
     entry->nameField()->setText(QStringLiteral("何静"));
     entry->phoneField()->setText(QStringLiteral("13800000000"));
@@ -806,8 +808,8 @@ void TestForwarding::dialogsOverTheWindow()
     QVERIFY(fee->isWindow());
     QCOMPARE(fee->parentWidget(), &page);
     QVERIFY((fee->frameGeometry().center() - centre).manhattanLength() <= 2);
-    if (!dir.isEmpty())
-        QVERIFY(fee->grab().save(dir + QStringLiteral("/forwarding-fee.png")));
+    if (!screenshotDir().isEmpty())
+        QVERIFY(fee->grab().save(screenshotDir() + QStringLiteral("/forwarding-fee.png")));
     QVERIFY(shootScreen(fee, "forwarding-fee-screen.png"));
     fee->cancelButton()->click();
     QTRY_VERIFY(!fee && !entry);

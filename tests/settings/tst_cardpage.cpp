@@ -181,38 +181,50 @@ private slots:
         QCOMPARE(m_f->storedCards().size(), 4);
     }
 
-    // Replies of the add that reached the client; each is followed by the
-    // list, which shows the card the gateway holds, so the dialog is done.
-    // (A refusal of a card the gateway does not hold leaves the dialog open:
-    // addActsAfterTimeOut.)
+    // Replies of the add that reached the client, accepting or refusing it;
+    // each is followed by the list. A card the list holds ends the dialog; a
+    // refused card it does not hold leaves the dialog open for a correction,
+    // with the refusal told once.
     void addReplies_data()
     {
         QTest::addColumn<QByteArray>("reply"); // empty: the gateway's own answer
         QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("company");   // empty: the dialog's usual one
         QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("held");
 
         QTest::newRow("manual review")
             << QByteArray(R"({"success":true,"obj":"3","errorMessage":""})") << "7551112222"
-            << QStringList{"提示|您填写的月结信息与签署协议时录入信息不符，请与对应快递员/销售沟通进行人工审核"};
+            << QString()
+            << QStringList{"提示|您填写的月结信息与签署协议时录入信息不符，请与对应快递员/销售沟通进行人工审核"}
+            << true;
         QTest::newRow("added, nothing to say")
-            << QByteArray(R"({"success":true,"obj":"2"})") << "7551112222" << QStringList{};
-        QTest::newRow("card already bound") << QByteArray() << kDefaultCard
-                                            << QStringList{"错误|该月结卡号已绑定，请勿重复添加"};
+            << QByteArray(R"({"success":true,"obj":"2"})") << "7551112222" << QString()
+            << QStringList{} << true;
+        QTest::newRow("card already bound") << QByteArray() << kDefaultCard << QString()
+                                            << QStringList{"错误|该月结卡号已绑定，请勿重复添加"}
+                                            << true;
         // The gateway bound the card before the reply was turned into a
         // refusal on its way.
         QTest::newRow("refused without message")
-            << QByteArray(R"({"success":false,"errorMessage":""})") << "7551112222"
-            << QStringList{"错误|该账户无月结卡号"};
+            << QByteArray(R"({"success":false,"errorMessage":""})") << "7551112222" << QString()
+            << QStringList{"错误|该账户无月结卡号"} << true;
         QTest::newRow("refused with params")
             << QByteArray(R"({"success":false,"errorMessage":"资料有误","params":["a",{"b":1}]})")
-            << "7551112222" << QStringList{"错误|资料有误", "错误|资料有误"};
+            << "7551112222" << QString() << QStringList{"错误|资料有误", "错误|资料有误"} << true;
+        // A blank company name passes the dialog; the gateway refuses it.
+        QTest::newRow("refused, not held")
+            << QByteArray() << "7551112222" << QStringLiteral("   ")
+            << QStringList{"错误|月结信息不完整"} << false;
     }
 
     void addReplies()
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, card);
+        QFETCH(QString, company);
         QFETCH(QStringList, boxes);
+        QFETCH(bool, held);
         loadList(3);
         if (!reply.isEmpty())
             m_f->gateway().setFault(kAdd, SandboxFault::rawBody(reply));
@@ -221,18 +233,27 @@ private slots:
         QPointer<MonthlyCardDialog> dialog = openAddDialog();
         QVERIFY(dialog);
         dialog->findChild<CLineEdit *>("cardNumberEdit")->setText(card);
+        if (!company.isEmpty())
+            dialog->findChild<CLineEdit *>("companyNameEdit")->setText(company);
         for (int i = 0; i < boxes.size(); ++i)
             DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
         QCOMPARE(m_f->gateway().requestCount(kAdd), 0); // not sent before the loop runs
-        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(m_f->gateway().requestCount(kList), listsBefore + 1);
+        if (held) {
+            QTRY_VERIFY(!dialog);
+            QTRY_VERIFY(tile(card));
+            QCOMPARE(m_page->openDialog(), nullptr);
+        } else {
+            QTRY_VERIFY(dialog && dialog->isEnabled());
+            QCOMPARE(m_page->openDialog(), dialog.data());
+            QVERIFY(!tile(card));
+            QCOMPARE(m_page->tiles().size(), 3);
+            QCOMPARE(m_f->storedCards().size(), 3);
+        }
         QCoreApplication::processEvents();
-
         QCOMPARE(shownBoxes(), boxes);
         QCOMPARE(m_f->gateway().requestCount(kAdd), 1);
-        QTRY_COMPARE(m_f->gateway().requestCount(kList), listsBefore + 1);
-        QTRY_VERIFY(tile(card));
-        QCOMPARE(m_page->openDialog(), nullptr);
     }
 
     void addUnanswered_data()
@@ -242,10 +263,14 @@ private slots:
         QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500, "<html>oops</html>");
         QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>");
         QTest::newRow("empty body") << SandboxFault::rawBody(QByteArray());
+        QTest::newRow("empty obj only") << SandboxFault::rawBody(R"({"obj":{}})");
+        QTest::newRow("success not a boolean") << SandboxFault::rawBody(R"({"success":"x"})");
+        QTest::newRow("refusal without text") << SandboxFault::rawBody(R"({"success":false})");
     }
 
-    // The gateway bound the card and its answer was lost or spoiled: the
-    // list is read, shows the card, and the clerk is told so.
+    // The gateway bound the card and its answer was lost or spoiled (neither
+    // an acceptance nor a refusal): the list is read, shows the card, and the
+    // clerk is told so.
     void addUnanswered()
     {
         QFETCH(SandboxFault, fault);

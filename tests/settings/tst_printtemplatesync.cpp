@@ -322,6 +322,8 @@ private slots:
         QTest::newRow("answer after the time-out") << SandboxFault::delay(1500);
         QTest::newRow("not json") << SandboxFault::rawBody("<html>");
         QTest::newRow("an empty obj") << SandboxFault::rawBody(R"({"obj":{}})");
+        QTest::newRow("success not a boolean") << SandboxFault::rawBody(R"({"success":"x"})");
+        QTest::newRow("refusal without text") << SandboxFault::rawBody(R"({"success":false})");
         QTest::newRow("success without params")
             << SandboxFault::rawBody(R"({"success":true,"params":[]})");
         QTest::newRow("params without an id: null")

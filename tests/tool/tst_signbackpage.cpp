@@ -295,26 +295,34 @@ void TestSignbackPage::lostReplyShowsHeldPicture_data()
     QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500, "<html>oops</html>");
     QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>");
     QTest::newRow("empty object") << SandboxFault::rawBody("{}");
+    QTest::newRow("empty obj only") << SandboxFault::rawBody(R"({"obj":{}})");
+    QTest::newRow("success not a boolean") << SandboxFault::rawBody(R"({"success":"x"})");
+    QTest::newRow("refusal without text") << SandboxFault::rawBody(R"({"success":false})");
 }
 
-// The gateway kept the picture and its answer was lost or spoiled: the list
-// read then holds it, so it is shown (and can be ticked for deletion).
+// The gateway kept the first picture and its answer was lost or spoiled
+// (neither an acceptance nor a refusal): the upload goes on with the second,
+// and the list read then holds the first, so both are shown (and can be
+// ticked for deletion).
 void TestSignbackPage::lostReplyShowsHeldPicture()
 {
     QFETCH(SandboxFault, fault);
     keep(1);
     SignbackWidget page;
-    const QString path = chosen("a.png");
-    fx->gateway.setFault(kAdd, fault);
-    DialogAnswers::queueFileNames({path});
+    const QStringList paths{chosen("a.png"), chosen("b.png")};
+    fx->gateway.setFault(kAdd, fault.times(1));
+    DialogAnswers::queueFileNames(paths);
     DialogAnswers::queueMessageBox(0);
     page.slot_add_cliecked();
-    QCOMPARE(fx->gateway.requestCount(kAdd), 1);
-    QCOMPARE(fx->gateway.state("toolbox").value("pictures").toArray().size(), 1);
+    QCOMPARE(uploadedNames(), QStringList({"a.png", "b.png"}));
+    QCOMPARE(fx->gateway.state("toolbox").value("pictures").toArray().size(), 2);
+    QCOMPARE(fx->gateway.requestCount(kListFirst), 1);
     QCOMPARE(toolShownBoxes(), QStringList{"提示|新增成功 "});
-    QCOMPARE(page.pictures().value(path), QStringLiteral("https://files.lingtu.example/signback/a.png"));
-    QCOMPARE(page.tiles().size(), 2);
-    QVERIFY(GlobalData::instance()->signBackImages().contains(path));
+    QCOMPARE(page.pictures().value(paths.at(0)),
+             QStringLiteral("https://files.lingtu.example/signback/a.png"));
+    QCOMPARE(page.pictures().value(paths.at(1), "absent"), QString(""));
+    QCOMPARE(page.tiles().size(), 3);
+    QVERIFY(GlobalData::instance()->signBackImages().contains(paths.at(0)));
 }
 
 // Neither the answer nor the list come: the picture is counted as failed and
@@ -365,9 +373,12 @@ void TestSignbackPage::deleteTicked()
         QTest::mouseClick(tiles.at(i)->checkBox(), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(page.selectedCount(), 3);
 
-    // "取消" keeps everything.
+    // "取消", and a stray Enter, keep everything.
     DialogAnswers::queueMessageBox(0);
     page.slot_del_clicked();
+    DialogAnswers::queueEnter();
+    page.slot_del_clicked();
+    QCOMPARE(toolShownBoxes().size(), 2);
     QCOMPARE(fx->gateway.requestCount(kDelete), 0);
 
     DialogAnswers::queueMessageBox(1);

@@ -310,17 +310,21 @@ void card_number_manager::slot_networkFinished(int kind, const QByteArray &body)
 {
     MainWindowCalls::stopLoading();
     const GatewayReply reply = GatewayReply::read(body);
-    if (reply.saysNothing()) {
-        if (kind == AddRequest)
+    if (kind == AddRequest) {
+        // An answer that neither accepts nor refuses says nothing of the
+        // card: the gateway may have bound it, and the list tells.
+        if (reply.outcomeUnknown())
             settleAdd(true);
-        else if (kind == ListRequest && m_addSettle != AddSettle::None)
+        else
+            onCardAdded(reply);
+        return;
+    }
+    if (reply.saysNothing()) {
+        if (kind == ListRequest && m_addSettle != AddSettle::None)
             settleAddByList(nullptr);
         return;
     }
     switch (kind) {
-    case AddRequest:
-        onCardAdded(reply);
-        break;
     case DefaultRequest:
         onDefaultSet(reply, m_defaultSent);
         break;

@@ -1,8 +1,6 @@
 #include "PrintTemplateSync.h"
 
 #include <QJsonDocument>
-#include <QSqlQuery>
-#include <QVariant>
 #include <QStringList>
 
 #include <limits>
@@ -126,17 +124,16 @@ Reply parseReply(const QByteArray &body)
 
 AddAnswer readAddReply(const QByteArray &body, QString *templateId, QString *errorMessage)
 {
-    const QJsonObject envelope = QJsonDocument::fromJson(body).object();
-    const QJsonValue success = envelope.value("success");
-    if (success == QJsonValue(false)) {
-        *errorMessage = envelope.value("errorMessage").toString();
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.kind == GatewayReply::Refused) {
+        *errorMessage = reply.errorMessage;
         return AddAnswer::Refused;
     }
-    if (success != QJsonValue(true))
+    if (reply.outcomeUnknown())
         return AddAnswer::Unanswered;
     // The new template's id, as a text or a number; a reply that names none
     // (no "params", null, "", an object) leaves the add unsettled.
-    *templateId = jsonText(envelope.value("params").toArray().at(0));
+    *templateId = jsonText(reply.envelope.value("params").toArray().at(0));
     return templateId->isEmpty() ? AddAnswer::Unanswered : AddAnswer::Made;
 }
 
@@ -144,32 +141,14 @@ bool storeSettled(DatabaseOperator *db, const PrintTemplateRecord &record, const
 {
     if (!db)
         return false;
-    const QSqlDatabase file = db->userDatabase();
     const bool known = db->printTemplateSeqId(record.templateId) >= 0;
-    return DatabaseOperator::inTransaction(file, [&]() {
-        if (!known) {
-            QSqlQuery insert(file);
-            insert.prepare(QStringLiteral(
-                "INSERT INTO order_print_template(template_id, template_name, template_remark, "
-                "template_type, is_default, hide_info, bill_remark, create_time, show_phone_actor, "
-                "print_custom_2nd, print_custom_3rd) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"));
-            for (const QVariant &value :
-                 QVariantList{record.templateId, record.templateName, record.templateRemark,
-                              record.templateType, record.isDefault ? 1 : 0, record.hideInfo,
-                              record.billRemark, record.createTime, record.showPhoneActor,
-                              record.printCustom2nd, record.printCustom3rd})
-                insert.addBindValue(value);
-            if (!insert.exec())
-                return false;
-        }
+    return DatabaseOperator::inTransaction(db->userDatabase(), [&]() {
+        if (!known && !db->insertPrintTemplate(record))
+            return false;
         if (defaultId.isEmpty() || (!known && defaultId == record.templateId))
             return true;
         // The table's trigger clears the other rows' mark.
-        QSqlQuery mark(file);
-        mark.prepare(
-            QStringLiteral("UPDATE order_print_template SET is_default = 1 WHERE template_id = ?;"));
-        mark.addBindValue(defaultId);
-        return mark.exec();
+        return db->setPrintTemplateDefault(defaultId, true);
     });
 }
 

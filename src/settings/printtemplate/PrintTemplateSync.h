@@ -39,9 +39,10 @@ struct Reply
 Reply parseReply(const QByteArray &body);
 
 // How an add reply is taken: the template's id came; the gateway refused it
-// ("success" false); or no answer that says what became of it (no reply,
-// HTTP 500, a body that is no envelope, "success" true without the new id):
-// the gateway may have made it, and its list settles the add.
+// ("success" false with a text); or no answer that says what became of it
+// (no reply, HTTP 500, a body that is no envelope, a refusal without a text,
+// "success" true without the new id): the gateway may have made it, and its
+// list settles the add.
 enum class AddAnswer { Made, Refused, Unanswered };
 AddAnswer readAddReply(const QByteArray &body, QString *templateId, QString *errorMessage);
 

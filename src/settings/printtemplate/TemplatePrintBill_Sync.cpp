@@ -22,15 +22,37 @@
 
 using namespace PrintTemplateSync;
 
-QPair<QString, QString> TemplatePrintBill::storedDefault()
+namespace {
+
+// The name and server id of the default among stored templates (rows as
+// enabledPrintTemplates gives them): the last one marked; empty when none.
+QPair<QString, QString> defaultAmong(const DatabaseOperator::Rows &rows)
 {
     QPair<QString, QString> found;
-    if (!db)
-        return found;
-    for (const QList<QVariant> &row : db->enabledPrintTemplates())
+    for (const QList<QVariant> &row : rows)
         if (row.size() >= 6 && row.at(5).toInt() != 0)
             found = qMakePair(row.at(1).toString(), row.at(4).toString());
     return found;
+}
+
+// The same of the rows loadTemplates() put in the list (name in cell 0, the
+// default mark in cell 4, the server id as the key), in the stored order.
+QPair<QString, QString> defaultShown(const AddressBookModel *model)
+{
+    QPair<QString, QString> found;
+    for (int row = 0; model && row < model->totalRows(); ++row) {
+        const AddressBookRow *item = model->rowItem(row);
+        if (item && item->cells.value(4).toBool())
+            found = qMakePair(item->cells.value(0).toString(), item->keyText);
+    }
+    return found;
+}
+
+} // namespace
+
+QPair<QString, QString> TemplatePrintBill::storedDefault()
+{
+    return db ? defaultAmong(db->enabledPrintTemplates()) : QPair<QString, QString>();
 }
 
 void TemplatePrintBill::saveServerTemplates(const QJsonObject &reply)
@@ -50,8 +72,11 @@ void TemplatePrintBill::saveServerTemplates(const QJsonObject &reply)
             continue;
         records << record;
     }
-    const bool hadTemplates = db && !db->enabledPrintTemplates().isEmpty();
-    const QPair<QString, QString> before = storedDefault();
+    // The stored templates are read once before and once after (by
+    // loadTemplates, whose list tells the default now).
+    const DatabaseOperator::Rows stored = db ? db->enabledPrintTemplates() : DatabaseOperator::Rows();
+    const bool hadTemplates = !stored.isEmpty();
+    const QPair<QString, QString> before = defaultAmong(stored);
     QStringList skipped;
     if (!db || !db->replacePrintTemplates(records, &skipped)) {
         CLIENT_LOG("错误", "系统设置", QStringLiteral("面单模板列表保存失败"));
@@ -63,7 +88,7 @@ void TemplatePrintBill::saveServerTemplates(const QJsonObject &reply)
     // Labels print with the default template: one the gateway made default
     // meanwhile (elsewhere, or by an add whose answer never came here) does
     // not take over without a word.
-    const QPair<QString, QString> after = storedDefault();
+    const QPair<QString, QString> after = defaultShown(rowModel());
     if (hadTemplates && !after.second.isEmpty() && after.second != before.second) {
         CLIENT_LOG("运行", "系统设置",
                    QStringLiteral("默认面单模板随服务器更改: ") + after.first);
