@@ -35,6 +35,7 @@
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "platform/SteadyClock.h"
 
 namespace {
 
@@ -298,7 +299,9 @@ void QKXIDCardUpload::setupUi()
     page->addLayout(bottom);
 
     resetDateRange();
-    m_db->exec(QStringLiteral("delete from tb_id_picture_upload;"));
+    // The rows whose upload is not settled stay: their pictures may be at
+    // the gateway, and only the list query tells.
+    keepUnsettledOnly();
     m_listSql = QStringLiteral(
         "select select_status,seq_id,ser_seq_id,operation_msg,waybill_no,order_no,sender_address,"
         "receiver_address,submit_status,customer_code,id_type,id_code,receiver_name,receiver_tel,"
@@ -387,10 +390,9 @@ void QKXIDCardUpload::slotQuery()
     // A second query or an upload while one runs would mix the replies.
     if (m_busy)
         return;
-    // The list read again from the gateway tells what became of every row,
-    // the ones whose upload got no answer included.
-    m_unconfirmed.clear();
-    m_db->exec(QStringLiteral("delete from tb_id_picture_upload;"));
+    // The list read again from the gateway settles the rows whose upload got
+    // no answer as far as it can; until then they stay.
+    keepUnsettledOnly();
     refreshList();
     m_serverPage = 0;
     requestPage(0);
@@ -433,11 +435,20 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
         return;
     }
     GlobalData *data = GlobalData::instance();
+    const QStringList unsettled = unconfirmedRows();
     QList<QStringList> rows;
     for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray()) {
         const QJsonObject s = v.toObject();
-        if (!s.isEmpty())
-            rows << IdPictures::shipmentValues(s, data->childEncrypt(), data->countries);
+        if (s.isEmpty())
+            continue;
+        const QStringList values =
+            IdPictures::shipmentValues(s, data->childEncrypt(), data->countries);
+        // An unsettled row is in the table already: the list settles it or
+        // leaves it as it is.
+        if (unsettled.contains(values.value(0)))
+            settleListed(values);
+        else
+            rows << values;
     }
     m_db->insertIdPictureUpload(rows);
     const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
@@ -454,11 +465,14 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
 void QKXIDCardUpload::slot_threadFinished()
 {
     const QVector<QByteArray> replies = m_thread->getReplies();
+    // The overlay goes before the reply is handled: what the handling starts
+    // (the next page, the settling query, the next upload) shows it again,
+    // and the dialogs it opens are modal.
+    MainWindowCalls::stopLoading();
     if (m_requestKind == QueryKind) {
         if (replies.isEmpty()) {
             m_busy = false;
             m_localFailures = 0;
-            MainWindowCalls::stopLoading();
             refreshList();
             updateCountLabel();
             return;
@@ -471,7 +485,6 @@ void QKXIDCardUpload::slot_threadFinished()
     } else if (m_requestKind == SettleKind) {
         parseSettleReply(replies);
     }
-    MainWindowCalls::stopLoading();
     if (m_continue) {
         // The next batch starts once this reply handling has returned.
         m_continue = false;
@@ -562,9 +575,10 @@ QList<IdPictures::Candidate> QKXIDCardUpload::candidates(const QString &conditio
                                                          const QVariantList &values)
 {
     QList<IdPictures::Candidate> out;
+    const QStringList unsettled = unconfirmedRows();
     for (const QList<QVariant> &row : m_db->query(kCandidateColumns + condition, values, false)) {
         // A row not settled yet gets no picture sent again.
-        if (m_unconfirmed.contains(row.value(0).toString()))
+        if (unsettled.contains(row.value(0).toString()))
             continue;
         out << IdPictures::Candidate{row.value(0).toString(), row.value(1).toString(),
                                      row.value(2).toString(), row.value(3).toString()};
@@ -574,7 +588,7 @@ QList<IdPictures::Candidate> QKXIDCardUpload::candidates(const QString &conditio
 
 void QKXIDCardUpload::settleBefore(std::function<void()> action)
 {
-    if (m_unconfirmed.isEmpty()) {
+    if (unconfirmedRows().isEmpty()) {
         action();
         return;
     }
@@ -598,8 +612,10 @@ void QKXIDCardUpload::slotBatchUpload()
 
 void QKXIDCardUpload::batchUpload()
 {
-    if (m_db->query(QStringLiteral("select * from tb_id_picture_upload where submit_status = ?;"),
-                    {QStringLiteral("未提交")}, false)
+    // Unsettled rows are not uploaded; their note tells why.
+    if (m_db->query(QStringLiteral("select seq_id from tb_id_picture_upload where submit_status = "
+                                   "? and operation_msg is not ?;"),
+                    {QStringLiteral("未提交"), IdPictures::unconfirmedNote()}, false)
             .isEmpty()) {
         info(tr("没有需要上传的运单"));
         return;
@@ -638,7 +654,7 @@ void QKXIDCardUpload::uploadRow(qint64 seqId)
         info(tr("已上传成功运单不需要再次提交"));
         return;
     }
-    if (m_unconfirmed.contains(state.first().value(1).toString())) {
+    if (unconfirmedRows().contains(state.first().value(1).toString())) {
         info(tr("该运单上次上传未收到应答，服务器上的结果尚未确认，请稍后再试。"));
         return;
     }
@@ -689,6 +705,13 @@ void QKXIDCardUpload::matchingDone()
         MainWindowCalls::stopLoading();
         return;
     }
+    // Stored to the second with the rows that get no answer: the time-out's
+    // key is the same after a restart.
+    const QDateTime now = Clock::now();
+    m_sentAt = now.addMSecs(-now.time().msec());
+    for (const QStringList &keys : qAsConst(m_uploadKeys))
+        for (const QString &serSeqId : keys)
+            TimeOut::noteSent(IdPictures::timeOutKey(serSeqId, m_sentAt));
     QStringList urls;
     for (int i = 0; i < bodies.size(); ++i)
         urls << GlobalData::hostUrl() + kUploadPath;
@@ -766,19 +789,19 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     }
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                QStringLiteral("证件上传有%1条运单未收到应答，向服务器核对").arg(unanswered.size()));
-    for (const QString &serSeqId : qAsConst(unanswered)) {
-        recordFailure(serSeqId, IdPictures::unconfirmedNote());
-        if (!m_unconfirmed.contains(serSeqId))
-            m_unconfirmed << serSeqId;
-    }
+    for (const QString &serSeqId : qAsConst(unanswered))
+        m_db->exec(QStringLiteral("update tb_id_picture_upload set operation_msg = ?, submit_time "
+                                  "= ? where ser_seq_id = ?;"),
+                   {IdPictures::unconfirmedNote(), m_sentAt.toString(kDateTimeFormat), serSeqId});
     settleUnconfirmed([this] { finishRun(); });
 }
 
 void QKXIDCardUpload::finishRun()
 {
     int unconfirmed = 0;
+    const QStringList unsettled = unconfirmedRows();
     for (const QString &serSeqId : qAsConst(m_runUnanswered))
-        unconfirmed += m_unconfirmed.contains(serSeqId) ? 1 : 0;
+        unconfirmed += unsettled.contains(serSeqId) ? 1 : 0;
     m_runUnanswered.clear();
     refreshList();
     updateCountLabel();
@@ -797,28 +820,13 @@ void QKXIDCardUpload::finishRun()
 void QKXIDCardUpload::settleUnconfirmed(std::function<void()> after)
 {
     QList<IdPictures::SentRow> rows;
-    QStringList inTable;
-    if (!m_unconfirmed.isEmpty()) {
-        QStringList marks;
-        QVariantList ids;
-        for (const QString &serSeqId : qAsConst(m_unconfirmed)) {
-            marks << QStringLiteral("?");
-            ids << serSeqId;
-        }
-        const DatabaseOperator::Rows found = m_db->query(
-            QStringLiteral("select ser_seq_id, waybill_no, order_no, create_time from "
-                           "tb_id_picture_upload where ser_seq_id in (%1);")
-                .arg(marks.join(QLatin1Char(','))),
-            ids, false);
-        for (const QList<QVariant> &row : found) {
-            rows << IdPictures::SentRow{row.value(0).toString(), row.value(1).toString(),
-                                        row.value(2).toString(), row.value(3).toString()};
-            inTable << row.value(0).toString();
-        }
-    }
-    // A row that has left the table cannot be uploaded again: the next list
-    // that names it comes with the gateway's state.
-    m_unconfirmed = inTable;
+    const DatabaseOperator::Rows found = m_db->query(
+        QStringLiteral("select ser_seq_id, waybill_no, order_no, create_time from "
+                       "tb_id_picture_upload where operation_msg = ? and ser_seq_id <> '';"),
+        {IdPictures::unconfirmedNote()}, false);
+    for (const QList<QVariant> &row : found)
+        rows << IdPictures::SentRow{row.value(0).toString(), row.value(1).toString(),
+                                    row.value(2).toString(), row.value(3).toString()};
     const QList<QJsonObject> queries = IdPictures::settleQueries(
         rows, m_startEdit->dateTime().toString(kDateTimeFormat),
         m_endEdit->dateTime().toString(kDateTimeFormat));
@@ -845,6 +853,7 @@ void QKXIDCardUpload::parseSettleReply(const QVector<QByteArray> &bodies)
 {
     GlobalData *data = GlobalData::instance();
     const bool forRun = !m_runUnanswered.isEmpty();
+    const QStringList unsettled = unconfirmedRows();
     int settled = 0;
     for (const QByteArray &body : bodies) {
         const GatewayReply reply = GatewayReply::read(body);
@@ -857,27 +866,68 @@ void QKXIDCardUpload::parseSettleReply(const QVector<QByteArray> &bodies)
             const QStringList values =
                 IdPictures::shipmentValues(v.toObject(), data->childEncrypt(), data->countries);
             const QString serSeqId = values.value(0);
-            if (serSeqId.isEmpty() || !m_unconfirmed.contains(serSeqId))
+            if (serSeqId.isEmpty() || !unsettled.contains(serSeqId))
                 continue;
-            // What the gateway holds: the row's status, note and time.
-            if (!m_db->updateIdPictureUpload(
-                    {serSeqId, values.value(1), values.value(6), values.value(13)}))
+            const Settled outcome = settleListed(values);
+            if (outcome == Settled::No)
                 continue;
-            m_unconfirmed.removeAll(serSeqId);
             ++settled;
-            if (forRun && m_runUnanswered.contains(serSeqId)) {
-                const bool uploaded = values.value(6) == QStringLiteral("已提交");
-                ++(uploaded ? m_runSucceeded : m_runFailed);
-            }
+            if (forRun && m_runUnanswered.contains(serSeqId))
+                ++(outcome == Settled::Uploaded ? m_runSucceeded : m_runFailed);
         }
     }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("证件上传核对：%1条已核对，%2条仍未确认")
                    .arg(settled)
-                   .arg(m_unconfirmed.size()));
+                   .arg(unconfirmedRows().size()));
     std::function<void()> after = std::exchange(m_afterSettle, nullptr);
     if (after)
         after();
     else
         m_busy = false;
+}
+
+QStringList QKXIDCardUpload::unconfirmedRows() const
+{
+    QStringList out;
+    for (const QList<QVariant> &row : m_db->query(
+             QStringLiteral("select ser_seq_id from tb_id_picture_upload where operation_msg = ? "
+                            "and ser_seq_id <> '' order by ser_seq_id;"),
+             {IdPictures::unconfirmedNote()}, false))
+        out << row.value(0).toString();
+    return out;
+}
+
+QKXIDCardUpload::Settled QKXIDCardUpload::settleListed(const QStringList &values)
+{
+    const QString serSeqId = values.value(0);
+    const DatabaseOperator::Rows stored =
+        m_db->query(QStringLiteral("select submit_time from tb_id_picture_upload where "
+                                   "ser_seq_id = ? and operation_msg = ?;"),
+                    {serSeqId, IdPictures::unconfirmedNote()}, false);
+    if (serSeqId.isEmpty() || stored.isEmpty())
+        return Settled::No; // settled already (named by two replies)
+    const bool uploaded = values.value(6) == QStringLiteral("已提交");
+    if (!uploaded) {
+        // Not there yet is no answer while the picture may still arrive.
+        const QDateTime sentAt =
+            QDateTime::fromString(stored.first().value(0).toString(), kDateTimeFormat);
+        if (TimeOut::msecs(IdPictures::timeOutKey(serSeqId, sentAt), sentAt, Clock::now())
+            < IdPictures::kMayArriveMs)
+            return Settled::No;
+    }
+    // What the gateway holds: the row's status, note and time; a row still
+    // not uploaded tells that it may be uploaded again.
+    if (!m_db->updateIdPictureUpload({serSeqId,
+                                      uploaded ? values.value(1) : IdPictures::uploadAgainNote(),
+                                      values.value(6), values.value(13)}))
+        return Settled::No;
+    return uploaded ? Settled::Uploaded : Settled::NotUploaded;
+}
+
+void QKXIDCardUpload::keepUnsettledOnly()
+{
+    m_db->exec(QStringLiteral("delete from tb_id_picture_upload where operation_msg is not ? "
+                              "or ser_seq_id is null or ser_seq_id = '';"),
+               {IdPictures::unconfirmedNote()});
 }

@@ -109,8 +109,10 @@ public:
     // and the rows it told as not confirmed.
     QPair<int, int> lastResult() const { return m_lastResult; }
     int lastUnconfirmed() const { return m_lastUnconfirmed; }
-    // The rows (ser_seq_id) whose upload got no answer and is not settled yet.
-    QStringList unconfirmedRows() const { return m_unconfirmed; }
+    // The rows (ser_seq_id) whose upload got no answer and is not settled
+    // yet: the rows that keep IdPictures::unconfirmedNote(), also after 查询,
+    // a logout or a restart.
+    QStringList unconfirmedRows() const;
 
 public slots:
     void slotQuery();
@@ -138,6 +140,13 @@ private:
     // when nothing could be asked or the query failed).
     void settleUnconfirmed(std::function<void()> after);
     void parseSettleReply(const QVector<QByteArray> &bodies);
+    // What the list's values of an unsettled row settle: nothing while the
+    // list shows it not uploaded and the upload may still arrive, else the
+    // row takes the gateway's state.
+    enum class Settled { No, Uploaded, NotUploaded };
+    Settled settleListed(const QStringList &values);
+    // Empties the table but for the unsettled rows.
+    void keepUnsettledOnly();
     // Runs action now, or once the unconfirmed rows were asked for.
     void settleBefore(std::function<void()> action);
     // The run's result: the counts, a refusal, the dialog.
@@ -154,8 +163,8 @@ private:
     QList<QStringList> m_uploadKeys; // the row keys of each upload request on its way
     QPair<int, int> m_lastResult{-1, -1};
     int m_lastUnconfirmed = -1;
-    // Rows whose upload went out without an answer, until the list settles them.
-    QStringList m_unconfirmed;
+    // When the upload on its way was sent (to the second).
+    QDateTime m_sentAt;
     std::function<void()> m_afterSettle;
     // The upload run being told: its counts, the refusal shown, its rows
     // without an answer.

@@ -588,4 +588,17 @@ QString unconfirmedNote()
     return QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "未收到应答，上传结果待核对"));
 }
 
+QString timeOutKey(const QString &serSeqId, const QDateTime &sentAt)
+{
+    return QStringLiteral("idpicture|%1|%2")
+        .arg(serSeqId)
+        .arg(sentAt.isValid() ? sentAt.toMSecsSinceEpoch() : 0);
+}
+
+QString uploadAgainNote()
+{
+    return QStringLiteral(
+        QT_TRANSLATE_NOOP("IdPictures", "未收到应答，服务器显示未提交，可重新上传"));
+}
+
 } // namespace IdPictures

@@ -6,6 +6,7 @@
 // the upload bodies and the upload results.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -137,7 +138,21 @@ QList<QJsonObject> settleQueries(const QList<SentRow> &rows, const QString &fall
                                  const QString &fallbackEnd);
 
 // The note a row keeps while its upload is not settled (context
-// "IdPictures", as the other stored texts).
+// "IdPictures", as the other stored texts). The row's submit_time holds the
+// upload's sending time meanwhile (to the second).
 QString unconfirmedNote();
+
+// How long an upload without an answer may still reach the gateway: until
+// then a row the list shows not uploaded stays unsettled, and its picture is
+// not sent again.
+constexpr qint64 kMayArriveMs = 10 * 60 * 1000;
+
+// The key under which TimeOut times the upload of a row sent at sentAt (to
+// the second; an invalid time for a row whose sending time is unknown).
+QString timeOutKey(const QString &serSeqId, const QDateTime &sentAt);
+
+// The note of an unsettled row that the list still shows not uploaded after
+// kMayArriveMs: the picture may be uploaded again.
+QString uploadAgainNote();
 
 } // namespace IdPictures

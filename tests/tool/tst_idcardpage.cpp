@@ -3,8 +3,9 @@
 // server pages appended, masking and region names, the header sort, the
 // date range, the counters; the upload of matched pictures two at a time,
 // the pictures as the gateway decodes them, the rows the replies update, the
-// result dialog, a refused reply, and the refusals before any request; and a
-// screenshot.
+// result dialog, a refused reply, and the refusals before any request; the
+// uploads without an answer, settled by the list query and never sent again
+// while they may still arrive; and a screenshot.
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -24,6 +25,7 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
+#include "platform/SteadyClock.h"
 #include "CatalogueScope.h"
 #include "HeaderTitles.h"
 #include "ModalSteps.h"
@@ -81,6 +83,18 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// Stands in for the main window's loading overlay, which the page shows and
+// hides by the slots' names.
+class LoadingOverlay : public QObject
+{
+    Q_OBJECT
+public:
+    bool shown = false;
+public slots:
+    void slot_startLoading() { shown = true; }
+    void slot_stopLoading() { shown = false; }
+};
+
 } // namespace
 
 class IdCardPageTest : public QObject
@@ -90,6 +104,8 @@ class IdCardPageTest : public QObject
     std::unique_ptr<WeighingFixture> m_f;
     std::unique_ptr<QKXIDCardUpload> m_page;
     std::unique_ptr<QTemporaryDir> m_dir;
+    ManualSteadyClock m_steady;
+    LoadingOverlay m_overlay;
 
     QKXIDCardUpload *page() { return m_page.get(); }
 
@@ -153,6 +169,9 @@ private slots:
         GlobalData::instance()->countries = {
             {"中国大陆", "CN"}, {"中国香港", "HK"}, {"中国澳门", "MO"}, {"中国台湾", "TW"}};
         m_dir.reset(new QTemporaryDir);
+        SteadyClock::install(&m_steady);
+        m_overlay.shown = false;
+        GlobalData::instance()->mainWindow = &m_overlay;
     }
 
     void cleanup()
@@ -160,6 +179,8 @@ private slots:
         m_page.reset();
         m_f.reset();
         m_dir.reset();
+        GlobalData::instance()->mainWindow = nullptr;
+        SteadyClock::install(nullptr);
     }
 
     void emptiedAtCreationWithCounters()
@@ -383,28 +404,36 @@ private slots:
     void unansweredUploadIsSettledByTheQuery_data()
     {
         QTest::addColumn<SandboxFault>("fault"); // on the first of the two uploads
-        QTest::newRow("reply lost") << SandboxFault::dropConnection();
-        QTest::newRow("an empty obj") << SandboxFault::rawBody(R"({"obj":{}})");
-        QTest::newRow("http 500") << SandboxFault::httpStatus(500);
-        QTest::newRow("answer after the time-out") << SandboxFault::delay(1500);
+        QTest::addColumn<bool>("takenFirst");    // before the settling query
+        QTest::newRow("reply lost") << SandboxFault::dropConnection() << true;
+        QTest::newRow("an empty obj") << SandboxFault::rawBody(R"({"obj":{}})") << true;
+        QTest::newRow("http 500") << SandboxFault::httpStatus(500) << true;
+        QTest::newRow("answer after the time-out") << SandboxFault::delay(1500) << true;
         QTest::newRow("an answer naming no row") << SandboxFault::rewritten([](QJsonObject &reply) {
             reply["obj"] = QJsonArray();
-        });
+        }) << true;
+        QTest::newRow("taken after the settling query") << SandboxFault::actLate(2500) << false;
     }
 
-    // The first of two uploads gets no answer the page can use, after the
-    // gateway took its pictures (one of them refused). The list query for
-    // its two rows, sent at once, settles them: the result counts every row,
-    // and the rows show what the gateway holds.
+    // The first of two uploads gets no answer the page can use; the gateway
+    // takes its pictures (one of them refused) before the list query for its
+    // two rows, sent at once, or only after it. A row the list shows
+    // uploaded counts so; one it shows not uploaded may still arrive: it
+    // stays not confirmed with its note, and the next 批量上传 asks the
+    // gateway first, finds the late picture, and sends nothing again.
     void unansweredUploadIsSettledByTheQuery()
     {
         QFETCH(SandboxFault, fault);
+        QFETCH(bool, takenFirst);
         setShipments({shipment(1), shipment(2), shipment(3), shipment(4)}, QJsonArray{"7002"});
         makePage();
         query();
         page()->requestThread()->setTimeout(500);
-        const int listsBefore = m_f->gateway().requestCount(kList + "/1/50");
+        const QString list = kList + "/1/50";
+        const int listsBefore = m_f->gateway().requestCount(list);
         m_f->gateway().setFault(kUpload, fault.times(1));
+        // The settling query is held a while: the page shows it is busy.
+        m_f->gateway().setFault(list, SandboxFault::delay(300).times(1));
         QString shown;
         ModalSteps steps;
         steps.add([&shown](QWidget *w) {
@@ -420,20 +449,119 @@ private slots:
             files << picture(waybill(i) + ".png", Qt::gray);
         }
         page()->matchAndUpload(candidates, files);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(list), listsBefore + 1, 20000);
+        QVERIFY(page()->isBusy());
+        QVERIFY(m_overlay.shown);
         QTRY_VERIFY_WITH_TIMEOUT(steps.remaining() == 0, 20000);
         QTRY_VERIFY(!page()->isBusy());
-        QCOMPARE(shown, QStringLiteral("上传结果：\n1、上传图片成功运单数量：3条\n2、上传失败数量：1条"));
-        QCOMPARE(page()->lastResult(), qMakePair(3, 1));
-        QCOMPARE(page()->lastUnconfirmed(), 0);
+        QVERIFY(!m_overlay.shown);
+        const int open = takenFirst ? 1 : 2;
+        QCOMPARE(shown, QStringLiteral("上传结果：\n1、上传图片成功运单数量：%1条\n2、上传失败数量：0条\n"
+                                       "3、未收到应答、结果未确认数量：%2条\n（再次上传前先向服务器核对）")
+                            .arg(4 - open)
+                            .arg(open));
+        QCOMPARE(page()->lastResult(), qMakePair(4 - open, 0));
+        QCOMPARE(page()->lastUnconfirmed(), open);
         QCOMPARE(m_f->gateway().requestCount(kUpload), 2);
-        QCOMPARE(m_f->gateway().requestCount(kList + "/1/50"), listsBefore + 1);
-        const QJsonObject asked = m_f->gateway().lastRequest(kList + "/1/50").jsonBody();
+        QCOMPARE(m_f->gateway().requestCount(list), listsBefore + 1);
+        const QJsonObject asked = m_f->gateway().lastRequest(list).jsonBody();
         QCOMPARE(asked.value("waybillNo").toArray(), (QJsonArray{waybill(1), waybill(2)}));
         QVERIFY(!asked.contains("uploadStatus"));
+        const QString waiting = QStringLiteral("未提交|未收到应答，上传结果待核对");
         QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"),
-                 (QStringList{"7001|已提交|已上传", "7002|未提交|待上传证件", "7003|已提交|上传成功",
+                 (QStringList{takenFirst ? "7001|已提交|已上传" : "7001|" + waiting, "7002|" + waiting,
+                              "7003|已提交|上传成功", "7004|已提交|上传成功"}));
+        QCOMPARE(page()->unconfirmedRows().size(), open);
+
+        // The gateway has both now (7002's refused). 批量上传 asks for the
+        // rows first: 7001 is uploaded, 7002 still not and may arrive yet.
+        QTRY_VERIFY_WITH_TIMEOUT(customs().value("pictures").toObject().contains("7001"), 20000);
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(page(), "batchButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownBoxes().isEmpty(), 20000);
+        QCOMPARE(shownBoxes(), QStringList{"提示|没有需要上传的运单"});
+        QTRY_VERIFY(!page()->isBusy());
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 2);
+        QCOMPARE(m_f->gateway().requestCount(list), listsBefore + 2);
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"),
+                 (QStringList{"7001|已提交|已上传", "7002|" + waiting, "7003|已提交|上传成功",
                               "7004|已提交|上传成功"}));
+        QCOMPARE(page()->unconfirmedRows(), QStringList{"7002"});
+    }
+
+    // An upload that reaches the gateway only long after: its row stays not
+    // confirmed through 查询 and a new page (as after a restart), gets no
+    // picture again, and the clerk is told to wait. Ten minutes on the
+    // steady clock after the sending, the list showing it not uploaded
+    // settles it: its note says it may be uploaded again, and it is.
+    void unconfirmedRowWaitsOutItsTime()
+    {
+        setShipments({shipment(1), shipment(2)});
+        makePage();
+        query();
+        page()->requestThread()->setTimeout(500);
+        m_f->gateway().setFault(kUpload, SandboxFault::actLate(3600 * 1000).times(1));
+        ModalSteps steps;
+        steps.add(ModalSteps::click("doneButton"));
+        page()->matchAndUpload({IdPictures::Candidate{"7001", waybill(1), "", ""}},
+                               {picture(waybill(1) + ".png", Qt::gray)});
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy() && steps.remaining() == 0, 20000);
+        QCOMPARE(page()->lastUnconfirmed(), 1);
+        const QString waiting = QStringLiteral("7001|未提交|未收到应答，上传结果待核对");
+        const QString sentAt = rows("submit_time").first();
+        QCOMPARE(sentAt.size(), 19);
+
+        query();
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"),
+                 (QStringList{waiting, "7002|未提交|待上传证件"}));
+        m_page.reset();
+        makePage();
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg,submit_time"),
+                 QStringList{waiting + "|" + sentAt});
+        QCOMPARE(page()->unconfirmedRows(), QStringList{"7001"});
+        QCOMPARE(page()->model()->rowCount(), 1);
+
+        // Nine minutes on: the list shows it not uploaded yet.
+        m_steady.advanceSecs(9 * 60);
+        const QString list = kList + "/1/50";
+        const int listsBefore = m_f->gateway().requestCount(list);
+        const QModelIndex link = page()->model()->index(0, QKXIDCardUpload::kLinkColumn);
+        answerBoxes(1);
+        page()->slotRowUpload(link);
+        QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 1, 20000);
+        QCOMPARE(shownBoxes().first(),
+                 QStringLiteral("提示|该运单上次上传未收到应答，服务器上的结果尚未确认，请稍后再试。"));
+        QTRY_VERIFY(!page()->isBusy());
+        QCOMPARE(m_f->gateway().requestCount(list), listsBefore + 1);
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 1);
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"), QStringList{waiting});
+
+        // Ten: settled as not uploaded; the picture goes again, the page
+        // busy until its answer.
+        m_steady.advanceSecs(60);
+        QString noteAtChoice;
+        bool overlayAtChoice = true;
+        steps.add([&](QWidget *w) {
+            noteAtChoice = rows("operation_msg").first();
+            overlayAtChoice = m_overlay.shown;
+            ModalSteps::click("uploadButton")(w);
+        });
+        steps.add(ModalSteps::click("doneButton"));
+        DialogAnswers::queueFileNames({picture(waybill(1) + ".jpg", Qt::red)});
+        m_f->gateway().setFault(kUpload, SandboxFault::delay(300).times(1));
+        page()->slotRowUpload(link);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kUpload), 2, 20000);
+        QVERIFY(page()->isBusy());
+        QVERIFY(m_overlay.shown);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy() && steps.remaining() == 0, 20000);
+        QCOMPARE(noteAtChoice, QStringLiteral("未收到应答，服务器显示未提交，可重新上传"));
+        QVERIFY(!overlayAtChoice);
+        QVERIFY(!m_overlay.shown);
+        QCOMPARE(m_f->gateway().requestCount(list), listsBefore + 2);
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"),
+                 QStringList{"7001|已提交|上传成功"});
         QVERIFY(page()->unconfirmedRows().isEmpty());
+        QCOMPARE(shownBoxes().size(), 1);
     }
 
     // The query cannot settle them either: the result tells the rows as not
