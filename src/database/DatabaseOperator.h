@@ -267,11 +267,9 @@ public:
     // Replaces the tb_child_print rows of the records' ser_seq_id, ticked
     // unless unselected; a record without one is added and replaces none.
     bool saveChildPrintOrders(const QList<OrderRecord *> &records, bool unselected);
-    bool insertPrintHistory(const PrintHistoryRecord &record);
     // The current user's run at printTime, or the latest run when latest is
     // true; no run leaves the record as it was and still gives true.
     bool loadPrintHistory(const QString &printTime, PrintHistoryRecord &record, bool latest);
-    bool insertPrintChecks(const QList<PrintCheckRecord> &records);
     // The labels of the current user's run at printTime, nine values each;
     // the sign-back flag as 是/否, in every language (an export writes it).
     bool loadPrintChecks(const QString &printTime, QList<QList<QVariant>> &rows);
@@ -1022,3 +1020,7 @@ private:
     int m_laterWrites = 0; // works of writeUserFileLater() not ended yet
     std::atomic<bool> m_stopLaterWrites{false}; // see writeUserFileLater
 };
+
+// Logs a statement of the print counts or the print runs that failed: its
+// text, never its values.
+void logFailedCountsStatement(const QString &sql);

@@ -17,18 +17,17 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 
 QMutex printCountsMutex;
-
-namespace {
 
 void logFailedCountsStatement(const QString &sql)
 {
     CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
 }
+
+namespace {
 
 QString currentUserName()
 {
@@ -236,24 +235,6 @@ bool DatabaseOperator::saveChildPrintOrders(const QList<OrderRecord *> &records,
 // ---------------------------------------------------------------------------
 // Print history and print checks (SysConfig.db)
 
-bool DatabaseOperator::insertPrintHistory(const PrintHistoryRecord &record)
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QString sql = QStringLiteral(
-        "insert into print_history_table(print_time, user_name, waybill_counts,mother_child_counts, "
-        "mother_waybill_counts, child_waybill_counts,signback_waybill_counts, "
-        "invoice_waybill_counts) values(?, ?, ?, ?, ?, ?, ?, ?);");
-    QSqlQuery query(systemDatabase());
-    if (runBound(query, sql,
-                 {boundText(record.printTime), boundText(currentUserName()),
-                  boundText(record.waybillCounts), boundText(record.motherChildCounts),
-                  boundText(record.motherWaybillCounts), boundText(record.childWaybillCounts),
-                  boundText(record.signbackWaybillCounts), boundText(record.invoiceWaybillCounts)}))
-        return true;
-    logFailedCountsStatement(sql);
-    return false;
-}
-
 bool DatabaseOperator::loadPrintHistory(const QString &printTime, PrintHistoryRecord &record,
                                         bool latest)
 {
@@ -282,36 +263,6 @@ bool DatabaseOperator::loadPrintHistory(const QString &printTime, PrintHistoryRe
         record.printTime = latest ? query.value(5).toString() : printTime;
     }
     return true;
-}
-
-bool DatabaseOperator::insertPrintChecks(const QList<PrintCheckRecord> &records)
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (records.isEmpty())
-        return true;
-    const QSqlDatabase db = systemDatabase();
-    const QString user = currentUserName();
-    return inTransaction(db, [&] {
-        TableRowWriter insert(
-            db, QStringLiteral("insert into print_check_table(user_name, print_time, "
-                               "print_sequence, print_lable,waybill_no, se_name, re_name, "
-                               "package_counts, is_signback_waybill,is_invoice_waybill) values(?, "
-                               "?, ?, ?, ?, ?, ?, ?, ?, ?);"));
-        for (const PrintCheckRecord &record : records) {
-            const TableRowWriter::Result result = insert.write(
-                {boundText(user), boundText(record.printTime), boundText(record.printSequence),
-                 boundText(record.printLabel), boundText(record.waybillNo),
-                 boundText(record.senderName), boundText(record.receiverName),
-                 boundText(record.packageCounts),
-                 record.isSignbackWaybill ? QStringLiteral("1") : QStringLiteral("0"),
-                 record.isInvoiceWaybill ? QStringLiteral("1") : QStringLiteral("0")});
-            if (result == TableRowWriter::Failed) {
-                logFailedCountsStatement(QStringLiteral("insert into print_check_table"));
-                return false;
-            }
-        }
-        return true;
-    });
 }
 
 bool DatabaseOperator::loadPrintChecks(const QString &printTime, QList<QList<QVariant>> &rows)

@@ -176,8 +176,7 @@ qint64 storeRun(DatabaseOperator *database, const PrintHistoryRecord &history,
         return true;
     });
     if (!stored)
-        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
-                   QStringLiteral("数据库操作失败， SQL[insert into print_history_table]"));
+        logFailedCountsStatement(QStringLiteral("insert into print_history_table"));
     return stored ? runId : 0;
 }
 

@@ -206,12 +206,14 @@ void TestPrintCounts::childPrintOrders()
 
 void TestPrintCounts::printHistory()
 {
+    DatabaseOperator *db = f->db.get();
+    const QString user = QStringLiteral("tester");
     PrintHistoryRecord run{QStringLiteral("2024-05-06 10:00:00"), "5", "4", "3", "2", "1", "0"};
-    QVERIFY(f->db->insertPrintHistory(run));
+    QVERIFY(PrintRunPages::storeRun(db, run, {}, user) > 0);
     PrintHistoryRecord later{QStringLiteral("2024-05-06 11:00:00"), "9", "8", "7", "6", "5", "4"};
-    QVERIFY(f->db->insertPrintHistory(later));
+    QVERIFY(PrintRunPages::storeRun(db, later, {}, user) > 0);
     // A second run of the same second keeps its own row.
-    QVERIFY(f->db->insertPrintHistory(run));
+    QVERIFY(PrintRunPages::storeRun(db, run, {}, user) > 0);
     QCOMPARE(column(f->db->systemDatabase(),
                     QStringLiteral("select count(*) from print_history_table where print_time = "
                                    "'2024-05-06 10:00:00'"))
@@ -219,9 +221,10 @@ void TestPrintCounts::printHistory()
                  .toInt(),
              2);
     // Another user's run is not shown to this one.
-    GlobalData::instance()->setUserName(QStringLiteral("other"));
-    QVERIFY(f->db->insertPrintHistory({QStringLiteral("2024-05-06 12:00:00"), "1", "1", "1", "1", "1", "1"}));
-    GlobalData::instance()->setUserName(QStringLiteral("tester"));
+    QVERIFY(PrintRunPages::storeRun(
+                db, {QStringLiteral("2024-05-06 12:00:00"), "1", "1", "1", "1", "1", "1"}, {},
+                QStringLiteral("other"))
+            > 0);
 
     PrintHistoryRecord latest;
     QVERIFY(f->db->loadPrintHistory(QString(), latest, true));
@@ -248,7 +251,9 @@ void TestPrintCounts::printChecks()
     QList<PrintCheckRecord> labels;
     labels << PrintCheckRecord{time, "2", "2-1", "KX2", "O'Brien", "李四", "1", false, true};
     labels << PrintCheckRecord{time, "1", "1-1", "KX1", "张三", "王五", "2", true, false};
-    QVERIFY(f->db->insertPrintChecks(labels));
+    QVERIFY(PrintRunPages::storeRun(f->db.get(), {time, "2", "1", "1", "0", "1", "1"}, labels,
+                                    QStringLiteral("tester"))
+            > 0);
 
     QList<QList<QVariant>> rows{{1}};
     QVERIFY(f->db->loadPrintChecks(time, rows));
@@ -276,15 +281,9 @@ void TestPrintCounts::runsOfOneSecondKeepTheirRows()
 {
     DatabaseOperator *db = f->db.get();
     const QString time = QStringLiteral("2024-05-06 10:00:00");
-    // Each run as the print loop stores it: history, labels, then the labels
-    // claimed by the run just stored.
+    // Each run as a print stores it: history and labels in one transaction.
     const auto storeRun = [&](const PrintHistoryRecord &run, const QList<PrintCheckRecord> &labels) {
-        if (!db->insertPrintHistory(run))
-            return qint64(0);
-        const qint64 id = PrintRunPages::newestRunAt(db, run.printTime);
-        db->insertPrintChecks(labels);
-        PrintRunPages::claimRunLabels(db, run.printTime, id);
-        return id;
+        return PrintRunPages::storeRun(db, run, labels, QStringLiteral("tester"));
     };
     const qint64 first = storeRun(
         {time, "2", "2", "1", "1", "0", "0"},
@@ -335,14 +334,22 @@ void TestPrintCounts::runsOfOneSecondKeepTheirRows()
     QCOMPARE(PrintRunPages::historyRunId(db, 2), first);
     QCOMPARE(PrintRunPages::historyRunId(db, 3), qint64(0));
 
-    // A failed insert is logged and not reported as stored.
+    // A run the file refuses is logged and not reported as stored.
     {
         QSqlQuery drop(db->systemDatabase());
         QVERIFY(drop.exec(QStringLiteral("drop table print_history_table")));
     }
     LogCapture log;
-    QVERIFY(!db->insertPrintHistory({time, "1", "1", "1", "0", "0", "0"}));
-    QVERIFY(log.contains(QStringLiteral("数据库操作失败， SQL[insert into print_history_table")));
+    QCOMPARE(storeRun({time, "1", "1", "1", "0", "0", "0"},
+                      {PrintCheckRecord{time, "1", "1-3", "KX7", "李四", "赵六", "1", false, false}}),
+             qint64(0));
+    QVERIFY(log.contains(QStringLiteral("数据库操作失败， SQL[insert into print_history_table]")));
+    // Nothing of the run is kept, its labels neither.
+    QCOMPARE(column(db->systemDatabase(),
+                    QStringLiteral("select count(*) from print_check_table where waybill_no = 'KX7'"))
+                 .value(0)
+                 .toInt(),
+             0);
 }
 
 // A SysConfig.db of an older version, its history keyed by the print time:
@@ -388,8 +395,11 @@ void TestPrintCounts::olderRunTablesUpgradedKeepingRows()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).at(3).toString(), QStringLiteral("KX1"));
     // A new run of an existing second keeps its row.
-    QVERIFY(f->db->insertPrintHistory({QStringLiteral("2024-05-06 11:00:00"), "1", "1", "1", "0",
-                                       "0", "0"}));
+    QCOMPARE(PrintRunPages::storeRun(f->db.get(),
+                                     {QStringLiteral("2024-05-06 11:00:00"), "1", "1", "1", "0",
+                                      "0", "0"},
+                                     {}, QStringLiteral("tester")),
+             qint64(3));
     QCOMPARE(PrintRunPages::newestRunAt(f->db.get(), QStringLiteral("2024-05-06 11:00:00")),
              qint64(3));
     // Opening again changes nothing.

@@ -5,6 +5,7 @@
 
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"
+#include "database/PrintRunPages.h"
 
 #include <QList>
 #include <QString>
@@ -15,15 +16,16 @@ inline PrintHistoryRecord printRunRecord(const QString &printTime, int labels)
             QStringLiteral("3"), QStringLiteral("4"),     QStringLiteral("5")};
 }
 
-// Stores a run of user with labels rows; label i is waybill "<prefix>-<i>",
+// Stores a run of user as a print stores it (PrintRunPages::storeRun): its
+// history row and labels rows keyed to it; label i is waybill "<prefix>-<i>",
 // sign-back on odd i, invoice on every third i. Stored in reverse sequence so
 // that stored order and print order differ. The session user is "tester"
-// again afterwards. Without withHistory only the labels are stored (the
-// history's print_time is unique across users).
+// afterwards. withHistory is no longer needed: every run keeps its history
+// row, and runs of several users may share a print time.
 inline bool addPrintRun(DatabaseOperator *db, const QString &user, const QString &printTime,
                         int labels, const QString &prefix, bool withHistory = true)
 {
-    GlobalData::instance()->setUserName(user);
+    Q_UNUSED(withHistory)
     QList<PrintCheckRecord> rows;
     for (int i = labels; i >= 1; --i) {
         PrintCheckRecord row;
@@ -38,8 +40,6 @@ inline bool addPrintRun(DatabaseOperator *db, const QString &user, const QString
         row.isInvoiceWaybill = i % 3 == 0;
         rows << row;
     }
-    const bool ok = (!withHistory || db->insertPrintHistory(printRunRecord(printTime, labels)))
-                    && db->insertPrintChecks(rows);
     GlobalData::instance()->setUserName(QStringLiteral("tester"));
-    return ok;
+    return PrintRunPages::storeRun(db, printRunRecord(printTime, labels), rows, user) > 0;
 }
