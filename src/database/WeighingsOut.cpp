@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -21,14 +23,6 @@ QStringList listOf(const QString &text)
     for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
         out << v.toString();
     return out;
-}
-
-QString marks(int n)
-{
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out << QStringLiteral("?");
-    return out.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -54,24 +48,29 @@ bool mark(const QSqlDatabase &db, const QList<OutWeighing> &weighings)
     });
 }
 
-QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills)
+QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills, bool *ok)
 {
+    if (ok)
+        *ok = false;
+    // The table holds the few weighings out at a time: it is read whole and
+    // the waybills picked here, whatever their number.
     QList<OutWeighing> out;
     QSqlQuery q(db);
-    QString sql = QStringLiteral("select waybill_no, weight_time, before_id, sent_at from "
-                                 "weighing_out");
-    if (!waybills.isEmpty())
-        sql += QStringLiteral(" where waybill_no in (") + marks(waybills.size()) + QLatin1Char(')');
-    sql += QStringLiteral(" order by sent_at, waybill_no");
-    if (!q.prepare(sql))
+    if (!q.prepare(QStringLiteral("select waybill_no, weight_time, before_id, sent_at from "
+                                  "weighing_out order by sent_at, waybill_no"))
+        || !q.exec())
         return out;
-    for (const QString &w : waybills)
-        q.addBindValue(w);
-    if (!q.exec())
-        return out;
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                    QDateTime::fromMSecsSinceEpoch(q.value(3).toLongLong())});
+    const QSet<QString> wanted(waybills.begin(), waybills.end());
+    while (q.next()) {
+        const QString waybill = q.value(0).toString();
+        if (wanted.isEmpty() || wanted.contains(waybill))
+            out.append({waybill, q.value(1).toString(), q.value(2).toString(),
+                        QDateTime::fromMSecsSinceEpoch(q.value(3).toLongLong())});
+    }
+    if (q.lastError().isValid())
+        return {};
+    if (ok)
+        *ok = true;
     return out;
 }
 
@@ -110,8 +109,10 @@ bool addChange(const QSqlDatabase &db, OutBusinessChange *change)
     });
 }
 
-QList<OutBusinessChange> changes(const QSqlDatabase &db)
+QList<OutBusinessChange> changes(const QSqlDatabase &db, bool *ok)
 {
+    if (ok)
+        *ok = false;
     QList<OutBusinessChange> out;
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("select seq_id, kind, ser_seq_ids, texts, sent_at from "
@@ -127,6 +128,10 @@ QList<OutBusinessChange> changes(const QSqlDatabase &db)
         c.sentAt = QDateTime::fromMSecsSinceEpoch(q.value(4).toLongLong());
         out << c;
     }
+    if (q.lastError().isValid())
+        return {};
+    if (ok)
+        *ok = true;
     return out;
 }
 

@@ -29,7 +29,10 @@ struct OutBusinessChange
     enum Kind { Add = 1, Edit = 2, Delete = 3 };
     qint64 id = 0; // the record's key in the file
     int kind = Add;
-    QStringList ids;   // the server ids an edit or a delete sent
+    // The server ids an edit or a delete sent; of an add, those of the
+    // configurations that had its texts already when it went (none of them
+    // is the add's).
+    QStringList ids;
     QStringList texts; // name, card, outlet, employee, remark of an add or an edit
     QDateTime sentAt;
 };
@@ -38,16 +41,19 @@ namespace WeighingsOut {
 
 // Marks the weighings as out, each replacing an earlier mark of its waybill.
 bool mark(const QSqlDatabase &db, const QList<OutWeighing> &weighings);
-// The marks of the waybills, or every mark when waybills is empty, oldest
-// first; empty when the read fails.
-QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills = {});
+// The marks of the waybills (any number of them), or every mark when
+// waybills is empty, oldest first. A read that fails gives none and sets *ok
+// false: the caller must not take that for "nothing out".
+QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills = {},
+                        bool *ok = nullptr);
 // Removes the marks of the waybills.
 bool remove(const QSqlDatabase &db, const QStringList &waybills);
 
 // Writes a change about to go; its key in *id. False when it is not in the
 // file (then it must not go).
 bool addChange(const QSqlDatabase &db, OutBusinessChange *change);
-QList<OutBusinessChange> changes(const QSqlDatabase &db);
+// Every change out, oldest first; none and *ok false when the read fails.
+QList<OutBusinessChange> changes(const QSqlDatabase &db, bool *ok = nullptr);
 bool removeChanges(const QSqlDatabase &db, const QList<qint64> &ids);
 
 } // namespace WeighingsOut

@@ -313,10 +313,27 @@ bool QKXWeightBussiness::noteChange(int kind, const QStringList &ids, const QStr
     change.ids = ids;
     change.texts = texts;
     change.sentAt = Clock::now();
+    if (kind == OutBusinessChange::Add) {
+        // The configurations that have its texts already are not the add's
+        // (the list as this page last read it).
+        QList<QStringList> local;
+        for (const QList<QVariant> &row :
+             m_db->query(QStringLiteral("select ser_seq_id, bussiness_name, customer_code, "
+                                        "orignDeptCode, employeeCode, remark from "
+                                        "tb_weight_bussiness;"),
+                         false)) {
+            QStringList values;
+            for (const QVariant &v : row)
+                values << v.toString();
+            local << values;
+        }
+        change.ids = WeighingBusinessSettle::idsWithTexts(local, texts);
+    }
     if (!WeighingsOut::addChange(m_db->userDatabase(), &change)) {
         message_box::information(this, tr("提示"), tr("写入用户文件失败，没有发送。"), tr("确定"));
         return false;
     }
+    WeighingBusinessSettle::noteSent(change);
     m_changeId = change.id;
     return true;
 }
@@ -331,9 +348,24 @@ bool QKXWeightBussiness::settleChanges()
     return true;
 }
 
+bool QKXWeightBussiness::changesFirst()
+{
+    bool read = false;
+    const bool out = !WeighingsOut::changes(m_db->userDatabase(), &read).isEmpty();
+    if (!read) {
+        // A change may be out: nothing goes before it is known.
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                   QStringLiteral("读取未收到答复的业务配置修改失败，未发送"));
+        message_box::information(this, tr("提示"), WeighingBusinessSettle::unreadText(),
+                                 tr("确定"));
+        return true;
+    }
+    return out && settleChanges();
+}
+
 bool QKXWeightBussiness::sendAdd(const QStringList &texts)
 {
-    if (settleChanges() || isBusy() || !noteChange(OutBusinessChange::Add, {}, texts))
+    if (isBusy() || changesFirst() || !noteChange(OutBusinessChange::Add, {}, texts))
         return false;
     m_list->sendAdd(QStringLiteral("/kx_nqp_toolbox/weightService/f15"), configurationBody(texts));
     return true;
@@ -341,7 +373,7 @@ bool QKXWeightBussiness::sendAdd(const QStringList &texts)
 
 bool QKXWeightBussiness::sendEdit(const QString &serSeqId, const QStringList &texts)
 {
-    if (settleChanges() || isBusy() || !noteChange(OutBusinessChange::Edit, {serSeqId}, texts))
+    if (isBusy() || changesFirst() || !noteChange(OutBusinessChange::Edit, {serSeqId}, texts))
         return false;
     m_list->sendEdit(QStringLiteral("/kx_nqp_toolbox/weightService/f17"), configurationBody(texts),
                      serSeqId);
@@ -350,7 +382,7 @@ bool QKXWeightBussiness::sendEdit(const QString &serSeqId, const QStringList &te
 
 bool QKXWeightBussiness::sendDelete(const QStringList &serSeqIds)
 {
-    if (settleChanges() || isBusy() || !noteChange(OutBusinessChange::Delete, serSeqIds, {}))
+    if (isBusy() || changesFirst() || !noteChange(OutBusinessChange::Delete, serSeqIds, {}))
         return false;
     m_list->sendDelete(QStringLiteral("/kx_nqp_toolbox/weightService/f18"), serSeqIds);
     return true;
@@ -373,7 +405,7 @@ void QKXWeightBussiness::slotQuery()
 void QKXWeightBussiness::slotAdd()
 {
     // A change still unsettled is settled before anything else goes.
-    if (isBusy() || settleChanges())
+    if (isBusy() || changesFirst())
         return;
     QKXWeightBussinessAdd dialog(nullptr);
     if (dialog.exec() == QDialog::Accepted)
@@ -382,7 +414,7 @@ void QKXWeightBussiness::slotAdd()
 
 void QKXWeightBussiness::slotEdit()
 {
-    if (isBusy() || settleChanges())
+    if (isBusy() || changesFirst())
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightBusinesses(rows);
@@ -398,7 +430,7 @@ void QKXWeightBussiness::slotEdit()
 
 void QKXWeightBussiness::slotDelete()
 {
-    if (isBusy() || settleChanges())
+    if (isBusy() || changesFirst())
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightBusinesses(rows);
@@ -462,7 +494,11 @@ void QKXWeightBussiness::slot_threadFinished()
 
 void QKXWeightBussiness::settleByList(const QList<QStringList> &rows)
 {
-    const QList<OutBusinessChange> out = WeighingsOut::changes(m_db->userDatabase());
+    bool read = false;
+    const QList<OutBusinessChange> out = WeighingsOut::changes(m_db->userDatabase(), &read);
+    if (!read)
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                   QStringLiteral("读取未收到答复的业务配置修改失败，未核对"));
     if (out.isEmpty())
         return;
     QList<QPair<OutBusinessChange, WeighingBusinessSettle::Result>> results;

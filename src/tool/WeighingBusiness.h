@@ -75,7 +75,8 @@ public:
     bool sendEdit(const QString &serSeqId, const QStringList &texts);
     bool sendDelete(const QStringList &serSeqIds);
     // Changes sent without an answer: the gateway's whole list is read to
-    // settle them (false when none is out, or the page is busy).
+    // settle them (false when none is out, they cannot be read, or the page
+    // is busy).
     bool settleChanges();
     bool isBusy() const;
     void resetList();
@@ -108,6 +109,9 @@ private:
     bool handleDeleteReply(const QByteArray &body);
     // Writes the change about to go; false (told) when it is not in the file.
     bool noteChange(int kind, const QStringList &ids, const QStringList &texts);
+    // Before a change: true when changes are out (the list is read to settle
+    // them) or they could not be read (the clerk is told); nothing goes then.
+    bool changesFirst();
     // The changes still out, settled by the list just stored.
     void settleByList(const QList<QStringList> &rows);
 

@@ -1000,13 +1000,9 @@ void QKXWeightAction::slot_threadFinished()
         }
     m_inRun.clear();
     if (!unanswered.isEmpty()) {
+        WeighingSettle::noteRunEnded(m_db, unanswered);
         WeighingSettle::setReason(m_db, unanswered, WeighingSettle::askingText());
-        m_toSettle += unanswered;
-        if (!m_settler->isBusy()) {
-            const QStringList next = m_toSettle;
-            m_toSettle.clear();
-            m_settler->settle(next);
-        }
+        m_settler->settle(unanswered);
     }
     refreshView();
     refreshCount();
@@ -1022,13 +1018,23 @@ void QKXWeightAction::slot_threadFinished()
 
 bool QKXWeightAction::refuseStillOut(const QString &waybill)
 {
-    if (WeighingsOut::load(m_db->userDatabase(), {waybill}).isEmpty())
+    bool read = false;
+    const bool out = !WeighingsOut::load(m_db->userDatabase(), {waybill}, &read).isEmpty();
+    if (!read) {
+        // A weighing of the waybill may be out: this one does not go.
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("运单号：%1 读取未收到答复的称重失败，未提交").arg(waybill));
+        info(WeighingSettle::unreadText());
+        return true;
+    }
+    if (!out)
         return false;
     bool onItsWay = false;
     for (const Weighing::Input &in : m_inRun + m_waiting)
         onItsWay = onItsWay || in.waybill == waybill;
-    if (!onItsWay && !m_settler->settle({waybill}) && !m_toSettle.contains(waybill))
-        m_toSettle << waybill;
+    // One on its way is settled by its answer, or asked for after it.
+    if (!onItsWay)
+        m_settler->settle({waybill});
     info(WeighingSettle::stillOutText(waybill));
     return true;
 }
@@ -1042,11 +1048,6 @@ void QKXWeightAction::settled(const WeighingSettle::Outcome &outcome)
     if (!outcome.notHeld.isEmpty() || !outcome.pending.isEmpty()) {
         playSound(false);
         info(WeighingSettle::outcomeText(outcome));
-    }
-    if (!m_toSettle.isEmpty() && !m_settler->isBusy()) {
-        const QStringList next = m_toSettle;
-        m_toSettle.clear();
-        m_settler->settle(next);
     }
 }
 

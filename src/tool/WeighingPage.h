@@ -106,7 +106,8 @@ public slots:
 
 private:
     // A weighing of the waybill is out and not settled: it is settled (unless
-    // it is on its way) and the clerk told to wait; true then.
+    // it is on its way) and the clerk told to wait; true then, and when the
+    // marks could not be read (the clerk is told so).
     bool refuseStillOut(const QString &waybill);
     void settled(const WeighingSettle::Outcome &outcome);
     // The waybill column as wide as its numbers and its title; the reasons
@@ -145,8 +146,6 @@ private:
     QList<Weighing::Input> m_inRun;
     QList<Weighing::Input> m_waiting;
     WeighingSettler *m_settler = nullptr;
-    // Unanswered weighings to settle once the settling under way ends.
-    QStringList m_toSettle;
 
     QComboBox *m_configBox = nullptr;
     QLineEdit *m_cardEdit = nullptr;

@@ -138,6 +138,9 @@ QKXDataReview::QKXDataReview(DatabaseOperator *db, QWidget *parent) : QWidget(pa
     setupUi();
     initModel();
     limitDateRange();
+    // Weighings sent without an answer, by this page or another, in this
+    // session or an earlier one: asked for before anything else.
+    m_settler->settle();
 }
 
 QKXDataReview::~QKXDataReview()
@@ -675,16 +678,21 @@ bool QKXDataReview::settleFirst(const DatabaseOperator::Rows &rows, QWidget *but
     QStringList waybills;
     for (const QList<QVariant> &row : rows)
         waybills << row.value(5).toString();
+    bool read = false;
     QStringList out;
-    for (const OutWeighing &w : WeighingsOut::load(m_db->userDatabase(), waybills))
+    for (const OutWeighing &w : WeighingsOut::load(m_db->userDatabase(), waybills, &read))
         out << w.waybill;
-    if (out.isEmpty())
+    if (read && out.isEmpty())
         return false;
     // Their outcome comes first: the box tells it, and nothing else is done.
-    if (m_settler->settle(out))
+    if (read && m_settler->settle(out)) {
         showButtonTip(this, button, tr("正在向服务器查询%1条称重的提交结果，请稍候…").arg(out.size()));
-    else
-        showButtonTip(this, button, tr("正在向服务器查询称重的提交结果，请稍候…"));
+        return true;
+    }
+    // The marks could not be read: some may be out, so the action waits.
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+               QStringLiteral("数据审核：读取未收到答复的称重失败，操作未执行"));
+    message_box::information(this, tr("提示"), WeighingSettle::unreadText(), tr("确定"));
     return true;
 }
 
@@ -698,11 +706,13 @@ void QKXDataReview::settled(const WeighingSettle::Outcome &outcome)
 void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
 {
     // In the user's file before they go: each record marked as out, to be
-    // settled by the gateway's records when no answer names it.
+    // settled by the gateway's records when no answer names it. The row
+    // holds the server id of the record the waybill has before it goes.
+    const QDateTime now = Clock::now();
     QList<OutWeighing> out;
     for (const QList<QVariant> &row : rows)
-        out << WeighingSettle::outWeighing(m_db, row.value(5).toString(),
-                                           row.value(20).toString());
+        out << OutWeighing{row.value(5).toString(), row.value(20).toString(),
+                           row.value(2).toString(), now};
     if (!WeighingSettle::markOut(m_db, out)) {
         message_box::information(this, tr("提示"), tr("称重数据保存失败，没有提交。"), tr("确定"));
         return;
@@ -783,6 +793,7 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
                 unanswered << waybill;
     m_submitted.clear();
     if (!unanswered.isEmpty()) {
+        WeighingSettle::noteRunEnded(m_db, unanswered);
         WeighingSettle::setReason(m_db, unanswered, WeighingSettle::askingText());
         m_settler->settle(unanswered);
     }

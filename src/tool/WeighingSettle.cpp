@@ -2,22 +2,85 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QSqlQuery>
+
+#include <utility>
 
 #include "WeighingReviewRules.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpThread.h"
+#include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
+#include "platform/SteadyClock.h"
 
 namespace {
 
 const QString kSearchPath = QStringLiteral("/kx_nqp_toolbox/weightService/f20/1/%1");
 
+// The key of a weighing's time out: the same weighing has the same key, also
+// in a later run (its mark keeps the time it went).
+QString timeKey(const OutWeighing &w)
+{
+    return QStringLiteral("weighing|") + w.waybill + QLatin1Char('|')
+           + QString::number(w.sentAt.toMSecsSinceEpoch());
+}
+
+QString timeKey(const OutBusinessChange &c)
+{
+    return QStringLiteral("weighingbiz|") + QString::number(c.id) + QLatin1Char('|')
+           + QString::number(c.sentAt.toMSecsSinceEpoch());
+}
+
+constexpr qint64 kMayArriveMs = qint64(WeighingSettle::kMayArriveSecs) * 1000;
+
+// Sets the reason of the waybills' records (of those still unsubmitted when
+// onlyUnsubmitted), in one transaction.
+bool setReasons(DatabaseOperator *db, const QStringList &waybills, const QString &reason,
+                bool onlyUnsubmitted)
+{
+    if (waybills.isEmpty())
+        return true;
+    const QSqlDatabase userDb = db->userDatabase();
+    return DatabaseOperator::inTransaction(userDb, [&] {
+        QSqlQuery q(userDb);
+        if (!q.prepare(
+                QStringLiteral("update tb_weight_data_review set operation_msg = ? where "
+                               "waybill_no = ?")
+                + (onlyUnsubmitted ? QStringLiteral(" and submit_status = '2'") : QString())))
+            return false;
+        for (const QString &w : waybills) {
+            q.bindValue(0, reason);
+            q.bindValue(1, w);
+            if (!q.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
 } // namespace
 
 namespace WeighingSettle {
+
+void noteSent(const QList<OutWeighing> &weighings)
+{
+    for (const OutWeighing &w : weighings)
+        TimeOut::noteSent(timeKey(w));
+}
+
+void noteRunEnded(DatabaseOperator *db, const QStringList &waybills)
+{
+    if (!waybills.isEmpty())
+        noteSent(WeighingsOut::load(db->userDatabase(), waybills));
+}
+
+bool mayStillArrive(const OutWeighing &weighing, const QDateTime &now)
+{
+    return TimeOut::msecs(timeKey(weighing), weighing.sentAt, now) < kMayArriveMs;
+}
 
 bool isRecordOf(const QJsonObject &record, const OutWeighing &weighing)
 {
@@ -54,7 +117,7 @@ Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const 
                     return false;
                 held.append({w.waybill, values.at(2) != QLatin1String("0")});
                 settled << w.waybill;
-            } else if (complete && w.sentAt.secsTo(now) >= kMayArriveSecs) {
+            } else if (complete && !mayStillArrive(w, now)) {
                 notHeld << w.waybill;
                 settled << w.waybill;
             } else {
@@ -101,22 +164,12 @@ QString notHeldText()
 
 bool setReasonAll(DatabaseOperator *db, const QStringList &waybills, const QString &reason)
 {
-    for (const QString &w : waybills)
-        if (!db->exec(QStringLiteral("update tb_weight_data_review set operation_msg = ? where "
-                                     "waybill_no = ?;"),
-                      {reason, w}))
-            return false;
-    return true;
+    return setReasons(db, waybills, reason, false);
 }
 
 bool setReason(DatabaseOperator *db, const QStringList &waybills, const QString &reason)
 {
-    for (const QString &w : waybills)
-        if (!db->exec(QStringLiteral("update tb_weight_data_review set operation_msg = ? where "
-                                     "waybill_no = ? and submit_status = '2';"),
-                      {reason, w}))
-            return false;
-    return true;
+    return setReasons(db, waybills, reason, true);
 }
 
 QString outcomeText(const Outcome &o)
@@ -163,7 +216,7 @@ bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
     QStringList waybills;
     for (const OutWeighing &w : weighings)
         waybills << w.waybill;
-    return DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+    const bool ok = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
         for (QStringList values : records) {
             values[1] = submittingText();
             if (!db->saveWeightReview(values))
@@ -172,6 +225,9 @@ bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
         return WeighingsOut::mark(db->userDatabase(), weighings)
                && setReasonAll(db, waybills, submittingText());
     });
+    if (ok)
+        noteSent(weighings);
+    return ok;
 }
 
 QString stillOutText(const QString &waybill)
@@ -181,12 +237,23 @@ QString stillOutText(const QString &waybill)
         .arg(waybill);
 }
 
+QString unreadText()
+{
+    return QCoreApplication::translate(
+        "Weighing",
+        "读取称重的提交记录失败，无法确认上一次称重的提交结果，这次操作没有执行。\n请稍后再试。");
+}
+
 } // namespace WeighingSettle
 
 WeighingSettler::WeighingSettler(DatabaseOperator *db, QObject *parent)
     : QObject(parent), m_db(db), m_thread(new HttpThread(this))
 {
     connect(m_thread, &QThread::finished, this, &WeighingSettler::finished);
+    // An ended session answers nothing, and its file may be closed or
+    // another user's by the time the replies come.
+    connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this,
+            &WeighingSettler::abandon);
 }
 
 WeighingSettler::~WeighingSettler()
@@ -202,11 +269,29 @@ bool WeighingSettler::isBusy() const
 
 bool WeighingSettler::settle(const QStringList &waybills)
 {
-    if (isBusy())
+    bool read = false;
+    const QList<OutWeighing> marked = WeighingsOut::load(m_db->userDatabase(), waybills, &read);
+    if (!read) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("读取未收到答复的称重失败，未查询"));
         return false;
-    m_weighings = WeighingsOut::load(m_db->userDatabase(), waybills);
-    if (m_weighings.isEmpty())
+    }
+    if (marked.isEmpty())
         return false;
+    if (isBusy()) {
+        for (const OutWeighing &w : marked)
+            if (!m_queued.contains(w.waybill))
+                m_queued << w.waybill;
+        return true;
+    }
+    start(marked);
+    return true;
+}
+
+void WeighingSettler::start(const QList<OutWeighing> &weighings)
+{
+    m_weighings = weighings;
+    m_window = GlobalData::instance()->mainWindow;
     QStringList numbers;
     for (const OutWeighing &w : qAsConst(m_weighings))
         numbers << w.waybill;
@@ -223,13 +308,29 @@ bool WeighingSettler::settle(const QStringList &waybills)
     m_thread->wait();
     m_thread->addRequests(urls, bodies);
     m_thread->start();
-    return true;
+}
+
+void WeighingSettler::abandon()
+{
+    m_queued.clear();
+    if (m_weighings.isEmpty())
+        return;
+    // The run ends by itself; its end (finished) only forgets it.
+    m_abandoned = true;
+    m_thread->stop();
 }
 
 void WeighingSettler::finished()
 {
     if (m_weighings.isEmpty())
         return;
+    const QList<OutWeighing> weighings = std::exchange(m_weighings, {});
+    if (std::exchange(m_abandoned, false) || GlobalData::instance()->mainWindow != m_window) {
+        m_queued.clear();
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
+                   QStringLiteral("会话已结束，称重结果查询已放弃"));
+        return;
+    }
     const QVector<QByteArray> replies = m_thread->getReplies();
     QJsonArray records;
     bool complete = replies.size() == m_requests;
@@ -249,8 +350,6 @@ void WeighingSettler::finished()
         for (const QJsonValue &v : lists.toArray())
             records.append(v);
     }
-    const QList<OutWeighing> weighings = m_weighings;
-    m_weighings.clear();
     WeighingSettle::Outcome outcome;
     if (read == 0) {
         outcome.failed = true;
@@ -267,6 +366,10 @@ void WeighingSettler::finished()
                    .arg(outcome.held.size())
                    .arg(outcome.notHeld.size())
                    .arg(outcome.pending.size()));
+    // What was asked for meanwhile goes before the clerk reads the outcome.
+    const QStringList next = std::exchange(m_queued, {});
+    if (!next.isEmpty())
+        settle(next);
     emit settled(outcome);
 }
 
@@ -280,6 +383,11 @@ bool sameTexts(const QStringList &listed, const QStringList &sent)
         if (listed.value(i).trimmed() != sent.value(i).trimmed())
             return false;
     return true;
+}
+
+bool mayStillArrive(const OutBusinessChange &change, const QDateTime &now)
+{
+    return TimeOut::msecs(timeKey(change), change.sentAt, now) < kMayArriveMs;
 }
 
 QString changeText(const OutBusinessChange &c)
@@ -299,14 +407,30 @@ QString changeText(const OutBusinessChange &c)
 
 } // namespace
 
+void noteSent(const OutBusinessChange &change)
+{
+    TimeOut::noteSent(timeKey(change));
+}
+
+QStringList idsWithTexts(const QList<QStringList> &configurations, const QStringList &texts)
+{
+    QStringList out;
+    for (const QStringList &c : configurations)
+        if (sameTexts(c.mid(1), texts))
+            out << c.value(0);
+    return out;
+}
+
 Result resultOf(const OutBusinessChange &change, const QList<QStringList> &configurations,
                 const QDateTime &now)
 {
     bool done = false;
     switch (change.kind) {
     case OutBusinessChange::Add:
-        for (const QStringList &c : configurations)
-            done = done || sameTexts(c.mid(1), change.texts);
+        // A configuration that had the texts before the add went is not the
+        // add's.
+        for (const QString &id : idsWithTexts(configurations, change.texts))
+            done = done || !change.ids.contains(id);
         break;
     case OutBusinessChange::Edit: {
         bool listed = false;
@@ -330,7 +454,7 @@ Result resultOf(const OutBusinessChange &change, const QList<QStringList> &confi
     }
     if (done)
         return Done;
-    return change.sentAt.secsTo(now) >= WeighingSettle::kMayArriveSecs ? NotDone : Unknown;
+    return mayStillArrive(change, now) ? Unknown : NotDone;
 }
 
 QString outcomeText(const QList<QPair<OutBusinessChange, Result>> &results)
@@ -374,6 +498,13 @@ QString failedText(const QList<OutBusinessChange> &changes)
                      "请稍后点击“查询”核对，不要重复操作。")
                      .arg(changeText(c));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString unreadText()
+{
+    return QCoreApplication::translate(
+        "WeighingBusiness",
+        "读取业务配置的修改记录失败，无法确认上一次修改的结果，这次操作没有执行。\n请稍后再试。");
 }
 
 } // namespace WeighingBusinessSettle

@@ -13,6 +13,11 @@
 // unknown and the mark stays, in this session and the next; after that, the
 // gateway has not got it, and the record may be submitted again. A marked
 // weighing is never sent again before that.
+//
+// The time a weighing has been out is told by the steady clock from its
+// sending in this run (TimeOut), not by the wall clock, which the clerk may
+// set forward meanwhile; a weighing of an earlier run by the longer of its
+// recorded time and the steady time since this run first judged it.
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -35,6 +40,15 @@ constexpr int kMayArriveSecs = 10 * 60;
 
 // The page size of the settling search (each search body names 50 waybills).
 constexpr int kPageSize = 100;
+
+// The weighings go now (in this run).
+void noteSent(const QList<OutWeighing> &weighings);
+// The requests of a run that sent the waybills' marked weighings have ended
+// without an answer naming them: the last request of a run may have gone
+// just now, so their wait counts from now (it only grows by that).
+void noteRunEnded(DatabaseOperator *db, const QStringList &waybills);
+// The weighing may still be taken by the gateway at now.
+bool mayStillArrive(const OutWeighing &weighing, const QDateTime &now);
 
 // Whether a gateway record (an element of f19's or f20's lists) is that
 // weighing: its waybill and its weighing time, and not the record the
@@ -84,11 +98,17 @@ bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
 QString outcomeText(const Outcome &outcome);
 // The refusal of a weighing whose earlier weighing is still unsettled.
 QString stillOutText(const QString &waybill);
+// The refusal of an action when the marks could not be read: a weighing of
+// those waybills may be out.
+QString unreadText();
 
 } // namespace WeighingSettle
 
 // The settling requests of one page (its own request thread): the number
-// search of the out weighings, in bodies of 50 waybills.
+// search of the out weighings, in bodies of 50 waybills. Waybills asked for
+// while a settling runs are asked for by the next, right after it. A
+// settling out when the session ends is given up: its replies are neither
+// stored nor told (the marks stay for the next session).
 class WeighingSettler : public QObject
 {
     Q_OBJECT
@@ -98,32 +118,50 @@ public:
     ~WeighingSettler() override;
 
     // Asks for the records of the marked weighings among waybills (every
-    // marked one when empty); false when none is marked or a settling runs.
+    // marked one when empty), now or, while a settling runs, right after it.
+    // False when none is marked or the marks could not be read.
     bool settle(const QStringList &waybills = {});
+    // A settling runs, or waits for the one running.
     bool isBusy() const;
+    // The session ended: what is out is given up.
+    void abandon();
     HttpThread *thread() const { return m_thread; }
 
 signals:
     void settled(const WeighingSettle::Outcome &outcome);
 
 private:
+    void start(const QList<OutWeighing> &weighings);
     void finished();
 
     DatabaseOperator *m_db;
     HttpThread *m_thread;
     QList<OutWeighing> m_weighings; // the settling under way
+    QStringList m_queued;           // the waybills of the next
     int m_requests = 0;
+    bool m_abandoned = false;
+    // The session's window when the settling went: another one (or none)
+    // when it ends means the session ended meanwhile.
+    const QObject *m_window = nullptr;
 };
 
 // An add, edit or delete of business configurations whose answer never came
 // (OutBusinessChange), settled by the gateway's whole list: an add is done
-// when a configuration with its five texts is listed, an edit when its
+// when a configuration with its five texts is listed other than those the
+// page's list held with them when the add went, an edit when its
 // configuration holds its texts, a delete when none of its ids is listed.
-// Short of that, while the change may still arrive (kMayArriveSecs), its
-// outcome stays unknown and it stays in the file; after that it was not done.
+// Short of that, while the change may still arrive (kMayArriveSecs, timed as
+// a weighing is), its outcome stays unknown and it stays in the file; after
+// that it was not done.
 namespace WeighingBusinessSettle {
 
 enum Result { Done, NotDone, Unknown };
+
+// The change goes now (in this run).
+void noteSent(const OutBusinessChange &change);
+// The server ids of the configurations (server id, name, card, outlet,
+// employee, remark) that have the five texts.
+QStringList idsWithTexts(const QList<QStringList> &configurations, const QStringList &texts);
 
 // configurations: the gateway's list, each as server id, name, card,
 // outlet, employee, remark.
@@ -134,5 +172,7 @@ Result resultOf(const OutBusinessChange &change, const QList<QStringList> &confi
 // changes whose list could not be read.
 QString outcomeText(const QList<QPair<OutBusinessChange, Result>> &results);
 QString failedText(const QList<OutBusinessChange> &changes);
+// The refusal of a change when the changes out could not be read.
+QString unreadText();
 
 } // namespace WeighingBusinessSettle

@@ -5,18 +5,23 @@
 // is settled by the gateway's records (also by a later session), never sent
 // again before that, with its reason in the list; the business
 // configurations' add, edit and delete are settled by the gateway's list.
+// The wait for what may still arrive is timed by a steady clock the tests
+// move, apart from the wall clock, which they set forward.
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/GlobalData.h"
 #include "common/message_box.h"
 #include "communication/HttpThread.h"
+#include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "platform/SteadyClock.h"
 #include "support/ToolFixture.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingBusiness.h"
@@ -60,6 +65,30 @@ QString box(const QString &text)
     return QStringLiteral("提示|") + text;
 }
 
+// Statements run now, and others when it goes (a table of the file taken
+// away, then put back).
+class FileChange
+{
+public:
+    FileChange(DatabaseOperator *db, const QStringList &change, const QStringList &undo)
+        : m_db(db), m_undo(undo)
+    {
+        for (const QString &sql : change)
+            m_ok = m_ok && m_db->exec(sql);
+    }
+    ~FileChange()
+    {
+        for (const QString &sql : m_undo)
+            m_db->exec(sql);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    DatabaseOperator *m_db;
+    QStringList m_undo;
+    bool m_ok = true;
+};
+
 // With NQP_SCREENSHOT_DIR set: the page as the clerk sees it, and the last
 // box it showed as the box looks (the tests answer boxes without showing them).
 void savePicture(QWidget *page, const QString &name)
@@ -92,6 +121,9 @@ class WeighingUnansweredTest : public QObject
 
     std::unique_ptr<WeighingFixture> m_f;
     std::unique_ptr<Clock> m_clock;
+    // Time passing moves it (with the wall clock): the pages time what may
+    // still arrive by it.
+    ManualSteadyClock m_steady;
 
     DatabaseOperator *db() { return m_f->database(); }
 
@@ -198,6 +230,7 @@ private slots:
         m_f->gateway().state(QStringLiteral("weighing")).remove(WeighingFixture::kUser);
         DialogAnswers::clear();
         DialogAnswers::setScripted(true);
+        SteadyClock::install(&m_steady);
         m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
                               "01234567");
     }
@@ -205,8 +238,19 @@ private slots:
     void cleanup()
     {
         Clock::install(nullptr);
+        SteadyClock::install(nullptr);
         m_clock.reset();
+        GlobalData::instance()->mainWindow = nullptr;
         DialogAnswers::clear();
+    }
+
+    // The wall clock set forward by secs; with timePassed, the time has
+    // passed too (the steady clock moves on).
+    void later(qint64 secs, bool timePassed)
+    {
+        aheadBy(secs);
+        if (timePassed)
+            m_steady.advanceSecs(secs);
     }
 
     // ---- weighing ----
@@ -317,14 +361,19 @@ private slots:
         waitSettled(page.get());
         QCOMPARE(m_f->gateway().requestCount(kSearch), 2);
 
-        // 数据审核: 提交 of the row asks the gateway first.
+        // 数据审核 asks the gateway when it opens, and its 提交 of the row
+        // asks again instead of sending.
+        answerBoxes(1);
         QKXDataReview review(db());
         review.settler()->thread()->setTimeout(kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 3);
+        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(unknown)));
         QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
         answerBoxes(1);
         QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
-        QCOMPARE(m_f->gateway().requestCount(kSearch), 3);
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 4);
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
 
         // The gateway takes it now; the next 提交 finds it there.
@@ -342,9 +391,9 @@ private slots:
         QVERIFY(marks().isEmpty());
     }
 
-    // A weighing the gateway never took, asked about once it can no longer
-    // arrive: the row says the gateway has not got it, the mark goes, and
-    // 数据审核's 提交 sends it (once).
+    // A weighing the gateway never took, asked about by 数据审核 when it
+    // opens once it can no longer arrive: the row says the gateway has not
+    // got it, the mark goes, and 提交 sends it (once).
     void weighingNotTakenMayGoAgain()
     {
         m_f->gateway().setFault(kSubmit, SandboxFault::actLate(3600 * 1000).times(1));
@@ -359,12 +408,11 @@ private slots:
         QCOMPARE(shownBoxes(), QStringList{box(WeighingSettle::outcomeText(failed))});
         QCOMPARE(marks(), QStringList{"KX1000000005"});
 
-        aheadBy(WeighingSettle::kMayArriveSecs + 60);
+        later(WeighingSettle::kMayArriveSecs + 60, true);
+        answerBoxes(1);
         QKXDataReview review(db());
         review.settler()->thread()->setTimeout(kTimeoutMs);
-        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
-        answerBoxes(1);
-        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        review.requestThread()->setTimeout(kTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
         WeighingSettle::Outcome notHeld;
         notHeld.notHeld = QStringList{"KX1000000005"};
@@ -381,6 +429,62 @@ private slots:
         QTRY_VERIFY(!review.requestThread()->isRunning());
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 2);
         QVERIFY(marks().isEmpty());
+    }
+
+    void clockSetForwardEndsNoWait_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("timePassed"); // else only the clock was set forward
+        for (const char *request : {"weighing", "change"}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(request) + " eleven minutes on"))
+                << QString::fromLatin1(request) << true;
+            QTest::newRow(qPrintable(QString::fromLatin1(request) + " clock set forward"))
+                << QString::fromLatin1(request) << false;
+        }
+    }
+
+    // A weighing or a configuration change that went in this run and that
+    // the gateway has not got, settled eleven minutes on: the gateway has
+    // not got it, and it may go again. The clock set forward by as much ends
+    // no wait: the outcome stays unknown.
+    void clockSetForwardEndsNoWait()
+    {
+        QFETCH(QString, request);
+        QFETCH(bool, timePassed);
+        answerBoxes(1);
+        if (request == "weighing") {
+            Weighing::Input in;
+            in.waybill = "KX1000000010";
+            in.weight = "2.5";
+            in.card = "7551234567";
+            in.weighWay = Weighing::TypedWay;
+            in.inputTime = Clock::now().toString("yyyy-MM-dd hh:mm:ss");
+            QVERIFY(WeighingSettle::markOut(
+                db(), {WeighingSettle::outWeighing(db(), in.waybill, in.inputTime)},
+                {Weighing::reviewValues(in)}));
+            later(WeighingSettle::kMayArriveSecs + 60, timePassed);
+            QKXDataReview review(db());
+            review.settler()->thread()->setTimeout(kTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
+            WeighingSettle::Outcome asked;
+            (timePassed ? asked.notHeld : asked.pending) = QStringList{in.waybill};
+            QCOMPARE(shownBoxes(), QStringList{box(WeighingSettle::outcomeText(asked))});
+            QCOMPARE(marks().isEmpty(), timePassed);
+            return;
+        }
+        OutBusinessChange change;
+        change.texts = QStringList{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099", ""};
+        change.sentAt = Clock::now();
+        QVERIFY(WeighingsOut::addChange(db()->userDatabase(), &change));
+        WeighingBusinessSettle::noteSent(change);
+        later(WeighingSettle::kMayArriveSecs + 60, timePassed);
+        auto page = businessPage();
+        QVERIFY(page->isBusy());
+        waitIdle(page.get());
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingBusinessSettle::outcomeText(
+                                   {{change, timePassed ? WeighingBusinessSettle::NotDone
+                                                        : WeighingBusinessSettle::Unknown}}))});
+        QCOMPARE(changesOut(), timePassed ? 0 : 1);
     }
 
     // The answer and the settling search are both lost; the next session
@@ -440,6 +544,145 @@ private slots:
         QCOMPARE(m_f->records("waybill_no,submit_status"), QStringList{"KX0000000001|1"});
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
         QVERIFY(marks().isEmpty());
+    }
+
+    // 数据审核 asks about the weighings out when it opens. Its own 提交 left
+    // without an answer while that search runs is asked about right after
+    // it: no row is left saying it is being asked about.
+    void reviewAsksOnOpeningThenAboutItsOwn()
+    {
+        m_f->addRecords(2, "2");
+        QVERIFY(db()->exec("update tb_weight_data_review set ser_seq_id = '', "
+                           "select_status = (waybill_no = 'KX0000000002')"));
+        QVERIFY(WeighingsOut::mark(db()->userDatabase(),
+                                   {{"KX0000000001", "2026-12-15 10:00:00", "", Clock::now()}}));
+        m_f->gateway().setFault(kSearch, SandboxFault::delay(800).times(1));
+        m_f->gateway().setFault(kSubmit, noAnswer("lost"));
+        answerBoxes(2);
+        QKXDataReview review(db());
+        review.settler()->thread()->setTimeout(kTimeoutMs);
+        review.requestThread()->setTimeout(kTimeoutMs);
+        QVERIFY(review.settler()->isBusy());
+        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.requestThread()->isRunning() && !review.settler()->isBusy()
+                                     && !inProgress(),
+                                 20000);
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 2);
+        WeighingSettle::Outcome unknown;
+        unknown.pending = QStringList{"KX0000000001"};
+        WeighingSettle::Outcome found;
+        found.held = {{"KX0000000002", true}};
+        QCOMPARE(shownBoxes(), (QStringList{box(WeighingSettle::outcomeText(unknown)),
+                                            box(WeighingSettle::outcomeText(found))}));
+        QCOMPARE(
+            m_f->records("waybill_no,submit_status,operation_msg"),
+            (QStringList{"KX0000000001|2|" + WeighingSettle::pendingText(), "KX0000000002|1|"}));
+        QCOMPARE(marks(), QStringList{"KX0000000001"});
+    }
+
+    // More records ticked than one statement can name (the file's limit is
+    // 999): the one of them still out is asked of the gateway, and nothing
+    // is sent.
+    void manyTickedRecordsOneOut()
+    {
+        QVERIFY(DatabaseOperator::inTransaction(db()->userDatabase(), [this] {
+            m_f->addRecords(1200, "2");
+            return true;
+        }));
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        const QString out = QStringLiteral("KX0000001100");
+        QVERIFY(WeighingsOut::mark(db()->userDatabase(),
+                                   {{out, "2026-12-15 10:00:00", "91100", Clock::now()}}));
+        answerBoxes(2);
+        QKXDataReview review(db());
+        review.settler()->thread()->setTimeout(kTimeoutMs);
+        review.requestThread()->setTimeout(kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
+        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !review.requestThread()->isRunning() && !review.settler()->isBusy(), 20000);
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
+        QCOMPARE(m_f->gateway().requestCount(kSearch), 2);
+        WeighingSettle::Outcome unknown;
+        unknown.pending = QStringList{out};
+        const QString told = box(WeighingSettle::outcomeText(unknown));
+        QCOMPARE(shownBoxes(), (QStringList{told, told}));
+        QCOMPARE(marks(), QStringList{out});
+        QCOMPARE(m_f->count("tb_weight_data_review where submit_status = '2'"), 1200);
+    }
+
+    void unreadMarksRefuse_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("weighing page 提交") << "weigh";
+        QTest::newRow("数据审核 提交") << "submitButton";
+        QTest::newRow("数据审核 删除") << "deleteButton";
+    }
+
+    // The marks of the weighings out cannot be read: a weighing of the
+    // waybill may be out, so the action is refused and the clerk told why;
+    // nothing is sent, kept or deleted.
+    void unreadMarksRefuse()
+    {
+        QFETCH(QString, action);
+        m_f->addRecords(1, "2");
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        const FileChange away(db(), {"alter table weighing_out rename to weighing_out_away"},
+                              {"alter table weighing_out_away rename to weighing_out"});
+        QVERIFY(away.ok());
+        answerBoxes(1);
+        if (action == "weigh") {
+            auto page = weighingPage();
+            weigh(page.get(), "KX0000000001", "3");
+            QVERIFY(!page->requestThread()->isRunning());
+        } else {
+            QKXDataReview review(db());
+            QTest::mouseClick(child<QPushButton>(&review, qPrintable(action)), Qt::LeftButton);
+            QVERIFY(!review.requestThread()->isRunning());
+        }
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingSettle::unreadText())});
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight"),
+                 QStringList{"KX0000000001|2|1.25"});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
+    }
+
+    void sessionEndDropsTheSettling_data()
+    {
+        QTest::addColumn<bool>("loggedOut"); // else the gateway ended the session
+        QTest::newRow("session ended by the gateway") << false;
+        QTest::newRow("clerk logged out") << true;
+    }
+
+    // The session ends while a settling is out: what it finds is neither
+    // stored (the file may be the next user's by then) nor told (over the
+    // login); the mark stays for the next session.
+    void sessionEndDropsTheSettling()
+    {
+        QFETCH(bool, loggedOut);
+        m_f->gateway().setFault(kSubmit, noAnswer("lost"));
+        m_f->gateway().setFault(kSearch, SandboxFault::dropConnection().times(1));
+        {
+            auto page = weighingPage();
+            answerBoxes(1);
+            weigh(page.get(), "KX1000000009");
+            waitSettled(page.get());
+        }
+        QCOMPARE(gatewayWeighings(), QStringList{"KX1000000009"});
+        const int boxes = shownBoxes().size();
+        QObject window;
+        GlobalData::instance()->mainWindow = &window;
+        m_f->gateway().setFault(kSearch, SandboxFault::delay(800).times(1));
+        auto next = weighingPage();
+        QVERIFY(next->settler()->isBusy());
+        if (loggedOut)
+            GlobalData::instance()->mainWindow = nullptr;
+        else
+            QVERIFY(SessionEvents::instance()->reportSessionInvalid());
+        QTRY_VERIFY_WITH_TIMEOUT(!next->settler()->isBusy(), 20000);
+        QCOMPARE(shownBoxes().size(), boxes);
+        QCOMPARE(m_f->records("waybill_no,submit_status"), QStringList{"KX1000000009|2"});
+        QCOMPARE(marks(), QStringList{"KX1000000009"});
     }
 
     // A failed weighing submitted again unchanged has the time of the
@@ -567,10 +810,11 @@ private slots:
     // finds it. The gateway holds the profile once.
     void addMadeAfterTheSettlingRead()
     {
+        const QStringList texts{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099",
+                                QStringLiteral("夜班")};
         m_f->gateway().setFault(kAdd, SandboxFault::actLate(kTimeoutMs + 3000).times(1));
         auto page = businessPage();
         answerBoxes(1);
-        const QStringList texts{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099", "夜班"};
         QVERIFY(page->sendAdd(texts));
         QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 1, 20000);
         waitIdle(page.get());
@@ -586,7 +830,7 @@ private slots:
         waitIdle(page.get());
         QCOMPARE(m_f->gateway().requestCount(kList), 2);
 
-        QTRY_VERIFY_WITH_TIMEOUT(gatewayConfigurations().contains(QStringLiteral("龙华仓")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(gatewayConfigurations().contains(texts.first()), 20000);
         answerBoxes(1);
         QTest::mouseClick(child<QPushButton>(page.get(), "addButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 3, 20000);
@@ -595,8 +839,39 @@ private slots:
                  box(WeighingBusinessSettle::outcomeText({{sent, WeighingBusinessSettle::Done}})));
         QCOMPARE(changesOut(), 0);
         QCOMPARE(m_f->gateway().requestCount(kAdd), 1);
-        QCOMPARE(gatewayConfigurations().count(QStringLiteral("龙华仓")), 1);
+        QCOMPARE(gatewayConfigurations().count(texts.first()), 1);
         QCOMPARE(m_f->count("tb_weight_bussiness where bussiness_name = '龙华仓'"), 1);
+    }
+
+    // An add with the texts of a configuration the page listed when it went,
+    // its answer lost and the gateway not having made it by the settling
+    // read: the configuration listed is not the add's, so its outcome stays
+    // unknown. Only a configuration with its texts and a new id is.
+    void addOfListedTextsNotTakenForDone()
+    {
+        m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA",
+                              "07654321");
+        m_f->gateway().setFault(kAdd, SandboxFault::actLate(3600 * 1000).times(1));
+        auto page = businessPage();
+        answerBoxes(1);
+        const QStringList texts{QStringLiteral("宝安仓大件"), "7557654321", "755BA", "07654321",
+                                ""};
+        QVERIFY(page->sendAdd(texts));
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 1, 20000);
+        waitIdle(page.get());
+        OutBusinessChange sent;
+        sent.texts = texts;
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingBusinessSettle::outcomeText(
+                                   {{sent, WeighingBusinessSettle::Unknown}}))});
+        const QList<OutBusinessChange> out = WeighingsOut::changes(db()->userDatabase());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out.first().ids, QStringList{"1002"});
+        QList<QStringList> listed{QStringList{"1002"} + texts};
+        QCOMPARE(WeighingBusinessSettle::resultOf(out.first(), listed, Clock::now()),
+                 WeighingBusinessSettle::Unknown);
+        listed << QStringList{"5001"} + texts;
+        QCOMPARE(WeighingBusinessSettle::resultOf(out.first(), listed, Clock::now()),
+                 WeighingBusinessSettle::Done);
     }
 
     // The add never reached the gateway, and the list read for it is lost
@@ -618,7 +893,7 @@ private slots:
             QCOMPARE(shownBoxes(), QStringList{box(WeighingBusinessSettle::failedText({sent}))});
         }
         QCOMPARE(changesOut(), 1);
-        aheadBy(WeighingSettle::kMayArriveSecs + 60);
+        later(WeighingSettle::kMayArriveSecs + 60, true);
         answerBoxes(1);
         auto next = businessPage();
         QVERIFY(next->isBusy());
@@ -630,6 +905,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kAdd), 2, 20000);
         waitIdle(next.get());
         QCOMPARE(m_f->count("tb_weight_bussiness where bussiness_name = '龙华仓'"), 1);
+    }
+
+    void unreadChangesRefuse_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("add") << "add";
+        QTest::newRow("edit") << "edit";
+        QTest::newRow("delete") << "delete";
+    }
+
+    // The changes out cannot be read (their table lacks its key, while a
+    // change could still be written): one may be out, so no change goes,
+    // and the clerk is told why.
+    void unreadChangesRefuse()
+    {
+        QFETCH(QString, change);
+        auto page = businessPage();
+        const FileChange unreadable(
+            db(),
+            {"alter table weighing_business_out rename to weighing_business_kept",
+             "create table weighing_business_out (kind INTEGER, ser_seq_ids TEXT, texts TEXT, "
+             "sent_at INTEGER)"},
+            {"drop table weighing_business_out",
+             "alter table weighing_business_kept rename to weighing_business_out"});
+        QVERIFY(unreadable.ok());
+        answerBoxes(1);
+        const QStringList texts{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099", ""};
+        const bool sent = change == "add"    ? page->sendAdd(texts)
+                          : change == "edit" ? page->sendEdit("1001", texts)
+                                             : page->sendDelete({"1001"});
+        QVERIFY(!sent);
+        QVERIFY(!page->isBusy());
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingBusinessSettle::unreadText())});
+        for (const QString &path : {kAdd, kEdit, kDelete})
+            QCOMPARE(m_f->gateway().requestCount(path), 0);
+        QCOMPARE(m_f->count("weighing_business_out"), 0);
     }
 };
 
