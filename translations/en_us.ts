@@ -882,6 +882,14 @@
         <source>%1批打印次数可能已被计入，下次上传时可能被重复计算。</source>
         <translation>%1 batch(es) of print counts may already have been counted and may be counted twice at the next upload.</translation>
     </message>
+    <message>
+        <source>部分打印数据未能写入本地</source>
+        <translation>Some print data could not be written locally</translation>
+    </message>
+    <message>
+        <source>%1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。</source>
+        <translation>%1 batch(es) of print counts were counted by the server but could not be deleted locally; they will be counted twice at the next upload.</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
@@ -3996,6 +4004,10 @@ label templates and system settings.
         <source>所选打印机没能保存到配置文件，本次仍使用它；程序下次启动后需要重新选择。请检查磁盘空间。</source>
         <translation>The chosen printer could not be saved to the configuration file. It is used for now; choose it again after the next start. Please check the disk space.</translation>
     </message>
+    <message>
+        <source>保存打印记录失败。</source>
+        <translation>Could not save the print record.</translation>
+    </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
@@ -4807,6 +4819,10 @@ Do not submit these orders again. After freeing disk space, click &quot;Search&q
 请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
         <translation>%1 orders have waybills at the server that could not be saved locally: %2.
 Do not submit these orders again. Click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</translation>
+    </message>
+    <message>
+        <source>提交结果保存失败：服务器返回的提交结果未能写入本地，订单的失败原因可能未更新。</source>
+        <translation>Saving the submission result failed: the result returned by the server could not be written locally, so the orders' failure reasons may not be up to date.</translation>
     </message>
 </context>
 <context>
@@ -7920,6 +7936,10 @@ Consignee already added!</translation>
         <source>下载的基础资料没能保存到本地，本次登录仍使用之前保存的资料。</source>
         <translation>The downloaded reference data could not be saved locally; this session uses the data saved before.</translation>
     </message>
+    <message>
+        <source>下载的基础资料没能保存到本地，本次登录使用新下载的资料，但退出后不会保留。</source>
+        <translation>The downloaded reference data could not be saved locally; this session uses the newly downloaded data, but it will not be kept after you exit.</translation>
+    </message>
 </context>
 <context>
     <name>RichButton</name>
@@ -10262,6 +10282,10 @@ The surcharge is confirmed only at delivery.</translation>
     <message>
         <source>以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
         <translation>The following %1 label(s) were printed but could not be recorded as printed: %2. Printing has stopped; they will be recorded, and their print counts uploaded, once the file can be written. Do not print them again.</translation>
+    </message>
+    <message>
+        <source>以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
+        <translation>The following %1 label(s) were printed but could not be recorded as printed: %2. They will not be recorded after you exit: the list still shows them as unprinted and their print counts will not be uploaded. Do not print them again.</translation>
     </message>
 </context>
 <context>

@@ -882,6 +882,14 @@
         <source>%1批打印次数可能已被计入，下次上传时可能被重复计算。</source>
         <translation>%1批列印次數可能已被計入，下次上傳時可能被重複計算。</translation>
     </message>
+    <message>
+        <source>部分打印数据未能写入本地</source>
+        <translation>部分列印資料未能寫入本地</translation>
+    </message>
+    <message>
+        <source>%1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。</source>
+        <translation>%1批列印次數已被伺服器計入，但未能從本地刪除，下次上傳時會被重複計算。</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
@@ -3996,6 +4004,10 @@
         <source>所选打印机没能保存到配置文件，本次仍使用它；程序下次启动后需要重新选择。请检查磁盘空间。</source>
         <translation>所選印表機沒能儲存到設定檔，本次仍使用它；程式下次啟動後需要重新選擇。請檢查磁碟空間。</translation>
     </message>
+    <message>
+        <source>保存打印记录失败。</source>
+        <translation>儲存列印記錄失敗。</translation>
+    </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
@@ -4807,6 +4819,10 @@
 请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
         <translation>%1筆訂單已在伺服器生成運單，但沒能儲存到本地：%2。
 請不要重新提交這些訂單，點選「搜尋」查詢已填入搜尋框的運單號，查到的運單會儲存到本地。</translation>
+    </message>
+    <message>
+        <source>提交结果保存失败：服务器返回的提交结果未能写入本地，订单的失败原因可能未更新。</source>
+        <translation>提交結果儲存失敗：伺服器回傳的提交結果未能寫入本地，訂單的失敗原因可能未更新。</translation>
     </message>
 </context>
 <context>
@@ -7920,6 +7936,10 @@
         <source>下载的基础资料没能保存到本地，本次登录仍使用之前保存的资料。</source>
         <translation>下載的基礎資料沒能儲存到本地，本次登入仍使用之前儲存的資料。</translation>
     </message>
+    <message>
+        <source>下载的基础资料没能保存到本地，本次登录使用新下载的资料，但退出后不会保留。</source>
+        <translation>下載的基礎資料沒能儲存到本地，本次登入使用新下載的資料，但結束後不會保留。</translation>
+    </message>
 </context>
 <context>
     <name>RichButton</name>
@@ -10262,6 +10282,10 @@
     <message>
         <source>以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
         <translation>以下%1張面單已列印，但未能記為已列印：%2。列印已停止；可寫入後將自動補記並上傳列印次數，請勿重複列印。</translation>
+    </message>
+    <message>
+        <source>以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
+        <translation>以下%1張面單已列印，但未能記為已列印：%2。結束後不會再補記，列表中仍顯示為未列印，列印次數也不會上傳；請勿重複列印。</translation>
     </message>
 </context>
 <context>

@@ -15,7 +15,7 @@
 QVector<HsrAuthorizationRecord> hsrAuthorizations;
 QMap<QString, QVector<HsrDeadlineRecord>> hsrDeadlinesByCity;
 
-void applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list)
+bool applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list)
 {
     auto text = [](const QJsonObject &object, const char *key) {
         return object.value(QLatin1String(key)).toString(QString());
@@ -32,8 +32,7 @@ void applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list)
         record.activeTime = jsonNumberOrText(a.value(QStringLiteral("activeTime")));
         hsrAuthorizations.append(record);
     }
-    if (db && !hsrAuthorizations.isEmpty())
-        db->replaceHsrAuthorizations(hsrAuthorizations);
+    return !db || db->replaceHsrAuthorizations(hsrAuthorizations);
 }
 
 // Empties the table and writes the rows in one transaction; on any failure

@@ -38,6 +38,8 @@ extern QVector<HsrAuthorizationRecord> hsrAuthorizations;
 class DatabaseOperator;
 class QJsonArray;
 // Replaces hsrAuthorizations by the rights of a gateway list ("obj" of the
-// rights reply) and, when there are any, ti_hsr_authorization too.
-void applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list);
+// rights reply) and, when there are any, ti_hsr_authorization too. False
+// when the file refused them (the list in memory is the new one all the
+// same).
+bool applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list);
 extern QMap<QString, QVector<HsrDeadlineRecord>> hsrDeadlinesByCity;

@@ -25,6 +25,8 @@
 #include "printer/CPrintCountsProcesser.h"
 #include "printer/PrintCountBatch.h"
 #include "printer/PrintCountPost.h"
+#include "printer/PrintRunPlan.h"
+#include "printer/UnbookedPrints.h"
 #include "settings/addressbook/Controller.h"
 #include "tool/PullSignback_controller.h"
 #include "widgets/address/AddressParser.h"
@@ -417,14 +419,13 @@ bool CManager::waitForSessionEnd(int ms)
 // The window says so before the clerk gives the wait up, and, when the wait
 // ends by itself with such batches unanswered, says so once more for a
 // while (kExitNoticeMs) before the exit goes on.
-void CManager::waitForExitWork(int ms)
+int CManager::waitForExitWork(int ms, std::unique_ptr<WaitWindow> &window)
 {
     if (!addressSyncEnding() && PrintCountPost::workLeft() == 0)
-        return;
+        return 0;
     const QDeadlineTimer limit(ms);
     QElapsedTimer since;
     since.start();
-    std::unique_ptr<WaitWindow> window;
     bool givenUp = false;
     QEventLoop loop;
     QTimer check;
@@ -482,17 +483,17 @@ void CManager::waitForExitWork(int ms)
     loop.exec();
     check.stop();
     if (givenUp)
-        return; // told before the clerk gave the wait up
+        return 0; // told before the clerk gave the wait up
     // Ended by itself: the batches' time-outs, or the exit's limit with
     // batches still out (they end with the process).
     const int unanswered = PrintCountPost::unansweredAddingBatches() - unansweredBefore
                            + (limit.hasExpired() ? PrintCountPost::workAddingCountsOut() : 0);
     if (unanswered <= 0)
-        return;
+        return 0;
     CLIENT_LOG("运行", "窗口主体",
                QStringLiteral("退出时%1批打印次数未收到回复，下次上传时可能被重复计算")
                    .arg(unanswered));
-    showExitNotice(window, unanswered);
+    return unanswered;
 }
 
 QString CManager::exitWarningText(int batches)
@@ -500,20 +501,33 @@ QString CManager::exitWarningText(int batches)
     return tr("若未收到回复就退出，其中%1批打印次数下次上传时可能被重复计算。").arg(batches);
 }
 
-void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, int batches)
+void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNotice &notice)
 {
     if (!window)
         window = std::make_unique<WaitWindow>(tr("提示"), QString(), QString());
-    window->setTexts(tr("未收到打印次数上传的回复"),
-                     tr("%1批打印次数可能已被计入，下次上传时可能被重复计算。").arg(batches),
-                     tr("确定"));
-    window->setWarning(QString());
+    // What may be counted twice (a reply that never came) in grey; what is
+    // certain (counted twice, labels lost) in red.
+    const bool unanswered = notice.unanswered > 0;
+    window->setTexts(
+        unanswered ? tr("未收到打印次数上传的回复") : tr("部分打印数据未能写入本地"),
+        unanswered
+            ? tr("%1批打印次数可能已被计入，下次上传时可能被重复计算。").arg(notice.unanswered)
+            : QString(),
+        tr("确定"));
+    QStringList certain;
+    if (notice.heldAdding > 0)
+        certain << tr("%1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。")
+                       .arg(notice.heldAdding);
+    if (!notice.unbooked.isEmpty())
+        certain << printrun::unbookedAtExitMessage(notice.unbooked);
+    window->setWarning(certain.join(QLatin1Char('\n')));
     // The button now only closes the notice.
     disconnect(window.get(), &WaitWindow::buttonClicked, this, nullptr);
+    const int noticeMs = notice.unbooked.isEmpty() ? kExitNoticeMs : kExitLabelsNoticeMs;
     if (m_exitBoundObserver)
-        m_exitBoundObserver(kExitNoticeMs);
+        m_exitBoundObserver(noticeMs);
     QEventLoop loop;
-    QTimer::singleShot(kExitNoticeMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(noticeMs, &loop, &QEventLoop::quit);
     connect(window.get(), &WaitWindow::buttonClicked, &loop, &QEventLoop::quit);
     if (window->isVisible())
         window->adjustSize();
@@ -667,18 +681,38 @@ void CManager::shutdown()
     m_loginWidget = nullptr;
     delete m_uploadTimer;
     m_uploadTimer = nullptr;
+    ExitNotice notice;
+    // Labels printed whose booking the user's file refused get a last try
+    // while the file is open; what stays held is lost with the process.
+    UnbookedPrints *unbooked = UnbookedPrints::instance();
+    if (unbooked->heldCount() > 0) {
+        if (m_database)
+            unbooked->book(m_database);
+        notice.unbooked = unbooked->allLabels();
+        if (!notice.unbooked.isEmpty())
+            CLIENT_LOG("错误", "窗口主体",
+                       QStringLiteral("退出时以下面单已打印，未能记为已打印：")
+                           + notice.unbooked.join(QLatin1Char(',')));
+    }
     // What the session's end left going: the address upload's end, and the
     // print-count batches out, which wait for their replies up to their own
     // time-outs and take what the gateway took off their users' files. The
     // event loop runs meanwhile.
-    waitForExitWork(kSessionEndLimitMs);
+    std::unique_ptr<WaitWindow> window;
+    notice.unanswered = waitForExitWork(kSessionEndLimitMs, window);
     // Counts the gateway accepted whose rows the file refused to take off
     // (a full disk) get a last try: left in the file, they would go again
     // with the next process's upload.
-    if (const int held = PrintCountBatch::settleAllTakeOffs())
+    if (const int held = PrintCountBatch::settleAllTakeOffs()) {
         CLIENT_LOG("错误", "窗口主体",
                    QStringLiteral("%1批已被接受的打印次数未能从本地删除，下次上传时会重复计算")
                        .arg(held));
+        notice.heldAdding = PrintCountBatch::heldAddingTakeOffs();
+    }
+    if (!m_exitTold && !notice.isEmpty())
+        showExitNotice(window, notice);
+    m_exitTold = true;
+    window.reset();
     // Not beyond the application object: the read logs what it refuses.
     addressDataRead().read.waitForFinished();
 }

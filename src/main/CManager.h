@@ -48,6 +48,9 @@ public:
     // print counts unanswered, says so before the exit goes on (unless the
     // clerk closes it first).
     static constexpr int kExitNoticeMs = 8000;
+    // The same when it lists labels printed and not booked: time to note
+    // their numbers.
+    static constexpr int kExitLabelsNoticeMs = 30000;
 
     // The process's manager. Tests may build managers of their own.
     static CManager *instance();
@@ -95,6 +98,13 @@ public:
     // have taken are named in the window as ones that may be counted twice,
     // and when the wait ends by itself with such batches unanswered the
     // window says so for kExitNoticeMs.
+    // Labels printed whose booking the user's file refused (UnbookedPrints)
+    // get a last try while the file is still open; accepted counts whose
+    // take-off the file refused (PrintCountBatch's held take-offs) get one
+    // too. What is still held then is lost with the process: the window says
+    // which labels came out without being booked (they show as unprinted
+    // and their counts never go), for kExitLabelsNoticeMs, and how many
+    // batches the next upload counts twice. Told once, by the first call.
     void shutdown();
 
     // Whether appDir/data/<md5Hex>.db is a regular file. An empty name is
@@ -164,18 +174,29 @@ private:
     // started; true when it has ended.
     bool waitForSessionEnd(int ms);
     bool addressSyncEnding() const;
-    // The exit's wait of shutdown().
-    void waitForExitWork(int ms);
+    // What the exit tells the clerk once its wait is over.
+    struct ExitNotice
+    {
+        int unanswered = 0;   // batches that add counts, answer never came
+        int heldAdding = 0;   // accepted batches that add counts, still in the file
+        QStringList unbooked; // labels printed and never booked
+        bool isEmpty() const { return unanswered <= 0 && heldAdding <= 0 && unbooked.isEmpty(); }
+    };
+    // The exit's wait of shutdown(), in window (made when needed): the
+    // batches that add counts and whose answer never came, when the wait
+    // ended by itself (0 when the clerk gave it up: told before).
+    int waitForExitWork(int ms, std::unique_ptr<WaitWindow> &window);
     static QString exitWarningText(int batches);
-    // The window of the exit's wait (made when there is none) says that
-    // `batches` batches may be counted twice, until the clerk closes it or
-    // kExitNoticeMs passed.
-    void showExitNotice(std::unique_ptr<WaitWindow> &window, int batches);
+    // The window of the exit's wait (made when there is none) says what the
+    // notice holds, until the clerk closes it or kExitNoticeMs (with labels,
+    // kExitLabelsNoticeMs) passed.
+    void showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNotice &notice);
     void loadTranslation();
 
     bool m_userDatabaseExisted = true;
     bool m_changingSession = false;
     bool m_sessionEndPending = false;
+    bool m_exitTold = false; // see shutdown()
     DatabaseOperator *m_database = nullptr;
     QPointer<MainWindow> m_mainWindow;
     LoginWidget *m_loginWidget = nullptr;

@@ -462,7 +462,7 @@ void MainWindow::replyMonthlyCards(const QByteArray &body)
 
 void MainWindow::replyHsrAuthorizations(const QByteArray &body)
 {
-    ReferenceHandlers::replyHsrAuthorizations(m_db, body);
+    tellListNotStored(ReferenceHandlers::replyHsrAuthorizations(m_db, body));
 }
 
 void MainWindow::replyHsrDeadlines(const QByteArray &body)
@@ -470,15 +470,17 @@ void MainWindow::replyHsrDeadlines(const QByteArray &body)
     tellListNotStored(ReferenceHandlers::replyHsrDeadlines(m_db, body));
 }
 
-// A downloaded list the file did not take: told once a session, where the
-// clerk is; the file keeps the list it had and the next login downloads it
-// again.
-void MainWindow::tellListNotStored(const QString &reason)
+// A downloaded list the file did not take: told once a session for the
+// lists the session reads from the file and once for those it holds as
+// downloaded, where the clerk is; the file keeps the list it had and the
+// next login downloads it again.
+void MainWindow::tellListNotStored(const ReferenceHandlers::NotStored &notStored)
 {
-    if (reason.isEmpty() || m_listNotStoredTold)
+    const int told = 1 << int(notStored.inUse);
+    if (notStored.isEmpty() || (m_listNotStoredTold & told))
         return;
-    m_listNotStoredTold = true;
-    message_box::information(this, tr("提示"), ReferenceHandlers::notStoredMessage(reason),
+    m_listNotStoredTold |= told;
+    message_box::information(this, tr("提示"), ReferenceHandlers::notStoredMessage(notStored),
                              tr("确定"));
 }
 

@@ -11,6 +11,7 @@
 
 #include "NewbieGuide.h"
 #include "PageHooks.h"
+#include "ReferenceHandlers.h"
 #include "communication/GatewayReply.h"
 #include "communication/InitThread.h"
 
@@ -43,6 +44,8 @@ public:
     void showNewbieGuide();
     // Shows the overlay and starts the start-up downloads.
     void startInitThread();
+    // Whether every start-up download has been answered (or given up).
+    bool startupDownloadsDone() const { return m_startupDownloadsDone; }
     // Fills the start-up URL and body lists.
     void buildStartupRequests();
     // The silent-update swap and the goodbye line, at exit.
@@ -131,7 +134,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void tellListNotStored(const QString &reason);
+    void tellListNotStored(const ReferenceHandlers::NotStored &notStored);
     QWidget *makePage(const QString &objectName);
     QWidget *makeSettingsPage();
     void insertPage(QWidget *page);
@@ -169,6 +172,6 @@ private:
     QList<std::function<void()>> m_firstFrameCalls;
     bool m_firstFrameCallsQueued = false;
     bool m_startupDownloadsDone = false;
-    bool m_listNotStoredTold = false; // see tellListNotStored()
+    int m_listNotStoredTold = 0; // see tellListNotStored(): a bit per InUse
     bool m_startupDownloadsStarted = false;
 };

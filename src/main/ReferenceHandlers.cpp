@@ -1,7 +1,5 @@
 #include "ReferenceHandlers.h"
 
-#include "platform/sqlcipher/SqlCipherDriver.h"
-
 #include "common/ClientLog.h"
 #include "common/DepartmentRecord.h"
 #include "common/GlobalData.h"
@@ -106,24 +104,34 @@ void initPayMethods()
     offeredPayMethods.remove(lastCode);
 }
 
-QString storeFailure(const QSqlDatabase &db)
+QString storeFailure(DatabaseOperator *db, bool systemFile)
 {
-    const SqlCipherDriver *driver = sqlCipherDriver(db);
-    if (driver && isDiskFull(driver->lastWriteError()))
-        return DatabaseOperator::diskFullText();
-    return QCoreApplication::translate("ReferenceHandlers", "写入本地数据库失败。");
+    const QString failed = QCoreApplication::translate("ReferenceHandlers", "写入本地数据库失败。");
+    if (!db)
+        return failed;
+    if (!systemFile)
+        return db->writeFailureText(failed);
+    const SqlCipherDriver *driver = sqlCipherDriver(db->systemDatabase());
+    return driver && isDiskFull(driver->lastWriteError()) ? DatabaseOperator::diskFullText()
+                                                          : failed;
 }
 
-QString notStoredMessage(const QString &reason)
+QString notStoredMessage(const NotStored &notStored)
 {
-    return QCoreApplication::translate("ReferenceHandlers",
-                                       "下载的基础资料没能保存到本地，本次登录仍使用之前保存的资料。")
-           + QLatin1Char('\n') + reason;
+    const QString list =
+        notStored.inUse == InUse::Stored
+            ? QCoreApplication::translate(
+                "ReferenceHandlers", "下载的基础资料没能保存到本地，本次登录仍使用之前保存的资料。")
+            : QCoreApplication::translate("ReferenceHandlers",
+                                          "下载的基础资料没能保存到本地，本次登录使用新下载的资料，"
+                                          "但退出后不会保留。");
+    return list + QLatin1Char('\n') + notStored.reason;
 }
 
-QString replyBusinessTypes(DatabaseOperator *db, const GatewayReply &reply, const PageHooks &hooks)
+NotStored replyBusinessTypes(DatabaseOperator *db, const GatewayReply &reply,
+                             const PageHooks &hooks)
 {
-    QString failure;
+    NotStored failure; // the lookups are read from the table: the list it kept
     if (!reply.accepted()) {
         log("错误", QStringLiteral("[响应] 获取业务类型失败， 错误：") + reply.errorMessage);
     } else {
@@ -143,6 +151,8 @@ QString replyBusinessTypes(DatabaseOperator *db, const GatewayReply &reply, cons
                                      numberText(t, "isSpecialZoneUse"), QStringLiteral("1")});
         }
         if (!rows.isEmpty() && db) {
+            if (SqlCipherDriver *driver = sqlCipherDriver(db->systemDatabase()))
+                driver->clearLastWriteError();
             // All rows or none: a failed step rolls the table back.
             const bool stored = DatabaseOperator::inTransaction(db->systemDatabase(), [&] {
                 QSqlQuery clear(db->systemDatabase());
@@ -160,7 +170,7 @@ QString replyBusinessTypes(DatabaseOperator *db, const GatewayReply &reply, cons
                             row.at(0).toString().toInt(), row.at(1).toString());
             } else {
                 log("错误", QStringLiteral("清除本地业务类型失败。"));
-                failure = storeFailure(db->systemDatabase());
+                failure.reason = storeFailure(db, true);
             }
         }
     }
@@ -237,12 +247,12 @@ void replyCurrencies(const QByteArray &body)
         GlobalData::instance()->currencies.insert(text(c, "currencyName"), text(c, "currency"));
 }
 
-QString replyWarmZones(DatabaseOperator *db, const QByteArray &body)
+NotStored replyWarmZones(DatabaseOperator *db, const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
         log("错误", QStringLiteral("[响应] 拉取温区数据失败， 错误：") + reply.errorMessage);
-        return QString();
+        return {};
     }
     QStringList zones;
     const QJsonArray list = reply.obj.toArray();
@@ -252,24 +262,26 @@ QString replyWarmZones(DatabaseOperator *db, const QByteArray &body)
     // The table is rebuilt only from entries it can hold.
     if (zones.isEmpty()) {
         log("错误", QStringLiteral("[响应] 温区数据为空(obj)."));
-        return QString();
+        return {};
     }
     log("运行", QStringLiteral("[响应] 拉取温区数据完成！"));
+    if (db)
+        db->clearUserFileWriteError();
     if (db && !db->replaceWarmZones(zones)) {
         log("错误", QStringLiteral("保存温区数据失败。"));
-        return storeFailure(db->userDatabase());
+        return {storeFailure(db), InUse::Stored}; // read from the table
     }
-    return QString();
+    return {};
 }
 
-QString replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
+NotStored replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing())
-        return QString();
+        return {};
     if (!reply.accepted()) {
         log("运行", QStringLiteral("[响应] 获取月结卡信息失败，错误信息: ") + reply.errorMessage);
-        return QString();
+        return {};
     }
     const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
     const QVector<QJsonObject> cards = objectsNamedBy(lists.toArray(), "customerCode");
@@ -277,13 +289,14 @@ QString replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
     // the list, or one of which no element is a card, keeps the stored ones.
     if (!lists.isArray() || (cards.isEmpty() && !lists.toArray().isEmpty())) {
         log("运行", QStringLiteral("[响应] 获取月结卡信息时，数据为空."));
-        return QString();
+        return {};
     }
     const QString defaultCard =
         reply.envelope.value(QStringLiteral("params")).toArray().at(0).toString(QString());
     QStringList active;
-    QString failure;
+    NotStored failure;
     if (db) {
+        db->clearUserFileWriteError();
         const bool stored = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
             if (!db->exec(QStringLiteral("delete from cards_settings;")))
                 return false;
@@ -303,7 +316,7 @@ QString replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
         });
         if (!stored) {
             log("错误", QStringLiteral("保存月结卡信息失败。"));
-            failure = storeFailure(db->userDatabase());
+            failure.reason = storeFailure(db);
         }
     }
     if (cards.isEmpty()) {
@@ -315,44 +328,53 @@ QString replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
             active.append(text(c, "customerCode"));
     }
     if (!active.isEmpty()) {
+        // The session pays with the cards downloaded, stored or not.
         offeredPayMethods.insert(payMethodNames.firstKey(), payMethodNames.first());
         GlobalData::instance()->setMonthlyCards(active);
+        failure.inUse = InUse::Downloaded;
     }
     return failure;
 }
 
-void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
+NotStored replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing())
-        return;
+        return {};
     if (!reply.accepted()) {
         log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 错误：") + reply.errorMessage);
-        return;
+        return {};
     }
     QJsonArray rights;
     for (const QJsonObject &a : objectsNamedBy(reply.obj.toArray(), "customerCode"))
         rights.append(a);
     if (rights.isEmpty()) {
         log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 数据为空(obj)."));
-        return;
+        return {};
     }
-    applyHsrAuthorizations(db, rights);
+    if (db)
+        db->clearUserFileWriteError();
+    // The session works with the rights downloaded, stored or not.
+    if (!applyHsrAuthorizations(db, rights)) {
+        log("错误", QStringLiteral("保存高铁权限信息失败。"));
+        return {storeFailure(db), InUse::Downloaded};
+    }
+    return {};
 }
 
-QString replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
+NotStored replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing())
-        return QString();
+        return {};
     if (!reply.accepted()) {
         log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败， 错误：") + reply.errorMessage);
-        return QString();
+        return {};
     }
     const QVector<QJsonObject> list = objectsNamedBy(reply.obj.toArray(), "seqId");
     if (list.isEmpty()) {
         log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败，数据为空(obj)."));
-        return QString();
+        return {};
     }
     hsrDeadlinesByCity.clear();
     QVector<HsrDeadlineRecord> all;
@@ -370,11 +392,14 @@ QString replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
         all.append(record);
         hsrDeadlinesByCity[record.sourceCity].append(record);
     }
+    if (db)
+        db->clearUserFileWriteError();
+    // The session works with the flows downloaded, stored or not.
     if (db && !all.isEmpty() && !db->replaceHsrDeadlines(all)) {
         log("错误", QStringLiteral("保存高铁流向信息失败。"));
-        return storeFailure(db->userDatabase());
+        return {storeFailure(db), InUse::Downloaded};
     }
-    return QString();
+    return {};
 }
 
 } // namespace ReferenceHandlers

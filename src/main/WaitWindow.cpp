@@ -43,6 +43,7 @@ WaitWindow::WaitWindow(const QString &title, const QString &text, const QString 
     m_detail = new QLabel(this);
     m_detail->setObjectName(QStringLiteral("waitDetail"));
     m_detail->setAlignment(Qt::AlignCenter);
+    m_detail->hide(); // until there is one
     m_warning = new QLabel(this);
     m_warning->setObjectName(QStringLiteral("waitWarning"));
     m_warning->setAlignment(Qt::AlignCenter);
@@ -94,6 +95,7 @@ void WaitWindow::showCentred(int placesBelow)
 void WaitWindow::setDetail(const QString &detail)
 {
     m_detail->setText(detail);
+    m_detail->setVisible(!detail.isEmpty());
 }
 
 void WaitWindow::setWarning(const QString &warning)
@@ -111,7 +113,7 @@ void WaitWindow::setWarning(const QString &warning)
 void WaitWindow::setTexts(const QString &text, const QString &detail, const QString &buttonText)
 {
     m_text->setText(text);
-    m_detail->setText(detail);
+    setDetail(detail);
     m_button->setText(buttonText);
     m_button->setEnabled(true);
 }

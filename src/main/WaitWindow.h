@@ -22,6 +22,7 @@ public:
     WaitWindow(const QString &title, const QString &text, const QString &buttonText,
                QWidget *parent = nullptr);
 
+    // The line under the text; empty hides it.
     void setDetail(const QString &detail);
     // A line in red under the detail; empty hides it.
     void setWarning(const QString &warning);

@@ -421,6 +421,7 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
     QProgressBar *bar = m_busyOverlay ? m_busyOverlay->progressBar : nullptr;
     QStringList refusals;
     int omitted = 0;
+    bool unwritten = false; // a reply the file could not take
     for (int i = 0; i < documents.size(); ++i) {
         // Between replies only: each reply is applied in one transaction.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -429,6 +430,7 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
         const bool refusedWhole = applyBatchRefusal(reply, batchIndex, refusals);
         // A reply of no batch sent acts on no order.
         const bool written = handleSubmitReply(reply, m_submitBatches.value(batchIndex).seqIds);
+        unwritten = unwritten || (m_db && !written);
         if (m_db)
             omitted += settleSubmitBatch(reply, batchIndex, refusedWhole, written).size();
         if (bar)
@@ -450,7 +452,19 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
                                  tr("有%1批订单没有收到提交结果，请查询后再试！").arg(missing),
                                  tr("确定"));
     }
-    reportUnkeptOrders();
+    if (!m_unkeptOrders.isEmpty()) {
+        reportUnkeptOrders();
+    } else if (unwritten) {
+        // No waybill is missing from the file, yet what the replies said of
+        // their orders (refusals, their messages) is not in it: the orders
+        // stay noted as sent.
+        const QString text = tr("提交结果保存失败：服务器返回的提交结果未能写入本地，"
+                                "订单的失败原因可能未更新。");
+        message_box::information(
+            m_mainWindow, tr("提示"),
+            m_unkeptDiskFull ? DatabaseOperator::diskFullText() + QLatin1Char('\n') + text : text,
+            tr("确定"));
+    }
     if (bar)
         bar->setValue(bar->maximum());
     refreshCount();
@@ -525,6 +539,9 @@ bool PrintTheDelivery::handleSubmitReply(const QJsonObject &reply, const QList<i
     }
     m_failedMainlandSeqIds += result.refusedMainland;
     m_failedSeasSeqIds += result.refusedSeas;
+    // A write-back that failed on a full disk says so, with or without
+    // orders it could not keep.
+    m_unkeptDiskFull = m_unkeptDiskFull || result.diskFull;
     // An order a later reply stored after all (the same reply again) is
     // kept; one that two replies failed to store is named once.
     for (int i = m_unkeptOrders.size() - 1; i >= 0; --i) {
@@ -541,7 +558,6 @@ bool PrintTheDelivery::handleSubmitReply(const QJsonObject &reply, const QList<i
             if (!named)
                 m_unkeptOrders << order;
         }
-        m_unkeptDiskFull = m_unkeptDiskFull || result.diskFull;
         CLIENT_LOG(
             QStringLiteral("错误"), LogModule::kPrint,
             QStringLiteral("提交订单结果，%1单已在服务器生成运单，本地未能保存（%2），运单号：")
@@ -550,7 +566,9 @@ bool PrintTheDelivery::handleSubmitReply(const QJsonObject &reply, const QList<i
                 + numbers.join(QLatin1Char(',')));
     }
 
-    const bool accepted = result.accepted;
+    // The tab of what the file now holds: a reply whose write-back failed
+    // left every order unsubmitted.
+    const bool accepted = result.accepted && result.committed;
     const int tile = accepted ? 2 : 1;
     if (tile < m_statusTiles.size())
         emit m_statusTiles.at(tile)->clicked(accepted ? Task_Unprinted : Task_Unsubmitted);

@@ -134,8 +134,8 @@ Result apply(DatabaseOperator &db, const QJsonObject &reply, const QList<int> &s
         // are back to their unsubmitted rows.
         handle.rollback();
         result.committed = false;
-        result.refusedMainland.clear();
-        result.refusedSeas.clear();
+        // The refusals stay listed: the gateway refused those orders
+        // whatever the file holds (only their messages are lost).
         for (const Stored &order : qAsConst(result.stored))
             result.unkept << Unkept{order.sentSeqId, order.orderId, order.waybillNo};
         result.stored.clear();

@@ -14,12 +14,14 @@ class DatabaseOperator;
 // refusals' messages and the accepted orders stored in place of their
 // unsubmitted rows, in one transaction of the user's file.
 //
-// Nothing of a reply is handed on before its commit. A transaction that
-// fails (a refused commit, or one SQLite ended by itself on a full disk)
-// leaves the file as it was before the reply: every order the reply
-// accepted keeps its unsubmitted row and its note of sending, and is listed
-// as unkept; the new rows' seq_ids it made were never there (SQLite gives
-// them out again) and none is in the result.
+// Nothing the file holds of a reply is handed on before its commit. A
+// transaction that fails (a refused commit, or one SQLite ended by itself on
+// a full disk) leaves the file as it was before the reply: every order the
+// reply accepted keeps its unsubmitted row and its note of sending, and is
+// listed as unkept; the new rows' seq_ids it made were never there (SQLite
+// gives them out again) and none is in the result. The refused orders stay
+// listed as refused (the gateway refused them whatever the file holds);
+// their messages are not kept.
 namespace SubmitWriteBack {
 
 // An accepted order the file holds: the unsubmitted row it was sent from,
@@ -44,7 +46,8 @@ struct Result
 {
     // The reply's writes are in the file (true also when it had none).
     bool committed = true;
-    // The first write that failed, and whether the disk was full.
+    // The first write that failed, and whether the disk was full (set
+    // whenever committed is false).
     QString failure;
     bool diskFull = false;
     QList<Stored> stored;

@@ -150,9 +150,10 @@ private:
     // waiting (repaints, timers, replies) run, user input waits until the run
     // has ended. False when one of them deleted the dialog.
     static bool processPendingEvents(const QPointer<PrintBillDialog> &dialog);
-    // Tells the clerk that the user's file refused to book: the labels that
-    // came out and are held (UnbookedPrints), or, without any, the run's
-    // record.
+    // Tells the clerk that a file refused to book, and why (the full disk,
+    // or that the write failed): the labels that came out and are held
+    // (UnbookedPrints), which the user's file refused, or, without any, the
+    // run's record, which SysConfig.db refused.
     void tellUnbooked(const QStringList &labels);
 
     DatabaseOperator *m_database;
@@ -169,6 +170,8 @@ private:
     int m_printedBatches = 0;
     // The file refused to book a printed label: the run stops.
     bool m_bookingRefused = false;
+    // SysConfig.db refused the last run's record it was given on a full disk.
+    bool m_runFileFull = false;
 
     TitleBar *m_titleBar = nullptr;
     QPushButton *m_printButton = nullptr;

@@ -18,6 +18,7 @@
 #include "database/PrintRunPages.h"
 #include "platform/Clock.h"
 #include "platform/PrinterStatus.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -33,6 +34,26 @@ namespace {
 
 constexpr quint32 kPrinterInfoBytes = 8192;
 constexpr int kUploadDelayMs = 500;
+
+// The runs' records go to SysConfig.db (PrintRunPages::storeRun): its last
+// failed write on this thread's connection, cleared before a store whose
+// failure is told and read right after it.
+SqlCipherDriver *runFileDriver(DatabaseOperator *db)
+{
+    return db ? sqlCipherDriver(db->systemDatabase()) : nullptr;
+}
+
+void clearRunFileError(DatabaseOperator *db)
+{
+    if (SqlCipherDriver *driver = runFileDriver(db))
+        driver->clearLastWriteError();
+}
+
+bool runFileFull(DatabaseOperator *db)
+{
+    const SqlCipherDriver *driver = runFileDriver(db);
+    return driver && isDiskFull(driver->lastWriteError());
+}
 
 } // namespace
 
@@ -83,8 +104,10 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     // first: while it still refuses them, nothing more prints.
     if (m_database)
         m_database->clearUserFileWriteError();
+    clearRunFileError(m_database);
     UnbookedPrints *unbooked = UnbookedPrints::instance();
     if (m_database && unbooked->isHeld(m_database) && !unbooked->book(m_database)) {
+        m_runFileFull = runFileFull(m_database);
         tellUnbooked(unbooked->labels(m_database));
         return false;
     }
@@ -176,9 +199,11 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     const QString userName = GlobalData::instance()->userName();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     bool runHeld = false;
+    clearRunFileError(database);
     if (database && PrintRunPages::storeRun(database, run.history, run.checks, userName) < 1) {
         unbooked->addRun(database, run.history, run.checks, userName);
         runHeld = true;
+        m_runFileFull = runFileFull(database); // before other writes to that file
     }
     if (!alive)
         return false;
@@ -383,8 +408,15 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
 
 void PrintBillDialog::tellUnbooked(const QStringList &labels)
 {
-    QString text = m_database ? m_database->writeFailureText(tr("记录打印状态失败。"))
-                              : DatabaseOperator::diskFullText();
+    // Held labels: the user's file refused them. Without any, only the run's
+    // record is held: SysConfig.db refused it.
+    QString text;
+    if (!m_database)
+        text = DatabaseOperator::diskFullText();
+    else if (!labels.isEmpty())
+        text = m_database->writeFailureText(tr("记录打印状态失败。"));
+    else
+        text = m_runFileFull ? DatabaseOperator::diskFullText() : tr("保存打印记录失败。");
     if (!labels.isEmpty())
         text += QLatin1Char('\n') + printrun::unbookedMessage(labels);
     else

@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace PrintCountBatch {
@@ -224,6 +225,20 @@ int settleAllTakeOffs()
         settleTakeOffs(file);
     QMutexLocker lock(&heldMutex);
     return heldTakeOffs().size();
+}
+
+int heldAddingTakeOffs()
+{
+    QMutexLocker lock(&heldMutex);
+    int adding = 0;
+    for (const HeldTakeOff &t : qAsConst(heldTakeOffs())) {
+        const bool adds =
+            std::any_of(t.rows.cbegin(), t.rows.cend(), [](const PrintCountRecord &r) {
+                return r.waybillType != QLatin1String("2");
+            });
+        adding += adds ? 1 : 0;
+    }
+    return adding;
 }
 
 bool takeOffHeld(const QString &filePath)

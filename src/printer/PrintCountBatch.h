@@ -107,6 +107,11 @@ bool settleTakeOffs(const QString &filePath, bool *diskFull = nullptr);
 bool takeOffHeld(const QString &filePath);
 // Tries the held take-offs of every file again; how many stay held.
 int settleAllTakeOffs();
+// How many of the held take-offs hold a count the gateway adds to what it
+// has (the order list's and child waybills', kinds "0" and "1"): sent again
+// by a later process, such a count is counted twice. A grabbed order's count
+// is its whole count and changes nothing when sent again.
+int heldAddingTakeOffs();
 
 // The error lines of the log: an unreadable reply with the batch's numbers,
 // and the refused numbers of a counted reply.

@@ -150,28 +150,42 @@ QString unprintedText(const QStringList &waybills, int shown)
            + listed.join(QStringLiteral("，")) + (all ? QString() : QStringLiteral("等"));
 }
 
-QString unprintedMessage(const QStringList &waybills, int shown)
+namespace {
+
+// At most `shown` numbers (all when negative), then "等" when there are more.
+QString listedNumbers(const QStringList &waybills, int shown)
 {
     const bool all = shown < 0 || waybills.size() <= shown;
     const QStringList listed = all ? waybills : QStringList(waybills.mid(0, shown));
-    const QString numbers = listed.join(QCoreApplication::translate("printrun", "，"))
-                            + (all ? QString() : QCoreApplication::translate("printrun", "等"));
+    return listed.join(QCoreApplication::translate("printrun", "，"))
+           + (all ? QString() : QCoreApplication::translate("printrun", "等"));
+}
+
+} // namespace
+
+QString unprintedMessage(const QStringList &waybills, int shown)
+{
     return QCoreApplication::translate("printrun", "打印机未就绪，以下%1条订单未打印：%2")
         .arg(waybills.size())
-        .arg(numbers);
+        .arg(listedNumbers(waybills, shown));
 }
 
 QString unbookedMessage(const QStringList &waybills, int shown)
 {
-    const bool all = shown < 0 || waybills.size() <= shown;
-    const QStringList listed = all ? waybills : QStringList(waybills.mid(0, shown));
-    const QString numbers = listed.join(QCoreApplication::translate("printrun", "，"))
-                            + (all ? QString() : QCoreApplication::translate("printrun", "等"));
     return QCoreApplication::translate(
                "printrun", "以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后"
                            "将自动补记并上传打印次数，请勿重复打印。")
         .arg(waybills.size())
-        .arg(numbers);
+        .arg(listedNumbers(waybills, shown));
+}
+
+QString unbookedAtExitMessage(const QStringList &waybills, int shown)
+{
+    return QCoreApplication::translate(
+               "printrun", "以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，"
+                           "列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。")
+        .arg(waybills.size())
+        .arg(listedNumbers(waybills, shown));
 }
 
 QString summaryText(const PrintRunCounters &c)

@@ -125,6 +125,10 @@ QString unprintedMessage(const QStringList &waybills, int shown = 10);
 // The labels that came out of the printer and the user's file refused to
 // book (UnbookedPrints), for the clerk: at most `shown` numbers, then "等".
 QString unbookedMessage(const QStringList &waybills, int shown = 10);
+// The same when the program ends with them still held: they are lost with
+// the process, and the clerk must neither print them again nor wait for
+// their counts.
+QString unbookedAtExitMessage(const QStringList &waybills, int shown = 10);
 
 // The run's summary line (log and operation log).
 QString summaryText(const PrintRunCounters &counters);

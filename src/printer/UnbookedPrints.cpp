@@ -97,6 +97,14 @@ QStringList UnbookedPrints::labels(DatabaseOperator *db) const
     return out;
 }
 
+QStringList UnbookedPrints::allLabels() const
+{
+    QStringList out;
+    for (const HeldLabel &held : m_labels)
+        out << held.label.waybillNo;
+    return out;
+}
+
 bool UnbookedPrints::isHeld(DatabaseOperator *db) const
 {
     const QString file = fileOf(db);

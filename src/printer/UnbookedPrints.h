@@ -47,6 +47,9 @@ public:
     bool book(DatabaseOperator *db);
     // The numbers of the labels held for db's user file, in print order.
     QStringList labels(DatabaseOperator *db) const;
+    // The numbers of the labels held for every user file, in print order
+    // (what an exit leaves unbooked).
+    QStringList allLabels() const;
     bool isHeld(DatabaseOperator *db) const;
     int heldCount() const { return m_labels.size() + m_runs.size(); }
     // Forgets everything (tests).

@@ -119,6 +119,44 @@ private:
             QFAIL(qPrintable("unknown handler " + handler));
     }
 
+    // Runs the handler of a list the file stores; what kept it from the file.
+    ReferenceHandlers::NotStored storeList(const QString &handler, const QByteArray &body)
+    {
+        DatabaseOperator *db = m_f->db.get();
+        if (handler == "business types")
+            return ReferenceHandlers::replyBusinessTypes(db, GatewayReply::read(body), m_hooks);
+        if (handler == "warm zones")
+            return ReferenceHandlers::replyWarmZones(db, body);
+        if (handler == "monthly cards")
+            return ReferenceHandlers::replyMonthlyCards(db, body);
+        if (handler == "rail rights")
+            return ReferenceHandlers::replyHsrAuthorizations(db, body);
+        return ReferenceHandlers::replyHsrDeadlines(db, body);
+    }
+
+    // The lists the session holds in memory, as text.
+    static QStringList listsInMemory()
+    {
+        QStringList out;
+        {
+            QMutexLocker lock(&businessTypesMutex);
+            for (auto it = orderBusinessTypes.cbegin(); it != orderBusinessTypes.cend(); ++it)
+                out << "type:" + QString::number(it.key()) + "|" + it.value();
+        }
+        const GlobalData *data = GlobalData::instance();
+        for (auto it = data->internationalBusinessTypes.cbegin();
+             it != data->internationalBusinessTypes.cend(); ++it)
+            out << "abroad:" + QString::number(it.key());
+        out << "cards:" + data->monthlyCards().join(",");
+        for (auto it = offeredPayMethods.cbegin(); it != offeredPayMethods.cend(); ++it)
+            out << "offered:" + QString::number(it.key());
+        for (const HsrAuthorizationRecord &a : hsrAuthorizations)
+            out << "right:" + a.customerCode;
+        for (auto it = hsrDeadlinesByCity.cbegin(); it != hsrDeadlinesByCity.cend(); ++it)
+            out << "flows:" + it.key() + "|" + QString::number(it.value().size());
+        return out;
+    }
+
     QScopedPointer<UserDbFixture> m_f;
     int m_stops = 0;
     PageHooks m_hooks;
@@ -421,29 +459,40 @@ private slots:
         QCOMPARE(data->currencies.size(), 1);
     }
 
-    // A list too large for what is left of the disk: the file keeps the list it
-    // had, and the handler says why, for the window to tell the clerk.
+    // A list too large for what is left of the disk: the file keeps the list
+    // it had, and the handler says why and which list the session works with
+    // from now on: the one the file kept (read from it), or the one
+    // downloaded (held in memory until the session ends). What the clerk is
+    // told says the same.
     void listsTheDiskCannotTakeAreTold_data()
     {
         QTest::addColumn<QString>("handler");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("downloadedInUse");
         const int many = 1500;
-        QJsonArray types, zones, cards, flows;
+        QJsonArray types, zones, cards, rights, flows;
         for (int i = 1; i <= many; ++i) {
             types << businessType(i, QStringLiteral("业务类型名称%1").arg(i), i % 2);
             zones << QStringLiteral("冷藏温区%1-%2-%3").arg(i).arg(1 + i % 3).arg(i);
             cards << card(QString::number(i), QStringLiteral("75510%1").arg(i, 5, 10, QLatin1Char('0')), 1);
+            rights << QJsonObject{{"customerCode", QStringLiteral("75520%1").arg(i, 5, 10, QLatin1Char('0'))},
+                                  {"userName", QStringLiteral("网点用户%1").arg(i)},
+                                  {"userAddress", QStringLiteral("广东省深圳市南山区测试路%1号").arg(i)},
+                                  {"deliverNetCode", "N" + QString::number(i)},
+                                  {"activeTime", "2026-01-01"}};
             flows << flow(QString::number(1000 + i), QStringLiteral("城市%1").arg(i % 50));
         }
-        QTest::newRow("business types") << "business types" << envelope(true, types);
-        QTest::newRow("warm zones") << "warm zones" << envelope(true, zones);
-        QTest::newRow("monthly cards") << "monthly cards" << cardsReply(cards, "7551000001");
-        QTest::newRow("rail flows") << "rail flows" << envelope(true, flows);
+        QTest::newRow("business types") << "business types" << envelope(true, types) << false;
+        QTest::newRow("warm zones") << "warm zones" << envelope(true, zones) << false;
+        QTest::newRow("monthly cards") << "monthly cards" << cardsReply(cards, "7551000001") << true;
+        QTest::newRow("rail rights") << "rail rights" << envelope(true, rights) << true;
+        QTest::newRow("rail flows") << "rail flows" << envelope(true, flows) << true;
     }
     void listsTheDiskCannotTakeAreTold()
     {
         QFETCH(QString, handler);
         QFETCH(QByteArray, body);
+        QFETCH(bool, downloadedInUse);
         // The files go through the full disk from their opening on.
         m_f.reset();
         DiskBudget::install();
@@ -455,36 +504,35 @@ private slots:
                    << m_f->rows("select * from express_business_table order by rowid", true)
                    << m_f->rows("select * from tb_warm_zone order by express_type, warm_id")
                    << m_f->rows("select * from cards_settings order by monthly_card_no")
+                   << m_f->rows("select * from ti_hsr_authorization order by customer_code")
                    << m_f->rows("select * from ti_hsr_deadline order by seq_id");
         };
         const QStringList before = tables();
-        DatabaseOperator *db = m_f->db.get();
-        QString reason;
+        const QStringList inMemoryBefore = listsInMemory();
+        ReferenceHandlers::NotStored told;
         {
             const DiskBudget::Guard full(0);
-            if (handler == "business types")
-                reason = ReferenceHandlers::replyBusinessTypes(db, GatewayReply::read(body), m_hooks);
-            else if (handler == "warm zones")
-                reason = ReferenceHandlers::replyWarmZones(db, body);
-            else if (handler == "monthly cards")
-                reason = ReferenceHandlers::replyMonthlyCards(db, body);
-            else
-                reason = ReferenceHandlers::replyHsrDeadlines(db, body);
+            told = storeList(handler, body);
             QVERIFY(DiskBudget::refusedWrites() > 0);
         }
-        QCOMPARE(reason, DatabaseOperator::diskFullText());
+        QCOMPARE(told.reason, DatabaseOperator::diskFullText());
         QCOMPARE(tables(), before);
-        QVERIFY(ReferenceHandlers::notStoredMessage(reason).endsWith(reason));
-        // With room again the same list is stored, and nothing is told.
-        if (handler == "monthly cards")
-            QCOMPARE(ReferenceHandlers::replyMonthlyCards(db, body), QString());
-        else if (handler == "warm zones")
-            QCOMPARE(ReferenceHandlers::replyWarmZones(db, body), QString());
-        else if (handler == "rail flows")
-            QCOMPARE(ReferenceHandlers::replyHsrDeadlines(db, body), QString());
+        // The session works with the list the clerk is told it does.
+        QCOMPARE(told.inUse, downloadedInUse ? ReferenceHandlers::InUse::Downloaded
+                                             : ReferenceHandlers::InUse::Stored);
+        if (downloadedInUse)
+            QVERIFY(listsInMemory() != inMemoryBefore);
         else
-            QCOMPARE(ReferenceHandlers::replyBusinessTypes(db, GatewayReply::read(body), m_hooks),
-                     QString());
+            QCOMPARE(listsInMemory(), inMemoryBefore);
+        const QString message = ReferenceHandlers::notStoredMessage(told);
+        QVERIFY2(message.startsWith(downloadedInUse
+                                        ? QStringLiteral("下载的基础资料没能保存到本地，本次登录使用新下载的资料，"
+                                                         "但退出后不会保留。\n")
+                                        : QStringLiteral("下载的基础资料没能保存到本地，本次登录仍使用之前保存的资料。\n")),
+                 qPrintable(message));
+        QVERIFY(message.endsWith(told.reason));
+        // With room again the same list is stored, and nothing is told.
+        QVERIFY(storeList(handler, body).isEmpty());
         QVERIFY(tables() != before);
     }
 

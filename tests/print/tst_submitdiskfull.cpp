@@ -97,6 +97,8 @@ private slots:
     void diskFillsDuringReplies_data();
     void diskFillsDuringReplies();
     void printDialogTakesEachOrderOnce();
+    void failedWriteBackIsTold_data();
+    void failedWriteBackIsTold();
 };
 
 void TestSubmitDiskFull::initTestCase()
@@ -153,7 +155,9 @@ void TestSubmitDiskFull::writeBackWholeOrNothing()
     QCOMPARE(result.diskFull, !committed);
     QCOMPARE(result.stored.size(), committed ? 3 : 0);
     QCOMPARE(result.unkept.size(), committed ? 0 : 3);
-    QCOMPARE(result.refusedMainland, committed ? QList<int>{4} : QList<int>{});
+    // The gateway refused order 4 whatever the file holds: it stays listed
+    // for the export of the failed orders.
+    QCOMPARE(result.refusedMainland, QList<int>{4});
     const QStringList submitted =
         fx.column("select waybill_no from order_waybill where order_status = 1 order by 1");
     const QStringList all{"KX0000002001", "KX0000002002", "KX0000002003"};
@@ -315,6 +319,86 @@ void TestSubmitDiskFull::printDialogTakesEachOrderOnce()
     QCOMPARE(dialog.seqIds(), (QList<int>{7, 3, 9}));
     dialog.setSeqIds({});
     QVERIFY(dialog.seqIds().isEmpty());
+}
+
+void TestSubmitDiskFull::failedWriteBackIsTold_data()
+{
+    QTest::addColumn<bool>("accepts"); // the reply accepts order 1 too
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<int>("tab");      // the tab the page shows after the reply
+    QTest::addColumn<QString>("told"); // the start of the box's text; empty: no box
+    const QString full = DatabaseOperator::diskFullText() + QLatin1Char('\n');
+    QTest::newRow("refusals only, disk full")
+        << false << true << int(Task_Unsubmitted)
+        << full + "提交结果保存失败：服务器返回的提交结果未能写入本地，订单的失败原因可能未更新。";
+    QTest::newRow("refusals and a waybill, disk full")
+        << true << true << int(Task_Unsubmitted)
+        << full + "1单订单已在服务器生成运单，但没能保存到本地：K0000。";
+    QTest::newRow("refusals only, room") << false << false << int(Task_Unsubmitted) << QString();
+    QTest::newRow("refusals and a waybill, room")
+        << true << false << int(Task_Unprinted) << QString();
+}
+
+// A reply whose write-back the file refuses is told even when it made no
+// waybill the file lacks; the orders the gateway refused stay in the export
+// of the failed orders, and the page shows what the file holds.
+void TestSubmitDiskFull::failedWriteBackIsTold()
+{
+    QFETCH(bool, accepts);
+    QFETCH(bool, full);
+    QFETCH(int, tab);
+    QFETCH(QString, told);
+
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    QVERIFY(addOrders(fx, 3));
+    QVERIFY(fx.db()->markOrdersSent({1, 2, 3}, QStringLiteral("2026-12-10 10:00:01")));
+    DialogAnswers::clear();
+    DialogAnswers::queueMessageBox(0);
+    Submission run(fx);
+    QList<int> tabs;
+    for (TableViewTitleLabel *tile : run.page.statusTiles())
+        connect(tile, &TableViewTitleLabel::clicked, this,
+                [&tabs](Task_Status status) { tabs << int(status); });
+
+    QJsonObject obj{{"f210Bos", QJsonArray{QJsonObject{{"temporaryId", "2"},
+                                                       {"errorMessage", "1:地址不详"},
+                                                       {"orderType", 0}},
+                                           QJsonObject{{"temporaryId", "3"},
+                                                       {"errorMessage", "1:品名不符"},
+                                                       {"orderType", 1}}}}};
+    if (accepts)
+        obj.insert("f30Bos", QJsonArray{QJsonObject{{"temporaryId", "1"},
+                                                    {"waybillNo", "KX0000003001"},
+                                                    {"orderId", "K0000"},
+                                                    {"orderType", 0},
+                                                    {"orderStatus", 1}}});
+    const QByteArray body = QJsonDocument(QJsonObject{{"success", true}, {"obj", obj}}).toJson();
+    if (full) {
+        // The log starts empty: the reply's pages need room of their own.
+        QCOMPARE(fx.column("pragma wal_checkpoint(truncate)").value(0), QStringLiteral("0"));
+        DiskBudget::limitTo(0);
+    }
+    // Order 1 goes with the batch only when the reply answers it.
+    run.page.handleSubmitReplies({body}, {accepts ? QList<int>{1, 2, 3} : QList<int>{2, 3}});
+    DiskBudget::lift();
+
+    QVERIFY(!tabs.isEmpty());
+    QCOMPARE(tabs.first(), tab);
+    QCOMPARE(run.page.failedMainlandSeqIds(), QList<int>{2});
+    QCOMPARE(run.page.failedSeasSeqIds(), QList<int>{3});
+    const QStringList boxes = shownBoxes();
+    if (told.isEmpty()) {
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(' ')));
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith("提示|" + told), qPrintable(boxes.first()));
+    }
+    // The file holds the reply whole or not at all.
+    QCOMPARE(fx.column("select count(*) from order_waybill where order_status = 1"),
+             QStringList{QString::number(accepts && !full ? 1 : 0)});
+    QCOMPARE(fx.column("select count(*) from order_waybill_sent"),
+             QStringList{full ? "3" : accepts ? "0" : "1"});
 }
 
 QTEST_MAIN(TestSubmitDiskFull)

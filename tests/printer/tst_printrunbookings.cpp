@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,7 +28,10 @@ namespace {
 class QueuePrinter : public ns_print::CBasePrinter
 {
 public:
-    QueuePrinter(const QString &name, QStringList *out) : CBasePrinter(name), m_out(out) {}
+    QueuePrinter(const QString &name, QStringList *out, std::function<void()> afterLabels)
+        : CBasePrinter(name), m_out(out), m_afterLabels(std::move(afterLabels))
+    {
+    }
     void print(QList<PrintRecord> &records, bool) override
     {
         for (int i = 0; i < records.size(); ++i) {
@@ -37,10 +41,13 @@ public:
             *m_out << QString(r.waybillNo).remove(QLatin1Char(' '));
             recordPrintResult(printKind(r), true, r.waybillNo);
         }
+        if (m_afterLabels)
+            m_afterLabels();
     }
 
 private:
     QStringList *m_out;
+    std::function<void()> m_afterLabels; // once the batch's labels came out
 };
 
 QStringList boxTexts()
@@ -60,6 +67,7 @@ class TestPrintRunBookings : public QObject
     ManualClock m_clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
     std::unique_ptr<PrintRunFixture> fx;
     QStringList m_out; // labels that came out of the printer
+    std::function<void()> m_afterLabels; // see QueuePrinter
 
     int scalar(const QString &sql, bool system = false) { return fx->scalar(sql, system); }
     QString m_table = QStringLiteral("order_waybill");
@@ -83,8 +91,9 @@ private slots:
         fx = std::make_unique<PrintRunFixture>();
         QVERIFY(fx->isValid());
         m_out.clear();
+        m_afterLabels = {};
         ns_print::setPrinterFactory([this](const QString &name, int) -> ns_print::CBasePrinter * {
-            return new QueuePrinter(name, &m_out);
+            return new QueuePrinter(name, &m_out, m_afterLabels);
         });
         DialogAnswers::setScripted(true);
         DialogAnswers::clear();
@@ -189,6 +198,55 @@ private slots:
         // Booked once: trying again books nothing more.
         QVERIFY(UnbookedPrints::instance()->book(fx->db()));
         QCOMPARE(scalar("select sum(print_counts) from tb_job_print_counts"), m_out.size());
+    }
+
+    // Every label is booked, and then SysConfig.db refuses the run's record:
+    // the clerk hears why that file refused it (its full disk, or that the
+    // write failed), not the user's file's state, and that the record is
+    // kept for later. Once the file takes it, it is written.
+    void runRecordRefusedIsToldWhy_data()
+    {
+        QTest::addColumn<bool>("full"); // else the run's table is missing
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("SysConfig.db on a full disk") << true << DatabaseOperator::diskFullText();
+        QTest::newRow("SysConfig.db refuses otherwise") << false << QStringLiteral("保存打印记录失败。");
+    }
+
+    void runRecordRefusedIsToldWhy()
+    {
+        QFETCH(bool, full);
+        QFETCH(QString, reason);
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+        const QList<int> ids = fx->addOrders(3);
+        auto dialog = fx->dialog(ids);
+        QSqlDatabase system = fx->db()->systemDatabase();
+        QSqlQuery query(system);
+        if (full) {
+            // The run file's log starts empty: the record needs room of its own.
+            QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
+            QCOMPARE(query.value(0).toInt(), 0);
+            query.finish();
+            m_afterLabels = [] { DiskBudget::limitTo(0); };
+        } else {
+            QVERIFY(query.exec("alter table print_history_table rename to history_away"));
+        }
+
+        DialogAnswers::queueMessageBox(0);
+        dialog->onPrintClicked();
+        DiskBudget::lift();
+
+        // Every label came out and was booked; only the run's record is held.
+        QCOMPARE(m_out.size(), 3);
+        QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 3);
+        QVERIFY(UnbookedPrints::instance()->labels(fx->db()).isEmpty());
+        QVERIFY(UnbookedPrints::instance()->isHeld(fx->db()));
+        QCOMPARE(boxTexts(), QStringList{reason + "\n本次打印记录将在可写入后补记。"});
+
+        if (!full)
+            QVERIFY(query.exec("alter table history_away rename to print_history_table"));
+        QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+        QCOMPARE(scalar("select count(*) from print_history_table", true), 1);
+        QCOMPARE(scalar("select waybill_counts from print_history_table", true), 3);
     }
 };
 

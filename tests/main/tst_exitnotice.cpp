@@ -1,0 +1,213 @@
+// The exit on a full disk: what the user's file refused to take is held in
+// the process, tried once more while the file is still open, and what is
+// still held then ends with the process. The clerk is told so in the exit's
+// window: labels that came out of the printer without being booked (they
+// show as unprinted and their counts never reach the courier), and print
+// counts the gateway accepted that stay in the file (the next upload counts
+// them twice). Real encrypted files under a layer that refuses writes past a
+// budget as a full disk does, the sandbox gateway over HTTPS.
+#include "DiskBudget.h"
+#include "TestSupport.h"
+#include "support/MainGateway.h"
+
+#include "GatewayThread.h"
+
+#include "CManager.h"
+#include "MainWindow.h"
+#include "UpdateSwap.h"
+#include "WaitWindow.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "communication/SessionEvents.h"
+#include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
+#include "printer/PrintCountBatch.h"
+#include "printer/PrintRunPlan.h"
+#include "printer/UnbookedPrints.h"
+
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace {
+
+const QString kPrinted = QStringLiteral("2026-12-10 10:00:00");
+const QString kLabel = QStringLiteral("KX7100000000001");
+const QString kOrderCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
+const QString kGrabbedCounts = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/updatePrintNum");
+
+// One value of a statement on the user's file.
+QString valueOf(DatabaseOperator *db, const QString &sql)
+{
+    QSqlQuery query(db->userDatabase());
+    return query.exec(sql) && query.next() ? query.value(0).toString() : QString();
+}
+
+} // namespace
+
+class ExitNoticeTest : public QObject
+{
+    Q_OBJECT
+
+    int m_quits = 0;
+
+private slots:
+    // Before any file opens: every connection goes through it.
+    void initTestCase() { DiskBudget::install(); }
+
+    void init()
+    {
+        m_quits = 0;
+        GlobalData::instance()->resetForTest();
+        SessionEvents::instance()->setSessionActive(true);
+        UpdateSwap::setQuitHandler([this] { ++m_quits; });
+        DialogAnswers::clear();
+    }
+
+    void cleanup()
+    {
+        DiskBudget::lift();
+        UnbookedPrints::instance()->clear();
+        UpdateSwap::setQuitHandler({});
+        DialogAnswers::clear();
+        ClientLog::closeLogFile();
+    }
+
+    void exitTellsWhatTheFileRefused_data()
+    {
+        QTest::addColumn<bool>("label");    // a label came out the file refused to book
+        QTest::addColumn<int>("countKind"); // -1: no counts; else the kind accepted and held
+        QTest::addColumn<bool>("roomAtExit");
+        QTest::addColumn<QStringList>("warning"); // the notice's lines; empty: no notice
+        const QString unbooked = printrun::unbookedAtExitMessage({kLabel});
+        const QString twice =
+            QStringLiteral("1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。");
+        QTest::newRow("a label, still full") << true << -1 << false << QStringList{unbooked};
+        QTest::newRow("a label, room at exit") << true << -1 << true << QStringList{};
+        QTest::newRow("order list counts, still full")
+            << false << 0 << false << QStringList{twice};
+        // A grabbed order's count is its whole count: sent again it changes
+        // nothing, and nothing is said.
+        QTest::newRow("grabbed counts, still full") << false << 2 << false << QStringList{};
+        QTest::newRow("both, still full") << true << 1 << false << QStringList{twice, unbooked};
+    }
+
+    void exitTellsWhatTheFileRefused()
+    {
+        QFETCH(bool, label);
+        QFETCH(int, countKind);
+        QFETCH(bool, roomAtExit);
+        QFETCH(QStringList, warning);
+
+        TestAppDir app;
+        GatewayThread gw;
+        QVERIFY(gw.call([&app](SandboxGateway &g) { return startGateway(g, app); }));
+        CManager manager;
+        manager.setLoginRunner([](LoginWidget *dialog) { return loginAsDemo(dialog); });
+        QList<qint64> bounds;
+        manager.setExitBoundObserver([&bounds](qint64 ms) { bounds << ms; });
+        QVERIFY2(manager.init(), qPrintable(manager.errorText()));
+        QTRY_VERIFY(manager.printCountUploader() && manager.addressSyncController());
+        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(manager.mainWindow()->startupDownloadsDone(), 20000);
+        DatabaseOperator *db = manager.database();
+        const QString file = DatabaseOperator::userDatabasePath(db->userName());
+
+        // An order of the server's to print, and prints counted earlier.
+        QSqlQuery query(db->userDatabase());
+        QVERIFY(query.exec(QStringLiteral("insert into order_waybill (waybill_no, ser_seq_id, "
+                                          "order_status, print_status) values ('%1', 'S71', 1, 0)")
+                               .arg(kLabel)));
+        if (countKind >= 0) {
+            QMutexLocker lock(&printCountsMutex);
+            for (int i = 1; i <= 5; ++i)
+                QVERIFY(db->incrementPrintCount(QStringLiteral("S8%1").arg(i), kPrinted,
+                                                QString::number(countKind), "C01", "0755000001"));
+        }
+
+        // The disk fills: the log starts empty, so that every write needs room.
+        QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+        query.finish();
+        DiskBudget::limitTo(0);
+        if (label) {
+            // The label came out; its booking is refused and held, as the
+            // print run does.
+            QVERIFY(!printrun::recordPrintedWaybill(db, QStringLiteral("order_waybill"), kLabel));
+            UnbookedPrints::instance()->addLabel(
+                db, {QStringLiteral("order_waybill"), kLabel, -1, kPrinted});
+        }
+        if (countKind >= 0) {
+            // The gateway accepts the counts; the file refuses to take them off.
+            manager.onTimeout();
+            QTRY_VERIFY_WITH_TIMEOUT(PrintCountBatch::takeOffHeld(file), 20000);
+            const QString path = countKind == 2 ? kGrabbedCounts : kOrderCounts;
+            QCOMPARE(gw.call([path](SandboxGateway &g) { return g.requestCount(path); }), 1);
+        }
+        if (roomAtExit)
+            DiskBudget::lift();
+
+        // The clerk exits and reads the notice, then closes it.
+        QStringList seen; // text|detail|warning of each window that came
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&seen] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *shown = qobject_cast<WaitWindow *>(w);
+                if (!shown || !shown->isVisible() || !shown->button()->isEnabled())
+                    continue;
+                seen << shown->text() + QLatin1Char('|') + shown->detail() + QLatin1Char('|')
+                            + shown->warning();
+                QTest::mouseClick(shown->button(), Qt::LeftButton);
+            }
+        });
+        watch.start(50);
+        DialogAnswers::queueMessageBox(1); // 确定退出程序？
+        QMetaObject::invokeMethod(manager.mainWindow(), "slot_close");
+        QCOMPARE(m_quits, 1);
+        manager.shutdown();
+        watch.stop();
+
+        if (warning.isEmpty()) {
+            QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(seen, QStringList{QStringLiteral("部分打印数据未能写入本地||")
+                                       + warning.join(QLatin1Char('\n'))});
+            // A start meanwhile learns how long the notice may stay: long
+            // enough to note the labels' numbers.
+            QVERIFY(!bounds.isEmpty());
+            QCOMPARE(bounds.last(), qint64(label ? CManager::kExitLabelsNoticeMs
+                                                 : CManager::kExitNoticeMs));
+        }
+        // A second shutdown (the manager's end) tells nothing again.
+        seen.clear();
+        watch.start(50);
+        manager.shutdown();
+        watch.stop();
+        QVERIFY(seen.isEmpty());
+
+        // The label is booked when the exit found room: its status and one
+        // count for the courier; else the file has neither.
+        if (label) {
+            QCOMPARE(valueOf(db, QStringLiteral("select print_status from order_waybill "
+                                                "where waybill_no = '%1'")
+                                     .arg(kLabel)),
+                     roomAtExit ? QStringLiteral("1") : QStringLiteral("0"));
+            QCOMPARE(valueOf(db, "select count(*) from tb_job_print_counts "
+                                 "where waybill_no = 'S71'"),
+                     roomAtExit ? QStringLiteral("1") : QStringLiteral("0"));
+            QCOMPARE(UnbookedPrints::instance()->isHeld(db), !roomAtExit);
+        }
+        // With room again the held take-off is written: the accepted counts
+        // leave the file and nothing stays held for a later process.
+        DiskBudget::lift();
+        QCOMPARE(PrintCountBatch::settleAllTakeOffs(), 0);
+        if (countKind >= 0)
+            QCOMPARE(valueOf(db, "select count(*) from tb_job_print_counts "
+                                 "where waybill_no like 'S8%'"),
+                     QStringLiteral("0"));
+    }
+};
+
+NQP_TEST_MAIN(ExitNoticeTest)
+#include "tst_exitnotice.moc"
