@@ -511,6 +511,12 @@ bool DatabaseOperator::userFileFull()
     return isDiskFull(userFileWriteError());
 }
 
+bool DatabaseOperator::userFileWriteLost()
+{
+    const SqlCipherDriver *driver = sqlCipherDriver(userDatabase());
+    return driver && (driver->transactionLost() || isDiskFull(driver->lastWriteError()));
+}
+
 void DatabaseOperator::clearUserFileWriteError()
 {
     if (SqlCipherDriver *driver = sqlCipherDriver(userDatabase()))

@@ -110,6 +110,10 @@ public:
     // told.
     QSqlError userFileWriteError();
     bool userFileFull();
+    // SQLite has rolled the calling thread's transaction on the user's file
+    // back after a failed write, or that write met a full disk: the failure
+    // is not the row's own, and nothing of the work is kept.
+    bool userFileWriteLost();
     void clearUserFileWriteError();
     // diskFullText() when the calling thread's last failed write to the
     // user's file met a full disk, otherwise otherwise.

@@ -355,7 +355,8 @@ bool OrderWaybillOperator::saveOrderRecord(const QSqlDatabase &db, OrderRecord *
     auto *statement = handle.userType() == QMetaType::VoidStar
                           ? static_cast<sqlite3_stmt *>(handle.value<void *>())
                           : nullptr;
-    if (!statement) {
+    SqlCipherDriver *driver = statement ? sqlCipherDriver(db) : nullptr;
+    if (!driver) {
         BindSink sink{*query};
         putRowValues(record, selected, sink);
         return query->exec();
@@ -365,10 +366,8 @@ bool OrderWaybillOperator::saveOrderRecord(const QSqlDatabase &db, OrderRecord *
     sqlite3_reset(statement);
     // Stepped through the driver, which refuses it once SQLite has rolled
     // the caller's transaction back.
-    SqlCipherDriver *driver = sqlCipherDriver(db);
     const bool written = sink.size() == insertColumns().size() && sink.bind(statement)
-                         && (driver ? driver->stepStatement(statement) : sqlite3_step(statement))
-                                == SQLITE_DONE;
+                         && driver->stepStatement(statement) == SQLITE_DONE;
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     return written;

@@ -13,7 +13,6 @@
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
-#include "platform/sqlcipher/SqlCipherDriver.h"
 
 BatchImportRun::BatchImportRun() = default;
 
@@ -232,7 +231,6 @@ void BatchImportRun::run()
     // The transaction is gone when SQLite rolled it back after a failed
     // write (a full disk once its pages spilled into the log): the import
     // ends there, whole or nothing.
-    const SqlCipherDriver *driver = sqlCipherDriver(connection);
     bool lost = false;
     // The result shows once the rows are committed (and the run logged);
     // copying the log into the file follows on a thread of its own.
@@ -270,7 +268,7 @@ void BatchImportRun::run()
         });
         const int n = static_cast<int>(slice.size());
         const bool whole = before <= 0 && position >= 1;
-        for (int i = 0; i < n && !lost && !m_cancelled.load(std::memory_order_relaxed); ++i) {
+        for (int i = 0; i < n && !m_cancelled.load(std::memory_order_relaxed); ++i) {
             std::unique_ptr<OrderRecord> &owned = slice[static_cast<size_t>(i)];
             OrderRecord &order = *owned;
             emitProgress(whole ? 100 * i / n : int(100 * (before + (position - before) * i / n)));
@@ -308,7 +306,7 @@ void BatchImportRun::run()
             if (!keep) {
                 if (db && db->saveOrder(&order, false, false)) {
                     ++storedCount;
-                } else if (db && ((driver && driver->transactionLost()) || db->userFileFull())) {
+                } else if (db && db->userFileWriteLost()) {
                     // Not the order's fault: nothing of the import is kept.
                     lost = true;
                     break;

@@ -1,7 +1,5 @@
 #include "im_emport_excel.h"
 
-#include "platform/sqlcipher/SqlCipherDriver.h"
-
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -26,7 +24,6 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
-#include "platform/sqlcipher/SqlCipherDriver.h"
 
 namespace {
 
@@ -286,8 +283,7 @@ bool im_export_excel_widget::storeSlice(const QList<QVariantList> &slice,
     }
     QVector<bool> written;
     db->insertAddresses(good, written);
-    const SqlCipherDriver *driver = sqlCipherDriver(db->userDatabase());
-    if ((driver && driver->transactionLost()) || db->userFileFull())
+    if (db->userFileWriteLost())
         return false;
     int r = 0;
     for (int g = 0; g < good.size(); ++g) {
@@ -349,10 +345,8 @@ void im_export_excel_widget::importRows()
                 for (int i = first; i < first + count; ++i)
                     numbers << (rowNumbers.size() == n ? rowNumbers.at(i) : i + 2);
                 if (!storeSlice(rows.mid(first, count), numbers,
-                                [&](int k) { return (first + k + 1) * 100 / n; })) {
-                    lost = true;
+                                [&](int k) { return (first + k + 1) * 100 / n; }))
                     return false;
-                }
             }
             return true;
         }
@@ -399,10 +393,11 @@ void im_export_excel_widget::importRows()
     });
     if (!committed) {
         // A full disk is named, so that room is made rather than waited for.
-        if (refusalText.isEmpty())
-            refusalText = db->userFileFull() ? tr("联系人保存失败，未导入任何联系人！") + QLatin1Char('\n')
-                                                   + DatabaseOperator::diskFullText()
-                                             : tr("联系人保存失败，未导入任何联系人！");
+        if (refusalText.isEmpty()) {
+            refusalText = tr("联系人保存失败，未导入任何联系人！");
+            if (db->userFileFull())
+                refusalText += QLatin1Char('\n') + DatabaseOperator::diskFullText();
+        }
         stored = 0;
         failedRows.clear();
     }
