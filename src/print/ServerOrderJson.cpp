@@ -157,21 +157,14 @@ QString Reader::creationTime(const char *key) const
 QString Reader::creationTimeAtGateway(const char *key) const
 {
     // The gateway reads the times a client sends as China time and gives
-    // them back as that instant, or as the text it was sent.
+    // them back as that instant, or as the text it was sent. That text is
+    // kept as it stands: whoever compares it reads it (and checks it) then.
     constexpr int kChinaOffsetSeconds = 8 * 3600;
     const QJsonValue v = m_o.value(QLatin1String(key));
     if (v.isString()) {
         const QString sent = v.toString().trimmed();
-        const bool millis = sent.size() > 19;
-        const QString format = millis ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
-                                      : QStringLiteral("yyyy-MM-dd hh:mm:ss");
-        // Date and time apart: read as a local time, a text in a gap of
-        // this machine's zone (a clock moved on) would be no time at all.
-        const QDate date = QDate::fromString(sent.left(10), QStringLiteral("yyyy-MM-dd"));
-        const QTime time = QTime::fromString(sent.mid(11), format.mid(11));
-        if (sent.size() > 10 && sent.at(10) == QLatin1Char(' ') && date.isValid()
-            && time.isValid())
-            return QDateTime(date, time, Qt::UTC).toString(format);
+        if (sent.size() >= 19 && sent.at(10) == QLatin1Char(' '))
+            return sent;
     }
     bool ok = false;
     const qint64 ms = rawText(key).toLongLong(&ok);

@@ -110,9 +110,10 @@ public:
     // a text that already holds the local time, "yyyy-MM-dd hh:mm:ss" with
     // or without ".zzz", as it stands.
     QString creationTime(const char *key) const;
-    // The same creation time as the gateway holds it: China time (UTC+8),
-    // whatever this machine's zone, "yyyy-MM-dd hh:mm:ss.zzz" (a text
-    // without ".zzz" as it stands); empty when the value is neither.
+    // The same creation time as the gateway holds it: milliseconds as China
+    // time (UTC+8), whatever this machine's zone, "yyyy-MM-dd hh:mm:ss.zzz";
+    // a text the client sent ("yyyy-MM-dd hh:mm:ss" with or without ".zzz")
+    // as it stands, unchecked; empty when the value is neither.
     QString creationTimeAtGateway(const char *key) const;
 
 private:
