@@ -2092,6 +2092,10 @@ Stop syncing and query the data?</translation>
         <source>未收到应答，上传结果待核对</source>
         <translation>No answer; result being checked</translation>
     </message>
+    <message>
+        <source>未收到应答，服务器显示未提交，可重新上传</source>
+        <translation>No reply received; the server shows it as not submitted; it may be uploaded again</translation>
+    </message>
 </context>
 <context>
     <name>LanguageWidget</name>
@@ -4822,7 +4826,7 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     </message>
     <message>
         <source>提交结果保存失败：服务器返回的提交结果未能写入本地，订单的失败原因可能未更新。</source>
-        <translation>Saving the submission result failed: the result returned by the server could not be written locally, so the orders' failure reasons may not be up to date.</translation>
+        <translation>Saving the submission result failed: the result returned by the server could not be written locally, so the orders&apos; failure reasons may not be up to date.</translation>
     </message>
 </context>
 <context>
@@ -5864,10 +5868,6 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     <message>
         <source>正在向服务器查询%1条称重的提交结果，请稍候…</source>
         <translation>Asking the server for the outcome of %1 weighing(s), please wait…</translation>
-    </message>
-    <message>
-        <source>正在向服务器查询称重的提交结果，请稍候…</source>
-        <translation>Asking the server for the outcome of the weighings, please wait…</translation>
     </message>
     <message>
         <source>称重数据保存失败，没有提交。</source>
@@ -9451,6 +9451,12 @@ mainland, Hong Kong, Macao and Taiwan</translation>
         <source>运单%1上一次称重的提交结果未知，正在向服务器查询，请查询结束后再提交。</source>
         <translation>The outcome of the last weighing of waybill %1 is unknown. The server is being asked; submit again once the answer is in.</translation>
     </message>
+    <message>
+        <source>读取称重的提交记录失败，无法确认上一次称重的提交结果，这次操作没有执行。
+请稍后再试。</source>
+        <translation>Could not read the record of weighings submitted, so the result of the last weighing is unknown and nothing was done.
+Please try again later.</translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>
@@ -9481,6 +9487,12 @@ mainland, Hong Kong, Macao and Taiwan</translation>
     <message>
         <source>%1没有收到服务器的答复，读取服务器的配置列表也没有成功：结果未知，请稍后点击“查询”核对，不要重复操作。</source>
         <translation>%1: no answer came back from the server, and the server&apos;s profile list could not be read either: the result is unknown. Click &quot;Query&quot; later to check, and do not do it again.</translation>
+    </message>
+    <message>
+        <source>读取业务配置的修改记录失败，无法确认上一次修改的结果，这次操作没有执行。
+请稍后再试。</source>
+        <translation>Could not read the record of configuration changes, so the result of the last change is unknown and nothing was done.
+Please try again later.</translation>
     </message>
 </context>
 <context>

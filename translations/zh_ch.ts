@@ -2092,6 +2092,10 @@
         <source>未收到应答，上传结果待核对</source>
         <translation>未收到應答，上傳結果待核對</translation>
     </message>
+    <message>
+        <source>未收到应答，服务器显示未提交，可重新上传</source>
+        <translation>未收到應答，伺服器顯示未提交，可重新上傳</translation>
+    </message>
 </context>
 <context>
     <name>LanguageWidget</name>
@@ -5866,10 +5870,6 @@
         <translation>正在向伺服器查詢%1筆秤重的提交結果，請稍候…</translation>
     </message>
     <message>
-        <source>正在向服务器查询称重的提交结果，请稍候…</source>
-        <translation>正在向伺服器查詢秤重的提交結果，請稍候…</translation>
-    </message>
-    <message>
         <source>称重数据保存失败，没有提交。</source>
         <translation>秤重資料儲存失敗，沒有提交。</translation>
     </message>
@@ -9451,6 +9451,12 @@
         <source>运单%1上一次称重的提交结果未知，正在向服务器查询，请查询结束后再提交。</source>
         <translation>運單%1上一次秤重的提交結果未知，正在向伺服器查詢，請查詢結束後再提交。</translation>
     </message>
+    <message>
+        <source>读取称重的提交记录失败，无法确认上一次称重的提交结果，这次操作没有执行。
+请稍后再试。</source>
+        <translation>讀取秤重的提交記錄失敗，無法確認上一次秤重的提交結果，這次操作沒有執行。
+請稍後再試。</translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>
@@ -9481,6 +9487,12 @@
     <message>
         <source>%1没有收到服务器的答复，读取服务器的配置列表也没有成功：结果未知，请稍后点击“查询”核对，不要重复操作。</source>
         <translation>%1沒有收到伺服器的答覆，讀取伺服器的設定列表也沒有成功：結果未知，請稍後點選「查詢」核對，不要重複操作。</translation>
+    </message>
+    <message>
+        <source>读取业务配置的修改记录失败，无法确认上一次修改的结果，这次操作没有执行。
+请稍后再试。</source>
+        <translation>讀取業務設定的修改記錄失敗，無法確認上一次修改的結果，這次操作沒有執行。
+請稍後再試。</translation>
     </message>
 </context>
 <context>
