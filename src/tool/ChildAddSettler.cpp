@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // The server keys of the rows the file holds ticked, among keys.
@@ -73,10 +75,54 @@ qint64 timeOut(const UnsettledChildAdd &add, const QDateTime &now)
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-} // namespace
+// The list before an add covers this many days back from the time it is
+// asked for.
+constexpr int kBeforeDays = 6;
 
-namespace ChildAddSettle {
+// The earliest time the list before an add that went at sentAt covered: the
+// list was asked for right before, so it began no later than this.
+QDateTime beforeStart(const QDateTime &sentAt)
+{
+    return sentAt.addDays(-kBeforeDays);
+}
 
+// The add went now, in this run: its time out is told by the steady clock.
+void noteSent(const QList<UnsettledChildAdd> &adds)
+{
+    for (const UnsettledChildAdd &add : adds)
+        TimeOut::noteSent(stampKey(add));
+}
+
+// The add may still be made at the gateway at now.
+bool mayStillArrive(const UnsettledChildAdd &add, const QDateTime &now)
+{
+    return timeOut(add, now) < qint64(ChildAddSettle::kMayArriveSecs) * 1000;
+}
+
+// When the add went, by the earlier of the clocks involved.
+QDateTime sentAtEarliest(const UnsettledChildAdd &add, const QDateTime &now)
+{
+    return qMin(add.sentAt, now.addMSecs(-qMax<qint64>(0, timeOut(add, now))));
+}
+
+// The range of the query before an add going out at now.
+QPair<QString, QString> beforeRange(const QDateTime &now)
+{
+    return qMakePair(beforeStart(now).toString(kTimeFormat), now.addDays(1).toString(kTimeFormat));
+}
+
+// The range of the query that settles the add at now: a day either side of
+// the time it went (the gateway's clock, which stamps the children, is not
+// this computer's), yet never from before its list before began: an older
+// child is not on that list and would pass for one the add made.
+QPair<QString, QString> settleRange(const UnsettledChildAdd &add, const QDateTime &now)
+{
+    const QDateTime start = qMax(sentAtEarliest(add, now).addDays(-1), beforeStart(add.sentAt));
+    const QDateTime end = qMax(now, add.sentAt).addDays(1);
+    return qMakePair(start.toString(kTimeFormat), end.toString(kTimeFormat));
+}
+
+// A list of mothers as the texts name them (the first three, then their count).
 QString mothersText(const QStringList &mothers)
 {
     constexpr int kShown = 3;
@@ -86,40 +132,9 @@ QString mothersText(const QStringList &mothers)
     return text;
 }
 
-void noteSent(const QList<UnsettledChildAdd> &adds)
-{
-    for (const UnsettledChildAdd &add : adds)
-        TimeOut::noteSent(stampKey(add));
-}
+} // namespace
 
-bool mayStillArrive(const UnsettledChildAdd &add, const QDateTime &now)
-{
-    return timeOut(add, now) < qint64(kMayArriveSecs) * 1000;
-}
-
-QDateTime sentAtEarliest(const UnsettledChildAdd &add, const QDateTime &now)
-{
-    return qMin(add.sentAt, now.addMSecs(-qMax<qint64>(0, timeOut(add, now))));
-}
-
-QPair<QString, QString> beforeRange(const QDateTime &now)
-{
-    return qMakePair(now.addDays(-6).toString(kTimeFormat), now.addDays(1).toString(kTimeFormat));
-}
-
-QPair<QString, QString> settleRange(const QList<UnsettledChildAdd> &adds, const QDateTime &now)
-{
-    QDateTime start = now;
-    QDateTime end = now;
-    for (const UnsettledChildAdd &add : adds) {
-        start = qMin(start, sentAtEarliest(add, now));
-        end = qMax(end, add.sentAt);
-    }
-    // A day either side: the gateway's clock, which stamps the children,
-    // is not this computer's.
-    return qMakePair(start.addDays(-1).toString(kTimeFormat),
-                     end.addDays(1).toString(kTimeFormat));
-}
+namespace ChildAddSettle {
 
 QString childId(const QJsonObject &order)
 {
@@ -154,23 +169,6 @@ QList<UnsettledChildAdd> recordsBefore(const QStringList &mothers, const QString
         out << add;
     }
     return out;
-}
-
-void Outcome::add(const Outcome &o)
-{
-    made += o.made;
-    others += o.others;
-    named += o.named;
-    children += o.children;
-    madeTotal += o.madeTotal;
-    withoutId += o.withoutId;
-    settled += o.settled;
-    pending += o.pending;
-    givenUp += o.givenUp;
-    unclear += o.unclear;
-    unclearChildren += o.unclearChildren;
-    keep += o.keep;
-    drop += o.drop;
 }
 
 Outcome settle(const QList<QJsonObject> &orders, const QList<UnsettledChildAdd> &adds,
@@ -315,9 +313,11 @@ bool covers(const UnsettledChildAdd &add, const QStringList &numbers, const QStr
         if (!motherListed)
             return false;
     }
-    // The range is shown to the second.
+    // The range is shown to the second. It starts no earlier than the list
+    // before the add: a child older than that list would pass for new.
     const auto toSecond = [](const QDateTime &t) { return t.addMSecs(-t.time().msec()); };
-    return start <= toSecond(sentAtEarliest(add, now)) && end >= toSecond(qMax(now, add.sentAt));
+    return start <= toSecond(sentAtEarliest(add, now)) && start >= toSecond(beforeStart(add.sentAt))
+           && end >= toSecond(qMax(now, add.sentAt));
 }
 
 QString outcomeText(const Outcome &o)
@@ -457,7 +457,7 @@ void ChildAddSettler::prepareAdd(const QStringList &mothers, const QString &clie
 {
     m_count = count;
     m_clientCode = clientCode;
-    fetch(m_beforeKind, mothers, ChildAddSettle::beforeRange(Clock::now()));
+    fetch(m_beforeKind, mothers, beforeRange(Clock::now()));
 }
 
 bool ChildAddSettler::addAnswered(const QStringList &mothers)
@@ -467,13 +467,13 @@ bool ChildAddSettler::addAnswered(const QStringList &mothers)
 
 void ChildAddSettler::settle(const QStringList &mothers)
 {
-    // One query lists the mothers of every add: it asks for every client
-    // code.
+    // Read once: the page changes no record while the settling is out.
     bool read = false;
-    const QList<UnsettledChildAdd> adds = unsettled(mothers, &read);
+    m_settleAdds = unsettled(mothers, &read);
+    m_settleQueries.clear();
+    m_settleOrders.clear();
     m_outcome = {};
     m_settleFailed = false;
-    m_settleMothers.clear();
     if (!read) {
         // What is unsettled is not known: neither is the outcome.
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
@@ -482,21 +482,41 @@ void ChildAddSettler::settle(const QStringList &mothers)
         settleDone();
         return;
     }
-    for (const UnsettledChildAdd &add : adds)
-        m_settleMothers << add.mother;
-    if (m_settleMothers.isEmpty()) {
+    if (m_settleAdds.isEmpty()) {
         emit settleFinished(QString()); // settled meanwhile: nothing to ask
         return;
+    }
+    // One query (of every client code) per range: the mothers of one add
+    // share it. The adds of other times get their own, so that none is asked
+    // for over more than its list before covered.
+    const QDateTime now = Clock::now();
+    for (const UnsettledChildAdd &add : qAsConst(m_settleAdds)) {
+        const QPair<QString, QString> range = settleRange(add, now);
+        auto query = std::find_if(m_settleQueries.begin(), m_settleQueries.end(),
+                                  [&](const SettleQuery &q) { return q.range == range; });
+        if (query == m_settleQueries.end())
+            m_settleQueries.append(SettleQuery{{add.mother}, range});
+        else
+            query->mothers << add.mother;
     }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("增加子单没有收到结果，查询母单的子单，运单号:[")
                    + mothers.join(QLatin1Char(',')) + QLatin1Char(']'));
-    fetch(m_settleKind, m_settleMothers, ChildAddSettle::settleRange(adds, Clock::now()));
+    fetchNextSettleQuery();
+}
+
+void ChildAddSettler::fetchNextSettleQuery()
+{
+    const SettleQuery query = m_settleQueries.takeFirst();
+    fetch(m_settleKind, query.mothers, query.range);
 }
 
 void ChildAddSettler::settleDone()
 {
     m_kind = -1;
+    m_settleAdds.clear();
+    m_settleQueries.clear();
+    m_settleOrders.clear();
     emit settleFinished(m_settleFailed ? ChildAddSettle::failedText()
                                        : ChildAddSettle::outcomeText(m_outcome));
 }
@@ -574,6 +594,9 @@ void ChildAddSettler::abandon()
 {
     m_kind = -1;
     m_orders.clear();
+    m_settleAdds.clear();
+    m_settleQueries.clear();
+    m_settleOrders.clear();
 }
 
 void ChildAddSettler::fetchFailed(const QString &title, const QString &text)
@@ -609,12 +632,20 @@ void ChildAddSettler::fetched()
                 QCoreApplication::translate("ChildPrintWidget", "保存数据失败，请稍后再试！"));
             return;
         }
-        ChildAddSettle::noteSent(records);
+        noteSent(records);
         emit readyToAdd();
         return;
     }
+    m_settleOrders += orders;
+    if (!m_settleQueries.isEmpty()) {
+        fetchNextSettleQuery();
+        return;
+    }
+    QStringList mothers;
+    for (const UnsettledChildAdd &add : qAsConst(m_settleAdds))
+        mothers << add.mother;
     const ChildAddSettle::Outcome outcome =
-        ChildAddSettle::settle(orders, unsettled(m_mothers), Clock::now());
+        ChildAddSettle::settle(m_settleOrders, m_settleAdds, Clock::now());
     if (!ChildAddSettle::store(m_db, outcome, false)) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
         m_settleFailed = true;
@@ -622,14 +653,14 @@ void ChildAddSettler::fetched()
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                    QStringLiteral("增加子单的结果已查询：母单[%1]共有子单%2条，这次增加的%3条，"
                                   "已定%4张，未知%5张，未生成%6张，缺少编号%7条")
-                       .arg(m_mothers.join(QLatin1Char(',')))
+                       .arg(mothers.join(QLatin1Char(',')))
                        .arg(outcome.children)
                        .arg(outcome.madeTotal)
                        .arg(outcome.settled.size())
                        .arg(outcome.pending.size())
                        .arg(outcome.givenUp.size())
                        .arg(outcome.withoutId));
-        m_outcome.add(outcome);
+        m_outcome = outcome;
     }
     settleDone();
 }

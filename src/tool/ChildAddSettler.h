@@ -45,24 +45,15 @@ class DatabaseOperator;
 // that settles it starts a day before the earlier of the recorded time and
 // the time now less the time it has been out, and ends a day after the later
 // of now and the recorded time: whatever the clocks did, the add's children
-// are in range. The list before covers six days back, so a child older than
-// that range start is never taken for a new one.
+// are in range. Neither that query nor a query of the page that settles it
+// starts before the list before did (six days before the add went): a child
+// older than that list is not on it and would pass for a new one. Adds that
+// went at other times are therefore asked for in queries of their own.
 namespace ChildAddSettle {
 
 // How long after it went an add may still be made at the gateway: beyond the
 // request's time-out, an add held on its way, or queued at the gateway.
 constexpr int kMayArriveSecs = 10 * 60;
-
-// The add went now, in this run: its time out is told by the steady clock.
-void noteSent(const QList<UnsettledChildAdd> &adds);
-// The add may still be made at the gateway at now.
-bool mayStillArrive(const UnsettledChildAdd &add, const QDateTime &now);
-// When the add went, by the earlier of the clocks involved (see above).
-QDateTime sentAtEarliest(const UnsettledChildAdd &add, const QDateTime &now);
-// The range of the query before an add going out at now, and of the query
-// that settles the adds at now; "yyyy-MM-dd hh:mm:ss".
-QPair<QString, QString> beforeRange(const QDateTime &now);
-QPair<QString, QString> settleRange(const QList<UnsettledChildAdd> &adds, const QDateTime &now);
 
 // A child as the lists of an unsettled add name it: its waybill number, else
 // "#" and its server key; empty when it has neither.
@@ -90,8 +81,6 @@ struct Outcome
     int unclearChildren = 0;   // the new children of those mothers
     QList<UnsettledChildAdd> keep; // the pending records, with what was found
     QStringList drop;              // settled and given-up mothers: their records go
-
-    void add(const Outcome &other);
 };
 Outcome settle(const QList<QJsonObject> &orders, const QList<UnsettledChildAdd> &adds,
                const QDateTime &now);
@@ -107,7 +96,8 @@ bool store(DatabaseOperator *db, const Outcome &outcome, bool rowsStored);
 // add of that mother can have made: the mother (no numbers: every mother);
 // every client code, or the add's when that is the mother's own (the query
 // listed the mother under it); a range from when the add went to now (to
-// the second, as the page shows it).
+// the second, as the page shows it) that starts no earlier than the list
+// before the add.
 bool covers(const UnsettledChildAdd &add, const QStringList &numbers, const QString &clientCode,
             const QDateTime &start, const QDateTime &end, const QDateTime &now,
             const QList<QJsonObject> &orders);
@@ -122,8 +112,6 @@ QString pendingNote(const QStringList &mothers);
 QString heldText(const QStringList &pending, const QStringList &mothers);
 // The unsettled adds could not be read: the add does not go.
 QString unreadText();
-// A list of mothers as the texts name them (the first three, then their count).
-QString mothersText(const QStringList &mothers);
 
 } // namespace ChildAddSettle
 
@@ -148,7 +136,7 @@ public:
     // unsettled.
     bool addAnswered(const QStringList &mothers);
     // Queries the children of the mothers' unsettled adds, one request (of
-    // pages) for them all; settleFinished() at the end.
+    // pages) for the adds of one range; settleFinished() at the end.
     void settle(const QStringList &mothers);
     // The unsettled records of the mothers (every one when empty); *ok
     // false when the file could not be read.
@@ -173,7 +161,15 @@ signals:
     void settleFinished(const QString &text);
 
 private:
+    // A query of the settling: its mothers, over the range their adds share.
+    struct SettleQuery
+    {
+        QStringList mothers;
+        QPair<QString, QString> range;
+    };
+
     void fetch(int kind, const QStringList &mothers, const QPair<QString, QString> &range);
+    void fetchNextSettleQuery();
     void requestPage(int page);
     void fetchFailed(const QString &title, const QString &text);
     void fetched();
@@ -191,8 +187,13 @@ private:
     int m_page = 0;
     QList<QJsonObject> m_orders;
 
-    int m_count = 0;                             // the add about to go
-    QStringList m_settleMothers; // the mothers of the adds the settling asks for
+    int m_count = 0; // the add about to go
+    // The settling: the adds it asks for, read once as it starts (the page
+    // changes none while it is out), the queries still to go, the orders
+    // the ones done listed.
+    QList<UnsettledChildAdd> m_settleAdds;
+    QList<SettleQuery> m_settleQueries;
+    QList<QJsonObject> m_settleOrders;
     ChildAddSettle::Outcome m_outcome;
     bool m_settleFailed = false;
 };

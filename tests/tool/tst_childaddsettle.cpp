@@ -2,8 +2,9 @@
 // than that one add is at work: an add of several mothers while the earlier
 // add of one is unsettled, another account adding to the same mother at
 // another workstation, a clock moved while an add is out or wrong when it
-// went, an add a week old, an add under a client code that is not the
-// mother's, a file whose unsettled adds cannot be read. Real sandbox over
+// went, an add a week old settled with a recent one, a page opened hours
+// before the add, an add under a client code that is not the mother's, a
+// file whose unsettled adds cannot be read. Real sandbox over
 // HTTPS (the other workstation posts to it with its own session), real
 // encrypted files; the page's wall clock and steady clock are moved by the
 // tests, the gateway's stays the real one.
@@ -91,19 +92,6 @@ QString box(const QString &text)
     return QStringLiteral("提示|") + text;
 }
 
-// The page's wall clock at an offset from the real one, which a test moves.
-class OffsetClock : public Clock
-{
-public:
-    qint64 offsetSecs = 0;
-
-protected:
-    QDateTime currentDateTime() const override
-    {
-        return QDateTime::currentDateTime().addSecs(offsetSecs);
-    }
-};
-
 } // namespace
 
 class TestChildAddSettle : public QObject
@@ -120,6 +108,8 @@ private slots:
     void clockMovedWhileTheAddIsOut_data();
     void clockMovedWhileTheAddIsOut();
     void addAWeekOld();
+    void addsOfOtherTimesAreAskedApart();
+    void queryFromBeforeTheAddsListSettlesNothing();
     void addUnderAnotherClientCode();
     void unreadableRecords_data();
     void unreadableRecords();
@@ -133,8 +123,9 @@ private:
     void makeRecordsUnreadable();
     std::unique_ptr<ChildPrintWidget> newPage();
     void startAdd(ChildPrintWidget &page, const QString &count, const QString &numbers);
-    // Calls act once, when the page's add reaches the gateway.
-    void onAddArrival(std::function<void()> act);
+    // Calls act once, when the next request of path reaches the gateway.
+    void onArrival(const QString &path, std::function<void()> act);
+    void onAddArrival(std::function<void()> act) { onArrival(kAdd, std::move(act)); }
     // The fault on path from the add's arrival on.
     void faultAfterAdd(const QString &path, const SandboxFault &fault);
     // Another account, at another workstation, adds count children to the
@@ -151,7 +142,7 @@ private:
     }
 
     std::unique_ptr<PrintRunFixture> m_fx;
-    OffsetClock m_clock;
+    AheadClock m_clock; // the page's wall clock, which a test moves
     ManualSteadyClock m_steady;
     QNetworkAccessManager *m_other = nullptr;
     QPointer<QNetworkReply> m_otherReply;
@@ -165,7 +156,7 @@ void TestChildAddSettle::init()
     DialogAnswers::clear();
     GlobalData::instance()->setLastClientCodes(kCode); // no recent-codes request
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
-    m_clock.offsetSecs = 0;
+    m_clock.setSecs(0);
     Clock::install(&m_clock);
     SteadyClock::install(&m_steady);
     registerTestSession(m_fx->gateway, QStringLiteral("sub-token"), QStringLiteral("sub01"));
@@ -209,13 +200,13 @@ void TestChildAddSettle::startAdd(ChildPrintWidget &page, const QString &count,
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
 }
 
-void TestChildAddSettle::onAddArrival(std::function<void()> act)
+void TestChildAddSettle::onArrival(const QString &path, std::function<void()> act)
 {
     auto *gateway = &m_fx->gateway;
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(gateway, &SandboxGateway::requestReceived, this,
-                          [act, connection](const QString &, const QString &path) {
-                              if (path != kAdd)
+                          [path, act, connection](const QString &, const QString &arrived) {
+                              if (arrived != path)
                                   return;
                               QObject::disconnect(*connection);
                               act();
@@ -345,35 +336,41 @@ void TestChildAddSettle::anotherAccountAddsToTheMother()
 void TestChildAddSettle::clockMovedWhileTheAddIsOut_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("set forward past the bound while the add is held") << "forward";
-    QTest::newRow("set back a day after the add went") << "back";
-    QTest::newRow("a day ahead when it went, set right after") << "ahead";
+    QTest::addColumn<int>("listed"); // children the settling lists
+    QTest::newRow("set forward past the bound while the add is held") << "forward" << 0;
+    QTest::newRow("set back a day after the add went") << "back" << 2;
+    QTest::newRow("set back a week after the add went") << "week back" << 3;
+    QTest::newRow("a day ahead when it went, set right after") << "ahead" << 2;
 }
 
 // The page's clock moves while an add is out. Forward past the bound while
 // the add is held at the gateway: the add may still arrive (only seconds
 // went by), so nothing invites a resubmit until the bound has passed in
-// time. Back a day, or right again after being a day ahead when the add
-// went: the settling finds exactly the children the add made (not an older
-// child of the mother from before the range the list before covered) and
-// ticks them.
+// time. Back a day or a week, or right again after being a day ahead when
+// the add went: the settling finds exactly the children the add made (not
+// an older child of the mother from before the range the list before
+// covered) and ticks them.
 void TestChildAddSettle::clockMovedWhileTheAddIsOut()
 {
     QFETCH(QString, change);
-    QJsonObject m1 = order("M1", childMother(1), {}, 6 * kDay);
-    m1["allWaybillNo"] = childMother(1) + ",KX900000001";
-    m1["parcelQuantity"] = 2;
-    // A child made five and a half days ago.
-    seed({m1, order("C0", "KX900000001", childMother(1), 5 * kDay + 12 * 3600)});
+    QFETCH(int, listed);
+    QJsonObject m1 = order("M1", childMother(1), {}, 7 * kDay);
+    m1["allWaybillNo"] = childMother(1) + ",KX900000002,KX900000001";
+    m1["parcelQuantity"] = 3;
+    // Children made six and a half and five and a half days ago.
+    seed({m1, order("CX", "KX900000002", childMother(1), 6 * kDay + 12 * 3600),
+          order("C0", "KX900000001", childMother(1), 5 * kDay + 12 * 3600)});
     auto page = newPage();
     if (change == "forward") {
         m_fx->gateway.setFault(kAdd, SandboxFault::actLate(3600 * 1000).times(1));
-        onAddArrival([this] { m_clock.offsetSecs = ChildAddSettle::kMayArriveSecs + 60; });
+        onAddArrival([this] { m_clock.setSecs(ChildAddSettle::kMayArriveSecs + 60); });
     } else {
         m_fx->gateway.setFault(kAdd, SandboxFault::dropConnection().times(1));
         if (change == "ahead")
-            m_clock.offsetSecs = kDay;
-        onAddArrival([this, change] { m_clock.offsetSecs = change == "back" ? -kDay : 0; });
+            m_clock.setSecs(kDay);
+        onAddArrival([this, change] {
+            m_clock.setSecs(change == "back" ? -kDay : change == "week back" ? -7 * kDay : 0);
+        });
     }
     DialogAnswers::queueMessageBox(0);
     startAdd(*page, "2", childMother(1));
@@ -382,8 +379,9 @@ void TestChildAddSettle::clockMovedWhileTheAddIsOut()
     if (change != "forward") {
         QStringList made = gatewayChildren(childMother(1));
         made.removeAll("C0");
+        made.removeAll("CX");
         QCOMPARE(made.size(), 2);
-        QCOMPARE(toolShownBoxes(), QStringList{box(kSettled.arg(2).arg(2))});
+        QCOMPARE(toolShownBoxes(), QStringList{box(kSettled.arg(listed).arg(2))});
         QCOMPARE(ticked(), made);
         QVERIFY(unsettledInFile().isEmpty());
         return;
@@ -404,7 +402,7 @@ void TestChildAddSettle::clockMovedWhileTheAddIsOut()
     startAdd(*page, "2", childMother(1));
     waitIdle(*page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
-    QVERIFY(toolShownBoxes().last().startsWith(box(kNothingMade.arg(0))));
+    QVERIFY(toolShownBoxes().last().startsWith(box(kNothingMade.arg(listed))));
     QVERIFY(unsettledInFile().isEmpty());
 }
 
@@ -437,6 +435,97 @@ void TestChildAddSettle::addAWeekOld()
              QStringList{box(kSettled.arg(3).arg(2) + "\n\n"
                              + kHeld.arg(childMother(1), childMother(1)))});
     QCOMPARE(ticked(), (QStringList{"C1", "C2"}));
+    QVERIFY(unsettledInFile().isEmpty());
+}
+
+// Two adds from earlier runs are unsettled: one of the first mother a week
+// ago, one of the second a minute ago, whose mother holds a child older than
+// the list taken before that add. The clerk adds to both: each add is asked
+// for over its own range, so that old child is not taken for one the recent
+// add made; the children each add made are ticked, and nothing is sent.
+void TestChildAddSettle::addsOfOtherTimesAreAskedApart()
+{
+    const qint64 week = 7 * kDay;
+    seed({order("M1", childMother(1), {}, week + 2 * kDay),
+          order("C0", "KX900000001", childMother(1), week + 3600),
+          order("C1", "KX900000002", childMother(1), week - 60),
+          order("C2", "KX900000003", childMother(1), week - 60),
+          order("M2", childMother(2), {}, week + 2 * kDay),
+          order("D0", "KX900000004", childMother(2), 6 * kDay + 12 * 3600),
+          order("D1", "KX900000005", childMother(2), 30),
+          order("D2", "KX900000006", childMother(2), 30)});
+    UnsettledChildAdd old;
+    old.mother = childMother(1);
+    old.clientCode = kCode;
+    old.count = 2;
+    old.sentAt = QDateTime::currentDateTime().addSecs(-week);
+    old.before = QStringList{"KX900000001"};
+    UnsettledChildAdd recent = old;
+    recent.mother = childMother(2);
+    recent.sentAt = QDateTime::currentDateTime().addSecs(-60);
+    recent.before.clear(); // its list began six days before it went
+    QVERIFY(UnsettledChildAdds::write(m_fx->db()->userDatabase(), {old, recent}));
+
+    auto page = newPage();
+    DialogAnswers::queueMessageBox(0);
+    startAdd(*page, "1", childMother(1) + "," + childMother(2));
+    waitIdle(*page);
+    QCOMPARE(m_fx->gateway.requestCount(kAdd), 0);
+    QCOMPARE(m_fx->gateway.requestCount(kQuery1), 2);
+    const QString both = childMother(1) + "、" + childMother(2);
+    QCOMPARE(toolShownBoxes(),
+             QStringList{box(kSettled.arg(5).arg(4) + "\n\n" + kHeld.arg(both, both))});
+    QCOMPARE(ticked(), (QStringList{"C1", "C2", "D1", "D2"}));
+    QVERIFY(unsettledInFile().isEmpty());
+}
+
+// The page was opened at one in the morning (its range may start six days
+// before that); the clerk adds at one in the afternoon, and the add's answer
+// is lost, as is the settling query's. A query of the mother from the
+// range's first hour lists a child older than the list taken before the add:
+// it settles nothing, as that child would pass for one the add made. A query
+// from within that list's range settles it: the add's children are ticked.
+void TestChildAddSettle::queryFromBeforeTheAddsListSettlesNothing()
+{
+    // The page's days end with the day after the real one: the gateway,
+    // whose clock is the real one, stamps the add's children within them.
+    const QDate day = QDate::currentDate().addDays(1);
+    const auto setPageTime = [this, day](int hour) {
+        m_clock.setSecs(QDateTime::currentDateTime().secsTo(QDateTime(day, QTime(hour, 0))));
+    };
+    const QDateTime oldChildMade(day.addDays(-6), QTime(3, 0));
+    seed({order("M1", childMother(1)), order("C0", "KX900000001", childMother(1),
+                                             oldChildMade.secsTo(QDateTime::currentDateTime()))});
+    setPageTime(1);
+    auto page = newPage();
+    setPageTime(13);
+    m_fx->gateway.setFault(kAdd, SandboxFault::dropConnection().times(1));
+    faultAfterAdd(kQuery1, SandboxFault::dropConnection().times(1));
+    DialogAnswers::queueMessageBox(0);
+    startAdd(*page, "2", childMother(1));
+    waitIdle(*page);
+    QCOMPARE(toolShownBoxes(), QStringList{box(kUnknown)});
+    QStringList made = gatewayChildren(childMother(1));
+    made.removeAll("C0");
+    QCOMPARE(made.size(), 2);
+
+    DialogAnswers::queueMessageBox(0);
+    page->numbersEdit()->setText(childMother(1));
+    page->startEdit()->setDateTime(page->startEdit()->minimumDateTime());
+    QCOMPARE(page->startEdit()->dateTime().date(), day.addDays(-6));
+    QTest::mouseClick(page->queryButton(), Qt::LeftButton);
+    waitIdle(*page);
+    QCOMPARE(sorted(userColumn(m_fx->db(), "select ser_seq_id from tb_child_print")),
+             sorted(gatewayChildren(childMother(1)) + QStringList{"M1"}));
+    QCOMPARE(toolShownBoxes(), QStringList{box(kUnknown)});
+    QVERIFY(ticked().isEmpty());
+    QCOMPARE(unsettledInFile(), QStringList{childMother(1)});
+
+    page->startEdit()->setDateTime(QDateTime(day.addDays(-5), QTime(0, 0)));
+    QTest::mouseClick(page->queryButton(), Qt::LeftButton);
+    waitIdle(*page);
+    QCOMPARE(toolShownBoxes(), (QStringList{box(kUnknown), box(kSettled.arg(2).arg(2))}));
+    QCOMPARE(ticked(), made);
     QVERIFY(unsettledInFile().isEmpty());
 }
 
@@ -486,24 +575,23 @@ void TestChildAddSettle::makeRecordsUnreadable()
 
 void TestChildAddSettle::unreadableRecords_data()
 {
-    QTest::addColumn<bool>("afterTheAdd"); // unreadable once this add went, its answer lost
-    QTest::newRow("before the add") << false;
-    QTest::newRow("once the add went") << true;
+    QTest::addColumn<QString>("when"); // the records turn unreadable
+    QTest::newRow("before the add") << "before";
+    QTest::newRow("once the add went") << "add";
+    QTest::newRow("while the settling query is out") << "query";
 }
 
 // The file's unsettled adds cannot be read (while a write still goes
 // through). Before an add, with the earlier add of the mother unsettled: the
 // add stops and says so, nothing goes to the gateway, and the earlier add's
 // record keeps what the mother held before it. Once an add went and its
-// answer was lost: the clerk is told its outcome is unknown, not nothing.
+// answer was lost, or while the query that settles it is out: the clerk is
+// told its outcome is unknown, not nothing, and its record stays.
 void TestChildAddSettle::unreadableRecords()
 {
-    QFETCH(bool, afterTheAdd);
+    QFETCH(QString, when);
     seed({order("M1", childMother(1))});
-    if (afterTheAdd) {
-        m_fx->gateway.setFault(kAdd, SandboxFault::dropConnection().times(1));
-        onAddArrival([this] { makeRecordsUnreadable(); });
-    } else {
+    if (when == "before") {
         UnsettledChildAdd add;
         add.mother = childMother(1);
         add.clientCode = kCode;
@@ -512,15 +600,23 @@ void TestChildAddSettle::unreadableRecords()
         add.before = QStringList{"KX900000001"};
         QVERIFY(UnsettledChildAdds::write(m_fx->db()->userDatabase(), {add}));
         makeRecordsUnreadable();
+    } else {
+        m_fx->gateway.setFault(kAdd, SandboxFault::dropConnection().times(1));
+        if (when == "add")
+            onAddArrival([this] { makeRecordsUnreadable(); });
+        else
+            onAddArrival([this] { onArrival(kQuery1, [this] { makeRecordsUnreadable(); }); });
     }
 
     auto page = newPage();
     DialogAnswers::queueMessageBox(0);
     startAdd(*page, "2", childMother(1));
     waitIdle(*page);
-    if (afterTheAdd) {
+    if (when != "before") {
         QCOMPARE(toolShownBoxes(), QStringList{box(kUnknown)});
         QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
+        QCOMPARE(m_fx->gateway.requestCount(kQuery1), when == "add" ? 1 : 2);
+        QVERIFY(ticked().isEmpty());
         QCOMPARE(userColumn(m_fx->db(), "select mother from child_add_kept"),
                  QStringList{childMother(1)});
         return;

@@ -287,7 +287,7 @@ void TestChildAddUnanswered::unansweredAddIsSettled()
         obj["lists"] = lists;
         reply["obj"] = obj;
     });
-    query.delayMs = 1500;
+    query.delayMs = 400; // long enough to see the page wait, right after it went
     faultAfterAdd(kQuery1, query.times(1));
 
     ChildPrintWidget page(m_fx->db());
@@ -624,8 +624,9 @@ void TestChildAddUnanswered::addActedAfterTheSettlingQuery()
 {
     QFETCH(bool, byQuery);
     seed({order("M1", childMother(1))});
-    // Acted on 3 s after the page gave the answer up.
-    m_fx->gateway.setFault(kAdd, SandboxFault::actLate(kTimeoutMs + 3000).times(1));
+    // Acted on 1.5 s after the page gave the answer up: after the settling
+    // query, which goes at the time-out, was answered.
+    m_fx->gateway.setFault(kAdd, SandboxFault::actLate(kTimeoutMs + 1500).times(1));
     ClientFontScope font;
     ChildPrintWidget page(m_fx->db());
     page.requester()->setTimeout(kTimeoutMs);

@@ -373,13 +373,22 @@ void TestChildOrders::unansweredAddCoverage_data()
     QTest::newRow("ends before the query was made") << both << "C1" << both
                                                     << "2026-12-12 00:00:00"
                                                     << "2026-12-12 09:39:59" << QStringList{};
+    // The list before the add began six days before it went: an older child
+    // would pass for new.
+    QTest::newRow("from the second the list before began")
+        << both << "C1" << both << "2026-12-06 09:30:05"
+        << "2026-12-12 23:59:59" << both;
+    QTest::newRow("starts before the list before began")
+        << both << "C1" << both << "2026-12-06 09:30:04"
+        << "2026-12-12 23:59:59" << QStringList{};
 }
 
 // A query settles the unanswered add of a mother only when it lists every
 // child the add can have made: the mother, every client code or the add's
 // when that is the mother's own, from the time the add went to the time of
-// the query (times to the second, as the page's range shows them). Each
-// mother of an add is covered on its own.
+// the query (times to the second, as the page's range shows them), yet not
+// from before the list taken before the add. Each mother of an add is
+// covered on its own.
 void TestChildOrders::unansweredAddCoverage()
 {
     QFETCH(QStringList, numbers);

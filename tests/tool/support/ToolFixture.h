@@ -48,12 +48,13 @@ QList<QStringList> readXlsxBack(const QString &path);
 // Pictures for the sign-back tests: a w x h picture in the format, as bytes.
 QByteArray pictureBytes(const char *format, int w = 40, int h = 30, QRgb colour = 0xff3366cc);
 
-// The page's clock ahead of the real one by a fixed time (the gateway's
-// clock stays).
+// The page's clock ahead of the real one (behind when negative) by a time a
+// test sets (the gateway's clock stays).
 class AheadClock : public Clock
 {
 public:
-    explicit AheadClock(qint64 secs) : m_secs(secs) {}
+    explicit AheadClock(qint64 secs = 0) : m_secs(secs) {}
+    void setSecs(qint64 secs) { m_secs = secs; }
 
 protected:
     QDateTime currentDateTime() const override
