@@ -3,6 +3,7 @@
 #include "common/HelperFunctions.h"
 #include "common/ReplyValues.h"
 #include "database/OrderRecord.h"
+#include "platform/ChinaTime.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -159,7 +160,6 @@ QString Reader::creationTimeAtGateway(const char *key) const
     // The gateway reads the times a client sends as China time and gives
     // them back as that instant, or as the text it was sent. That text is
     // kept as it stands: whoever compares it reads it (and checks it) then.
-    constexpr int kChinaOffsetSeconds = 8 * 3600;
     const QJsonValue v = m_o.value(QLatin1String(key));
     if (v.isString()) {
         const QString sent = v.toString().trimmed();
@@ -170,8 +170,7 @@ QString Reader::creationTimeAtGateway(const char *key) const
     const qint64 ms = rawText(key).toLongLong(&ok);
     if (!ok)
         return QString();
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, kChinaOffsetSeconds)
-        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return ChinaTime::textOfMSecs(ms, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
 } // namespace ServerOrderFields
