@@ -11,6 +11,7 @@
 #include "SessionEvents.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "platform/ChinaTime.h"
 
 HttpCommObject::HttpCommObject(QObject *parent) : HttpCommObject(nullptr, parent) {}
 
@@ -119,6 +120,7 @@ void HttpCommObject::slot_replyFinished(QNetworkReply *reply)
                    QStringLiteral("响应数据无效：") + ClientLog::loggableUrl(reply->url()));
         failure = QStringLiteral("服务器返回的数据无效");
     } else {
+        m_replyDate = ChinaTime::fromHttpDate(reply->rawHeader("Date"));
         emit finishedNetWork(body);
         if (alive)
             emit replyReceived(kind, body);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QObject>
@@ -63,6 +64,11 @@ public:
     // with it in replyData().
     void setDeliverMalformedBodies(bool on) { m_deliverMalformed = on; }
 
+    // The gateway's own time when it answered (its Date header, as China
+    // time) of the reply being handed out by finishedNetWork/replyReceived;
+    // invalid when it sent none.
+    QDateTime replyDate() const { return m_replyDate; }
+
     bool isWaiting() const { return m_syncWaiting; }
     // How many blocking requests of the process wait in their local event loop.
     static int blockingRequestsWaiting();
@@ -88,6 +94,7 @@ private:
     QTimer *m_timer;
     QEventLoop m_loop;
     QByteArray m_lastReply;
+    QDateTime m_replyDate;
     QPointer<QNetworkReply> m_currentReply;
     // A shared manager may go first (its owner's children are deleted in
     // creation order): held through a guard.

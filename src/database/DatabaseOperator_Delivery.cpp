@@ -8,6 +8,7 @@
 #include "SqlStatement.h"
 
 #include "common/ClientLog.h"
+#include "platform/ChinaTime.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,31 +20,20 @@ namespace {
 
 using DeliveryQueries::logFailure;
 
-// A creation time text ("yyyy-MM-dd hh:mm:ss" with or without ".zzz") as
-// the wall-clock time it names, read in no zone of this machine's (where a
-// clock moved on, a local reading would make some texts no time at all).
-QDateTime wallClockTime(const QString &text)
-{
-    if (text.size() < 19 || text.at(10) != QLatin1Char(' '))
-        return QDateTime();
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(
-        text.mid(11), text.size() > 19 ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
-    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
-}
-
-// The row's creation time as stored, which this machine's clock wrote and the
-// submission sent, and the searched order's as the gateway holds it
-// (OrderRecord::submitCreateTime): the gateway reads a client's times as
-// China time whatever the client's zone, so both name the same instant of
-// that zone when the order comes from the row. Two times agree to the
+// The row's creation time as stored, which this machine's clock wrote in its
+// zone, and the searched order's as the gateway holds it
+// (OrderRecord::submitCreateTime), in China time: the submission sent the
+// row's time as China time, so both name the same instant when the order
+// comes from the row, whatever this machine's zone. Two times agree to the
 // millisecond when both carry them, else to the second.
 bool sameCreationOfSentOrder(const QString &stored, const QString &atGateway)
 {
     const QString a = stored.trimmed();
     const QString b = atGateway.trimmed();
-    const QDateTime at = wallClockTime(a);
-    const QDateTime bt = wallClockTime(b);
+    if (a.size() < 19 || b.size() < 19)
+        return false;
+    const QDateTime at = ChinaTime::parseLocal(a);
+    const QDateTime bt = ChinaTime::parse(b);
     if (!at.isValid() || !bt.isValid())
         return false;
     if (a.size() > 19 && b.size() > 19)

@@ -250,7 +250,14 @@ QVector<SchemaObject> childAddObjects()
                                  "NULL, client_code VARCHAR NOT NULL DEFAULT '', parcel_count "
                                  "INTEGER NOT NULL, sent_at INTEGER NOT NULL, before_children TEXT "
                                  "NOT NULL DEFAULT '[]', found_children TEXT NOT NULL DEFAULT "
-                                 "'[]');"))};
+                                 "'[]');")),
+            // Beside a record: its list before by the gateway's clock (ms
+            // since the epoch), kept apart so that a file that has the
+            // first table gains it.
+            table(QStringLiteral("child_add_gateway_time"),
+                  QStringLiteral("CREATE TABLE child_add_gateway_time (mother VARCHAR PRIMARY KEY "
+                                 "NOT NULL, list_from INTEGER NOT NULL, list_to INTEGER NOT NULL, "
+                                 "gateway_at INTEGER NOT NULL);"))};
 }
 
 QVector<SchemaObject> weighingOutObjects()

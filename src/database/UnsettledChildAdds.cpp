@@ -1,6 +1,7 @@
 #include "UnsettledChildAdds.h"
 
 #include "DatabaseOperator.h"
+#include "platform/ChinaTime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,7 +35,19 @@ bool writeRecords(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds, 
                                         "parcel_count, sent_at, before_children, found_children) "
                                         "values (?, ?, ?, ?, ?, ?)")))
             return false;
+        QSqlQuery times(db);
+        if (!times.prepare(QStringLiteral("replace into child_add_gateway_time (mother, list_from, "
+                                          "list_to, gateway_at) values (?, ?, ?, ?)")))
+            return false;
         for (const UnsettledChildAdd &add : adds) {
+            if (add.gatewayAt.isValid() && add.listFrom.isValid() && add.listTo.isValid()) {
+                times.bindValue(0, add.mother);
+                times.bindValue(1, add.listFrom.toMSecsSinceEpoch());
+                times.bindValue(2, add.listTo.toMSecsSinceEpoch());
+                times.bindValue(3, add.gatewayAt.toMSecsSinceEpoch());
+                if (!times.exec())
+                    return false;
+            }
             q.bindValue(0, add.mother);
             q.bindValue(1, add.clientCode.isNull() ? QStringLiteral("") : add.clientCode);
             q.bindValue(2, add.count);
@@ -68,16 +81,18 @@ QList<UnsettledChildAdd> load(const QSqlDatabase &db, const QStringList &mothers
         *ok = false;
     QList<UnsettledChildAdd> out;
     QSqlQuery q(db);
-    QString sql = QStringLiteral("select mother, client_code, parcel_count, sent_at, "
-                                 "before_children, found_children from child_add_unsettled");
+    QString sql = QStringLiteral(
+        "select u.mother, u.client_code, u.parcel_count, u.sent_at, u.before_children, "
+        "u.found_children, t.list_from, t.list_to, t.gateway_at from child_add_unsettled u "
+        "left join child_add_gateway_time t on t.mother = u.mother");
     if (!mothers.isEmpty()) {
         QStringList marks;
         for (int i = 0; i < mothers.size(); ++i)
             marks << QStringLiteral("?");
         sql +=
-            QStringLiteral(" where mother in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            QStringLiteral(" where u.mother in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    sql += QStringLiteral(" order by sent_at, mother");
+    sql += QStringLiteral(" order by u.sent_at, u.mother");
     if (!q.prepare(sql))
         return out;
     for (const QString &m : mothers)
@@ -92,6 +107,11 @@ QList<UnsettledChildAdd> load(const QSqlDatabase &db, const QStringList &mothers
         add.sentAt = QDateTime::fromMSecsSinceEpoch(q.value(3).toLongLong());
         add.before = numbersOfText(q.value(4).toString());
         add.found = numbersOfText(q.value(5).toString());
+        if (!q.isNull(8)) {
+            add.listFrom = ChinaTime::fromMSecs(q.value(6).toLongLong());
+            add.listTo = ChinaTime::fromMSecs(q.value(7).toLongLong());
+            add.gatewayAt = ChinaTime::fromMSecs(q.value(8).toLongLong());
+        }
         out << add;
     }
     if (q.lastError().isValid())
@@ -106,13 +126,17 @@ bool remove(const QSqlDatabase &db, const QStringList &mothers)
     if (mothers.isEmpty())
         return true;
     return DatabaseOperator::inTransaction(db, [&] {
-        QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("delete from child_add_unsettled where mother = ?")))
-            return false;
-        for (const QString &m : mothers) {
-            q.bindValue(0, m);
-            if (!q.exec())
+        for (const QString &table :
+             {QStringLiteral("child_add_unsettled"), QStringLiteral("child_add_gateway_time")}) {
+            QSqlQuery q(db);
+            if (!q.prepare(QStringLiteral("delete from ") + table
+                           + QStringLiteral(" where mother = ?")))
                 return false;
+            for (const QString &m : mothers) {
+                q.bindValue(0, m);
+                if (!q.exec())
+                    return false;
+            }
         }
         return true;
     });

@@ -19,9 +19,20 @@ struct UnsettledChildAdd
     QDateTime sentAt;   // when the add went (this computer's clock)
     QStringList before; // the mother's children at the gateway before the add
     QStringList found;  // children of this add a query found and stored already
+    // The list before, by the gateway's clock: the range of creation times
+    // it asked for and the gateway's time when it answered (its Date
+    // header). Invalid for a record of a client that kept none: its list
+    // was asked for by this computer's clock (six days before sentAt to a
+    // day after).
+    QDateTime listFrom;
+    QDateTime listTo;
+    QDateTime gatewayAt;
 };
 
 namespace UnsettledChildAdds {
+
+// The gateway's times of a record go to child_add_gateway_time, beside its
+// row of child_add_unsettled, in the same transaction.
 
 // Writes the mothers' records, each replacing the one of its mother, in one
 // transaction.

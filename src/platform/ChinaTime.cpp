@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+#include <QLocale>
+
 namespace ChinaTime {
 
 QDateTime at(const QDateTime &instant)
@@ -31,24 +33,92 @@ QString textOfMSecs(qint64 msecsSinceEpoch, const QString &format)
     return fromMSecs(msecsSinceEpoch).toString(format);
 }
 
+namespace {
+
+// The date and time a text names, read apart, and its format; false for
+// anything but "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz".
+bool readText(const QString &text, QDate *date, QTime *time, QString *format)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 10 && t.size() != 19 && t.size() != 23)
+        return false;
+    if (t.size() > 10 && t.at(10) != QLatin1Char(' '))
+        return false;
+    *date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    *time = QTime(0, 0);
+    *format = QStringLiteral("yyyy-MM-dd");
+    if (t.size() == 19)
+        *format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    else if (t.size() == 23)
+        *format = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+    if (t.size() > 10)
+        *time = QTime::fromString(t.mid(11), format->mid(11));
+    return date->isValid() && time->isValid();
+}
+
+} // namespace
+
 QDateTime parse(const QString &text)
 {
     // Date and time read apart: a wall time that does not exist in this
     // machine's zone (a daylight-saving gap) is still a China time.
-    const QString t = text.trimmed();
-    if (t.size() != 10 && t.size() != 19 && t.size() != 23)
-        return QDateTime();
-    if (t.size() > 10 && t.at(10) != QLatin1Char(' '))
-        return QDateTime();
-    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-    QTime time(0, 0);
-    if (t.size() == 19)
-        time = QTime::fromString(t.mid(11), QStringLiteral("hh:mm:ss"));
-    else if (t.size() == 23)
-        time = QTime::fromString(t.mid(11), QStringLiteral("hh:mm:ss.zzz"));
-    if (!date.isValid() || !time.isValid())
+    QDate date;
+    QTime time;
+    QString format;
+    if (!readText(text, &date, &time, &format))
         return QDateTime();
     return QDateTime(date, time, Qt::OffsetFromUTC, kOffsetSeconds);
+}
+
+QDateTime parseLocal(const QString &localText)
+{
+    QDate date;
+    QTime time;
+    QString format;
+    if (!readText(localText, &date, &time, &format))
+        return QDateTime();
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
+QString fromLocalText(const QString &localText)
+{
+    QDate date;
+    QTime time;
+    QString format;
+    if (!readText(localText, &date, &time, &format) || format.size() == 10)
+        return localText;
+    const QDateTime local(date, time, Qt::LocalTime);
+    return local.isValid() ? text(local, format) : localText;
+}
+
+QString toLocalText(const QString &chinaText)
+{
+    QDate date;
+    QTime time;
+    QString format;
+    if (!readText(chinaText, &date, &time, &format))
+        return QString();
+    if (format.size() == 10)
+        return chinaText.trimmed();
+    return QDateTime(date, time, Qt::OffsetFromUTC, kOffsetSeconds).toLocalTime().toString(format);
+}
+
+namespace {
+const QString kHttpDateFormat = QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'");
+} // namespace
+
+QDateTime fromHttpDate(const QByteArray &value)
+{
+    QDateTime t = QLocale::c().toDateTime(QString::fromLatin1(value.trimmed()), kHttpDateFormat);
+    if (!t.isValid())
+        return QDateTime();
+    t.setTimeSpec(Qt::UTC);
+    return at(t);
+}
+
+QByteArray httpDate(const QDateTime &instant)
+{
+    return QLocale::c().toString(instant.toUTC(), kHttpDateFormat).toLatin1();
 }
 
 } // namespace ChinaTime

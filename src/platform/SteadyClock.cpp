@@ -1,6 +1,5 @@
 #include "SteadyClock.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
@@ -32,18 +31,22 @@ qint64 SteadyClock::currentMSecs() const
     return started.elapsed();
 }
 
+SteadyClock::TimeOutStamps &SteadyClock::timeOutStamps()
+{
+    SteadyClock *clock = g_steady.load();
+    return (clock ? clock : &g_systemSteady)->m_stamps;
+}
+
 namespace {
 
 QHash<QString, qint64> &sentInRun()
 {
-    static QHash<QString, qint64> stamps;
-    return stamps;
+    return SteadyClock::timeOutStamps().sent;
 }
 
 QHash<QString, qint64> &seenInRun()
 {
-    static QHash<QString, qint64> stamps;
-    return stamps;
+    return SteadyClock::timeOutStamps().seen;
 }
 
 } // namespace
@@ -55,14 +58,13 @@ void noteSent(const QString &key)
     sentInRun().insert(key, SteadyClock::msecs());
 }
 
-qint64 msecs(const QString &key, const QDateTime &sentAt, const QDateTime &now)
+qint64 msecs(const QString &key)
 {
     const qint64 steady = SteadyClock::msecs();
     const auto sent = sentInRun().constFind(key);
     if (sent != sentInRun().constEnd())
         return steady - *sent;
-    const qint64 seen = steady - *seenInRun().insert(key, seenInRun().value(key, steady));
-    return qMax(sentAt.msecsTo(now), seen);
+    return steady - *seenInRun().insert(key, seenInRun().value(key, steady));
 }
 
 } // namespace TimeOut

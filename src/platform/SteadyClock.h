@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QtGlobal>
 
-class QDateTime;
-class QString;
 
 // Milliseconds on a clock that no change of the wall clock moves, counted
 // from a point in this run (the monotonic clock of QElapsedTimer). How long
@@ -21,8 +21,21 @@ public:
     // and must restore nullptr before destroying it.
     static void install(SteadyClock *clock);
 
+    // What TimeOut noted on this clock, by key: when a request went, and
+    // when one of an earlier run was first asked about. A clock is one run:
+    // a test that installs a fresh one starts the next run.
+    struct TimeOutStamps
+    {
+        QHash<QString, qint64> sent;
+        QHash<QString, qint64> seen;
+    };
+    static TimeOutStamps &timeOutStamps();
+
 protected:
     virtual qint64 currentMSecs() const;
+
+private:
+    TimeOutStamps m_stamps;
 };
 
 // A steady clock that stands still until told to move.
@@ -43,17 +56,20 @@ private:
 // How long requests that may still arrive at the gateway have been out, by a
 // key of the caller's (the same key for the same request, also after a
 // restart). A request sent in this run is timed from its sending on the steady
-// clock; one of an earlier run by the longer of its recorded sending time and
-// the steady time since this run first asked about it, so that neither a clock
-// set forward nor one set back ends or stretches the wait. The GUI thread's
-// alone.
+// clock; one of an earlier run from the first time this run asked about it,
+// also on the steady clock. The wall clock takes no part: set forward while a
+// request was held (or between a kill and the next start), it would end the
+// wait before the request could no longer arrive; set back, it would stretch
+// it. A request of an earlier run therefore waits its whole time again in
+// each run, unless the gateway's own list settles it first. The GUI
+// thread's alone.
 namespace TimeOut {
 
 // The request under key goes now.
 void noteSent(const QString &key);
 
-// Milliseconds the request under key has been out; sentAt is its recorded
-// sending time, now the wall clock's.
-qint64 msecs(const QString &key, const QDateTime &sentAt, const QDateTime &now);
+// Milliseconds the request under key has been out, as far as this run can
+// tell: since it was sent in this run, else since this run first asked.
+qint64 msecs(const QString &key);
 
 } // namespace TimeOut

@@ -1,5 +1,7 @@
 #include "OrderFilterCondition.h"
 
+#include "platform/ChinaTime.h"
+
 #include <QJsonArray>
 #include <QStringList>
 
@@ -87,8 +89,9 @@ OrderFilter buildOrderFilter(const OrderFilterInput &in)
     }
     const QString from = in.createFrom.toString(kTimeFormat);
     const QString to = in.createTo.toString(kTimeFormat);
-    j[QStringLiteral("createTime1")] = from;
-    j[QStringLiteral("createTime2")] = to;
+    // The gateway reads them as China time.
+    j[QStringLiteral("createTime1")] = ChinaTime::text(in.createFrom);
+    j[QStringLiteral("createTime2")] = ChinaTime::text(in.createTo);
     s.add(QStringLiteral("(create_time between ? and ?) "), {from, to});
     if (!in.phone.isEmpty()) {
         s.addContact(masked, QStringLiteral("re_tel like '%' || ?"), {in.phone});

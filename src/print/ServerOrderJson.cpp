@@ -126,6 +126,13 @@ QString Reader::rawText(const char *key) const
 
 QString Reader::time(const char *key) const
 {
+    // A time the gateway sends as a text is China time.
+    const QJsonValue v = m_o.value(QLatin1String(key));
+    if (v.isString() && v.toString().trimmed().size() >= 19) {
+        const QString local = ChinaTime::toLocalText(v.toString());
+        if (!local.isNull())
+            return local.left(19);
+    }
     bool ok = false;
     qint64 ms = 0;
     if (m_search) {
@@ -141,16 +148,12 @@ QString Reader::time(const char *key) const
 QString Reader::creationTime(const char *key) const
 {
     const QJsonValue v = m_o.value(QLatin1String(key));
-    if (v.isString()) {
-        // Some gateways give back the time the client sent, as it sent it.
-        const QString sent = v.toString().trimmed();
-        const bool millis = sent.size() > 19;
-        const QDateTime at = QDateTime::fromString(
-            sent, millis ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
-                         : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (at.isValid())
-            return at.toString(millis ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
-                                      : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (v.isString() && v.toString().trimmed().size() >= 19) {
+        // Some gateways give back the time the client sent, as it sent it:
+        // China time, stored in this machine's zone.
+        const QString local = ChinaTime::toLocalText(v.toString());
+        if (!local.isNull())
+            return local;
     }
     return time(key) + QLatin1Char('.') + rawText(key).right(3);
 }

@@ -103,12 +103,15 @@ public:
     // The value's text: the digits of a number, the text of a string.
     QString rawText(const char *key) const;
     // Milliseconds since the epoch, as a number or a text, as local
-    // "yyyy-MM-dd hh:mm:ss".
+    // "yyyy-MM-dd hh:mm:ss"; a text of the gateway's China time
+    // ("yyyy-MM-dd hh:mm:ss", with or without ".zzz") as the same instant in
+    // this machine's zone, to the second.
     QString time(const char *key) const;
     // A creation time: milliseconds (a number or a text of digits) as
     // time(), then "." and the last three characters of the value's text;
-    // a text that already holds the local time, "yyyy-MM-dd hh:mm:ss" with
-    // or without ".zzz", as it stands.
+    // a text of China time, "yyyy-MM-dd hh:mm:ss" with or without ".zzz"
+    // (the time the client sent, given back), as the same instant in this
+    // machine's zone, in the same format.
     QString creationTime(const char *key) const;
     // The same creation time as the gateway holds it: milliseconds as China
     // time (UTC+8), whatever this machine's zone, "yyyy-MM-dd hh:mm:ss.zzz";

@@ -1,6 +1,7 @@
 #include "SubmitOrderJson.h"
 
 #include "common/GlobalData.h"
+#include "platform/ChinaTime.h"
 #include "widgets/address/AddressParser.h"
 
 #include <QDate>
@@ -99,7 +100,8 @@ QJsonObject buildSubmitOrderJson(const QVariantMap &values, const SubmitJsonOpti
     }
     put("temporaryId", "seq_id");
     put("orderSource", "order_source");
-    put("createTime", "create_time");
+    // Stored in this machine's zone; the gateway reads China time.
+    o.insert(QStringLiteral("createTime"), ChinaTime::fromLocalText(row.text("create_time")));
     put("orderId", "order_id");
     put("deCompany", "de_company");
     put("deContact", "de_contact");

@@ -8,6 +8,7 @@
 #include "communication/ListPage.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "platform/SteadyClock.h"
 
@@ -68,22 +69,39 @@ QString stampKey(const UnsettledChildAdd &add)
            + QString::number(add.sentAt.toMSecsSinceEpoch());
 }
 
-qint64 timeOut(const UnsettledChildAdd &add, const QDateTime &now)
+// How long the add has been out, as far as this run can tell (TimeOut).
+qint64 timeOut(const UnsettledChildAdd &add)
 {
-    return TimeOut::msecs(stampKey(add), add.sentAt, now);
+    return TimeOut::msecs(stampKey(add));
 }
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+constexpr qint64 kDayMs = 24 * 3600 * 1000LL;
 
-// The list before an add covers this many days back from the time it is
-// asked for.
+// The list before an add covers this many days back from the gateway's time
+// it is asked at, and a day ahead.
 constexpr int kBeforeDays = 6;
 
-// The earliest time the list before an add that went at sentAt covered: the
-// list was asked for right before, so it began no later than this.
-QDateTime beforeStart(const QDateTime &sentAt)
+// How far before the gateway's time of the list before the settling looks
+// for the add's children: the gateway's clock that stamps them need not be
+// the one that tells the time of its answers.
+constexpr qint64 kStampSlackMs = kDayMs;
+
+// A list's range must reach past the gateway's time of its answer by this
+// much, so that every child made before it is in the list.
+constexpr qint64 kPastAnswerMs = 60 * 1000;
+
+// The gateway's time when it answered the list before (this computer's clock
+// for a record that kept none).
+QDateTime gatewayAtOf(const UnsettledChildAdd &add)
 {
-    return sentAt.addDays(-kBeforeDays);
+    return add.gatewayAt.isValid() ? add.gatewayAt : ChinaTime::at(add.sentAt);
+}
+
+// Where the list before began, by the gateway's clock: a child older than
+// that is not on it and would pass for one the add made.
+QDateTime listFromOf(const UnsettledChildAdd &add)
+{
+    return add.listFrom.isValid() ? add.listFrom : ChinaTime::at(add.sentAt.addDays(-kBeforeDays));
 }
 
 // The add went now, in this run: its time out is told by the steady clock.
@@ -93,33 +111,47 @@ void noteSent(const QList<UnsettledChildAdd> &adds)
         TimeOut::noteSent(stampKey(add));
 }
 
-// The add may still be made at the gateway at now.
-bool mayStillArrive(const UnsettledChildAdd &add, const QDateTime &now)
+// The add may still be made at the gateway.
+bool mayStillArrive(const UnsettledChildAdd &add)
 {
-    return timeOut(add, now) < qint64(ChildAddSettle::kMayArriveSecs) * 1000;
+    return timeOut(add) < qint64(ChildAddSettle::kMayArriveSecs) * 1000;
 }
 
-// When the add went, by the earlier of the clocks involved.
-QDateTime sentAtEarliest(const UnsettledChildAdd &add, const QDateTime &now)
+// The gateway's time now, as well as it can be told before it answers: its
+// time at the list before, plus the longer of the steady time the add has
+// been out and the wall clock's time since it went. A short guess is
+// corrected by the answer's own time (ChildAddSettler::fetched).
+QDateTime gatewayNowOf(const UnsettledChildAdd &add, const QDateTime &now)
 {
-    return qMin(add.sentAt, now.addMSecs(-qMax<qint64>(0, timeOut(add, now))));
+    return gatewayAtOf(add).addMSecs(qMax<qint64>(0, qMax(timeOut(add), add.sentAt.msecsTo(now))));
 }
 
-// The range of the query before an add going out at now.
-QPair<QString, QString> beforeRange(const QDateTime &now)
+// The range of the query before an add, around the gateway's time at.
+QPair<QDateTime, QDateTime> beforeRange(const QDateTime &at)
 {
-    return qMakePair(beforeStart(now).toString(kTimeFormat), now.addDays(1).toString(kTimeFormat));
+    const QDateTime t = ChinaTime::at(at);
+    return qMakePair(t.addDays(-kBeforeDays), t.addDays(1));
 }
 
-// The range of the query that settles the add at now: a day either side of
-// the time it went (the gateway's clock, which stamps the children, is not
-// this computer's), yet never from before its list before began: an older
-// child is not on that list and would pass for one the add made.
-QPair<QString, QString> settleRange(const UnsettledChildAdd &add, const QDateTime &now)
+// Whether a list of range, answered by the gateway at answeredAt, holds every
+// child the gateway had made by then; the list before must also reach back a
+// day (the settling's slack).
+bool coversAnswer(const QPair<QDateTime, QDateTime> &range, const QDateTime &answeredAt,
+                  bool before)
 {
-    const QDateTime start = qMax(sentAtEarliest(add, now).addDays(-1), beforeStart(add.sentAt));
-    const QDateTime end = qMax(now, add.sentAt).addDays(1);
-    return qMakePair(start.toString(kTimeFormat), end.toString(kTimeFormat));
+    if (range.second < answeredAt.addMSecs(kPastAnswerMs))
+        return false;
+    return !before || range.first <= answeredAt.addMSecs(-kStampSlackMs);
+}
+
+// The range of the query that settles the add: from the gateway's time of
+// the list before (less the slack), never before that list began, to a day
+// past the gateway's time now. Neither clock of this computer bounds it.
+QPair<QDateTime, QDateTime> settleRange(const UnsettledChildAdd &add, const QDateTime &now)
+{
+    const QDateTime start = qMax(listFromOf(add), gatewayAtOf(add).addMSecs(-kStampSlackMs));
+    const QDateTime end = qMax(gatewayNowOf(add, now), gatewayAtOf(add)).addDays(1);
+    return qMakePair(start, end);
 }
 
 // A list of mothers as the texts name them (the first three, then their count).
@@ -172,7 +204,7 @@ QList<UnsettledChildAdd> recordsBefore(const QStringList &mothers, const QString
 }
 
 Outcome settle(const QList<QJsonObject> &orders, const QList<UnsettledChildAdd> &adds,
-               const QDateTime &now)
+               const QDateTime & /*now*/)
 {
     Outcome out;
     QHash<QString, int> byMother;
@@ -244,7 +276,7 @@ Outcome settle(const QList<QJsonObject> &orders, const QList<UnsettledChildAdd> 
             // arrive, its mother stays held.
             out.unclear << add.mother;
             out.unclearChildren += made.size();
-            if (mayStillArrive(add, now))
+            if (mayStillArrive(add))
                 out.keep << add;
             else
                 out.drop << add.mother;
@@ -254,7 +286,7 @@ Outcome settle(const QList<QJsonObject> &orders, const QList<UnsettledChildAdd> 
         if (made.size() >= add.count) {
             out.settled << add.mother;
             out.drop << add.mother;
-        } else if (mayStillArrive(add, now)) {
+        } else if (mayStillArrive(add)) {
             out.pending << add.mother;
             UnsettledChildAdd kept = add;
             kept.found = made.values();
@@ -297,7 +329,7 @@ bool store(DatabaseOperator *db, const Outcome &outcome, bool rowsStored)
 
 bool covers(const UnsettledChildAdd &add, const QStringList &numbers, const QString &clientCode,
             const QDateTime &start, const QDateTime &end, const QDateTime &now,
-            const QList<QJsonObject> &orders)
+            const QList<QJsonObject> &orders, const QDateTime &answeredAt)
 {
     if (!numbers.isEmpty() && !numbers.contains(add.mother))
         return false;
@@ -313,11 +345,17 @@ bool covers(const UnsettledChildAdd &add, const QStringList &numbers, const QStr
         if (!motherListed)
             return false;
     }
-    // The range is shown to the second. It starts no earlier than the list
-    // before the add: a child older than that list would pass for new.
-    const auto toSecond = [](const QDateTime &t) { return t.addMSecs(-t.time().msec()); };
-    return start <= toSecond(sentAtEarliest(add, now)) && start >= toSecond(beforeStart(add.sentAt))
-           && end >= toSecond(qMax(now, add.sentAt));
+    // The range is shown to the second, by the gateway's clock. It starts no
+    // earlier than the list before the add (a child older than that list
+    // would pass for new) and no later than the gateway's time of that list,
+    // and ends no earlier than the gateway's time of this answer.
+    const auto toSecond = [](const QDateTime &t) {
+        return t.toMSecsSinceEpoch() - t.toMSecsSinceEpoch() % 1000;
+    };
+    const QDateTime answered = answeredAt.isValid() ? answeredAt : gatewayNowOf(add, now);
+    return toSecond(start) <= toSecond(gatewayAtOf(add))
+           && toSecond(start) >= toSecond(listFromOf(add))
+           && toSecond(end) >= toSecond(answered);
 }
 
 QString outcomeText(const Outcome &o)
@@ -491,7 +529,7 @@ void ChildAddSettler::settle(const QStringList &mothers)
     // for over more than its list before covered.
     const QDateTime now = Clock::now();
     for (const UnsettledChildAdd &add : qAsConst(m_settleAdds)) {
-        const QPair<QString, QString> range = settleRange(add, now);
+        const QPair<QDateTime, QDateTime> range = settleRange(add, now);
         auto query = std::find_if(m_settleQueries.begin(), m_settleQueries.end(),
                                   [&](const SettleQuery &q) { return q.range == range; });
         if (query == m_settleQueries.end())
@@ -522,9 +560,11 @@ void ChildAddSettler::settleDone()
 }
 
 void ChildAddSettler::fetch(int kind, const QStringList &mothers,
-                            const QPair<QString, QString> &range)
+                            const QPair<QDateTime, QDateTime> &range, bool again)
 {
     m_kind = kind;
+    m_again = again;
+    m_answeredAt = QDateTime();
     m_mothers = mothers;
     m_orders.clear();
     m_range = range;
@@ -535,15 +575,18 @@ void ChildAddSettler::requestPage(int page)
 {
     m_page = page;
     if (!m_send(m_kind, ChildPrintRules::queryPath(page),
-                ChildPrintRules::queryBody(m_mothers, m_range.first, m_range.second, QString())))
+                ChildPrintRules::queryBody(m_mothers, ChinaTime::text(m_range.first),
+                                           ChinaTime::text(m_range.second), QString())))
         fetchFailed(QCoreApplication::translate("ChildPrintWidget", "网络错误"),
                     QCoreApplication::translate("ChildPrintWidget", "网络异常，请稍后再试！"));
 }
 
-void ChildAddSettler::onReply(int kind, const QByteArray &body)
+void ChildAddSettler::onReply(int kind, const QByteArray &body, const QDateTime &answeredAt)
 {
     if (kind != m_kind)
         return;
+    if (answeredAt.isValid())
+        m_answeredAt = qMax(m_answeredAt, answeredAt);
     const GatewayReply reply = GatewayReply::read(body);
     const QJsonObject obj = reply.objObject();
     if (reply.saysNothing() || !reply.accepted() || obj.isEmpty()) {
@@ -616,11 +659,38 @@ void ChildAddSettler::fetchFailed(const QString &title, const QString &text)
 
 void ChildAddSettler::fetched()
 {
+    // The list holds what the gateway had made by the time it answered only
+    // when its range reached past that time (and, before an add, a day
+    // before it): else it is asked again around the gateway's time.
+    const QDateTime answeredAt = m_answeredAt.isValid() ? m_answeredAt : ChinaTime::now();
+    const bool before = m_kind == m_beforeKind;
+    if (!coversAnswer(m_range, answeredAt, before)) {
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
+                   QStringLiteral("查询母单的子单：服务器时间%1不在查询范围%2至%3内，按服务器时间"
+                                  "重新查询")
+                       .arg(ChinaTime::text(answeredAt), ChinaTime::text(m_range.first),
+                            ChinaTime::text(m_range.second)));
+        m_orders.clear();
+        if (!m_again) {
+            const QPair<QDateTime, QDateTime> range =
+                before ? beforeRange(answeredAt) : qMakePair(m_range.first, answeredAt.addDays(1));
+            fetch(m_kind, m_mothers, range, true);
+            return;
+        }
+        fetchFailed(QCoreApplication::translate("ChildPrintWidget", "网络错误"),
+                    QCoreApplication::translate("ChildPrintWidget", "网络异常，请稍后再试！"));
+        return;
+    }
     const QList<QJsonObject> orders = std::exchange(m_orders, {});
-    if (m_kind == m_beforeKind) {
+    if (before) {
         m_kind = -1;
-        const QList<UnsettledChildAdd> records =
+        QList<UnsettledChildAdd> records =
             ChildAddSettle::recordsBefore(m_mothers, m_clientCode, m_count, Clock::now(), orders);
+        for (UnsettledChildAdd &add : records) {
+            add.listFrom = m_range.first;
+            add.listTo = m_range.second;
+            add.gatewayAt = answeredAt;
+        }
         // In the file before the add goes: a session that ends meanwhile
         // (a kill, a crash) leaves the next one to settle it. A record of
         // an earlier add still unsettled is never replaced.
@@ -667,12 +737,12 @@ void ChildAddSettler::fetched()
 
 QString ChildAddSettler::settleByQuery(const QList<QJsonObject> &orders, const QStringList &numbers,
                                        const QString &clientCode, const QDateTime &start,
-                                       const QDateTime &end)
+                                       const QDateTime &end, const QDateTime &answeredAt)
 {
     const QDateTime now = Clock::now();
     QList<UnsettledChildAdd> covered;
     for (const UnsettledChildAdd &add : unsettled(numbers))
-        if (ChildAddSettle::covers(add, numbers, clientCode, start, end, now, orders))
+        if (ChildAddSettle::covers(add, numbers, clientCode, start, end, now, orders, answeredAt))
             covered << add;
     if (covered.isEmpty())
         return QString();

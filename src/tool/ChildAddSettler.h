@@ -35,20 +35,24 @@ class DatabaseOperator;
 // (an empty "clientCode"): an add may go under a code that is not the
 // mother's, and its children then carry the mother's code.
 //
-// Time. The wall clock may be set forward or back while an add is out, or
-// have been wrong when it went. Within one run the time an add has been out
-// is told by the steady clock (SteadyClock) from the moment it went; an add
-// of an earlier run is timed by its recorded time and by the steady time
-// since this run first saw it, whichever says longer (a clock set back is
-// then held at most kMayArriveSecs more; a clock set forward between a kill
-// and the next start may end it early, as nothing else can tell). The query
-// that settles it starts a day before the earlier of the recorded time and
-// the time now less the time it has been out, and ends a day after the later
-// of now and the recorded time: whatever the clocks did, the add's children
-// are in range. Neither that query nor a query of the page that settles it
-// starts before the list before did (six days before the add went): a child
-// older than that list is not on it and would pass for a new one. Adds that
-// went at other times are therefore asked for in queries of their own.
+// Time. The gateway stamps the children by its own clock, which this
+// computer's need not follow (days behind or ahead, or set forward or back
+// while an add is out). The ranges of both queries are therefore China
+// times of the gateway's clock, told by the Date header of its answers: the
+// list before covers six days before the gateway's time of its answer and a
+// day after; one whose range missed that time (the first guess is this
+// computer's clock) is asked again around it, so that every child the
+// gateway made before the add is on it. The query that settles the add
+// starts a day before the gateway's time of the list before, never before
+// that list began (a child older than the list would pass for a new one),
+// and ends a day after the gateway's time now; an answer whose own time is
+// past its end is asked again to a day after that time. A query of the page
+// settles an add only when it covers the same. Adds whose lists went at
+// other times are asked for in queries of their own.
+//
+// How long an add has been out is told by the steady clock (TimeOut): within
+// one run from the moment it went; an add of an earlier run from the first
+// time this run saw it, so that no clock set forward ends its wait early.
 namespace ChildAddSettle {
 
 // How long after it went an add may still be made at the gateway: beyond the
@@ -98,9 +102,11 @@ bool store(DatabaseOperator *db, const Outcome &outcome, bool rowsStored);
 // listed the mother under it); a range from when the add went to now (to
 // the second, as the page shows it) that starts no earlier than the list
 // before the add.
+// start, end and answeredAt (the gateway's time of the query's answer;
+// invalid: unknown) by the gateway's clock.
 bool covers(const UnsettledChildAdd &add, const QStringList &numbers, const QString &clientCode,
             const QDateTime &start, const QDateTime &end, const QDateTime &now,
-            const QList<QJsonObject> &orders);
+            const QList<QJsonObject> &orders, const QDateTime &answeredAt = QDateTime());
 
 // What the clerk is told once the query answered, and when it did not.
 QString outcomeText(const Outcome &outcome);
@@ -146,11 +152,15 @@ public:
 
     // The page's 查询 listed these orders: the unsettled adds it covers are
     // settled by them. Null when it covered none, else the text for the clerk.
+    // start and end are the China times the query sent; answeredAt the
+    // gateway's time of its last page (HttpCommObject::replyDate).
     QString settleByQuery(const QList<QJsonObject> &orders, const QStringList &numbers,
-                          const QString &clientCode, const QDateTime &start, const QDateTime &end);
+                          const QString &clientCode, const QDateTime &start, const QDateTime &end,
+                          const QDateTime &answeredAt = QDateTime());
 
-    // A reply or failure of one of the two kinds.
-    void onReply(int kind, const QByteArray &body);
+    // A reply or failure of one of the two kinds; answeredAt is the
+    // gateway's time of the reply (HttpCommObject::replyDate).
+    void onReply(int kind, const QByteArray &body, const QDateTime &answeredAt = QDateTime());
     void onFailed(int kind, const QString &text);
     // The session ended: what was out is given up (records stay).
     void abandon();
@@ -165,10 +175,12 @@ private:
     struct SettleQuery
     {
         QStringList mothers;
-        QPair<QString, QString> range;
+        QPair<QDateTime, QDateTime> range;
     };
 
-    void fetch(int kind, const QStringList &mothers, const QPair<QString, QString> &range);
+    // again: the query is asked a second time, around the gateway's time.
+    void fetch(int kind, const QStringList &mothers, const QPair<QDateTime, QDateTime> &range,
+               bool again = false);
     void fetchNextSettleQuery();
     void requestPage(int page);
     void fetchFailed(const QString &title, const QString &text);
@@ -183,7 +195,9 @@ private:
     int m_kind = -1; // the fetch under way, -1 none
     QStringList m_mothers;
     QString m_clientCode; // the code of the add about to go
-    QPair<QString, QString> m_range;
+    QPair<QDateTime, QDateTime> m_range; // by the gateway's clock
+    bool m_again = false;
+    QDateTime m_answeredAt; // the gateway's latest time of the fetch's pages
     int m_page = 0;
     QList<QJsonObject> m_orders;
 

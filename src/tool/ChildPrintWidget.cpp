@@ -17,6 +17,7 @@
 #include "communication/ListPage.h"
 #include "communication/SessionEvents.h"
 #include "database/OrderRecord.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "print/PrintCountUpload.h"
 #include "print/SqlTableModel.h"
@@ -518,8 +519,8 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
     QString settled;
     if (stored && !m_unsettled.isEmpty())
         settled = m_settler->settleByQuery(m_queryUnsettled, m_queryNumbers, m_queryClientCode,
-                                           QDateTime::fromString(m_queryStart, kDateTimeFormat),
-                                           QDateTime::fromString(m_queryEnd, kDateTimeFormat));
+                                           ChinaTime::parse(m_queryStart),
+                                           ChinaTime::parse(m_queryEnd), m_http->replyDate());
     m_queryUnsettled.clear();
     m_unsettled = m_settler->unsettledMothers();
     showSettleNote();
@@ -838,7 +839,7 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
         return; // a late reply of an earlier request
     m_requestOut = false;
     if (kind == Request_Settle || kind == Request_Before) {
-        m_settler->onReply(kind, body);
+        m_settler->onReply(kind, body, m_http->replyDate());
         return;
     }
     if (kind == Request_Add)

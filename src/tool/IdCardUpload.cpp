@@ -912,8 +912,7 @@ QKXIDCardUpload::Settled QKXIDCardUpload::settleListed(const QStringList &values
         // Not there yet is no answer while the picture may still arrive.
         const QDateTime sentAt =
             QDateTime::fromString(stored.first().value(0).toString(), kDateTimeFormat);
-        if (TimeOut::msecs(IdPictures::timeOutKey(serSeqId, sentAt), sentAt, Clock::now())
-            < IdPictures::kMayArriveMs)
+        if (TimeOut::msecs(IdPictures::timeOutKey(serSeqId, sentAt)) < IdPictures::kMayArriveMs)
             return Settled::No;
     }
     // What the gateway holds: the row's status, note and time; a row still

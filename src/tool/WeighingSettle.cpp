@@ -77,9 +77,9 @@ void noteRunEnded(DatabaseOperator *db, const QStringList &waybills)
         noteSent(WeighingsOut::load(db->userDatabase(), waybills));
 }
 
-bool mayStillArrive(const OutWeighing &weighing, const QDateTime &now)
+bool mayStillArrive(const OutWeighing &weighing, const QDateTime & /*now*/)
 {
-    return TimeOut::msecs(timeKey(weighing), weighing.sentAt, now) < kMayArriveMs;
+    return TimeOut::msecs(timeKey(weighing)) < kMayArriveMs;
 }
 
 bool isRecordOf(const QJsonObject &record, const OutWeighing &weighing)
@@ -385,9 +385,9 @@ bool sameTexts(const QStringList &listed, const QStringList &sent)
     return true;
 }
 
-bool mayStillArrive(const OutBusinessChange &change, const QDateTime &now)
+bool mayStillArrive(const OutBusinessChange &change, const QDateTime & /*now*/)
 {
-    return TimeOut::msecs(timeKey(change), change.sentAt, now) < kMayArriveMs;
+    return TimeOut::msecs(timeKey(change)) < kMayArriveMs;
 }
 
 QString changeText(const OutBusinessChange &c)

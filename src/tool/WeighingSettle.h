@@ -16,8 +16,8 @@
 //
 // The time a weighing has been out is told by the steady clock from its
 // sending in this run (TimeOut), not by the wall clock, which the clerk may
-// set forward meanwhile; a weighing of an earlier run by the longer of its
-// recorded time and the steady time since this run first judged it.
+// set forward meanwhile; a weighing of an earlier run by the steady time since
+// this run first judged it.
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -85,12 +85,17 @@ void TestServerOrderJson::creationTimeAtGateway_data()
     QTest::newRow("ms as text, New York")
         << QByteArray("America/New_York") << R"({"createTime":"1765432109876"})"
         << "2025-12-11 00:48:29.876" << china;
+    // The client sent China time: given back, it is stored as the same
+    // instant in this machine's zone, and held as it stands.
     QTest::newRow("text sent, UTC") << QByteArray("UTC")
                                     << R"({"createTime":"2026-12-10 10:00:00.000"})"
-                                    << "2026-12-10 10:00:00.000" << "2026-12-10 10:00:00.000";
+                                    << "2026-12-10 02:00:00.000" << "2026-12-10 10:00:00.000";
     QTest::newRow("text in seconds, UTC")
         << QByteArray("UTC") << R"({"createTime":"2026-12-10 10:00:00"})"
-        << "2026-12-10 10:00:00" << "2026-12-10 10:00:00";
+        << "2026-12-10 02:00:00" << "2026-12-10 10:00:00";
+    QTest::newRow("text sent, China") << QByteArray("Asia/Shanghai")
+                                      << R"({"createTime":"2026-12-10 10:00:00.000"})"
+                                      << "2026-12-10 10:00:00.000" << "2026-12-10 10:00:00.000";
     // A time the clocks of New York skip: still the time the client sent.
     QTest::newRow("text in a skipped hour, New York")
         << QByteArray("America/New_York") << R"({"createTime":"2026-03-08 02:30:00.125"})"

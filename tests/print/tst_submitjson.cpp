@@ -1,6 +1,7 @@
 // The object sent for one unsubmitted order and the request bodies of a list
 // of orders: rows of order_waybill (column name -> value) against compact
 // JSON written out by hand, keys sorted, byte for byte.
+#include <ctime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +74,8 @@ private slots:
     void edgeCases();
     void batches_data();
     void batches();
+    void createTimeIsChinaTime_data();
+    void createTimeIsChinaTime();
 };
 
 void TestSubmitJson::fullObject_data()
@@ -480,3 +483,36 @@ void TestSubmitJson::batches()
 
 QTEST_GUILESS_MAIN(TestSubmitJson)
 #include "tst_submitjson.moc"
+
+void TestSubmitJson::createTimeIsChinaTime_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // this machine's
+    QTest::addColumn<QString>("stored");  // create_time, in that zone
+    QTest::addColumn<QString>("sent");    // "createTime", China time
+    QTest::newRow("China") << QByteArray("Asia/Shanghai") << "2026-12-10 10:00:00.123"
+                           << "2026-12-10 10:00:00.123";
+    QTest::newRow("UTC") << QByteArray("UTC") << "2026-12-10 02:00:00.123"
+                         << "2026-12-10 10:00:00.123";
+    QTest::newRow("UTC, in seconds, over midnight")
+        << QByteArray("UTC") << "2026-12-10 20:30:00" << "2026-12-11 04:30:00";
+    QTest::newRow("New York") << QByteArray("America/New_York") << "2026-12-09 21:00:00.000"
+                              << "2026-12-10 10:00:00.000";
+    QTest::newRow("no time") << QByteArray("UTC") << "x" << "x";
+}
+
+// The gateway reads the creation time as China time: the row's time, written
+// in this machine's zone, goes as the same instant in China time.
+void TestSubmitJson::createTimeIsChinaTime()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, stored);
+    QFETCH(QString, sent);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const QJsonObject object =
+        buildSubmitOrderJson(QVariantMap{{"create_time", stored}}, options(false, false));
+    qputenv("TZ", before);
+    tzset();
+    QCOMPARE(object.value("createTime").toString(), sent);
+}

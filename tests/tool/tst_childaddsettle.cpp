@@ -336,10 +336,12 @@ void TestChildAddSettle::anotherAccountAddsToTheMother()
 void TestChildAddSettle::clockMovedWhileTheAddIsOut_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<int>("listed"); // children the settling lists
+    // Children the settling lists: from a day before the gateway's time of
+    // the list before, whatever this computer's clock says.
+    QTest::addColumn<int>("listed");
     QTest::newRow("set forward past the bound while the add is held") << "forward" << 0;
     QTest::newRow("set back a day after the add went") << "back" << 2;
-    QTest::newRow("set back a week after the add went") << "week back" << 3;
+    QTest::newRow("set back a week after the add went") << "week back" << 2;
     QTest::newRow("a day ahead when it went, set right after") << "ahead" << 2;
 }
 

@@ -15,7 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QSqlRecord>
+
+#include <ctime>
 
 #include "TestSupport.h"
 #include "../printer/PrintRunFixture.h"
@@ -161,6 +164,9 @@ private slots:
     void addActedAfterTheSettlingQuery();
     void unsettledAddOutlivesThePage();
     void nothingNewIsFinalOnceTheAddCannotArrive();
+    void gatewaysClockBoundsTheSettling_data();
+    void gatewaysClockBoundsTheSettling();
+    void clockAheadAfterARestartEndsNoWait();
     void eachMotherIsSettledOnItsOwn();
     void addWaitSaysWhatItWaitsFor();
 
@@ -763,6 +769,108 @@ void TestChildAddUnanswered::nothingNewIsFinalOnceTheAddCannotArrive()
     waitIdle(page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 2);
     QCOMPARE(gatewayChildren(childMother(1)).size(), 2);
+}
+
+void TestChildAddUnanswered::gatewaysClockBoundsTheSettling_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // this machine's
+    QTest::addColumn<int>("offDays");     // this computer's clock against the gateway's
+    QTest::addColumn<int>("movedDays");   // set forward while the add is out
+    QTest::newRow("3 days behind") << QByteArray("Asia/Shanghai") << -3 << 0;
+    QTest::newRow("3 days ahead") << QByteArray("Asia/Shanghai") << 3 << 0;
+    QTest::newRow("2 days behind, UTC") << QByteArray("UTC") << -2 << 0;
+    QTest::newRow("2 days behind, set 3 days on while the add is out")
+        << QByteArray("Asia/Shanghai") << -2 << 3;
+}
+
+// The gateway stamps the children by its own clock: with this computer's
+// clock days behind or ahead of it (or set forward while the add is out),
+// the add whose answer is lost is settled at once by the gateway's time (the
+// Date of its answers): the child it made is found and ticked, and the child
+// the mother got two hours before the add is not taken for the add's.
+void TestChildAddUnanswered::gatewaysClockBoundsTheSettling()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, offDays);
+    QFETCH(int, movedDays);
+    const QByteArray zoneBefore = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restoreZone = qScopeGuard([&] {
+        qputenv("TZ", zoneBefore);
+        tzset();
+    });
+    QJsonObject m1 = order("M1", childMother(1), {}, 3);
+    m1["allWaybillNo"] = childMother(1) + ",KX900000001";
+    m1["parcelQuantity"] = 2;
+    seed({m1, order("C0", "KX900000001", childMother(1), 2)});
+    auto *clock = new AheadClock(offDays * 24 * 3600LL);
+    m_clock.reset(clock);
+    Clock::install(clock);
+    m_fx->gateway.setFault(kAdd, addFault("lost"));
+    connect(&m_fx->gateway, &SandboxGateway::requestReceived, this,
+            [&](const QString &, const QString &path) {
+                if (path == kAdd)
+                    clock->setSecs((offDays + movedDays) * 24 * 3600LL);
+            });
+    ChildPrintWidget page(m_fx->db());
+    page.requester()->setTimeout(kTimeoutMs);
+    page.runPrintDialog = [](PrintBillDialog *) { return int(QDialog::Rejected); };
+    DialogAnswers::queueMessageBox(0);
+    startAdd(page, "1");
+    waitIdle(page);
+
+    QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
+    const QStringList children = gatewayChildren(childMother(1));
+    QCOMPARE(children.size(), 2);
+    QCOMPARE(toolShownBoxes(), QStringList{kSettled.arg(2).arg(1)});
+    QStringList made = children;
+    made.removeAll("C0");
+    QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print where select_status = 1"),
+             made);
+    QCOMPARE(m_fx->scalar("select select_status from tb_child_print where ser_seq_id = 'C0'"), 0);
+    QVERIFY(unsettledInFile().isEmpty());
+}
+
+// An add held at the gateway, then the program killed; at the next start
+// the clock is an hour ahead and the steady clock starts anew. The add of an
+// earlier run waits its whole ten minutes on this run's steady clock: the
+// clerk's next add finds nothing yet, leaves it unknown and does not go.
+void TestChildAddUnanswered::clockAheadAfterARestartEndsNoWait()
+{
+    seed({order("M1", childMother(1))});
+    m_fx->gateway.setFault(kAdd, SandboxFault::actLate(3600 * 1000).times(1));
+    {
+        ChildPrintWidget page(m_fx->db());
+        page.requester()->setTimeout(kTimeoutMs);
+        DialogAnswers::queueMessageBox(0);
+        startAdd(page, "2");
+        waitIdle(page);
+        QCOMPARE(toolShownBoxes(), QStringList{kNotYet.arg(childMother(1))});
+    }
+    ManualSteadyClock nextRun(5000);
+    SteadyClock::install(&nextRun);
+    const auto restoreSteady = qScopeGuard([this] { SteadyClock::install(&m_steady); });
+    m_clock = std::make_unique<AheadClock>(3600);
+    Clock::install(m_clock.get());
+    ChildPrintWidget page(m_fx->db());
+    page.requester()->setTimeout(kTimeoutMs);
+    page.runPrintDialog = [](PrintBillDialog *) { return int(QDialog::Rejected); };
+    DialogAnswers::queueMessageBox(0);
+    startAdd(page, "2");
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
+    QCOMPARE(toolShownBoxes().last(), held(kNotYet.arg(childMother(1))));
+    QCOMPARE(unsettledInFile(), QStringList{childMother(1)});
+
+    // Ten minutes of this run on: nothing came, the add is given up.
+    nextRun.advanceSecs(ChildAddSettle::kMayArriveSecs + 1);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
+    QCOMPARE(toolShownBoxes().last(), held(kNothingMade.arg(0)));
+    QVERIFY(unsettledInFile().isEmpty());
 }
 
 // One add of two children to two mothers, the second unknown to the gateway

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QLocale>
 #include <QFile>
 #include <QPointer>
 #include <QSslSocket>
@@ -90,6 +92,13 @@ public:
                           + reason(response.status) + "\r\n";
         head += "Content-Type: " + response.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        // As a real server: the time it answered, by its own clock.
+        head += "Date: "
+                + QLocale::c()
+                      .toString(QDateTime::fromMSecsSinceEpoch(sandboxNowMSecs(), Qt::UTC),
+                                QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                      .toLatin1()
+                + "\r\n";
         for (const auto &h : response.headers)
             head += h.first + ": " + h.second + "\r\n";
         const bool truncate = fault && fault->truncate;
@@ -653,4 +662,9 @@ QJsonObject sandboxServedOrderOfWaybill(SandboxGateway &gateway, const QString &
             return order;
     }
     return QJsonObject();
+}
+
+qint64 sandboxNowMSecs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
 }

@@ -220,3 +220,9 @@ bool sandboxPageAndRows(const SandboxRequest &request, int *page, int *rows);
 // or a size outside 1..maxSize is refused (routes/Weighing.cpp).
 SandboxResponse sandboxListPage(const SandboxRequest &request, const QJsonArray &items,
                                 int maxSize);
+
+// The gateway's own clock, in ms since the epoch: the system's, never the
+// client's (a test moves the client's clock away from it). Every answer
+// carries it as its HTTP Date header, and the records it makes are stamped by
+// it.
+qint64 sandboxNowMSecs();

@@ -80,7 +80,8 @@ constexpr int kBeijingOffset = 8 * 3600;
 QJsonArray demoOrders()
 {
     QJsonArray orders;
-    const QDateTime now = QDateTime::currentDateTimeUtc().toOffsetFromUtc(kBeijingOffset);
+    const QDateTime now =
+        QDateTime::fromMSecsSinceEpoch(sandboxNowMSecs(), Qt::OffsetFromUTC, kBeijingOffset);
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 dayStart = QDateTime(now.date(), QTime(0, 0), Qt::OffsetFromUTC, kBeijingOffset)
                                 .toMSecsSinceEpoch();
@@ -172,7 +173,7 @@ QJsonObject motherElsewhere(SandboxGateway &gw, const QString &number)
     if (found.value(QStringLiteral("allWaybillNo")).toString().isEmpty())
         found[QStringLiteral("allWaybillNo")] = number;
     if (!found.value(QStringLiteral("createTime")).isDouble())
-        found[QStringLiteral("createTime")] = double(QDateTime::currentMSecsSinceEpoch());
+        found[QStringLiteral("createTime")] = double(sandboxNowMSecs());
     if (found.value(QStringLiteral("clientCode")).toString().isEmpty())
         found[QStringLiteral("clientCode")] = found.value(QStringLiteral("customerCode"));
     return found;
@@ -214,7 +215,7 @@ SandboxResponse addChildren(const SandboxRequest &request, SandboxGateway &gw)
         return SandboxResponse::fail(QStringLiteral("0001"), QStringLiteral("参数错误"));
     const int count = countValue.toInt();
     QJsonArray orders = gw.state(kArea).value(QStringLiteral("orders")).toArray();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = sandboxNowMSecs();
 
     QJsonArray created;
     QJsonArray failed;

@@ -160,12 +160,16 @@ bool matchesTerms(const QJsonObject &order, const TermKey &key, const QJsonArray
     return false;
 }
 
-// Milliseconds of a time range bound "yyyy-MM-dd hh:mm:ss" (local time); -1 when none.
+// Milliseconds of a time range bound "yyyy-MM-dd hh:mm:ss" (Beijing time,
+// whatever the gateway process's zone); -1 when none.
 qint64 rangeBound(const QJsonObject &body, const QString &key)
 {
-    const QDateTime t =
-        QDateTime::fromString(body.value(key).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return t.isValid() ? t.toMSecsSinceEpoch() : -1;
+    const QString text = body.value(key).toString();
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("hh:mm:ss"));
+    if (text.size() != 19 || !date.isValid() || !time.isValid())
+        return -1;
+    return QDateTime(date, time, Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch();
 }
 
 bool inRange(const QJsonObject &order, const QString &field, qint64 from, qint64 to)
