@@ -40,6 +40,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
 #include "monitor/MonitorSearchWidget.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -364,7 +365,10 @@ void QKXDataReview::initModel()
 
 void QKXDataReview::limitDateRange()
 {
-    const QDateTime now = Clock::now();
+    // The range is sent as the gateway reads it, China time: the edits show
+    // China's wall time (the stored weighing times are China time too).
+    const QDateTime china = ChinaTime::now();
+    const QDateTime now(china.date(), china.time());
     const QDateTime endOfToday(now.date(), QTime(23, 59, 59));
     for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
         const QSignalBlocker block(edit);
