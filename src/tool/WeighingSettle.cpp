@@ -37,10 +37,10 @@ QString timeKey(const OutBusinessChange &c)
 
 constexpr qint64 kMayArriveMs = qint64(WeighingSettle::kMayArriveSecs) * 1000;
 
-// Sets the reason of the waybills' records (of those still unsubmitted when
-// onlyUnsubmitted), in one transaction.
+// Sets the reason of the waybills' records (of those that have not
+// succeeded when notSucceeded), in one transaction.
 bool setReasons(DatabaseOperator *db, const QStringList &waybills, const QString &reason,
-                bool onlyUnsubmitted)
+                bool notSucceeded)
 {
     if (waybills.isEmpty())
         return true;
@@ -50,7 +50,7 @@ bool setReasons(DatabaseOperator *db, const QStringList &waybills, const QString
         if (!q.prepare(
                 QStringLiteral("update tb_weight_data_review set operation_msg = ? where "
                                "waybill_no = ?")
-                + (onlyUnsubmitted ? QStringLiteral(" and submit_status = '2'") : QString())))
+                + (notSucceeded ? QStringLiteral(" and submit_status <> '1'") : QString())))
             return false;
         for (const QString &w : waybills) {
             q.bindValue(0, reason);
