@@ -134,14 +134,17 @@ QVariant QKXWeightReviewSqlQueryModel::data(const QModelIndex &index, int role) 
 // ---------------------------------------------------------------------------
 // Page
 
-QKXDataReview::QKXDataReview(DatabaseOperator *db, QWidget *parent) : QWidget(parent), m_db(db)
+QKXDataReview::QKXDataReview(DatabaseOperator *db, QWidget *parent, bool settleOnOpening)
+    : QWidget(parent), m_db(db)
 {
     setupUi();
     initModel();
     limitDateRange();
     // Weighings sent without an answer, by this page or another, in this
-    // session or an earlier one: asked for before anything else.
-    m_settler->settle();
+    // session or an earlier one: asked for before anything else (unless the
+    // weighing tool asks once for its pages).
+    if (settleOnOpening)
+        m_settler->settle();
 }
 
 QKXDataReview::~QKXDataReview()
