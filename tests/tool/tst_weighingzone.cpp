@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <ctime>
 
@@ -199,6 +200,8 @@ private slots:
         review.resize(1400, 700);
         review.show();
         QVERIFY(QTest::qWaitForWindowExposed(&review));
+        // The picture shows the weighing time.
+        child<QTableView>(&review, "reviewTable")->scrollTo(review.model()->index(0, 19));
         saveToolPicture(&review, QStringLiteral("weighing_zone_")
                                      + QString::fromLatin1(zone).replace('/', '_'));
     }
