@@ -416,6 +416,8 @@ public:
     bool saveWeightReview(const QStringList &values);
     // row: a whole row of tb_weight_data_review (24 values, seq_id at 1).
     bool updateWeightReview(const QList<QVariant> &row);
+    // values: the 22 values of saveWeightReview, written into the waybill's
+    // rows; an empty server id (values[0]) leaves theirs.
     bool updateWeightReviewByWaybill(const QStringList &values);
     bool deleteWeightReview(const QString &seqId);
     // Which ticked records the data-review page lists, by submit_status

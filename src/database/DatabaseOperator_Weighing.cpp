@@ -199,13 +199,17 @@ bool DatabaseOperator::updateWeightReview(const QList<QVariant> &row)
 
 bool DatabaseOperator::updateWeightReviewByWaybill(const QStringList &values)
 {
-    QVariantList bound = textValues(values, 1, 21);
+    // The gateway's id of the record is kept (one without an id keeps the
+    // row's): the next submission of the waybill tells its own record from
+    // this one by it.
+    QVariantList bound{quotedText(values, 0)};
+    bound << textValues(values, 1, 21);
     bound << quotedText(values, 3);
-    const bool ok = runStatement(
-        UserFile,
-        QStringLiteral("update tb_weight_data_review set ") + kReviewColumns
-            + QStringLiteral(" where waybill_no = ?;"),
-        bound, false);
+    const bool ok = runStatement(UserFile,
+                                 QStringLiteral("update tb_weight_data_review set ser_seq_id = "
+                                                "coalesce(nullif(?, ''), ser_seq_id),")
+                                     + kReviewColumns + QStringLiteral(" where waybill_no = ?;"),
+                                 bound, false);
     if (!ok)
         logWriteFailure();
     return ok;

@@ -53,7 +53,9 @@ void QKXWeightConfirm::setupUi(DatabaseOperator *db)
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("weighingStack"));
     m_action = new QKXWeightAction(db, this);
-    m_review = new QKXDataReview(db, this);
+    // Opening the tool asks the gateway once about the weighings out:
+    // 称重操作 does, 数据审核 shows what it stored when it is chosen.
+    m_review = new QKXDataReview(db, this, false);
     m_business = new QKXWeightBussiness(db, this);
     m_stack->addWidget(m_action);
     m_stack->addWidget(m_review);

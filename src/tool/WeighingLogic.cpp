@@ -13,6 +13,8 @@
 
 #include "communication/GatewayReply.h"
 #include "database/DatabaseOperator.h"
+#include "platform/ChinaTime.h"
+#include "platform/Clock.h"
 
 namespace Weighing {
 
@@ -184,7 +186,7 @@ QStringList reviewValues(const Input &input)
             QString::number(input.weighWay)};
 }
 
-QString localTimeFromMs(const QJsonValue &value)
+qint64 gatewayMs(const QJsonValue &value)
 {
     qint64 ms = 0;
     if (value.isDouble()) {
@@ -195,7 +197,17 @@ QString localTimeFromMs(const QJsonValue &value)
         if (ok)
             ms = parsed;
     }
-    return QDateTime::fromSecsSinceEpoch(ms / 1000).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return ms;
+}
+
+QString chinaTimeFromMs(const QJsonValue &value)
+{
+    return ChinaTime::textOfMSecs(gatewayMs(value) / 1000 * 1000);
+}
+
+QString weighingTimeNow()
+{
+    return ChinaTime::text(Clock::now());
 }
 
 QStringList replyValues(const QJsonObject &e, bool fromSucceeded)
@@ -212,7 +224,7 @@ QStringList replyValues(const QJsonObject &e, bool fromSucceeded)
             replyText(e, QStringLiteral("custCode")),
             replyText(e, QStringLiteral("sourceZoneCode")),
             replyText(e, QStringLiteral("employee")),
-            localTimeFromMs(
+            chinaTimeFromMs(
                 e.value(fromSucceeded ? QStringLiteral("opDate") : QStringLiteral("inputOpDate"))),
             integerText(e, "parcelQuantity"),
             replyText(e, QStringLiteral("actualWeight")),
@@ -222,7 +234,7 @@ QStringList replyValues(const QJsonObject &e, bool fromSucceeded)
             twoDecimals(e.value(QStringLiteral("cargoWidth"))),
             twoDecimals(e.value(QStringLiteral("cargoHeight"))),
             twoDecimals(e.value(QStringLiteral("cargoVolume"))),
-            localTimeFromMs(e.value(QStringLiteral("clientOpDate"))),
+            chinaTimeFromMs(e.value(QStringLiteral("clientOpDate"))),
             replyText(e, QStringLiteral("payMethod")),
             replyText(e, QStringLiteral("expressType")),
             integerText(e, "weightType")};

@@ -67,7 +67,7 @@ struct Input
     QString height;
     QString volume;
     QString expressType; // prd_id as text; empty for "----"
-    QString inputTime;   // "yyyy-MM-dd hh:mm:ss"
+    QString inputTime;   // "yyyy-MM-dd hh:mm:ss", China time as the gateway reads it
 };
 
 // The weighing object of the request (every value a JSON string).
@@ -77,9 +77,15 @@ QByteArray requestBody(const Input &input);
 // The 22 values stored for review (state "2").
 QStringList reviewValues(const Input &input);
 
-// Milliseconds since 1970 (a number or a numeric text) as local
-// "yyyy-MM-dd hh:mm:ss"; anything else as second 0 of 1970.
-QString localTimeFromMs(const QJsonValue &value);
+// A time of the gateway's: milliseconds since 1970 (a number or a numeric
+// text); anything else is 0 (second 0 of 1970).
+qint64 gatewayMs(const QJsonValue &value);
+// That time as China time "yyyy-MM-dd hh:mm:ss" (whole seconds), the way
+// the gateway reads the weighing times it is sent, whatever this machine's
+// zone: the stored times are the texts the gateway is sent and sends back.
+QString chinaTimeFromMs(const QJsonValue &value);
+// The weighing time the client sends: now, as China time.
+QString weighingTimeNow();
 // The 22 values of one reply element; submit_time from "opDate" for an
 // element of "succWeight", from "inputOpDate" for one of "failWeight".
 QStringList replyValues(const QJsonObject &element, bool fromSucceeded);

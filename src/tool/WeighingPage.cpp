@@ -39,7 +39,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
 #include "platform/AppPaths.h"
-#include "platform/Clock.h"
+#include "platform/ChinaTime.h"
 
 namespace {
 
@@ -348,8 +348,9 @@ void QKXWeightAction::setupUi()
 void QKXWeightAction::init()
 {
     // Submitted records weighed before today go; those kept for review stay.
-    const QString today =
-        Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    // Their times are China time, and so is the day compared.
+    const QString today = ChinaTime::now().date().toString(QStringLiteral("yyyy-MM-dd"))
+                          + QStringLiteral(" 00:00:00");
     m_db->exec(QStringLiteral("delete from tb_weight_data_review where (submit_status = 0 or "
                               "submit_status = 1) and (weight_time between '2000-01-01 00:00:00' "
                               "and ?);"),
@@ -809,7 +810,7 @@ Weighing::Input QKXWeightAction::currentInput() const
     in.height = m_heightEdit->text();
     in.volume = m_volumeEdit->text();
     in.expressType = expressTypeData();
-    in.inputTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    in.inputTime = Weighing::weighingTimeNow();
     return in;
 }
 

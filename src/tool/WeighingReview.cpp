@@ -40,6 +40,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
 #include "monitor/MonitorSearchWidget.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -133,14 +134,17 @@ QVariant QKXWeightReviewSqlQueryModel::data(const QModelIndex &index, int role) 
 // ---------------------------------------------------------------------------
 // Page
 
-QKXDataReview::QKXDataReview(DatabaseOperator *db, QWidget *parent) : QWidget(parent), m_db(db)
+QKXDataReview::QKXDataReview(DatabaseOperator *db, QWidget *parent, bool settleOnOpening)
+    : QWidget(parent), m_db(db)
 {
     setupUi();
     initModel();
     limitDateRange();
     // Weighings sent without an answer, by this page or another, in this
-    // session or an earlier one: asked for before anything else.
-    m_settler->settle();
+    // session or an earlier one: asked for before anything else (unless the
+    // weighing tool asks once for its pages).
+    if (settleOnOpening)
+        m_settler->settle();
 }
 
 QKXDataReview::~QKXDataReview()
@@ -364,7 +368,10 @@ void QKXDataReview::initModel()
 
 void QKXDataReview::limitDateRange()
 {
-    const QDateTime now = Clock::now();
+    // The range is sent as the gateway reads it, China time: the edits show
+    // China's wall time (the stored weighing times are China time too).
+    const QDateTime china = ChinaTime::now();
+    const QDateTime now(china.date(), china.time());
     const QDateTime endOfToday(now.date(), QTime(23, 59, 59));
     for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
         const QSignalBlocker block(edit);

@@ -50,7 +50,10 @@ public:
     static constexpr int kPageSize = 50;
     enum RequestKind { QueryKind = 0, SubmitKind = 1, SearchKind = 2 };
 
-    explicit QKXDataReview(DatabaseOperator *db, QWidget *parent = nullptr);
+    // settleOnOpening: the weighings out are asked of the gateway now (the
+    // weighing tool asks once for its pages, through 称重操作).
+    explicit QKXDataReview(DatabaseOperator *db, QWidget *parent = nullptr,
+                           bool settleOnOpening = true);
     ~QKXDataReview() override;
 
     // Refills the configuration filter and reloads the list (the frame's 数据审核).

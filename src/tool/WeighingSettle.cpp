@@ -13,6 +13,7 @@
 #include "communication/HttpThread.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "platform/SteadyClock.h"
 
@@ -36,10 +37,10 @@ QString timeKey(const OutBusinessChange &c)
 
 constexpr qint64 kMayArriveMs = qint64(WeighingSettle::kMayArriveSecs) * 1000;
 
-// Sets the reason of the waybills' records (of those still unsubmitted when
-// onlyUnsubmitted), in one transaction.
+// Sets the reason of the waybills' records (of those that have not
+// succeeded when notSucceeded), in one transaction.
 bool setReasons(DatabaseOperator *db, const QStringList &waybills, const QString &reason,
-                bool onlyUnsubmitted)
+                bool notSucceeded)
 {
     if (waybills.isEmpty())
         return true;
@@ -49,7 +50,7 @@ bool setReasons(DatabaseOperator *db, const QStringList &waybills, const QString
         if (!q.prepare(
                 QStringLiteral("update tb_weight_data_review set operation_msg = ? where "
                                "waybill_no = ?")
-                + (onlyUnsubmitted ? QStringLiteral(" and submit_status = '2'") : QString())))
+                + (notSucceeded ? QStringLiteral(" and submit_status <> '1'") : QString())))
             return false;
         for (const QString &w : waybills) {
             q.bindValue(0, reason);
@@ -85,13 +86,17 @@ bool mayStillArrive(const OutWeighing &weighing, const QDateTime & /*now*/)
 bool isRecordOf(const QJsonObject &record, const OutWeighing &weighing)
 {
     // The record the waybill had before is not this weighing's, even with
-    // the same time (a failed weighing submitted again unchanged).
+    // the same time (a failed weighing submitted again, edited or not).
     const QString id = replyText(record, QStringLiteral("seqId"));
-    return replyText(record, QStringLiteral("waybillNo")) == weighing.waybill
-           && !weighing.weightTime.isEmpty()
-           && (weighing.beforeId.isEmpty() || id != weighing.beforeId)
-           && Weighing::localTimeFromMs(record.value(QStringLiteral("clientOpDate")))
-                  == weighing.weightTime;
+    if (replyText(record, QStringLiteral("waybillNo")) != weighing.waybill
+        || (!weighing.beforeId.isEmpty() && id == weighing.beforeId))
+        return false;
+    // The gateway read the time sent as China time and gives back that
+    // instant: the same second, whatever this machine's zone.
+    const QDateTime sent = ChinaTime::parse(weighing.weightTime);
+    return sent.isValid()
+           && Weighing::gatewayMs(record.value(QStringLiteral("clientOpDate"))) / 1000
+                  == sent.toMSecsSinceEpoch() / 1000;
 }
 
 Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const QJsonArray &records,

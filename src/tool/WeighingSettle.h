@@ -79,7 +79,8 @@ QString submittingText();
 QString askingText();
 QString pendingText();
 QString notHeldText();
-// Sets the reason of the waybills' unsubmitted records (of every record:
+// Sets the reason of the waybills' records that have not succeeded: those
+// never submitted, and failed ones submitted again (of every record:
 // setReasonAll).
 bool setReason(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
 bool setReasonAll(DatabaseOperator *db, const QStringList &waybills, const QString &reason);

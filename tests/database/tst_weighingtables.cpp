@@ -176,13 +176,20 @@ void TestWeighingTables::updatingWeighings()
                   "tb_weight_data_review where seq_id = " + row[1].toString()),
              QStringList{"改'过|0|KX1-new|9.9|manual|srv-KX1"});
 
-    // By waybill number; ser_seq_id stays.
+    // By waybill number: the gateway's id of the record is kept, and an
+    // answer without one leaves the row's.
     QStringList values = review("KX2", "1", "4.4");
-    values[0] = QStringLiteral("not written");
+    values[0] = QStringLiteral("srv-KX2-again");
     QVERIFY(f->db->updateWeightReviewByWaybill(values));
     QCOMPARE(rows("select actual_weight || '|' || submit_status || '|' || ser_seq_id from "
                   "tb_weight_data_review where waybill_no = 'KX2'"),
-             QStringList{"4.4|1|srv-KX2"});
+             QStringList{"4.4|1|srv-KX2-again"});
+    values[0].clear();
+    values[11] = QStringLiteral("4.5");
+    QVERIFY(f->db->updateWeightReviewByWaybill(values));
+    QCOMPARE(rows("select actual_weight || '|' || submit_status || '|' || ser_seq_id from "
+                  "tb_weight_data_review where waybill_no = 'KX2'"),
+             QStringList{"4.5|1|srv-KX2-again"});
 
     QVERIFY(f->db->deleteWeightReview(row[1].toString()));
     QCOMPARE(rows("select waybill_no from tb_weight_data_review"), QStringList{"KX2"});

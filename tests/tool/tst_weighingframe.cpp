@@ -8,12 +8,19 @@
 
 #include "common/widgets/PageJumper.h"
 #include "database/DatabaseOperator.h"
+#include "database/WeighingsOut.h"
+#include "platform/ChinaTime.h"
+#include "platform/Clock.h"
+#include "platform/DialogAnswers.h"
 #include "support/WeighingFixture.h"
 #include "tool/ToolPageFactory.h"
 #include "tool/WeighingBusiness.h"
 #include "tool/WeighingConfirm.h"
 #include "tool/WeighingPage.h"
 #include "tool/WeighingReview.h"
+#include "tool/WeighingSettle.h"
+
+using namespace WeighingTest;
 
 namespace {
 
@@ -50,6 +57,29 @@ private slots:
     {
         m_frame.reset();
         m_f.reset();
+    }
+
+    // Opening the tool with a weighing out asks the gateway about it once,
+    // and tells the clerk once, whichever page is chosen after.
+    void openingSettlesOnce()
+    {
+        m_frame.reset();
+        QVERIFY(WeighingsOut::mark(
+            m_f->database()->userDatabase(),
+            {{"KX1000000030", ChinaTime::text(Clock::now()), "", Clock::now()}}));
+        DialogAnswers::setScripted(true);
+        answerBoxes(2);
+        m_frame.reset(new QKXWeightConfirm(m_f->database()));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_frame->actionPage()->settler()->isBusy()
+                                     && !m_frame->reviewPage()->settler()->isBusy(),
+                                 20000);
+        pressItem(m_frame->tree(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f20/1/100"), 1);
+        WeighingSettle::Outcome unknown;
+        unknown.pending = QStringList{"KX1000000030"};
+        QCOMPARE(shownBoxes(),
+                 QStringList{QStringLiteral("提示|") + WeighingSettle::outcomeText(unknown)});
     }
 
     void builtWithThreePages()

@@ -184,9 +184,10 @@ private slots:
         QVERIFY(!first.contains("port"));
         QVERIFY(!first.contains("isVolumnWeight"));
         QCOMPARE(first.value("parcelQuantity").toString(), QStringLiteral("1"));
-        // Every reply element updates its waybill's row; the server id stays.
+        // Every reply element updates its waybill's row, with the id of the
+        // gateway's record.
         QTRY_COMPARE(m_f->records("submit_status").count("1"), 45);
-        QCOMPARE(m_f->records("ser_seq_id").first(), QStringLiteral("90001"));
+        QCOMPARE(m_f->records("ser_seq_id").first(), QStringLiteral("5001"));
         QCOMPARE(page()->requestKind(), int(QKXDataReview::SubmitKind));
     }
 

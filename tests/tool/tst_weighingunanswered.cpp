@@ -26,6 +26,7 @@
 #include "support/WeighingFixture.h"
 #include "tool/WeighingBusiness.h"
 #include "tool/WeighingPage.h"
+#include "tool/WeighingRecordEdit.h"
 #include "tool/WeighingReview.h"
 #include "tool/WeighingSettle.h"
 
@@ -704,6 +705,66 @@ private slots:
         QVERIFY(WeighingSettle::isRecordOf(again, w));
         again["clientOpDate"] = earlier.value("clientOpDate").toDouble() + 1000;
         QVERIFY(!WeighingSettle::isRecordOf(again, w));
+    }
+
+    // A record the gateway refused (its answer to 数据审核's 提交), mended in
+    // 编辑 and sent again with 保存并提交, the gateway taking it only after the
+    // client gave up and after the settling search: the refused record (the
+    // same waybill and weighing time) is not its answer. The row keeps the
+    // clerk's card and stays unknown, marked; once the gateway has taken it
+    // the next search settles it as the success it is, sent once.
+    void resubmissionAnsweredLateIsNotTheRefusedRecord()
+    {
+        m_f->addRecords(1, "2");
+        QVERIFY(db()->exec("update tb_weight_data_review set ser_seq_id = '', "
+                           "customer_code = '755123', select_status = 1"));
+        QKXDataReview review(db());
+        review.settler()->thread()->setTimeout(kTimeoutMs);
+        review.requestThread()->setTimeout(kTimeoutMs);
+        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.requestThread()->isRunning() && !inProgress(), 20000);
+        QCOMPARE(m_f->records("waybill_no,submit_status,customer_code,operation_msg"),
+                 QStringList{QStringLiteral("KX0000000001|0|755123|月结卡号不正确")});
+        QVERIFY(marks().isEmpty());
+
+        m_f->gateway().setFault(kSubmit, SandboxFault::actLate(kTimeoutMs + 3000).times(1));
+        ModalSteps steps;
+        steps.add([](QWidget *w) {
+            auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
+            QVERIFY(dialog);
+            dialog->cardEdit->setText(QStringLiteral("7551234567"));
+            QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
+        });
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(&review, "editButton"), Qt::LeftButton);
+        QCOMPARE(steps.remaining(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->gateway().requestCount(kSearch) == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.requestThread()->isRunning() && !review.settler()->isBusy()
+                                     && !inProgress(),
+                                 20000);
+        WeighingSettle::Outcome unknown;
+        unknown.pending = QStringList{"KX0000000001"};
+        QCOMPARE(shownBoxes(), QStringList{box(WeighingSettle::outcomeText(unknown))});
+        QCOMPARE(m_f->records("waybill_no,submit_status,customer_code,operation_msg"),
+                 QStringList{"KX0000000001|0|7551234567|" + WeighingSettle::pendingText()});
+        QCOMPARE(marks(), QStringList{"KX0000000001"});
+
+        // The gateway takes it now; 提交 asks instead of sending, and finds it.
+        const auto taken = [this] {
+            const QJsonArray held = m_f->account().value("weighings").toArray();
+            return held.size() == 1 && held.first().toObject().value("opResult").toInt() == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(taken(), 20000);
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy() && marks().isEmpty(), 20000);
+        WeighingSettle::Outcome found;
+        found.held = {{"KX0000000001", true}};
+        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(found)));
+        QCOMPARE(m_f->records("waybill_no,submit_status,customer_code,operation_msg"),
+                 QStringList{QStringLiteral("KX0000000001|1|7551234567|")});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 2);
     }
 
     // 数据审核's own lists (a query or a number search) settle a weighing out

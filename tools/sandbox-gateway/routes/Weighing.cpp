@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace {
 
@@ -212,13 +211,16 @@ SandboxResponse deleteItems(const SandboxRequest &request, SandboxGateway &gw, c
 
 // ---- weighings ----
 
+// A text the client sent, read as China time whatever this process's zone
+// (date and time apart: a wall time this zone skips is still China's).
 qint64 shanghaiMs(const QString &text)
 {
-    QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!t.isValid())
+    const QString t = text.trimmed();
+    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(t.mid(11), QStringLiteral("hh:mm:ss"));
+    if (t.size() != 19 || t.at(10) != QLatin1Char(' ') || !date.isValid() || !time.isValid())
         return 0;
-    t.setTimeZone(QTimeZone(QByteArrayLiteral("Asia/Shanghai")));
-    return t.toMSecsSinceEpoch();
+    return QDateTime(date, time, Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch();
 }
 
 double numberOf(const QJsonObject &o, const char *key)

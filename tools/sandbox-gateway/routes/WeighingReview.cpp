@@ -22,7 +22,6 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QSet>
-#include <QTimeZone>
 
 namespace {
 
@@ -34,13 +33,16 @@ QString userOf(const SandboxRequest &request, SandboxGateway &gw)
     return gw.userOfToken(QString::fromUtf8(request.header("token")));
 }
 
+// A text the client sent, read as China time whatever this process's zone
+// (date and time apart: a wall time this zone skips is still China's).
 qint64 shanghaiMs(const QString &text)
 {
-    QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!t.isValid())
+    const QString t = text.trimmed();
+    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(t.mid(11), QStringLiteral("hh:mm:ss"));
+    if (t.size() != 19 || t.at(10) != QLatin1Char(' ') || !date.isValid() || !time.isValid())
         return -1;
-    t.setTimeZone(QTimeZone(QByteArrayLiteral("Asia/Shanghai")));
-    return t.toMSecsSinceEpoch();
+    return QDateTime(date, time, Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch();
 }
 
 // A millisecond count sent as a number or as a numeric text.
