@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
@@ -87,6 +88,7 @@ class TestPrintJobRefusal : public QObject
     QString m_cupsWhy = QStringLiteral("not started");
     std::unique_ptr<PrintRunFixture> fx;
     QString m_mounted;
+    std::function<void()> m_restoreTmp;
 
 private slots:
     void initTestCase()
@@ -109,6 +111,9 @@ private slots:
         if (!m_mounted.isEmpty())
             ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
         m_mounted.clear();
+        if (m_restoreTmp)
+            m_restoreTmp();
+        m_restoreTmp = nullptr;
         fx.reset();
         DialogAnswers::clear();
     }
@@ -132,8 +137,17 @@ void TestPrintJobRefusal::fullJobFolder()
     CPrinter::setAcceptCheck({});
     PrinterCatalogue::install({});
 
+    // The folder as the start leaves it: the process's folder for temporary files.
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    QVERIFY(PrintJobFolder::prepare(fx->data.app.path()));
     const QString folder = PrintJobFolder::current();
-    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(folder, QDir(PrintJobFolder::path(fx->data.app.path())).absolutePath());
+    m_restoreTmp = [tmpBefore] {
+        if (tmpBefore.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpBefore);
+    };
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
                 "size=256k,mode=0700")
         != 0)
@@ -160,11 +174,11 @@ void TestPrintJobRefusal::fullJobFolder()
     DialogAnswers::queueMessageBox(0);
     dialog->onPrintClicked();
 
-    QCOMPARE(dialog->notTakenWaybills(), numbers);
-    QCOMPARE(dialog->counters.mainPrinted, 0);
     QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), 0);
     QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 0);
     QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
+    QCOMPARE(dialog->counters.mainPrinted, 0);
+    QCOMPARE(dialog->notTakenWaybills(), numbers);
     const QStringList boxes = boxTexts();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().contains(DatabaseOperator::diskFullText()), qPrintable(boxes.first()));
