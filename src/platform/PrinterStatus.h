@@ -86,9 +86,9 @@ struct SpoolerJobInfo
 {
     enum class State { Unknown, Pending, Held, Processing, Stopped, Canceled, Aborted, Completed };
     State state = State::Unknown;
-    qint64 kOctets = -1;  // job-k-octets: the document as received, in KiB rounded up; -1 unknown
-    QStringList reasons;  // job-state-reasons
-    QString message;      // job-printer-state-message
+    qint64 kOctets = -1; // job-k-octets: the document as received, in KiB rounded up; -1 unknown
+    QStringList reasons; // job-state-reasons
+    QString message;     // job-printer-state-message
 };
 
 // The printer record the checks read.

@@ -113,10 +113,9 @@ bool FakePrinterStatus::submitJob(const QString &printerName, const QString &tit
         *error = QStringLiteral("cannot read the job file: ") + file.errorString();
         return false;
     }
-    const int count = int(std::count_if(m_submitted.cbegin(), m_submitted.cend(),
-                                         [&](const SubmittedJob &job) {
-                                             return job.printerName == printerName;
-                                         }));
+    const int count =
+        int(std::count_if(m_submitted.cbegin(), m_submitted.cend(),
+                          [&](const SubmittedJob &job) { return job.printerName == printerName; }));
     const QList<JobOutcome> outcomes = m_jobOutcomes.value(printerName);
     const JobOutcome outcome =
         outcomes.isEmpty() ? JobOutcome() : outcomes.at(qMin(count, outcomes.size() - 1));

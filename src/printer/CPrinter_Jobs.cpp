@@ -15,8 +15,8 @@
 #include <QPrinter>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -164,7 +164,7 @@ QString CPrinter::jobInfoFailure(const SpoolerJobInfo &info)
         return tr("打印机未收到打印内容（%1）。").arg(reasonsText(info));
     static const char *const refusedDocument[] = {
         "document-format-error", "document-unprintable-error", "document-access-error",
-        "job-data-insufficient", "submission-interrupted",      "unsupported-document-format"};
+        "job-data-insufficient", "submission-interrupted",     "unsupported-document-format"};
     for (const char *reason : refusedDocument) {
         if (info.reasons.contains(QLatin1String(reason)))
             return tr("打印机未能处理打印内容（%1）。").arg(reasonsText(info));

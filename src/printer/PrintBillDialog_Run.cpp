@@ -360,8 +360,8 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     int refusedAt = -1; // the index of the label whose booking was refused
     const int lastLabel = labels.size() - 1;
     QSet<QString> outNumbers; // the orders whose label came out
-    const auto book = [database, tableName, &refusedAt, &bookedLabel, lastLabel, &outNumbers](
-                          const QString &number, int seqId) {
+    const auto book = [database, tableName, &refusedAt, &bookedLabel, lastLabel,
+                       &outNumbers](const QString &number, int seqId) {
         outNumbers.insert(number);
         if (refusedAt < 0
             && (seqId >= 0 ? printrun::recordPrintedRow(database, tableName, seqId)

@@ -21,8 +21,8 @@
 #include <QTest>
 
 #include <cerrno>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -40,10 +40,11 @@ QString &mountWhy()
 void ownMountNamespace()
 {
     if (::unshare(CLONE_NEWNS) != 0)
-        mountWhy() = QStringLiteral("unshare(CLONE_NEWNS): ") + QString::fromLocal8Bit(strerror(errno));
+        mountWhy() =
+            QStringLiteral("unshare(CLONE_NEWNS): ") + QString::fromLocal8Bit(strerror(errno));
     else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        mountWhy() = QStringLiteral("mount --make-rprivate /: ")
-                     + QString::fromLocal8Bit(strerror(errno));
+        mountWhy() =
+            QStringLiteral("mount --make-rprivate /: ") + QString::fromLocal8Bit(strerror(errno));
     else
         mountWhy().clear();
 }
@@ -59,10 +60,9 @@ QStringList boxTexts()
 // Every job the scheduler holds for the queue, finished or not.
 int queueJobs(const QString &queue)
 {
-    const QString out = QString::fromLocal8Bit(
-        BarcodeTools::run(QStringLiteral("/usr/bin/lpstat"), {QStringLiteral("-W"),
-                                                              QStringLiteral("all"),
-                                                              QStringLiteral("-o"), queue}));
+    const QString out = QString::fromLocal8Bit(BarcodeTools::run(
+        QStringLiteral("/usr/bin/lpstat"),
+        {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue}));
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
 }
 
@@ -148,8 +148,7 @@ void TestPrintJobRefusal::fullJobFolder()
         else
             qputenv("TMPDIR", tmpBefore);
     };
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
-                "size=256k,mode=0700")
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k,mode=0700")
         != 0)
         QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ")
                          + QString::fromLocal8Bit(strerror(errno))));
@@ -282,8 +281,8 @@ void TestPrintJobRefusal::schedulerRefusesAnEmptyDocument()
     const QString empty = fx->data.app.write(QStringLiteral("empty.pdf"), QByteArray());
     int jobId = -1;
     QString error;
-    QVERIFY(!queue.submitJob(QStringLiteral("nqp_jobs"), QStringLiteral("empty"), empty, {},
-                             &jobId, &error));
+    QVERIFY(!queue.submitJob(QStringLiteral("nqp_jobs"), QStringLiteral("empty"), empty, {}, &jobId,
+                             &error));
     QVERIFY2(error.contains(QStringLiteral("Send-Document")), qPrintable(error));
 
     const QString whole = fx->data.app.file(QStringLiteral("whole.pdf"));
