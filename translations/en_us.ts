@@ -1012,6 +1012,38 @@
         <source>打印机正忙，请稍后再试！</source>
         <translation>The printer is busy. Try again later!</translation>
     </message>
+    <message>
+        <source>打印任务被打印系统中止（%1）。</source>
+        <translation>The print system aborted the print job (%1).</translation>
+    </message>
+    <message>
+        <source>打印任务已被取消（%1）。</source>
+        <translation>The print job was canceled (%1).</translation>
+    </message>
+    <message>
+        <source>打印机未收到打印内容（%1）。</source>
+        <translation>The printer received nothing to print (%1).</translation>
+    </message>
+    <message>
+        <source>打印机未能处理打印内容（%1）。</source>
+        <translation>The printer could not process the document (%1).</translation>
+    </message>
+    <message>
+        <source>打印文件生成不完整。</source>
+        <translation>The print file was not created completely.</translation>
+    </message>
+    <message>
+        <source>打印文件无法写入：</source>
+        <translation>The print file could not be written: </translation>
+    </message>
+    <message>
+        <source>打印文件无法写入（%1）。</source>
+        <translation>The print file could not be written (%1).</translation>
+    </message>
+    <message>
+        <source>打印机未接收打印任务（%1）。</source>
+        <translation>The printer did not accept the print job (%1).</translation>
+    </message>
 </context>
 <context>
     <name>ChildPrintWidget</name>
@@ -10298,6 +10330,12 @@ The surcharge is confirmed only at delivery.</translation>
     <message>
         <source>以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
         <translation>The following %1 label(s) were printed but could not be recorded as printed: %2. They will not be recorded after you exit: the list still shows them as unprinted and their print counts will not be uploaded. Do not print them again.</translation>
+    </message>
+    <message>
+        <source>打印已停止：%1
+以下%2条订单未打印，仍为未打印状态，处理后可重新打印：%3</source>
+        <translation>Printing stopped: %1
+The following %2 order(s) were not printed and remain unprinted; print them again once the problem is fixed: %3</translation>
     </message>
 </context>
 <context>

@@ -1012,6 +1012,38 @@
         <source>打印作业重新启动！</source>
         <translation>列印作業重新啟動！</translation>
     </message>
+    <message>
+        <source>打印任务被打印系统中止（%1）。</source>
+        <translation>列印任務被列印系統中止（%1）。</translation>
+    </message>
+    <message>
+        <source>打印任务已被取消（%1）。</source>
+        <translation>列印任務已被取消（%1）。</translation>
+    </message>
+    <message>
+        <source>打印机未收到打印内容（%1）。</source>
+        <translation>印表機未收到列印內容（%1）。</translation>
+    </message>
+    <message>
+        <source>打印机未能处理打印内容（%1）。</source>
+        <translation>印表機未能處理列印內容（%1）。</translation>
+    </message>
+    <message>
+        <source>打印文件生成不完整。</source>
+        <translation>列印檔案生成不完整。</translation>
+    </message>
+    <message>
+        <source>打印文件无法写入：</source>
+        <translation>列印檔案無法寫入：</translation>
+    </message>
+    <message>
+        <source>打印文件无法写入（%1）。</source>
+        <translation>列印檔案無法寫入（%1）。</translation>
+    </message>
+    <message>
+        <source>打印机未接收打印任务（%1）。</source>
+        <translation>印表機未接收列印任務（%1）。</translation>
+    </message>
 </context>
 <context>
     <name>ChildPrintWidget</name>
@@ -10298,6 +10330,12 @@
     <message>
         <source>以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
         <translation>以下%1張面單已列印，但未能記為已列印：%2。結束後不會再補記，列表中仍顯示為未列印，列印次數也不會上傳；請勿重複列印。</translation>
+    </message>
+    <message>
+        <source>打印已停止：%1
+以下%2条订单未打印，仍为未打印状态，处理后可重新打印：%3</source>
+        <translation>列印已停止：%1
+以下%2筆訂單未列印，仍為未列印狀態，處理後可重新列印：%3</translation>
     </message>
 </context>
 <context>

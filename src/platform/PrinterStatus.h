@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QtGlobal>
 
 // What the printing code asks of the print queue: open a printer by name,
 // read its status word and attributes, read the status words of its first
-// jobs, close it. The answers use the status bits below, so the printer
-// checks test one set of values whatever system answers them.
+// jobs, close it; hand it a print job and ask what became of it. The
+// answers use the status bits below, so the printer checks test one set of
+// values whatever system answers them.
 //
 // The default implementation asks the CUPS scheduler (CUPS_SERVER or the
 // client configuration decide which one). Tests install a FakePrinterStatus.
@@ -76,6 +81,16 @@ constexpr quint32 PRINTER_INFO_FIXED_BYTES = 136;
 // Handle of an open printer; 0 is no printer.
 using SpoolerHandle = quintptr;
 
+// What the queue reports of one job it was given.
+struct SpoolerJobInfo
+{
+    enum class State { Unknown, Pending, Held, Processing, Stopped, Canceled, Aborted, Completed };
+    State state = State::Unknown;
+    qint64 kOctets = -1; // job-k-octets: the document as received, in KiB rounded up; -1 unknown
+    QStringList reasons; // job-state-reasons
+    QString message;     // job-printer-state-message
+};
+
 // The printer record the checks read.
 struct SpoolerPrinterInfo
 {
@@ -117,6 +132,23 @@ public:
         Q_UNUSED(printerName)
         return 0;
     }
+
+    // ---- print jobs ----
+    // Options of a job (name, value), as `lp -o` takes them.
+    using JobOptions = QList<QPair<QByteArray, QByteArray>>;
+
+    // Hands the PDF document at filePath to the printer as one job: the job
+    // is created, the whole file is sent and the queue's answer to each step
+    // is checked. True with *jobId when the queue took the document; false
+    // with *error (the queue's own words) when it refused a step or the file
+    // could not be read whole. A job whose document was refused is cancelled.
+    virtual bool submitJob(const QString &printerName, const QString &title,
+                           const QString &filePath, const JobOptions &options, int *jobId,
+                           QString *error) = 0;
+
+    // What the queue reports of a job submitJob() made; false (and *info
+    // untouched) when the queue could not be asked or does not know the job.
+    virtual bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) = 0;
 
     // The installed implementation; the CUPS one unless a test installed its own.
     static PrinterStatus *instance();

@@ -1,5 +1,7 @@
 #include "PrinterStatusCups.h"
 
+#include <QFile>
+
 #include <cups/cups.h>
 
 #include <memory>
@@ -259,4 +261,152 @@ double CupsPrinterStatus::dotsPerInch(const QString &printerName)
 void CupsPrinterStatus::close(SpoolerHandle handle)
 {
     m_open.remove(handle);
+}
+
+namespace {
+
+QString lastErrorText(const char *step)
+{
+    return QStringLiteral("%1: %2 (%3)")
+        .arg(QLatin1String(step), QString::fromUtf8(cupsLastErrorString()),
+             QString::fromLatin1(ippErrorString(cupsLastError())));
+}
+
+bool ippSucceeded(ipp_status_t status)
+{
+    return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+} // namespace
+
+bool CupsPrinterStatus::submitJob(const QString &printerName, const QString &title,
+                                  const QString &filePath, const JobOptions &options, int *jobId,
+                                  QString *error)
+{
+    *jobId = 0;
+    // The queue's own name: an instance ("queue/instance") prints on its queue.
+    const QByteArray queue = printerName.section(QLatin1Char('/'), 0, 0).toUtf8();
+    if (printerUri(printerName).isEmpty()) {
+        *error = QStringLiteral("no such queue: ") + printerName;
+        return false;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the job file: ") + file.errorString();
+        return false;
+    }
+    const qint64 size = file.size();
+
+    std::vector<cups_option_t> list;
+    list.reserve(size_t(options.size()));
+    for (const auto &option : options)
+        list.push_back({const_cast<char *>(option.first.constData()),
+                        const_cast<char *>(option.second.constData())});
+    const QByteArray name = title.toUtf8();
+    const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), name.constData(),
+                                 int(list.size()), list.empty() ? nullptr : list.data());
+    if (id <= 0) {
+        *error = lastErrorText("Create-Job");
+        return false;
+    }
+    *jobId = id;
+    const auto cancel = [&] { cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), id, 0); };
+
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), id, name.constData(),
+                          CUPS_FORMAT_PDF, 1)
+        != HTTP_STATUS_CONTINUE) {
+        *error = lastErrorText("Send-Document");
+        cancel();
+        return false;
+    }
+    qint64 sent = 0;
+    bool written = true;
+    QByteArray chunk;
+    while (written && !file.atEnd()) {
+        chunk = file.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(), size_t(chunk.size()))
+                  == HTTP_STATUS_CONTINUE;
+        if (written)
+            sent += chunk.size();
+    }
+    const QString readError = file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    // The request is finished in any case, so that the connection stays usable.
+    const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
+    if (!written) {
+        *error = lastErrorText("Send-Document");
+        cancel();
+        return false;
+    }
+    if (sent != size || !readError.isEmpty()) {
+        *error = QStringLiteral("the job file was not read whole (%1 of %2 bytes) %3")
+                     .arg(sent)
+                     .arg(size)
+                     .arg(readError);
+        cancel();
+        return false;
+    }
+    if (!ippSucceeded(status)) {
+        *error = lastErrorText("Send-Document");
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+bool CupsPrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info)
+{
+    const QByteArray uri = printerUri(printerName);
+    if (uri.isEmpty() || jobId <= 0)
+        return false;
+    IppPtr request = newRequest(IPP_OP_GET_JOB_ATTRIBUTES, uri);
+    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    requestAttributes(request.get(), {"job-state", "job-k-octets", "job-state-reasons",
+                                      "job-printer-state-message"});
+    bool notFound = false;
+    const IppPtr response = ask(std::move(request), &notFound);
+    if (!response)
+        return false;
+    SpoolerJobInfo result;
+    if (ipp_attribute_t *attribute = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM)) {
+        switch (ippGetInteger(attribute, 0)) {
+        case IPP_JSTATE_PENDING:
+            result.state = SpoolerJobInfo::State::Pending;
+            break;
+        case IPP_JSTATE_HELD:
+            result.state = SpoolerJobInfo::State::Held;
+            break;
+        case IPP_JSTATE_PROCESSING:
+            result.state = SpoolerJobInfo::State::Processing;
+            break;
+        case IPP_JSTATE_STOPPED:
+            result.state = SpoolerJobInfo::State::Stopped;
+            break;
+        case IPP_JSTATE_CANCELED:
+            result.state = SpoolerJobInfo::State::Canceled;
+            break;
+        case IPP_JSTATE_ABORTED:
+            result.state = SpoolerJobInfo::State::Aborted;
+            break;
+        case IPP_JSTATE_COMPLETED:
+            result.state = SpoolerJobInfo::State::Completed;
+            break;
+        default:
+            break;
+        }
+    }
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response.get(), "job-k-octets", IPP_TAG_INTEGER))
+        result.kOctets = ippGetInteger(attribute, 0);
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(attribute); ++i)
+            result.reasons << QString::fromUtf8(ippGetString(attribute, i, nullptr));
+    }
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response.get(), "job-printer-state-message", IPP_TAG_TEXT))
+        result.message = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+    *info = result;
+    return true;
 }

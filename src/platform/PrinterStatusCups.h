@@ -43,6 +43,14 @@ public:
     // printer-resolution-default of the queue (from its driver), in dots per inch.
     double dotsPerInch(const QString &printerName) override;
 
+    // cupsCreateJob, cupsStartDocument, cupsWriteRequestData and
+    // cupsFinishDocument on the scheduler's default connection.
+    bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
+                   const JobOptions &options, int *jobId, QString *error) override;
+    // Get-Job-Attributes: job-state, job-k-octets, job-state-reasons,
+    // job-printer-state-message.
+    bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override;
+
     // The table above: printer-state (IPP enum value), printer-is-accepting-jobs
     // and printer-state-reasons to the status word and the attributes.
     static void printerBits(int printerState, bool accepting, const QList<QByteArray> &reasons,

@@ -1,5 +1,9 @@
 #include "PrinterStatusFake.h"
 
+#include <QFile>
+
+#include <algorithm>
+
 using namespace SpoolerBits;
 
 void FakePrinterStatus::setPrinter(const QString &name, const QList<State> &states)
@@ -78,4 +82,60 @@ bool FakePrinterStatus::jobStatuses(SpoolerHandle handle, quint32 first, quint32
 void FakePrinterStatus::close(SpoolerHandle handle)
 {
     m_handles.remove(handle);
+}
+
+SpoolerJobInfo FakePrinterStatus::takenJob()
+{
+    SpoolerJobInfo info;
+    info.state = SpoolerJobInfo::State::Completed;
+    info.kOctets = 1;
+    info.reasons = QStringList{QStringLiteral("job-completed-successfully")};
+    return info;
+}
+
+void FakePrinterStatus::setJobOutcomes(const QString &printerName,
+                                       const QList<JobOutcome> &outcomes)
+{
+    m_jobOutcomes.insert(printerName, outcomes);
+}
+
+bool FakePrinterStatus::submitJob(const QString &printerName, const QString &title,
+                                  const QString &filePath, const JobOptions &options, int *jobId,
+                                  QString *error)
+{
+    *jobId = 0;
+    if (!m_printers.contains(printerName)) {
+        *error = QStringLiteral("client-error-not-found");
+        return false;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the job file: ") + file.errorString();
+        return false;
+    }
+    const int count =
+        int(std::count_if(m_submitted.cbegin(), m_submitted.cend(),
+                          [&](const SubmittedJob &job) { return job.printerName == printerName; }));
+    const QList<JobOutcome> outcomes = m_jobOutcomes.value(printerName);
+    const JobOutcome outcome =
+        outcomes.isEmpty() ? JobOutcome() : outcomes.at(qMin(count, outcomes.size() - 1));
+    const int id = m_submitted.size() + 1;
+    m_submitted.append({printerName, title, options, file.readAll(), id});
+    if (outcome.refused) {
+        *error = outcome.error;
+        return false;
+    }
+    m_jobs.insert(id, outcome);
+    *jobId = id;
+    return true;
+}
+
+bool FakePrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info)
+{
+    const auto it = m_jobs.constFind(jobId);
+    if (it == m_jobs.constEnd() || it->infoFails
+        || m_submitted.value(jobId - 1).printerName != printerName)
+        return false;
+    *info = it->info;
+    return true;
 }

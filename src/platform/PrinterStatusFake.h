@@ -21,6 +21,28 @@ public:
         bool jobsFail = false;      // the job list cannot be read
     };
 
+    // What the queue does with one job handed to it: refuse it (with the
+    // queue's words), or take it and then report `info` of it (a job it
+    // cannot be asked about when infoFails).
+    struct JobOutcome
+    {
+        bool refused = false;
+        QString error;
+        SpoolerJobInfo info = takenJob();
+        bool infoFails = false;
+    };
+    // A job the queue took whole and printed.
+    static SpoolerJobInfo takenJob();
+    // A job handed to the queue: its printer, title, options and document.
+    struct SubmittedJob
+    {
+        QString printerName;
+        QString title;
+        JobOptions options;
+        QByteArray document;
+        int jobId = 0;
+    };
+
     void setPrinter(const QString &name, const State &state)
     {
         setPrinter(name, QList<State>{state});
@@ -36,6 +58,14 @@ public:
     void close(SpoolerHandle handle) override;
     quint32 lastError() const override { return m_lastError; }
 
+    // The outcomes of the jobs handed to the printer, one per job in turn (the
+    // last one stays); without any, every job is taken and printed.
+    void setJobOutcomes(const QString &printerName, const QList<JobOutcome> &outcomes);
+    bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
+                   const JobOptions &options, int *jobId, QString *error) override;
+    bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override;
+    const QList<SubmittedJob> &submittedJobs() const { return m_submitted; }
+
     int openCount() const { return m_openCount; }
     int printerInfoCount() const { return m_infoCount; }
     int jobReadCount() const { return m_jobReadCount; }
@@ -50,6 +80,9 @@ private:
     };
     QHash<QString, Printer> m_printers;
     QHash<SpoolerHandle, State> m_handles;
+    QHash<QString, QList<JobOutcome>> m_jobOutcomes;
+    QHash<int, JobOutcome> m_jobs; // job id -> its outcome
+    QList<SubmittedJob> m_submitted;
     SpoolerHandle m_nextHandle = 1;
     quint32 m_lastError = 0;
     int m_openCount = 0;

@@ -101,8 +101,17 @@ int CBasePrinter::printKind(const PrintRecord &record) const
     return record.motherWaybillNo.isEmpty() ? 0 : 1;
 }
 
+bool CBasePrinter::betweenLabels() const
+{
+    if (m_device && m_device->jobRefused())
+        return false;
+    return !m_betweenLabels || m_betweenLabels();
+}
+
 void CBasePrinter::recordPrintResult(int kind, bool success, const QString &waybillNo)
 {
+    if (!success && m_refusedWaybill.isNull() && m_device && m_device->jobRefused())
+        m_refusedWaybill = waybillNo.isNull() ? QStringLiteral("") : waybillNo;
     auto it = printCounts.find(kind);
     if (it == printCounts.end() || it->size() < 2)
         return;

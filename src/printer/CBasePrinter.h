@@ -117,8 +117,13 @@ public:
     // run sets it to let the window repaint and its timers run while a batch
     // prints. Empty: print straight through.
     using BetweenLabelsFn = std::function<bool()>;
+    // A job of this printer that the print system did not take stops the
+    // batch as well.
     void setBetweenLabels(BetweenLabelsFn hook) { m_betweenLabels = std::move(hook); }
-    bool betweenLabels() const { return !m_betweenLabels || m_betweenLabels(); }
+    bool betweenLabels() const;
+    // The number of the first record whose job the print system did not
+    // take (CPrinter::jobRefused); null while every job went.
+    QString refusedWaybill() const { return m_refusedWaybill; }
 
     // How the thermal label layouts print a cross-border record: the
     // international waybill and, when asked for, the invoice page, each one
@@ -148,6 +153,7 @@ public:
 private:
     CPrinter *m_device = nullptr;
     QVector<QString> m_printedWaybills;
+    QString m_refusedWaybill;
     BetweenLabelsFn m_betweenLabels;
     PrintedFn m_onMainPrinted;
     LabelPrintedFn m_onLabelPrinted;

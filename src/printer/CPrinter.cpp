@@ -117,10 +117,8 @@ double CPrinter::dotsPerInch()
 
 CPrinter::JobResult CPrinter::printJob(const PaintFn &paint)
 {
-    if (!m_sink) {
-        const DeviceDots::Scope dots(m_printer, dotsPerInch());
-        return printJob(m_printer, paint);
-    }
+    if (!m_sink)
+        return spoolJob(paint);
     bool began = false;
     const bool ok = m_sink->run(m_printer->pageLayout(), paint, &began);
     return ok ? JobResult::Printed : began ? JobResult::NotEnded : JobResult::NotBegun;

@@ -45,13 +45,34 @@ public:
     // ---- print jobs ----
     // Every label, sheet or page is one job: a painter is begun, the job is
     // painted on it and the painter is ended.
-    enum class JobResult { Printed, NotBegun, NotEnded };
+    // NotTaken: painted, but the job's file could not be written whole or
+    // the print queue did not take it (jobFailure() says why).
+    enum class JobResult { Printed, NotBegun, NotEnded, NotTaken };
     using PaintFn = std::function<void(QPainter *painter)>;
 
     // One job on the printer with its current page set-up; with a sink
     // installed the job goes to the sink instead of the print system. The
     // barcodes of a job for the print system lie on the printer's dots.
+    //
+    // For the print system the job is painted into a PDF of its own in the
+    // print jobs folder (PrintJobFolder::current()), the file is checked to
+    // be whole, handed to the queue (PrinterStatus::submitJob) and the queue
+    // is asked what it made of it; the file is removed after. Printed only
+    // when the queue took the whole document and reports the job neither
+    // ended without it nor aborted or cancelled. After a job that did not
+    // go, no further job of this printer is attempted (NotTaken at once).
     JobResult printJob(const PaintFn &paint);
+    // A job of this printer did not go: why, for the clerk; and whether it
+    // was the full disk of the job's file.
+    bool jobRefused() const { return !m_jobFailure.isEmpty(); }
+    QString jobFailure() const { return m_jobFailure; }
+    bool jobDiskFull() const { return m_jobDiskFull; }
+    // What the queue's report of a job it took says against it: the reason
+    // for the clerk, or empty when the job counts as printed.
+    static QString jobInfoFailure(const SpoolerJobInfo &info);
+    // The options the job is created with (those Qt's CUPS print engine
+    // passes): the paper's media name, the sides, landscape when turned.
+    static PrinterStatus::JobOptions jobOptions(const QPrinter &printer);
     // The dots per inch the printer prints with, asked of the print queue
     // once; 0 when it does not say.
     double dotsPerInch();
@@ -73,7 +94,13 @@ public:
     static void setAcceptCheck(AcceptFn check);
 
 private:
+    // The job for the print system (see printJob).
+    JobResult spoolJob(const PaintFn &paint);
+    void refuseJobs(const QString &failure, const QString &log, bool diskFull = false);
+
     QString m_printerName;
+    QString m_jobFailure;
+    bool m_jobDiskFull = false;
     QString m_errorText;
     QPrinter *m_printer = nullptr;
     PrintJobSink *m_sink = nullptr;

@@ -115,6 +115,12 @@ public:
     // Main numbers of the orders of the last run that did not print because
     // the printer refused their batch.
     const QStringList &unprintedWaybills() const { return m_unprintedWaybills; }
+    // Main numbers of the orders of the last run that did not print because
+    // a job did not go to the print system (its file could not be written,
+    // the queue refused it or reports it failed) and of the orders the run
+    // did not reach after it; jobFailure() says why.
+    const QStringList &notTakenWaybills() const { return m_notTakenWaybills; }
+    QString jobFailure() const { return m_jobFailure; }
 
     PrintRunCounters counters;
 
@@ -155,6 +161,11 @@ private:
     // (UnbookedPrints), which the user's file refused, or, without any, the
     // run's record, which SysConfig.db refused.
     void tellUnbooked(const QStringList &labels);
+    // Tells the clerk that a job did not go and which orders did not print.
+    void tellNotTaken();
+    // The main numbers of the orders at positions [first, last) of seqIds
+    // that the template prints.
+    QStringList orderNumbersOf(int first, int last, int templateType) const;
 
     DatabaseOperator *m_database;
     QString m_tableName;
@@ -170,6 +181,11 @@ private:
     int m_printedBatches = 0;
     // The file refused to book a printed label: the run stops.
     bool m_bookingRefused = false;
+    // A job did not go to the print system: the run stops.
+    QStringList m_notTakenWaybills;
+    QString m_jobFailure;
+    // Labels of the last run that went to the print system.
+    int m_labelsOut = 0;
     // SysConfig.db refused the last run's record it was given on a full disk.
     bool m_runFileFull = false;
 

@@ -5,6 +5,7 @@
 #include "PrintBillDialog.h"
 
 #include "CBasePrinter.h"
+#include "CPrinter.h"
 #include "PrinterFactory.h"
 #include "UnbookedPrints.h"
 #include "printdata/RouteLabelFetcher.h"
@@ -160,13 +161,17 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     run.history.printTime = run.printTime;
 
     m_unprintedWaybills.clear();
+    m_notTakenWaybills.clear();
+    m_jobFailure.clear();
+    m_labelsOut = 0;
     m_printedBatches = 0;
     m_bookingRefused = false;
     QSet<bool> printed;
     const QList<printrun::Batch> batches = printrun::batches(m_seqIds.size());
     for (int b = 0; b < batches.size(); ++b) {
-        // A label the file refused to book stops the run.
-        if (m_bookingRefused)
+        // A label the file refused to book stops the run, and so does a job
+        // that did not go to the print system.
+        if (m_bookingRefused || !m_jobFailure.isEmpty())
             break;
         if (b > 0 && !processPendingEvents(alive))
             return false;
@@ -174,11 +179,21 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
                                    business.traceable, rotate180, &run));
         if (!alive)
             return false;
+        // The orders the run stops before did not print either.
+        if (!m_jobFailure.isEmpty() && b + 1 < batches.size())
+            m_notTakenWaybills +=
+                orderNumbersOf(batches.at(b + 1).first, m_seqIds.size(), templateType);
     }
     if (printed.size() == 1 && !*printed.cbegin()) {
         showTip(m_printButton, tr("选择的面单类型不支持所选订单的打印，请调整后再试！"));
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印操作] 选择的面单类型不支持所选订单的打印！"));
+        return false;
+    }
+    // No label went to the print system: nothing is recorded, and the clerk
+    // hears which orders did not print and why.
+    if (!m_jobFailure.isEmpty() && m_labelsOut == 0) {
+        tellNotTaken();
         return false;
     }
     // The printer refused every batch that had labels: nothing printed, the
@@ -228,6 +243,12 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
             m_database->appendDbLog(printrun::unprintedText(m_unprintedWaybills, -1));
         message_box::information(this, tr("提示"), printrun::unprintedMessage(m_unprintedWaybills),
                                  tr("确定"));
+        if (!alive)
+            return false;
+    }
+    // A job did not go: the run stopped there.
+    if (!m_jobFailure.isEmpty()) {
+        tellNotTaken();
         if (!alive)
             return false;
     }
@@ -338,8 +359,10 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     // a sheet) is held behind it.
     int refusedAt = -1; // the index of the label whose booking was refused
     const int lastLabel = labels.size() - 1;
-    const auto book = [database, tableName, &refusedAt, &bookedLabel, lastLabel](
-                          const QString &number, int seqId) {
+    QSet<QString> outNumbers; // the orders whose label came out
+    const auto book = [database, tableName, &refusedAt, &bookedLabel, lastLabel,
+                       &outNumbers](const QString &number, int seqId) {
+        outNumbers.insert(number);
         if (refusedAt < 0
             && (seqId >= 0 ? printrun::recordPrintedRow(database, tableName, seqId)
                            : printrun::recordPrintedWaybill(database, tableName, number)))
@@ -384,16 +407,33 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         return true;
     }
     printer->print(records, rotate180);
+    // The labels the run's records keep: what came out.
+    int kept = historyAt.size();
     if (refusedAt >= 0) {
-        // The batch stopped after that label: the run's records keep what
-        // came out.
+        // The batch stopped after that label.
         m_bookingRefused = true;
-        if (refusedAt + 1 < historyAt.size()) {
-            run->history = historyAt.at(refusedAt + 1);
-            while (run->checks.size() > checksAt.at(refusedAt + 1))
-                run->checks.removeLast();
+        kept = refusedAt + 1;
+    }
+    const CPrinter *device = printer->device();
+    if (device && device->jobRefused()) {
+        // The batch stopped at the label whose job did not go: it and the
+        // labels after it did not print, nor did the orders not booked.
+        m_jobFailure = device->jobFailure();
+        int at = 0;
+        while (at < records.size() && records.at(at).waybillNo != printer->refusedWaybill())
+            ++at;
+        kept = qMin(kept, at);
+        for (const QString &number : qAsConst(orderNumbers)) {
+            if (!outNumbers.contains(number))
+                m_notTakenWaybills << number;
         }
     }
+    if (kept < historyAt.size()) {
+        run->history = historyAt.at(kept);
+        while (run->checks.size() > checksAt.at(kept))
+            run->checks.removeLast();
+    }
+    m_labelsOut += printer->totalSuccessCount() + printer->printCounts.value(3).value(1);
     if (!alive)
         return false;
     ++m_printedBatches;
@@ -425,6 +465,39 @@ void PrintBillDialog::tellUnbooked(const QStringList &labels)
         m_database->appendDbLog(QStringLiteral("以下面单已打印，未能记为已打印：")
                                 + labels.join(QLatin1Char(',')));
     message_box::information(this, tr("提示"), text, tr("确定"));
+}
+
+void PrintBillDialog::tellNotTaken()
+{
+    QString text = printrun::notTakenMessage(m_jobFailure, m_notTakenWaybills);
+    if (!m_unprintedWaybills.isEmpty())
+        text += QLatin1Char('\n') + printrun::unprintedMessage(m_unprintedWaybills);
+    CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+               printrun::notTakenText(m_jobFailure, m_notTakenWaybills, -1));
+    if (m_database)
+        m_database->appendDbLog(printrun::notTakenText(m_jobFailure, m_notTakenWaybills, -1));
+    message_box::information(this, tr("提示"), text, tr("确定"));
+}
+
+QStringList PrintBillDialog::orderNumbersOf(int first, int last, int templateType) const
+{
+    QStringList numbers;
+    for (int i = first; i < last && i < m_seqIds.size(); ++i) {
+        PrintOrderRow row;
+        if (!m_database || !m_database->loadPrintOrder(m_tableName, m_seqIds.at(i), row))
+            continue;
+        const auto piece = m_pieces.constFind(m_seqIds.at(i));
+        const bool pieced = piece != m_pieces.cend();
+        if (pieced)
+            printrun::applyPiece(row, *piece);
+        const printrun::LabelPlan plan = printrun::labelPlan(row);
+        if (printrun::skipsOrder(templateType, plan)
+            || (pieced && printrun::pieceLabelIndex(plan, *piece) < 0))
+            continue;
+        numbers << (pieced ? QString(piece->number).remove(QLatin1Char(' '))
+                           : row.text(QStringLiteral("waybill_no")).remove(QLatin1Char(' ')));
+    }
+    return numbers;
 }
 
 void PrintBillDialog::updatePrintStatus(const QString &waybillNo)

@@ -1,11 +1,21 @@
 #include "PrintJobFolder.h"
 
 #include "common/ClientLog.h"
+#include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace PrintJobFolder {
+
+namespace {
+QString &prepared()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
 
 QString path(const QString &appDir)
 {
@@ -24,7 +34,18 @@ bool prepare(const QString &appDir)
         return false;
     }
     qputenv("TMPDIR", QFile::encodeName(QDir(folder).absolutePath()));
+    prepared() = QDir(folder).absolutePath();
     return true;
+}
+
+QString current()
+{
+    if (!prepared().isEmpty() && QFileInfo(prepared()).isDir())
+        return prepared();
+    const QString folder = path(AppPaths::appDir());
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
 }
 
 } // namespace PrintJobFolder

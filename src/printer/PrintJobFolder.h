@@ -19,4 +19,8 @@ QString path(const QString &appDir);
 // be made: temporary files then stay where they were.
 bool prepare(const QString &appDir);
 
+// The folder the jobs' files go to: the one prepare() made, or, before it,
+// path(AppPaths::appDir()), made (readable by the owner only) when missing.
+QString current();
+
 } // namespace PrintJobFolder

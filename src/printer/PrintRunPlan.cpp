@@ -170,6 +170,22 @@ QString unprintedMessage(const QStringList &waybills, int shown)
         .arg(listedNumbers(waybills, shown));
 }
 
+QString notTakenText(const QString &reason, const QStringList &waybills, int shown)
+{
+    const bool all = shown < 0 || waybills.size() <= shown;
+    const QStringList listed = all ? waybills : QStringList(waybills.mid(0, shown));
+    return QStringLiteral("打印任务未交给打印机：%1以下%2条订单未打印：")
+               .arg(reason, QString::number(waybills.size()))
+           + listed.join(QStringLiteral("，")) + (all ? QString() : QStringLiteral("等"));
+}
+
+QString notTakenMessage(const QString &reason, const QStringList &waybills, int shown)
+{
+    return QCoreApplication::translate("printrun", "打印已停止：%1\n以下%2条订单未打印，仍为未打印"
+                                                   "状态，处理后可重新打印：%3")
+        .arg(reason, QString::number(waybills.size()), listedNumbers(waybills, shown));
+}
+
 QString unbookedMessage(const QStringList &waybills, int shown)
 {
     return QCoreApplication::translate(

@@ -122,6 +122,14 @@ QString unprintedText(const QStringList &waybills, int shown = 10);
 // The same in the interface's language, for the clerk.
 QString unprintedMessage(const QStringList &waybills, int shown = 10);
 
+// Orders that did not print because a job did not go to the print system
+// (`reason`, a sentence for the clerk): the log line "打印任务未交给打印机：
+// %1以下%2条订单未打印：" and the numbers (at most `shown`, then "等"), and
+// for the clerk the same in the interface's language, saying that they stay
+// unprinted.
+QString notTakenText(const QString &reason, const QStringList &waybills, int shown = 10);
+QString notTakenMessage(const QString &reason, const QStringList &waybills, int shown = 10);
+
 // The labels that came out of the printer and the user's file refused to
 // book (UnbookedPrints), for the clerk: at most `shown` numbers, then "等".
 QString unbookedMessage(const QStringList &waybills, int shown = 10);

@@ -1,0 +1,241 @@
+// The print system's side of a print job: the job's PDF written whole into
+// the print jobs folder, handed to the queue and the queue's report of it.
+
+#include "CPrinter.h"
+
+#include "Code128.h"
+#include "PrintJobFolder.h"
+#include "common/ClientLog.h"
+#include "database/DatabaseOperator.h"
+#include "platform/DiskSpace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLayoutDpi = 96;
+
+// The file of one job in the print jobs folder, written as the PDF writer
+// goes: every write is checked and the first failure's errno kept.
+class JobFile : public QIODevice
+{
+public:
+    ~JobFile() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        remove();
+    }
+
+    bool create(const QString &folder)
+    {
+        m_name = QFile::encodeName(QDir(folder).filePath(QStringLiteral("job-XXXXXX.pdf")));
+        m_fd = ::mkstemps(m_name.data(), 4);
+        if (m_fd < 0) {
+            m_error = errno;
+            m_name.clear();
+            return false;
+        }
+        return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // On the disk whole: synced and closed without an error, as long as
+    // what was written, a PDF from "%PDF-" to "%%EOF".
+    bool finish()
+    {
+        QIODevice::close();
+        if (m_error == 0 && ::fsync(m_fd) != 0 && errno != EINVAL)
+            m_error = errno;
+        if (::close(m_fd) != 0 && m_error == 0)
+            m_error = errno;
+        m_fd = -1;
+        if (m_error != 0)
+            return false;
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly) || file.size() != m_written) {
+            m_error = EIO;
+            return false;
+        }
+        const QByteArray head = file.read(5);
+        file.seek(qMax<qint64>(0, file.size() - 32));
+        const QByteArray tail = file.readAll().trimmed();
+        return head == "%PDF-" && tail.endsWith("%%EOF");
+    }
+
+    void remove()
+    {
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+        m_name.clear();
+    }
+
+    QString path() const { return QFile::decodeName(m_name); }
+    int error() const { return m_error; }
+    qint64 written() const { return m_written; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (m_error != 0)
+            return -1;
+        qint64 left = length;
+        while (left > 0) {
+            const ssize_t done = ::write(m_fd, data, size_t(left));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                m_error = done < 0 ? errno : ENOSPC;
+                return -1;
+            }
+            data += done;
+            left -= done;
+            m_written += done;
+        }
+        return length;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+    int m_error = 0;
+    qint64 m_written = 0;
+};
+
+QString reasonsText(const SpoolerJobInfo &info)
+{
+    QStringList parts = info.reasons;
+    if (!info.message.isEmpty())
+        parts.prepend(info.message);
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+PrinterStatus::JobOptions CPrinter::jobOptions(const QPrinter &printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    PrinterStatus::JobOptions options;
+    options.append({QByteArrayLiteral("media"), layout.pageSize().key().toLocal8Bit()});
+    if (printer.copyCount() > 1) {
+        options.append({QByteArrayLiteral("copies"), QByteArray::number(printer.copyCount())});
+        if (printer.collateCopies())
+            options.append({QByteArrayLiteral("Collate"), QByteArrayLiteral("True")});
+    }
+    QByteArray sides = QByteArrayLiteral("one-sided");
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        break;
+    case QPrinter::DuplexAuto:
+        sides = layout.orientation() == QPageLayout::Portrait
+                    ? QByteArrayLiteral("two-sided-long-edge")
+                    : QByteArrayLiteral("two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        sides = QByteArrayLiteral("two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        sides = QByteArrayLiteral("two-sided-short-edge");
+        break;
+    }
+    options.append({QByteArrayLiteral("sides"), sides});
+    if (layout.orientation() == QPageLayout::Landscape)
+        options.append({QByteArrayLiteral("landscape"), QByteArray()});
+    return options;
+}
+
+QString CPrinter::jobInfoFailure(const SpoolerJobInfo &info)
+{
+    using State = SpoolerJobInfo::State;
+    if (info.state == State::Aborted)
+        return tr("打印任务被打印系统中止（%1）。").arg(reasonsText(info));
+    if (info.state == State::Canceled)
+        return tr("打印任务已被取消（%1）。").arg(reasonsText(info));
+    // The queue counts what it received in whole KiB, rounded up: 0 is nothing.
+    if (info.kOctets == 0)
+        return tr("打印机未收到打印内容（%1）。").arg(reasonsText(info));
+    static const char *const refusedDocument[] = {
+        "document-format-error", "document-unprintable-error", "document-access-error",
+        "job-data-insufficient", "submission-interrupted",     "unsupported-document-format"};
+    for (const char *reason : refusedDocument) {
+        if (info.reasons.contains(QLatin1String(reason)))
+            return tr("打印机未能处理打印内容（%1）。").arg(reasonsText(info));
+    }
+    return {};
+}
+
+void CPrinter::refuseJobs(const QString &failure, const QString &log, bool diskFull)
+{
+    m_jobFailure = failure;
+    m_jobDiskFull = diskFull;
+    CLIENT_LOG("错误", LogModule::kPrint,
+               QStringLiteral("[打印机操作] 打印任务未交给打印机，打印机：%1，%2")
+                   .arg(m_printerName, log));
+}
+
+CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
+{
+    if (jobRefused())
+        return JobResult::NotTaken;
+
+    const QString folder = PrintJobFolder::current();
+    JobFile file;
+    const bool created = file.create(folder);
+    if (created) {
+        QPdfWriter writer(&file);
+        writer.setResolution(kLayoutDpi);
+        writer.setPageLayout(m_printer->pageLayout());
+        writer.setTitle(m_printer->docName());
+        const DeviceDots::Scope dots(&writer, dotsPerInch());
+        const JobResult painted = printJob(&writer, paint);
+        if (painted != JobResult::Printed)
+            return painted;
+    }
+    if (!created || !file.finish()) {
+        const int error = file.error();
+        if (error == 0) {
+            refuseJobs(tr("打印文件生成不完整。"),
+                       QStringLiteral("打印文件不完整，%1字节").arg(file.written()));
+            return JobResult::NotTaken;
+        }
+        const bool full = DiskSpace::isFullError(error, folder);
+        const QString why = QString::fromLocal8Bit(std::strerror(error));
+        refuseJobs(full ? tr("打印文件无法写入：") + DatabaseOperator::diskFullText()
+                        : tr("打印文件无法写入（%1）。").arg(why),
+                   QStringLiteral("写入打印文件失败：%1，目录：%2").arg(why, folder), full);
+        return JobResult::NotTaken;
+    }
+
+    PrinterStatus *queue = PrinterStatus::instance();
+    int jobId = 0;
+    QString queueError;
+    const bool taken = queue->submitJob(m_printerName, m_printer->docName(), file.path(),
+                                        jobOptions(*m_printer), &jobId, &queueError);
+    file.remove();
+    if (!taken) {
+        refuseJobs(tr("打印机未接收打印任务（%1）。").arg(queueError),
+                   QStringLiteral("打印机未接收打印任务：") + queueError);
+        return JobResult::NotTaken;
+    }
+    SpoolerJobInfo info;
+    if (!queue->jobInfo(m_printerName, jobId, &info)) {
+        // The queue took the whole document; only its report is missing.
+        CLIENT_LOG("警告", LogModule::kPrint,
+                   QStringLiteral("[打印机操作] 无法获取打印任务%1的状态").arg(jobId));
+        return JobResult::Printed;
+    }
+    const QString failure = jobInfoFailure(info);
+    if (!failure.isEmpty()) {
+        refuseJobs(failure, QStringLiteral("打印任务%1：%2").arg(jobId).arg(failure));
+        return JobResult::NotTaken;
+    }
+    return JobResult::Printed;
+}
