@@ -333,9 +333,21 @@ bool DatabaseOperator::createUserConfigTables()
     return true;
 }
 
+namespace {
+
+// The open of db failed for want of room on its disk.
+bool failedOnFullDisk(const QSqlDatabase &db)
+{
+    const SqlCipherDriver *driver = sqlCipherDriver(db);
+    return driver && isDiskFull(driver->lastFailure());
+}
+
+} // namespace
+
 bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
                                       const QVector<SchemaObject> &objects)
 {
+    m_lastOpenFull = false;
     if (QThread::currentThread() != m_ownerThread || !keysConfigured(m_key))
         return false;
     QDir().mkpath(AppPaths::appDir() + QStringLiteral("/data"));
@@ -344,8 +356,10 @@ bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
     db.close();
     const QString path = AppPaths::appDir() + fileName;
     db.setDatabaseName(path);
-    if (!db.open())
+    if (!db.open()) {
+        m_lastOpenFull = failedOnFullDisk(db);
         return false;
+    }
     bool ok = setKey(db);
     if (ok) {
         if (db.tables(QSql::Tables).isEmpty())
@@ -357,6 +371,7 @@ bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
     if (ok)
         ok = setKey(db);
     if (!ok) {
+        m_lastOpenFull = failedOnFullDisk(db);
         CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                    QStringLiteral("打开数据库失败， 文件：") + path);
         db.close();
@@ -394,6 +409,7 @@ bool DatabaseOperator::ensureUserConfigDatabaseOpen()
 
 bool DatabaseOperator::openUserDatabase(const QString &userName)
 {
+    m_lastOpenFull = false;
     if (QThread::currentThread() != m_ownerThread || userName.isEmpty() || !keysConfigured(m_key))
         return false;
     const QSqlDatabase users = connection(UserConfigFile);
@@ -414,8 +430,10 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
     db.close();
     const QString path = userDatabasePath(userName);
     db.setDatabaseName(path);
-    if (!db.open())
+    if (!db.open()) {
+        m_lastOpenFull = failedOnFullDisk(db);
         return false;
+    }
     bool ok = setKey(db);
     const bool newFile = ok && db.tables(QSql::Tables).isEmpty();
     if (newFile) {
@@ -433,6 +451,7 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
         loadBusinessTypes();
     }
     if (!ok) {
+        m_lastOpenFull = failedOnFullDisk(db);
         CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                    QStringLiteral("打开用户数据库失败， 用户名：") + userName);
         db.close();
@@ -511,6 +530,12 @@ bool DatabaseOperator::userFileFull()
     return isDiskFull(userFileWriteError());
 }
 
+bool DatabaseOperator::systemFileFull()
+{
+    const SqlCipherDriver *driver = sqlCipherDriver(systemDatabase());
+    return driver && isDiskFull(driver->lastWriteError());
+}
+
 bool DatabaseOperator::userFileWriteLost()
 {
     const SqlCipherDriver *driver = sqlCipherDriver(userDatabase());
@@ -526,6 +551,16 @@ void DatabaseOperator::clearUserFileWriteError()
 QString DatabaseOperator::writeFailureText(const QString &otherwise)
 {
     return userFileFull() ? diskFullText() : otherwise;
+}
+
+QString DatabaseOperator::refusalText(const QString &text, bool diskFull)
+{
+    return diskFull ? text + QLatin1Char('\n') + diskFullText() : text;
+}
+
+QString DatabaseOperator::refusalText(const QString &text)
+{
+    return refusalText(text, userFileFull());
 }
 
 bool DatabaseOperator::inLargeTransaction(const QSqlDatabase &db,

@@ -75,6 +75,9 @@ public:
     bool openUserDatabase(const QString &userName);
     bool ensureSystemDatabaseOpen();
     bool ensureUserConfigDatabaseOpen();
+    // The last open above failed on a full disk (an open, a read or a write
+    // of the file refused for want of room), not on the file itself.
+    bool lastOpenFull() const { return m_lastOpenFull; }
 
     // The calling thread's connection to each file.
     QSqlDatabase systemDatabase();
@@ -110,6 +113,9 @@ public:
     // told.
     QSqlError userFileWriteError();
     bool userFileFull();
+    // The calling thread's last failed write to the system file met a full
+    // disk.
+    bool systemFileFull();
     // SQLite has rolled the calling thread's transaction on the user's file
     // back after a failed write, or that write met a full disk: the failure
     // is not the row's own, and nothing of the work is kept.
@@ -118,6 +124,11 @@ public:
     // diskFullText() when the calling thread's last failed write to the
     // user's file met a full disk, otherwise otherwise.
     QString writeFailureText(const QString &otherwise);
+    // A refusal's text, followed on a line of its own by diskFullText() when
+    // the refused write met a full disk: diskFull, or for the one-argument
+    // form the calling thread's last failed write to the user's file.
+    static QString refusalText(const QString &text, bool diskFull);
+    QString refusalText(const QString &text);
     // The same for work that writes thousands of rows: the connection keeps
     // every page the transaction writes in memory until the commit, instead
     // of writing half-filled pages to the log and reading them back.
@@ -1012,6 +1023,7 @@ private:
     QString m_key;
     QString m_userName;
     QString m_openingUserName; // while a new user file is being created
+    bool m_lastOpenFull = false; // see lastOpenFull()
 
     mutable QMutex m_mutex; // guards the members below
     QString m_openPaths[FileCount];

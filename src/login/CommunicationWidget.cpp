@@ -151,5 +151,8 @@ void CommunicationWidget::OnSave()
         emit w_close();
         return;
     }
-    message_box::information(this, tr("设置"), tr("设置失败！"), tr("确认"));
+    message_box::information(
+        this, tr("设置"),
+        DatabaseOperator::refusalText(tr("设置失败！"), m_database && m_database->systemFileFull()),
+        tr("确认"));
 }

@@ -190,7 +190,10 @@ bool CManager::init()
 
     m_database = new DatabaseOperator(this);
     if (!m_database->openUserConfigDatabase() || !m_database->openSystemDatabase()) {
-        m_errorText = tr("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
+        // A full disk is no fault of the installation: the clerk frees space.
+        m_errorText = m_database->lastOpenFull()
+                          ? DatabaseOperator::diskFullText()
+                          : tr("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
         return false;
     }
 
@@ -213,7 +216,7 @@ bool CManager::init()
 
     m_userDatabaseExisted = userDatabaseExists(stringMd5Hex(m_loginWidget->loggedInUserName()));
     if (!m_database->openUserDatabase(m_loginWidget->loggedInUserName())) {
-        m_errorText = tr("初始用户配置出错。");
+        m_errorText = userFileOpenFailureText();
         return false;
     }
     createMainWindow();
@@ -229,6 +232,14 @@ bool CManager::init()
     startSessionWorkersAfterFirstFrame();
     SessionEvents::instance()->setSessionActive(true);
     return true;
+}
+
+QString CManager::userFileOpenFailureText() const
+{
+    const QString text = tr("初始用户配置出错。");
+    return m_database && m_database->lastOpenFull()
+               ? text + QLatin1Char('\n') + DatabaseOperator::diskFullText()
+               : text;
 }
 
 void CManager::loadTranslation()
@@ -619,7 +630,7 @@ void CManager::onSessionInvalid(bool loggedOut)
         startSessionWorkersAfterFirstFrame();
     } else {
         m_loginWidget->showAnnouncement();
-        message_box::information(nullptr, tr("提示"), tr("初始用户配置出错。"), tr("确定"));
+        message_box::information(nullptr, tr("提示"), userFileOpenFailureText(), tr("确定"));
     }
     events->setSessionActive(true);
     m_changingSession = false;

@@ -162,6 +162,8 @@ private:
     void endSessionWhenIdle();
     bool sessionWindowBusy() const;
     int runLogin();
+    // Told when the user's file cannot be opened after a login.
+    QString userFileOpenFailureText() const;
     void afterLogin();
     void showAnnouncement();
     void readRegionTableAfterFirstFrame();

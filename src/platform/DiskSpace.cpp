@@ -1,28 +1,38 @@
-#include "DiskSpace.h"
+#include "platform/DiskSpace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
 
 #include <cerrno>
 #include <sys/statvfs.h>
 
 namespace DiskSpace {
 
+qint64 freeBytes(const QString &path)
+{
+    if (path.isEmpty())
+        return -1;
+    // The folder that holds the file, or the nearest one above it that exists.
+    QFileInfo info(path);
+    QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString above = QFileInfo(folder).absolutePath();
+        if (above == folder)
+            return -1;
+        folder = above;
+    }
+    struct statvfs stats = {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &stats) != 0)
+        return -1;
+    return qint64(stats.f_bavail) * qint64(stats.f_frsize ? stats.f_frsize : stats.f_bsize);
+}
+
 bool isFull(const QString &path)
 {
-    QFileInfo info(path);
-    // The nearest folder that exists holds what the path will hold.
-    while (!info.exists()) {
-        const QString parent = info.absolutePath();
-        if (parent == info.absoluteFilePath())
-            return false;
-        info = QFileInfo(parent);
-    }
-    struct statvfs fs = {};
-    if (::statvfs(QFile::encodeName(info.absoluteFilePath()).constData(), &fs) != 0)
-        return false;
-    return fs.f_bavail == 0;
+    const qint64 free = freeBytes(path);
+    return free >= 0 && free < kFullMargin;
 }
 
 bool isFullError(int error, const QString &path)

@@ -138,6 +138,8 @@ QString OrderMerge::MergeResult::text() const
                        .arg(QString::number(++number), line)
                    + QLatin1Char('\n');
     }
+    if (diskFull)
+        out += DatabaseOperator::diskFullText() + QLatin1Char('\n');
     return out;
 }
 
@@ -163,6 +165,7 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
     int singles = 0;
     QList<int> mergedIds;
 
+    m_db->clearUserFileWriteError();
     const bool committed = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
         for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
             const QList<int> &ids = it.value();
@@ -261,6 +264,7 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
     }
     result.status = MergeResult::Done;
     result.saved = committed;
+    result.diskFull = m_db->userFileFull();
     for (const GroupOutcome &outcome : outcomes) {
         if (!committed && !mergedIds.isEmpty()) {
             // The run was rolled back: no group of it was stored.

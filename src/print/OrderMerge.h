@@ -36,6 +36,7 @@ public:
         Status status = TooFewRows;
         int mergedGroups = 0; // groups stored as one order (0 after a rollback)
         bool saved = false;   // the run was committed
+        bool diskFull = false; // a write of the run was refused for want of disk space
         QStringList successLines;
         QStringList failureLines;
 

@@ -402,8 +402,9 @@ private:
     // removed: the rows deleted; unmatched: entries of the reply's list that
     // named no local row.
     // notDone: orders sent that the reply did not name, kept.
+    // diskFull: the local delete was refused for want of disk space.
     void deletedCancelledOrders(bool deleted, const QString &message, int removed = 0,
-                                int unmatched = 0, int notDone = 0);
+                                int unmatched = 0, int notDone = 0, bool diskFull = false);
     // What one pick-up or cancel reply did with the orders its request sent.
     struct OrderReplyOutcome
     {

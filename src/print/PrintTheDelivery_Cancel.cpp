@@ -485,23 +485,27 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply,
         [this, plan, deleted, gone, message, unnamed, notDone] {
             const int removed = int(plan->deleted());
             const int unmatched = unnamed + *gone;
+            const bool diskFull = plan->diskFull();
             QMetaObject::invokeMethod(
                 this,
-                [this, deleted, message, removed, unmatched, notDone] {
-                    deletedCancelledOrders(*deleted, message, removed, unmatched, notDone);
+                [this, deleted, message, removed, unmatched, notDone, diskFull] {
+                    deletedCancelledOrders(*deleted, message, removed, unmatched, notDone,
+                                           diskFull);
                 },
                 Qt::QueuedConnection);
         });
 }
 
 void PrintTheDelivery::deletedCancelledOrders(bool deleted, const QString &message, int removed,
-                                              int unmatched, int notDone)
+                                              int unmatched, int notDone, bool diskFull)
 {
     refreshCount();
     if (!deleted) {
         // The gateway deleted them, the local rows are still there: say so.
-        message_box::information(m_mainWindow, tr("提示"),
-                                 tr("删除已撤销订单失败：本地数据删除失败！"), tr("确定"));
+        message_box::information(
+            m_mainWindow, tr("提示"),
+            DatabaseOperator::refusalText(tr("删除已撤销订单失败：本地数据删除失败！"), diskFull),
+            tr("确定"));
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 删除已撤销订单失败, 本地数据删除失败"));
         return;

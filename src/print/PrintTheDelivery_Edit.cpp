@@ -171,12 +171,14 @@ void PrintTheDelivery::slot_create_order_close()
         railOrder = true;
     }
 
+    m_db->clearUserFileWriteError();
     if (window->mode == 0) {
         QString error;
         if (!storeNewOrders(records, &error)) {
             // The list shows what is stored; the window keeps its input.
             refreshCount();
-            message_box::information(window, tr("提示"), tr("手工新建订单失败：%1").arg(error),
+            message_box::information(window, tr("提示"),
+                                     m_db->refusalText(tr("手工新建订单失败：%1").arg(error)),
                                      tr("确定"));
             return;
         }
@@ -186,7 +188,8 @@ void PrintTheDelivery::slot_create_order_close()
             // Nothing changed: the list shows what is stored, the window
             // keeps its input for another save.
             refreshCount();
-            message_box::information(window, tr("提示"), tr("修改订单失败：%1").arg(error),
+            message_box::information(window, tr("提示"),
+                                     m_db->refusalText(tr("修改订单失败：%1").arg(error)),
                                      tr("确定"));
             return;
         }

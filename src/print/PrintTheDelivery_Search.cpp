@@ -351,12 +351,15 @@ void PrintTheDelivery::storeSearchOrders(QVector<OrderRecord *> records, bool wh
     m_searchLine->searchRunning = true;
     m_storingSearch = true;
     auto stored = std::make_shared<bool>(false);
+    auto diskFull = std::make_shared<bool>(false);
     DatabaseOperator *db = m_db;
     m_orderJobs->start(
-        [db, owned, whole, stored](const OrderJobRunner::Progress &) {
+        [db, owned, whole, stored, diskFull](const OrderJobRunner::Progress &) {
+            db->clearUserFileWriteError();
             *stored = ServerOrderImport::store(db, *owned, whole);
+            *diskFull = !*stored && db->userFileFull();
         },
-        [this, stored, then] {
+        [this, stored, diskFull, then] {
             // On the GUI thread, before the job's overlay goes down: the
             // un-tick that follows takes it over.
             m_storingSearch = false;
@@ -364,7 +367,9 @@ void PrintTheDelivery::storeSearchOrders(QVector<OrderRecord *> records, bool wh
             if (*stored)
                 then();
             else
-                message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
+                message_box::information(m_mainWindow, tr("错误"),
+                                         DatabaseOperator::refusalText(tr("保存查询到的订单失败！"),
+                                                                       *diskFull),
                                          tr("确定"));
             // The steps the clerk started meanwhile, after the un-tick.
             const QVector<void (PrintTheDelivery::*)()> steps =

@@ -230,6 +230,7 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
     QList<int> sending;
     for (const SubmitBatch &batch : qAsConst(m_submitBatches))
         sending += batch.seqIds;
+    m_db->clearUserFileWriteError();
     if (!m_db->markOrdersSent(sending,
                               Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))) {
         stopLoading();
@@ -237,7 +238,8 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("提交订单，记录提交状态失败，未提交"));
         message_box::information(m_mainWindow, tr("错误"),
-                                 tr("保存订单提交状态失败，订单未提交，请重试！"), tr("确定"));
+                                 m_db->refusalText(tr("保存订单提交状态失败，订单未提交，请重试！")),
+                                 tr("确定"));
         return;
     }
     m_requestType = Request_Submit;

@@ -381,7 +381,10 @@ void AccountInfoWidget::slotLanguageChanged()
     record.sys_language = QString::number(language);
     const bool saved = m_database && m_database->saveSysSettings(record);
     message_box::information(this, tr("设置"),
-                             saved ? tr("语言切换成功, 重新启动客户端后生效！") : tr("设置失败！"),
+                             saved ? tr("语言切换成功, 重新启动客户端后生效！")
+                                   : DatabaseOperator::refusalText(tr("设置失败！"),
+                                                                   m_database
+                                                                       && m_database->systemFileFull()),
                              tr("确定"));
 }
 

@@ -512,6 +512,7 @@ void ChildAddSettler::settle(const QStringList &mothers)
     m_settleOrders.clear();
     m_outcome = {};
     m_settleFailed = false;
+    m_settleDiskFull = false;
     if (!read) {
         // What is unsettled is not known: neither is the outcome.
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
@@ -555,7 +556,8 @@ void ChildAddSettler::settleDone()
     m_settleAdds.clear();
     m_settleQueries.clear();
     m_settleOrders.clear();
-    emit settleFinished(m_settleFailed ? ChildAddSettle::failedText()
+    emit settleFinished(m_settleFailed ? DatabaseOperator::refusalText(ChildAddSettle::failedText(),
+                                                                       m_settleDiskFull)
                                        : ChildAddSettle::outcomeText(m_outcome));
 }
 
@@ -694,12 +696,16 @@ void ChildAddSettler::fetched()
         // In the file before the add goes: a session that ends meanwhile
         // (a kill, a crash) leaves the next one to settle it. A record of
         // an earlier add still unsettled is never replaced.
+        if (m_db)
+            m_db->clearUserFileWriteError();
         if (!m_db || !UnsettledChildAdds::writeNew(m_db->userDatabase(), records)) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("增加子单：保存增加记录失败，未提交"));
             emit addNotSent(
                 QCoreApplication::translate("ChildPrintWidget", "提示"),
-                QCoreApplication::translate("ChildPrintWidget", "保存数据失败，请稍后再试！"));
+                DatabaseOperator::refusalText(
+                    QCoreApplication::translate("ChildPrintWidget", "保存数据失败，请稍后再试！"),
+                    m_db && m_db->userFileFull()));
             return;
         }
         noteSent(records);
@@ -716,9 +722,12 @@ void ChildAddSettler::fetched()
         mothers << add.mother;
     const ChildAddSettle::Outcome outcome =
         ChildAddSettle::settle(m_settleOrders, m_settleAdds, Clock::now());
+    if (m_db)
+        m_db->clearUserFileWriteError();
     if (!ChildAddSettle::store(m_db, outcome, false)) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
         m_settleFailed = true;
+        m_settleDiskFull = m_db && m_db->userFileFull();
     } else {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                    QStringLiteral("增加子单的结果已查询：母单[%1]共有子单%2条，这次增加的%3条，"
@@ -748,9 +757,12 @@ QString ChildAddSettler::settleByQuery(const QList<QJsonObject> &orders, const Q
         return QString();
     ChildAddSettle::Outcome outcome = ChildAddSettle::settle(orders, covered, now);
     outcome.withoutId = 0; // the query tells of its orders without a key itself
+    if (m_db)
+        m_db->clearUserFileWriteError();
     if (!ChildAddSettle::store(m_db, outcome, true)) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
-        return ChildAddSettle::failedText();
+        return DatabaseOperator::refusalText(ChildAddSettle::failedText(),
+                                             m_db && m_db->userFileFull());
     }
     CLIENT_LOG(
         QStringLiteral("运行"), LogModule::kToolbox,

@@ -210,4 +210,5 @@ private:
     QList<QJsonObject> m_settleOrders;
     ChildAddSettle::Outcome m_outcome;
     bool m_settleFailed = false;
+    bool m_settleDiskFull = false; // its outcome could not be stored for want of disk space
 };

@@ -166,11 +166,12 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
     }
     const OrderMaskFlags mask =
         OrderMaskFlags::fromDigits(GlobalData::instance()->childEncrypt(), true);
+    m_database->clearUserFileWriteError();
     const GrabbedPageWrite written =
         writeGrabbedOrders(db, m_writer, page.lists, mask, Clock::now());
     if (!written.ok) {
         fail(QStringLiteral("写入抓取的订单失败：") + written.error,
-             tr("写入抓取的订单失败：%1").arg(written.error));
+             m_database->refusalText(tr("写入抓取的订单失败：%1").arg(written.error)));
         return;
     }
     m_pauseMs = m_firstPauseMs;

@@ -329,8 +329,10 @@ bool QKXWeightBussiness::noteChange(int kind, const QStringList &ids, const QStr
         }
         change.ids = WeighingBusinessSettle::idsWithTexts(local, texts);
     }
+    m_db->clearUserFileWriteError();
     if (!WeighingsOut::addChange(m_db->userDatabase(), &change)) {
-        message_box::information(this, tr("提示"), tr("写入用户文件失败，没有发送。"), tr("确定"));
+        message_box::information(this, tr("提示"),
+                                 m_db->refusalText(tr("写入用户文件失败，没有发送。")), tr("确定"));
         return false;
     }
     WeighingBusinessSettle::noteSent(change);

@@ -908,10 +908,11 @@ bool QKXWeightAction::submitWeighing()
         return false;
     // In the user's file before it goes: a kill meanwhile leaves the weighing
     // there, marked as out, to be settled by the gateway's records.
+    m_db->clearUserFileWriteError();
     if (!WeighingSettle::markOut(m_db,
                                  {WeighingSettle::outWeighing(m_db, in.waybill, in.inputTime)},
                                  {Weighing::reviewValues(in)})) {
-        info(tr("称重数据保存失败，没有提交。"));
+        info(m_db->refusalText(tr("称重数据保存失败，没有提交。")));
         return false;
     }
     refreshView();

@@ -720,8 +720,10 @@ void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
     for (const QList<QVariant> &row : rows)
         out << OutWeighing{row.value(5).toString(), row.value(20).toString(),
                            row.value(2).toString(), now};
+    m_db->clearUserFileWriteError();
     if (!WeighingSettle::markOut(m_db, out)) {
-        message_box::information(this, tr("提示"), tr("称重数据保存失败，没有提交。"), tr("确定"));
+        message_box::information(this, tr("提示"),
+                                 m_db->refusalText(tr("称重数据保存失败，没有提交。")), tr("确定"));
         return;
     }
     const QList<QByteArray> bodies = WeighingReview::submitBodies(rows);

@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStackedWidget>
 
+#include "DiskBudget.h"
 #include "support/LoginFixture.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
@@ -46,6 +48,7 @@ class SettingsTest : public QObject
 private slots:
     void init()
     {
+        DiskBudget::install(); // before the fixture opens its files
         m_fixture.reset(new LoginFixture);
         QVERIFY(m_fixture->isValid());
         GlobalData::instance()->setClientBits("64");
@@ -120,6 +123,44 @@ private slots:
         QCOMPARE(proxy.hostName(), QString("socks.example.com"));
         QCOMPARE(proxy.port(), quint16(1080));
         QCOMPARE(proxy.user(), QString("alice"));
+    }
+
+    // A save the system file refuses for want of room says so.
+    void refusedSaveNamesAFullDisk_data()
+    {
+        QTest::addColumn<bool>("language"); // the language page, else the network page
+        QTest::newRow("language") << true;
+        QTest::newRow("network") << false;
+    }
+
+    void refusedSaveNamesAFullDisk()
+    {
+        QFETCH(bool, language);
+        store("0");
+        SysSettingsWidget dialog(m_fixture->database());
+        CommunicationWidget network(m_fixture->database());
+        QTest::mouseClick(network.choiceButton(1), Qt::LeftButton);
+        dialog.languagePage()->languageCombo()->setCurrentIndex(2);
+        {
+            // The log starts empty, so that the save needs room of its own.
+            QSqlQuery checkpoint(m_fixture->database()->systemDatabase());
+            QVERIFY(checkpoint.exec("pragma wal_checkpoint(truncate)") && checkpoint.next());
+            QCOMPARE(checkpoint.value(0).toInt(), 0);
+        }
+        DialogAnswers::queueMessageBox(0);
+        {
+            const DiskBudget::Guard full(0);
+            if (language)
+                QTest::mouseClick(dialog.languagePage()->saveButton(), Qt::LeftButton);
+            else
+                network.OnSave();
+            QVERIFY(DiskBudget::refusedWrites() > 0);
+        }
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("设置失败！\n") + DatabaseOperator::diskFullText());
+        QCOMPARE(stored().sys_language, QString("0"));
+        QCOMPARE(stored().proxy_type, QString("0"));
     }
 
     void systemProxyKeepsTheStoredFields()

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QToolTip>
 
+#include "DiskBudget.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
@@ -147,6 +148,7 @@ private slots:
     void emptyColumnsGroupNothingUnrelated();
     void nothingToMergeChangesNothing();
     void failedInsertSparesOtherGroups();
+    void failedDeleteRollsBackTheRun_data();
     void failedDeleteRollsBackTheRun();
     void pageMergeShowsResult();
     void pageMergeRefusals();
@@ -480,8 +482,17 @@ void TestOrderMerge::failedInsertSparesOtherGroups()
              QStringList{"5"});
 }
 
+void TestOrderMerge::failedDeleteRollsBackTheRun_data()
+{
+    QTest::addColumn<bool>("diskFull"); // else a trigger refuses the delete
+    QTest::newRow("delete refused") << false;
+    QTest::newRow("disk full") << true;
+}
+
 void TestOrderMerge::failedDeleteRollsBackTheRun()
 {
+    QFETCH(bool, diskFull);
+    DiskBudget::install(); // before the fixture opens its files
     DeliveryFixture fx(false);
     QVERIFY(fx.isValid());
     QList<int> before;
@@ -491,10 +502,19 @@ void TestOrderMerge::failedDeleteRollsBackTheRun()
     }
     QVERIFY(!before.contains(-1));
     QSqlQuery q(fx.db()->userDatabase());
-    QVERIFY(q.exec("create temp trigger keep_rows before delete on order_waybill "
-                   "begin select raise(abort, 'kept'); end"));
+    if (diskFull) {
+        // The log starts empty, so that the run needs room of its own.
+        QVERIFY(q.exec("pragma wal_checkpoint(truncate)") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        q.finish();
+        DiskBudget::limitTo(0);
+    } else {
+        QVERIFY(q.exec("create temp trigger keep_rows before delete on order_waybill "
+                       "begin select raise(abort, 'kept'); end"));
+    }
 
     const OrderMerge::MergeResult r = OrderMerge(fx.db()).merge(false);
+    DiskBudget::lift();
     QCOMPARE(r.status, OrderMerge::MergeResult::Done);
     QVERIFY(!r.saved);
     QCOMPARE(r.mergedGroups, 0);
@@ -502,6 +522,8 @@ void TestOrderMerge::failedDeleteRollsBackTheRun()
     QCOMPARE(r.failureLines, (QStringList{"收件人王五合单失败，保存数据异常！",
                                           "收件人赵六合单失败，保存数据异常！"}));
     QVERIFY(r.text().startsWith("<h4>成功合单 0 个收件人"));
+    QCOMPARE(r.diskFull, diskFull);
+    QCOMPARE(r.text().contains(DatabaseOperator::diskFullText()), diskFull);
     QCOMPARE(seqIds(fx), before);
     QCOMPARE(fx.orderCount("select_status = 1"), 4);
     // The connection is usable afterwards (no transaction left open).

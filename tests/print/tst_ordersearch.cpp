@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <time.h>
 
+#include "DiskBudget.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 #include "support/PageSettled.h"
@@ -134,6 +135,7 @@ private slots:
         // Stored times are local times: the zone is fixed for this test.
         qputenv("TZ", "Asia/Shanghai");
         tzset();
+        DiskBudget::install(); // before the fixtures open their files
     }
 
     void parseTerms_data();
@@ -478,6 +480,9 @@ void TestOrderSearch::pagesOnSingleChannel_data()
         << "refused" << 200 << false << QStringList{};
     QTest::newRow("an order that cannot be written rolls all back")
         << "write" << 1 << true << QStringList{"错误|保存查询到的订单失败！"};
+    QTest::newRow("a full disk rolls all back and says so")
+        << "diskFull" << 1 << true
+        << QStringList{"错误|保存查询到的订单失败！\n" + DatabaseOperator::diskFullText()};
     // 25 orders of the second page come without their numbers: their rows
     // keep theirs, and no other row is dropped for them.
     QTest::newRow("orders without their waybill numbers")
@@ -543,10 +548,18 @@ void TestOrderSearch::pagesOnSingleChannel()
         QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), 1);
     }
     ClientLogCapture log;
+    if (fault == "diskFull") {
+        QCOMPARE(fx.column("pragma wal_checkpoint(truncate)").value(0), QStringLiteral("0"));
+        DiskBudget::limitTo(0);
+    }
     page.slot_networkFinished(PrintTheDelivery::Request_Pages, body(second));
     QCOMPARE(page.collectedServerOrders(), 0);
     // The rows are stored off the GUI thread; the page goes on when they are.
     QTRY_VERIFY_WITH_TIMEOUT(!page.storingSearch(), 20000);
+    if (fault == "diskFull") {
+        QVERIFY(DiskBudget::refusedWrites() > 0);
+        DiskBudget::lift();
+    }
     QCOMPARE(fx.orderCount("order_status > '0'"), submitted);
     QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), oldKept ? 1 : 0);
     QCOMPARE(fx.orderCount("order_status = '0'"), 1);

@@ -99,6 +99,7 @@ private slots:
     void printDialogTakesEachOrderOnce();
     void failedWriteBackIsTold_data();
     void failedWriteBackIsTold();
+    void sentMarkRefusedKeepsTheOrdersHome();
 };
 
 void TestSubmitDiskFull::initTestCase()
@@ -399,6 +400,30 @@ void TestSubmitDiskFull::failedWriteBackIsTold()
              QStringList{QString::number(accepts && !full ? 1 : 0)});
     QCOMPARE(fx.column("select count(*) from order_waybill_sent"),
              QStringList{full ? "3" : accepts ? "0" : "1"});
+}
+
+// The orders cannot be noted as sent before they go (a full disk): nothing
+// goes, and the clerk is told the disk is full.
+void TestSubmitDiskFull::sentMarkRefusedKeepsTheOrdersHome()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(addTemplate(fx));
+    QVERIFY(addOrders(fx, 3));
+    DialogAnswers::queueMessageBox(0);
+    Submission run(fx);
+    QTRY_VERIFY(run.page.checkAllRunner()->isSettled());
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+    // The log starts empty, so that the mark needs room of its own.
+    QCOMPARE(fx.column("pragma wal_checkpoint(truncate)").value(0), QStringLiteral("0"));
+    DiskBudget::limitTo(0);
+    run.page.slot_orderCommitClicked();
+    QVERIFY(DiskBudget::refusedWrites() > 0);
+    DiskBudget::lift();
+    QCOMPARE(shownBoxes(), QStringList{"错误|保存订单提交状态失败，订单未提交，请重试！\n"
+                                       + DatabaseOperator::diskFullText()});
+    QCOMPARE(fx.gateway().servedCount(kSubmitPath), 0);
+    QCOMPARE(fx.column("select count(*) from order_waybill_sent"), QStringList{"0"});
 }
 
 QTEST_MAIN(TestSubmitDiskFull)

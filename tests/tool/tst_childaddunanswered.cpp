@@ -20,6 +20,7 @@
 
 #include <ctime>
 
+#include "DiskBudget.h"
 #include "TestSupport.h"
 #include "../printer/PrintRunFixture.h"
 #include "support/ChildFixture.h"
@@ -29,6 +30,7 @@
 #include "common/message_box.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpCommObject.h"
+#include "database/DatabaseOperator.h"
 #include "database/DisplaySettings.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
@@ -169,6 +171,7 @@ private slots:
     void clockAheadAfterARestartEndsNoWait();
     void eachMotherIsSettledOnItsOwn();
     void addWaitSaysWhatItWaitsFor();
+    void fullDiskKeepsTheAddHome();
 
 private:
     void seed(const QJsonArray &orders) { m_fx->gateway.state(kArea)["orders"] = orders; }
@@ -194,6 +197,7 @@ private:
 
 void TestChildAddUnanswered::init()
 {
+    DiskBudget::install(); // before the fixture opens its files
     m_fx = std::make_unique<PrintRunFixture>();
     QVERIFY(m_fx->isValid());
     displayColumnFlags.clear();
@@ -938,6 +942,32 @@ void TestChildAddUnanswered::addWaitSaysWhatItWaitsFor()
     QCOMPARE(toolShownBoxes(), QStringList{kSettled.arg(2).arg(2)});
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
     QCOMPARE(gatewayChildren(childMother(1)).size(), 2);
+}
+
+// The add's record cannot be put in the user's file before the add goes (a
+// full disk): the add does not go, and the clerk is told the disk is full.
+void TestChildAddUnanswered::fullDiskKeepsTheAddHome()
+{
+    seed({order("M1", childMother(1))});
+    ChildPrintWidget page(m_fx->db());
+    page.requester()->setTimeout(kTimeoutMs);
+    DialogAnswers::queueMessageBox(0);
+    {
+        // The log starts empty, so that the record needs room of its own.
+        QSqlQuery checkpoint(m_fx->db()->userDatabase());
+        QVERIFY(checkpoint.exec("pragma wal_checkpoint(truncate)") && checkpoint.next());
+        QCOMPARE(checkpoint.value(0).toInt(), 0);
+    }
+    {
+        const DiskBudget::Guard full(0);
+        startAdd(page, "2");
+        waitIdle(page);
+        QVERIFY(DiskBudget::refusedWrites() > 0);
+    }
+    QCOMPARE(toolShownBoxes(), QStringList{QStringLiteral("提示|保存数据失败，请稍后再试！\n")
+                                           + DatabaseOperator::diskFullText()});
+    QCOMPARE(m_fx->gateway.requestCount(kAdd), 0);
+    QVERIFY(unsettledInFile().isEmpty());
 }
 
 NQP_TEST_MAIN(TestChildAddUnanswered)

@@ -12,7 +12,9 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 
+#include "DiskBudget.h"
 #include "common/GlobalData.h"
 #include "common/message_box.h"
 #include "communication/HttpThread.h"
@@ -215,6 +217,7 @@ private slots:
     // and the gateway's default account.
     void initTestCase()
     {
+        DiskBudget::install(); // before the fixture opens its files
         m_f.reset(new WeighingFixture);
         QVERIFY(m_f->isValid());
     }
@@ -326,6 +329,51 @@ private slots:
                  QStringList{"KX1000000003|2|系统繁忙"});
         QVERIFY(marks().isEmpty());
         QCOMPARE(m_f->gateway().requestCount(kSearch), 0);
+    }
+
+    // The weighing cannot be put in the user's file before it goes (a full
+    // disk): it does not go, and the clerk is told the disk is full.
+    void fullDiskKeepsTheWeighingHome_data()
+    {
+        QTest::addColumn<bool>("review"); // 数据审核's 提交, else the weighing page's
+        QTest::newRow("weighing page") << false;
+        QTest::newRow("数据审核") << true;
+    }
+
+    void fullDiskKeepsTheWeighingHome()
+    {
+        QFETCH(bool, review);
+        std::unique_ptr<QKXWeightAction> page;
+        std::unique_ptr<QKXDataReview> reviewPage;
+        if (review) {
+            m_f->addRecords(1, "2");
+            QVERIFY(db()->exec("update tb_weight_data_review set ser_seq_id = '', "
+                               "select_status = 1"));
+            reviewPage = std::make_unique<QKXDataReview>(db());
+        } else {
+            page = weighingPage();
+        }
+        const QStringList before = m_f->records("waybill_no,submit_status,operation_msg");
+        answerBoxes(1);
+        {
+            // The log starts empty, so that the write needs room of its own.
+            QSqlQuery checkpoint(db()->userDatabase());
+            QVERIFY(checkpoint.exec("pragma wal_checkpoint(truncate)") && checkpoint.next());
+            QCOMPARE(checkpoint.value(0).toInt(), 0);
+            checkpoint.finish();
+            const DiskBudget::Guard full(0);
+            if (review)
+                QTest::mouseClick(child<QPushButton>(reviewPage.get(), "submitButton"),
+                                  Qt::LeftButton);
+            else
+                weigh(page.get(), "KX1000000009");
+            QVERIFY(DiskBudget::refusedWrites() > 0);
+        }
+        QCOMPARE(shownBoxes(), QStringList{box(QStringLiteral("称重数据保存失败，没有提交。\n")
+                                               + DatabaseOperator::diskFullText())});
+        QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"), before);
+        QVERIFY(marks().isEmpty());
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
     }
 
     // The weighing is held on its way: the gateway takes it after the page

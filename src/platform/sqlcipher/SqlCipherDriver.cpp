@@ -1,5 +1,6 @@
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
+#include "platform/DiskSpace.h"
 #include "platform/sqlcipher/SqlCipherKeys.h"
 #include "platform/sqlcipher/SqlTransactionState.h"
 
@@ -365,7 +366,12 @@ private:
 
     void setError(const QString &driverText, QSqlError::ErrorType type, sqlite3 *db, int rc)
     {
-        setLastError(QSqlError(driverText, errorText(db), type, QString::number(rc)));
+        if (!m_driver) {
+            setLastError(QSqlError(driverText, errorText(db), type, QString::number(rc)));
+            return;
+        }
+        setLastError(m_driver->failure(driverText, errorText(db), type, rc));
+        m_driver->m_lastFailure = lastError();
     }
 
     void clearRows()
@@ -678,6 +684,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &, 
     }
 
     m_path = db;
+    m_lastFailure = QSqlError();
     m_keyed = false;
     m_keyReadable = false;
     m_key.clear();
@@ -698,8 +705,8 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
     const QByteArray path = QFile::encodeName(m_path);
     const int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        *error = QSqlError(QStringLiteral("Error opening database"), errorText(m_db),
-                           QSqlError::ConnectionError, QString::number(rc));
+        *error = failure(QStringLiteral("Error opening database"), errorText(m_db),
+                         QSqlError::ConnectionError, rc);
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
@@ -754,8 +761,41 @@ QSqlResult *SqlCipherDriver::createResult() const
 
 QSqlError SqlCipherDriver::makeError(const QString &driverText, QSqlError::ErrorType type) const
 {
-    return QSqlError(driverText, errorText(m_db), type,
-                     m_db ? QString::number(sqlite3_errcode(m_db)) : QString());
+    if (!m_db)
+        return QSqlError(driverText, errorText(m_db), type, QString());
+    return failure(driverText, errorText(m_db), type, sqlite3_errcode(m_db));
+}
+
+int SqlCipherDriver::causeCode(int code) const
+{
+    switch (code & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOMEM:
+        if (m_path.isEmpty() || m_path == QLatin1String(":memory:"))
+            return code;
+        return DiskSpace::isFull(m_path) ? SQLITE_FULL : code;
+    default:
+        return code;
+    }
+}
+
+QSqlError SqlCipherDriver::failure(const QString &driverText, const QString &databaseText,
+                                   QSqlError::ErrorType type, int code) const
+{
+    const int cause = causeCode(code);
+    if (cause == code)
+        return QSqlError(driverText, databaseText, type, QString::number(code));
+    return QSqlError(driverText,
+                     databaseText + QStringLiteral(" (code %1; the disk has no room left)").arg(code),
+                     type, QString::number(cause));
+}
+
+void SqlCipherDriver::setLastError(const QSqlError &error)
+{
+    QSqlDriver::setLastError(error);
+    if (error.isValid())
+        m_lastFailure = error;
 }
 
 bool SqlCipherDriver::runInternal(const char *sql, const QList<QByteArray> &textArgs,
@@ -799,7 +839,7 @@ bool SqlCipherDriver::runTransactionStatement(const char *sql, const QString &wh
     QString message;
     int code = 0;
     if (!runInternal(sql, {}, nullptr, &message, &code)) {
-        setLastError(QSqlError(what, message, QSqlError::TransactionError, QString::number(code)));
+        setLastError(failure(what, message, QSqlError::TransactionError, code));
         return false;
     }
     return true;
@@ -827,7 +867,7 @@ void SqlCipherDriver::noticeSilentLoss()
 {
     if (!m_db || m_tx.isLost() || !m_tx.callerHasOpen() || !sqlite3_get_autocommit(m_db))
         return;
-    const int code = sqlite3_errcode(m_db);
+    const int code = causeCode(sqlite3_errcode(m_db));
     m_tx.failed({}, true, code != SQLITE_OK ? code : SQLITE_ABORT, errorText(m_db));
 }
 
@@ -843,8 +883,8 @@ int SqlCipherDriver::stepStatement(sqlite3_stmt *statement)
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         noteFailure({}, rc,
-                    QSqlError(QStringLiteral("Unable to fetch row"), errorText(m_db),
-                              QSqlError::StatementError, QString::number(rc)),
+                    failure(QStringLiteral("Unable to fetch row"), errorText(m_db),
+                            QSqlError::StatementError, rc),
                     !sqlite3_stmt_readonly(statement));
     return rc;
 }
@@ -854,7 +894,9 @@ void SqlCipherDriver::noteFailure(const SqlTransactionState::Statement &statemen
 {
     if (!m_db)
         return;
-    const bool lost = m_tx.failed(statement, sqlite3_get_autocommit(m_db), code, errorText(m_db));
+    m_lastFailure = error;
+    const bool lost =
+        m_tx.failed(statement, sqlite3_get_autocommit(m_db), causeCode(code), errorText(m_db));
     if (write || lost || statement.kind != SqlTransactionState::Kind::Other)
         m_lastWriteError = error;
 }
@@ -928,7 +970,7 @@ bool SqlCipherDriver::commitTransaction()
         return true;
     }
     if (m_db) {
-        m_tx.failed(commit, sqlite3_get_autocommit(m_db), m_lastExtendedCode & 0xff,
+        m_tx.failed(commit, sqlite3_get_autocommit(m_db), causeCode(m_lastExtendedCode & 0xff),
                     errorText(m_db));
         m_lastWriteError = lastError();
     }
@@ -944,12 +986,17 @@ bool SqlCipherDriver::rollbackTransaction()
         m_tx.whileLost(rollback);
         return true;
     }
+    // A rollback refused after the failure that ended the work (SQLite has
+    // rolled the transaction back already) is no failure of its own.
+    const QSqlError failureBefore = m_lastFailure;
     if (runTransactionStatement("ROLLBACK", QStringLiteral("Unable to rollback transaction"))) {
         m_tx.succeeded(rollback, true);
         return true;
     }
+    if (failureBefore.isValid())
+        m_lastFailure = failureBefore;
     if (m_db)
-        m_tx.failed(rollback, sqlite3_get_autocommit(m_db), m_lastExtendedCode & 0xff,
+        m_tx.failed(rollback, sqlite3_get_autocommit(m_db), causeCode(m_lastExtendedCode & 0xff),
                     errorText(m_db));
     return false;
 }
@@ -1098,6 +1145,11 @@ bool sqlCipherRekey(const QSqlDatabase &db, const QString &key)
 {
     auto *driver = qobject_cast<SqlCipherDriver *>(db.driver());
     return driver && driver->rekey(key);
+}
+
+QSqlError SqlCipherDriver::lastFailure() const
+{
+    return m_lastFailure;
 }
 
 bool isDiskFull(const QSqlError &error)

@@ -70,6 +70,13 @@ class SqlCipherResult;
 // (see SqlTransactionState). No statement after the failure is written and
 // committed on its own.
 //
+// A full disk does not always answer SQLITE_FULL: a -shm file that cannot
+// grow answers SQLITE_IOERR_SHMSIZE, a file that cannot be created or read
+// SQLITE_CANTOPEN or another I/O error. A failure with SQLITE_IOERR (any of
+// its extended codes), SQLITE_CANTOPEN or SQLITE_NOMEM while the disk holding
+// the file has no room left (DiskSpace::isFull) is reported with the native
+// code SQLITE_FULL; its database text keeps SQLite's message and code.
+//
 // A connection, its driver and its queries are used only by the thread that
 // opened the connection.
 class SqlCipherDriver : public QSqlDriver
@@ -118,6 +125,11 @@ public:
     // transaction), or an invalid error.
     QSqlError lastWriteError() const;
     void clearLastWriteError();
+    // The last failure of anything on the connection since it was opened:
+    // the open, its key, a statement that reads or writes, a transaction's
+    // begin or commit (a rollback refused after an earlier failure is none).
+    // An invalid error when there was none.
+    QSqlError lastFailure() const;
     // Steps a statement of this connection that the caller bound itself (a
     // row writer's fast path past QSqlQuery) under the same rules as the
     // driver's own: refused with the original cause while the transaction
@@ -182,8 +194,17 @@ public:
         SyncRelax &operator=(const SyncRelax &) = delete;
     };
 
+protected:
+    void setLastError(const QSqlError &error) override;
+
 private:
     friend class SqlCipherResult;
+
+    // The code a failure is reported with: SQLITE_FULL for an I/O failure on
+    // a disk with no room left, otherwise code itself.
+    int causeCode(int code) const;
+    QSqlError failure(const QString &driverText, const QString &databaseText,
+                      QSqlError::ErrorType type, int code) const;
 
     // Takes the connection to or from the relaxed sync of SyncRelax, outside
     // a transaction (where SQLite lets the setting change).
@@ -233,11 +254,13 @@ private:
     QByteArray m_key;
     SqlTransactionState m_tx;
     QSqlError m_lastWriteError;
+    QSqlError m_lastFailure; // see lastFailure()
     mutable QList<SqlCipherResult *> m_results;
 };
 
-// The error is SQLite's "database or disk is full" (SQLITE_FULL), or a
-// statement refused after a transaction was lost to it.
+// The error is SQLite's "database or disk is full" (SQLITE_FULL), an I/O
+// failure on a disk with no room left (the driver reports it so), or a
+// statement refused after a transaction was lost to either.
 bool isDiskFull(const QSqlError &error);
 
 // The connection's driver, or nullptr when it is not ours.

@@ -42,8 +42,8 @@ bool SqlCipherDriver::applyKey(const QByteArray &key)
     QString message;
     int code = 0;
     if (!runInternal("SELECT count(*) FROM sqlite_master", {}, nullptr, &message, &code)) {
-        setLastError(QSqlError(QStringLiteral("The key does not open the database"), message,
-                               QSqlError::ConnectionError, QString::number(code)));
+        setLastError(failure(QStringLiteral("The key does not open the database"), message,
+                             QSqlError::ConnectionError, code));
         return false;
     }
     // The text opened what its raw key could not: the library derives keys
@@ -87,8 +87,8 @@ bool SqlCipherDriver::setKey(const QString &key)
         int code = 0;
         if (!runInternal("SELECT count(*) FROM sqlite_master", {}, nullptr, &message, &code)) {
             m_keyReadable = false;
-            setLastError(QSqlError(QStringLiteral("The key does not open the database"), message,
-                                   QSqlError::ConnectionError, QString::number(code)));
+            setLastError(failure(QStringLiteral("The key does not open the database"), message,
+                                 QSqlError::ConnectionError, code));
             return false;
         }
         m_keyReadable = true;

@@ -437,12 +437,14 @@ void CDefaultSettingsWidget::storeLocally()
     const DatabaseOperator::Rows rows = m_database->query(
         QStringLiteral("select template_data from order_default_settings where template_name = ?;"),
         {name}, false);
+    m_database->clearUserFileWriteError();
     const bool written = rows.isEmpty() ? m_database->insertDefaultSettings(name, m_pendingTemplate)
                                         : m_database->updateDefaultSettings(name, m_pendingTemplate);
     if (!written) {
         CLIENT_LOG("错误", "打印发货", QStringLiteral("默认设置写入本地失败"));
-        message_box::information(this, tr("提示"), tr("默认设置已保存到服务器，写入本地失败。"),
-                                 tr("确定"));
+        message_box::information(
+            this, tr("提示"), m_database->refusalText(tr("默认设置已保存到服务器，写入本地失败。")),
+            tr("确定"));
     }
 }
 

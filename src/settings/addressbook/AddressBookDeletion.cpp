@@ -111,8 +111,10 @@ void AddressBookBase::deleteSelected(const CheckedRows &rows, std::function<void
     // An entry sent without an answer yet may be at the gateway already: its
     // key stays, so the synchronisation deletes the gateway's copy instead of
     // bringing it back.
+    db->clearUserFileWriteError();
     if (!db->keepDroppedAddressKeys(rows.localIds)) {
-        message_box::information(this, tr("警告"), tr("本地数据库更新失败!"), tr("确定"));
+        message_box::information(this, tr("警告"), db->refusalText(tr("本地数据库更新失败!")),
+                                 tr("确定"));
         finished();
         return;
     }

@@ -41,13 +41,14 @@ bool AddressBookBase::takeAdd(sAddressInfo *record)
         }
     }
     DatabaseOperator::AddressAddUndo undo;
+    db->clearUserFileWriteError();
     if (!db->takeAddressAdd(*record, undo)) {
         CLIENT_LOG("错误", LogModule::kAddressBook,
                    QStringLiteral("新增地址未提交：本地数据无法保存"));
         if (openDialog)
             openDialog->hideBusy();
         message_box::information(openDialog ? static_cast<QWidget *>(openDialog) : this, tr("错误"),
-                                 tr("本地数据库更新失败!"), tr("确定"));
+                                 db->refusalText(tr("本地数据库更新失败!")), tr("确定"));
         return false;
     }
     addOut = undo;
@@ -109,10 +110,11 @@ AddressBookBase::AddSettled AddressBookBase::settleAddAnswer(const QByteArray &b
         return waiting();
     }
     DatabaseOperator::UploadWriteBack result;
+    db->clearUserFileWriteError();
     if (!db->writeUploadAnswer(addressType, {out.seqId}, answer.stored, {}, result)) {
         // Noted as out still: taken for unanswered by the next session.
         CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
-        message = tr("本地数据库更新失败!");
+        message = db->refusalText(tr("本地数据库更新失败!"));
         return AddSettled::Waiting;
     }
     for (const QString &serverId : qAsConst(result.duplicates))
@@ -164,10 +166,12 @@ void AddressBookBase::markDefault(int seqId)
         // Held as at the gateway, its id unknown: the mark cannot reach it.
         // The book marks it, as for any change of such an entry.
         record->operate_type = 1;
+        db->clearUserFileWriteError();
         if (db->writeHeldAddressEdit(*record))
             message_box::information(this, tr("提示"), heldEditText(), tr("确定"));
         else
-            message_box::information(this, tr("错误"), tr("本地数据库更新失败!"), tr("确定"));
+            message_box::information(this, tr("错误"), db->refusalText(tr("本地数据库更新失败!")),
+                                     tr("确定"));
     } else if (db->uploadSentState(seqId) != DatabaseOperator::UploadNotSent) {
         // The gateway may hold it as it was sent; a mark now would not reach it.
         message_box::information(

@@ -53,8 +53,13 @@ void AddressBookBase::keepPendingEdit(const sAddressInfo &entry)
     change.address_type = addressType;
     if (dialog)
         dialog->hideBusy();
+    if (db)
+        db->clearUserFileWriteError();
     if (!db || !AddressPendingEdits::keep(*db, change)) {
-        message_box::information(parent, tr("错误"), tr("本地数据库更新失败!"), tr("确定"));
+        message_box::information(parent, tr("错误"),
+                                 DatabaseOperator::refusalText(tr("本地数据库更新失败!"),
+                                                               db && db->userFileFull()),
+                                 tr("确定"));
         return;
     }
     CLIENT_LOG("运行", LogModule::kAddressBook,
@@ -82,6 +87,8 @@ void AddressBookBase::keepHeldEdit(const sAddressInfo &entry)
     sAddressInfo change = entry;
     change.address_type = addressType;
     bool held = false;
+    if (db)
+        db->clearUserFileWriteError();
     const bool written = db && db->writeHeldAddressEdit(change, &held);
     if (!written && db && !held
         && db->uploadSentState(change.seq_id) != DatabaseOperator::UploadAtGateway) {
@@ -94,7 +101,10 @@ void AddressBookBase::keepHeldEdit(const sAddressInfo &entry)
     if (dialog)
         dialog->hideBusy();
     if (!written) {
-        message_box::information(parent, tr("错误"), tr("本地数据库更新失败!"), tr("确定"));
+        message_box::information(parent, tr("错误"),
+                                 DatabaseOperator::refusalText(tr("本地数据库更新失败!"),
+                                                               db && db->userFileFull()),
+                                 tr("确定"));
         return;
     }
     CLIENT_LOG("运行", LogModule::kAddressBook,

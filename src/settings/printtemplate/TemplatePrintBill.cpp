@@ -338,10 +338,11 @@ void TemplatePrintBill::default_item(int row, int)
     item->cells[4] = true;
     clearOtherDefaults(row);
     const QList<QVariant> values = item->cells;
+    db->clearUserFileWriteError();
     if (db->setPrintTemplateDefault(values.at(3).toString(), true)) {
         model->refresh();
     } else {
-        info(tr("本地数据库更新失败。"));
+        info(db->refusalText(tr("本地数据库更新失败。")));
         CLIENT_LOG("错误", "系统设置", QStringLiteral("本地更新打印模板失败!"));
     }
     currentRow = row;

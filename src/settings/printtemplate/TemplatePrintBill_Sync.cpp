@@ -300,8 +300,10 @@ bool TemplatePrintBill::onUpdateReply(const QJsonObject &replyObject)
     if (!row || !pendingRecord)
         return false;
     PrintTemplateRecord &record = *pendingRecord;
+    db->clearUserFileWriteError();
     if (!db->updatePrintTemplate(row->id, &record)) {
-        message_box::information(this, tr("提示"), tr("本地数据库更新失败!"), tr("确定"));
+        message_box::information(this, tr("提示"), db->refusalText(tr("本地数据库更新失败!")),
+                                 tr("确定"));
         CLIENT_LOG("错误", "系统设置", QStringLiteral("本地数据库更新失败!"));
         return false;
     }
