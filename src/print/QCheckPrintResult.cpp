@@ -84,7 +84,7 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
     m_summary->setText(
-        tr("本次将共打印<b style='color:red'>%1</b>张面单，包括已<b "
+        tr("本次将共打印<b style='color:red'>%1</b>张面单，包括<b "
            "style='color:red'>%2</b>个母单，<b style='color:red'>%3</b>个子单，<b "
            "style='color:red'>%4</b>个回单，<b style='color:red'>%5</b>张发票"
            "<br>温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。")

@@ -209,7 +209,7 @@ void TestPrintCheck::summaryAndClose()
     QCheckPrintResult dialog(m_fixture->db(), m_main.get());
     dialog.initUi(printRunRecord(kRun, 35));
     const QString text = dialog.summaryLabel()->text();
-    QVERIFY(text.startsWith(QStringLiteral("本次将共打印<b style='color:red'>35</b>张面单，包括已<b "
+    QVERIFY(text.startsWith(QStringLiteral("本次将共打印<b style='color:red'>35</b>张面单，包括<b "
                                            "style='color:red'>2</b>个母单，<b style='color:red'>3</b>个子单，<b "
                                            "style='color:red'>4</b>个回单，<b style='color:red'>5</b>张发票<br>")));
     QSignalSpy closed(&dialog, &QCheckPrintResult::signal_close);
