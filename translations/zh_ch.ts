@@ -453,7 +453,7 @@
     <message numerus="yes">
         <source>%n条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对</source>
         <translation>
-            <numerusform>%n條地址伺服器提示已存在，但未能同步到其伺服器資料，不再上傳，請核對</numerusform>
+            <numerusform>%n筆地址伺服器提示已存在，但未能同步到其伺服器資料，不再上傳，請核對</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1232,7 +1232,7 @@
     <message numerus="yes">
         <source>%n条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
         <translation>
-            <numerusform>%n條子單未回傳編號，未儲存也未列印，請稍後查詢後補印。</numerusform>
+            <numerusform>%n筆子單未回傳編號，未儲存也未列印，請稍後查詢後補印。</numerusform>
         </translation>
     </message>
     <message>

@@ -895,6 +895,7 @@ private slots:
         row("exit wait", "客户端正在退出，请稍候…") << "用戶端正在結束，請稍候…";
         row("exit now", "立即退出") << "立即結束程式";
         row("exit before the replies", "若未收到回复就退出，其中%n批") << "若未收到回覆就結束程式，其中%n批";
+        row("records counted by %n", "%n条子单，%n 条订单") << "%n筆子單，%n 筆訂單";
         row("start after the exit", "退出后将自动启动，最多再等%1秒。") << "結束後將自動啟動，最多再等%1秒。";
         row("unit after a number", "5单位，%1单位") << "5單位，%1單位";
         row("unit price and waybill no. after a number", "%1单价，统一单号") << "%1單價，統一單號";
