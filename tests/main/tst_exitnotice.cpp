@@ -107,7 +107,9 @@ private slots:
         WaitWindow window(QCoreApplication::translate("CManager", "提示"),
                           QCoreApplication::translate("CManager", "正在等待打印次数上传的回复…"),
                           QCoreApplication::translate("CManager", "立即退出"));
-        window.setWarning(CManager::exitWarningText(batches));
+        // The manager's text, as it makes it for the batches out.
+        window.setWarning(QCoreApplication::translate(
+            "CManager", "若未收到回复就退出，其中%n批打印次数下次上传时可能被重复计算。", nullptr, batches));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.warning(), warning);
