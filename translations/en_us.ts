@@ -199,10 +199,6 @@
         <translation>Select entries first</translation>
     </message>
     <message>
-        <source>是否确认删除选中的%1条数据？</source>
-        <translation>Delete the %1 selected entries?</translation>
-    </message>
-    <message>
         <source>不能删除不属于自己的数据！</source>
         <translation>You cannot delete entries that are not yours!</translation>
     </message>
@@ -257,10 +253,6 @@
     <message>
         <source>导出成功</source>
         <translation>Exported</translation>
-    </message>
-    <message>
-        <source>成功导出%1条数据</source>
-        <translation>%1 entries exported</translation>
     </message>
     <message>
         <source>后台正在处理数据，请稍后再试</source>
@@ -439,10 +431,6 @@
         <translation>Background upload not finished: %1 waiting; it resumes by itself</translation>
     </message>
     <message>
-        <source>%1条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对</source>
-        <translation>%1 entries the gateway says it holds were not found by the synchronisation: they are not uploaded again, please check them</translation>
-    </message>
-    <message>
         <source>通讯录同步未完成，下次同步时重新获取</source>
         <translation>Address book sync not finished; the next sync fetches the rest</translation>
     </message>
@@ -461,6 +449,27 @@
     <message>
         <source>修改已保存在本地，但无法提交到服务器：该地址服务器提示已存在，但未能同步到其服务器数据，请核对。</source>
         <translation>Your change is saved on this computer only and cannot be submitted to the server: the gateway says it holds this address, but the synchronisation did not find it. Please check it.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对</source>
+        <translation>
+            <numerusform>%n entry the gateway says it holds was not found by the synchronisation: it is not uploaded again, please check it</numerusform>
+            <numerusform>%n entries the gateway says it holds were not found by the synchronisation: they are not uploaded again, please check them</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>是否确认删除选中的%n条数据？</source>
+        <translation>
+            <numerusform>Delete the %n selected entry?</numerusform>
+            <numerusform>Delete the %n selected entries?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>成功导出%n条数据</source>
+        <translation>
+            <numerusform>%n entry exported</numerusform>
+            <numerusform>%n entries exported</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -485,10 +494,6 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>是否确认删除选中的%1条数据？</source>
-        <translation>Delete the %1 selected entries?</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
@@ -499,6 +504,13 @@
     <message>
         <source>内地模板</source>
         <translation>Mainland</translation>
+    </message>
+    <message numerus="yes">
+        <source>是否确认删除选中的%n条数据？</source>
+        <translation>
+            <numerusform>Delete the %n selected entry?</numerusform>
+            <numerusform>Delete the %n selected entries?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -867,28 +879,40 @@
         <translation>Exit Now</translation>
     </message>
     <message>
-        <source>还有%1批打印次数未收到回复，最多再等%2秒。</source>
-        <translation>%1 batch(es) of print counts still without a reply; at most %2 s more.</translation>
-    </message>
-    <message>
-        <source>若未收到回复就退出，其中%1批打印次数下次上传时可能被重复计算。</source>
-        <translation>Exit without their replies and %1 of these batches may be counted twice at the next upload.</translation>
-    </message>
-    <message>
         <source>未收到打印次数上传的回复</source>
         <translation>No reply came to the uploaded print counts</translation>
-    </message>
-    <message>
-        <source>%1批打印次数可能已被计入，下次上传时可能被重复计算。</source>
-        <translation>%1 batch(es) of print counts may already have been counted and may be counted twice at the next upload.</translation>
     </message>
     <message>
         <source>部分打印数据未能写入本地</source>
         <translation>Some print data could not be written locally</translation>
     </message>
-    <message>
-        <source>%1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。</source>
-        <translation>%1 batch(es) of print counts were counted by the server but could not be deleted locally; they will be counted twice at the next upload.</translation>
+    <message numerus="yes">
+        <source>还有%n批打印次数未收到回复，最多再等%1秒。</source>
+        <translation>
+            <numerusform>%n batch of print counts is still without a reply; at most %1 s more.</numerusform>
+            <numerusform>%n batches of print counts are still without a reply; at most %1 s more.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>若未收到回复就退出，其中%n批打印次数下次上传时可能被重复计算。</source>
+        <translation>
+            <numerusform>If you exit before the replies come, %n batch of print counts may be counted twice at the next upload.</numerusform>
+            <numerusform>If you exit before the replies come, %n batches of print counts may be counted twice at the next upload.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n批打印次数可能已被计入，下次上传时可能被重复计算。</source>
+        <translation>
+            <numerusform>%n batch of print counts may already have been counted and may be counted twice at the next upload.</numerusform>
+            <numerusform>%n batches of print counts may already have been counted and may be counted twice at the next upload.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。</source>
+        <translation>
+            <numerusform>%n batch of print counts was counted by the server but could not be deleted locally; it will be counted twice at the next upload.</numerusform>
+            <numerusform>%n batches of print counts were counted by the server but could not be deleted locally; they will be counted twice at the next upload.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1168,13 +1192,9 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>%1条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
-        <translation>%1 child waybills came back without an ID and were neither saved nor printed. Query them later and print them then.</translation>
-    </message>
-    <message>
         <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：没有新生成的子单（服务器上共有子单%1条，已显示在列表中）。
 如仍需增加子单，请重新提交。</source>
-        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: no new child waybill was made (the server holds %1 child waybills, all shown in the list).
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: no new child waybill was made (child waybills at the server: %1, all shown in the list).
 To add child waybills, submit again.</translation>
     </message>
     <message>
@@ -1194,7 +1214,7 @@ Later, click &quot;Query&quot; and check the child waybills of the parent waybil
     <message>
         <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：这次增加的子单还没有全部生成（已找到%1条，已勾选），服务器可能仍在处理，母单%2的结果未知。
 请稍后点击“查询”核对母单的子单，不要重新提交，以免重复生成子单。</source>
-        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: not every child waybill of this add has been made yet (%1 found and ticked). The server may still be working on it; the result for parent waybill %2 is unknown.
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: not every child waybill of this add has been made yet (found and ticked: %1). The server may still be working on it; the result for parent waybill %2 is unknown.
 Later, click &quot;Query&quot; and check the child waybills of the parent waybills. Do not submit again, or the child waybills may be made twice.</translation>
     </message>
     <message>
@@ -1206,13 +1226,13 @@ Later, click &quot;Query&quot; and check the child waybills of the parent waybil
     <message>
         <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，已显示在列表中，其中%2条是这次增加的子单，已勾选；母单%3没有生成所要增加的子单。
 请核对后点击“打印”；如仍需为母单%3增加子单，请重新提交。</source>
-        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: it holds %1, all shown in the list; %2 of them were made by this add and are now ticked. For parent waybill %3 the child waybills asked for were not made.
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: child waybills at the server: %1, all shown in the list; made by this add and now ticked: %2. For parent waybill %3 the child waybills asked for were not made.
 Check them and click &quot;Print&quot;. To add child waybills to parent waybill %3, submit again.</translation>
     </message>
     <message>
         <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，已显示在列表中，其中%2条是这次增加的子单，已勾选。
 请核对后点击“打印”，不要再次增加，以免重复生成子单。</source>
-        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: it holds %1, all shown in the list; %2 of them were made by this add and are now ticked.
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: child waybills at the server: %1, all shown in the list; made by this add and now ticked: %2.
 Check them and click &quot;Print&quot;. Do not add them again, or the child waybills are made twice.</translation>
     </message>
     <message>
@@ -1230,12 +1250,12 @@ Check them and click &quot;Print&quot;. Do not add them again, or the child wayb
     <message>
         <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，已显示在列表中。母单%2新增的子单共%3条，多于这次要增加的数量，可能有其他账号或电脑同时为其增加了子单，无法分辨哪些是这次增加的，均未勾选。
 请核对后勾选需要打印的子单，不要再次增加，以免重复生成子单。</source>
-        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: the server holds %1 child waybills, all shown in the list. Parent waybills %2 have %3 new child waybills, more than this add asked for: another account or computer may have added child waybills to them at the same time. Which ones this add made cannot be told apart, so none is ticked.
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: child waybills at the server: %1, all shown in the list. New child waybills of %2: %3, more than this add asked for: another account or computer may have added child waybills at the same time. Which ones this add made cannot be told apart, so none is ticked.
 Check them and tick the child waybills to print. Do not add them again, or the child waybills may be made twice.</translation>
     </message>
     <message>
         <source>母单%1新增的子单共%2条，多于这次要增加的数量，可能有其他账号或电脑同时为其增加了子单，无法分辨哪些是这次增加的，均未勾选，请核对后再打印。</source>
-        <translation>Parent waybills %1 have %2 new child waybills, more than this add asked for: another account or computer may have added child waybills to them at the same time. Which ones this add made cannot be told apart, so none is ticked; check them before printing.</translation>
+        <translation>New child waybills of %1: %2, more than this add asked for: another account or computer may have added child waybills at the same time. Which ones this add made cannot be told apart, so none is ticked; check them before printing.</translation>
     </message>
     <message>
         <source>母单%1上次增加子单的结果未知，已先向服务器查询（结果见上）；这次为母单%2增加子单的请求没有提交。
@@ -1248,6 +1268,19 @@ Check them, then submit again only for the parent waybills that still need child
 请稍后再试。</source>
         <translation>The records of earlier adds of child waybills could not be read, so the result of the last add to the parent waybills cannot be checked; this add of child waybills was not submitted.
 Please try again later.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
+        <translation>
+            <numerusform>%n child waybill came back without an ID and was neither saved nor printed. Query it later and print it then.</numerusform>
+            <numerusform>%n child waybills came back without an ID and were neither saved nor printed. Query them later and print them then.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>读取上次增加子单的记录失败，无法核对母单上次增加子单的结果。
+请稍后再次点击“查询”核对，不要重新提交。</source>
+        <translation>The records of earlier adds of child waybills could not be read, so the result of the last add to the parent waybills could not be checked.
+Click &quot;Query&quot; again later to check it, and do not submit again.</translation>
     </message>
 </context>
 <context>
@@ -1849,7 +1882,7 @@ Please try again later.</translation>
         <source>数据同步已停止:
 %1 共 %2 条数据是否查询数据？</source>
         <translation>Sync stopped:
-%1, %2 records. Query the data?</translation>
+%1, records: %2. Query the data?</translation>
     </message>
     <message>
         <source>温馨提示</source>
@@ -1896,7 +1929,7 @@ Please try again later.</translation>
 %1 共 %2 条数据
 是否停止数据同步并查询数据？</source>
         <translation>Sync complete:
-%1, %2 records
+%1, records: %2
 Stop syncing and query the data?</translation>
     </message>
     <message>
@@ -2171,12 +2204,15 @@ Stop syncing and query the data?</translation>
 <context>
     <name>ListPage</name>
     <message>
-        <source>%1条数据缺少编号，未保存</source>
-        <translation>%1 records without a number were not saved</translation>
-    </message>
-    <message>
         <source>第%1页没有数据，列表不完整</source>
         <translation>Page %1 was empty; the list is incomplete</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条数据缺少编号，未保存</source>
+        <translation>
+            <numerusform>%n record without a number was not saved</numerusform>
+            <numerusform>%n records without a number were not saved</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3692,10 +3728,6 @@ label templates and system settings.
         <translation>Consignee %1: %2</translation>
     </message>
     <message>
-        <source>&lt;h4&gt;成功合单 %1 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
-        <translation>&lt;h4&gt;Merged orders for %1 consignees; merged orders are listed first. Value-added services chosen before the merge must be set again!&lt;/h4&gt;&lt;/br&gt;</translation>
-    </message>
-    <message>
         <source>%1、%2</source>
         <translation>%1. %2</translation>
     </message>
@@ -3706,6 +3738,13 @@ label templates and system settings.
     <message>
         <source>收件人%1合单为1票%2件</source>
         <translation>Consignee %1: merged into 1 shipment of %2 pieces</translation>
+    </message>
+    <message numerus="yes">
+        <source>&lt;h4&gt;成功合单 %n 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
+        <translation>
+            <numerusform>&lt;h4&gt;Merged orders for %n consignee; merged orders are listed first. Value-added services chosen before the merge must be set again!&lt;/h4&gt;&lt;/br&gt;</numerusform>
+            <numerusform>&lt;h4&gt;Merged orders for %n consignees; merged orders are listed first. Value-added services chosen before the merge must be set again!&lt;/h4&gt;&lt;/br&gt;</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4607,10 +4646,6 @@ label templates and system settings.
         <translation>Warning</translation>
     </message>
     <message>
-        <source>确定删除选中的%1条订单吗？</source>
-        <translation>Delete the %1 selected orders?</translation>
-    </message>
-    <message>
         <source>删除已撤销订单失败：本地数据删除失败！</source>
         <translation>Deleting cancelled orders failed: local data could not be deleted!</translation>
     </message>
@@ -4715,10 +4750,6 @@ label templates and system settings.
         <translation>Submit unsubmitted orders before copying them!</translation>
     </message>
     <message>
-        <source>%1 条订单信息复制成功！</source>
-        <translation>%1 orders copied!</translation>
-    </message>
-    <message>
         <source>订单查询结果不完整，请重新查询！</source>
         <translation>The order query result is incomplete. Please query again!</translation>
     </message>
@@ -4751,20 +4782,8 @@ label templates and system settings.
         <translation>Saving the submission status failed. The orders were not submitted. Please try again!</translation>
     </message>
     <message>
-        <source>有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。建议先查询订单确认。是否仍要重新提交？</source>
-        <translation>%1 orders got no result after the last submission and may already have waybills; submitting again may duplicate them. Query the orders first. Submit again anyway?</translation>
-    </message>
-    <message>
         <source>订单提交失败：%1</source>
         <translation>Order submission failed: %1</translation>
-    </message>
-    <message>
-        <source>提交结果中缺少%1单订单，可能已生成运单，请查询后再试！</source>
-        <translation>%1 orders are missing from the submission result and may already have waybills. Please query and try again!</translation>
-    </message>
-    <message>
-        <source>有%1批订单没有收到提交结果，请查询后再试！</source>
-        <translation>%1 batches of orders got no submission result. Please query and try again!</translation>
     </message>
     <message>
         <source>账户选择</source>
@@ -4773,10 +4792,6 @@ label templates and system settings.
     <message>
         <source>服务器数据异常。</source>
         <translation>Invalid data from the server.</translation>
-    </message>
-    <message>
-        <source>%1个订单没有运单号，未保存。</source>
-        <translation>%1 orders have no waybill no. and were not saved.</translation>
     </message>
     <message>
         <source>后台正在处理数据，请稍后再试！</source>
@@ -4799,66 +4814,128 @@ label templates and system settings.
         <translation>Failed international orders export-</translation>
     </message>
     <message>
-        <source>服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。</source>
-        <translation>The server cancelled %1 orders that match no local order. Search the orders to check them.</translation>
-    </message>
-    <message>
         <source>删除已撤销订单失败：服务器返回的数据无效！</source>
         <translation>Deleting the cancelled orders failed: the server returned invalid data!</translation>
     </message>
     <message>
         <source>已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。</source>
-        <translation>%1 cancelled orders deleted; %2 orders returned by the server match no local order. Search the orders to check them.</translation>
+        <translation>Cancelled orders deleted: %1; orders returned by the server that match no local order: %2. Search the orders to check them.</translation>
     </message>
     <message>
         <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。后台正在处理数据，请稍后再试！</source>
-        <translation>The delete did not finish: %1 orders were deleted; the other %2 orders were not deleted and are still selected. Data is being processed. Try again later!</translation>
+        <translation>The delete did not finish: orders deleted: %1; orders not deleted and still selected: %2. Data is being processed. Try again later!</translation>
     </message>
     <message>
         <source>已通知揽收%1单，%2单未通知揽收，请查询订单确认。</source>
-        <translation>Pickup requested for %1 orders; %2 orders were not notified. Search the orders to check them.</translation>
-    </message>
-    <message>
-        <source>%1单订单没有收到撤销结果，状态未改变，请查询订单确认。</source>
-        <translation>No cancellation result came for %1 orders; their status is unchanged. Search the orders to check them.</translation>
+        <translation>Orders with pickup requested: %1; orders not notified: %2. Search the orders to check them.</translation>
     </message>
     <message>
         <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地，请查询订单确认。</source>
-        <translation>%1 cancelled orders deleted; the server did not confirm deleting %2 orders, which are kept locally. Search the orders to check them.</translation>
-    </message>
-    <message>
-        <source>没有收到删除结果，%1单已撤销订单仍保留在本地，请查询订单确认。</source>
-        <translation>No delete result came; %1 cancelled orders are kept locally. Search the orders to check them.</translation>
-    </message>
-    <message>
-        <source>没有收到通知揽收结果，%1单订单是否已通知揽收未知，请查询订单确认。</source>
-        <translation>No pickup request result came; it is not known whether pickup was requested for %1 orders. Search the orders to check them.</translation>
+        <translation>Cancelled orders deleted: %1; orders whose delete the server did not confirm, kept locally: %2. Search the orders to check them.</translation>
     </message>
     <message>
         <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；
 服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
-        <translation>%1 cancelled orders deleted; the server did not confirm deleting %2 orders, which are kept locally;
-%3 orders returned by the server match no local order. Search the orders to check them.</translation>
+        <translation>Cancelled orders deleted: %1; orders whose delete the server did not confirm, kept locally: %2;
+orders returned by the server that match no local order: %3. Search the orders to check them.</translation>
     </message>
     <message>
         <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。</source>
-        <translation>The delete did not finish: %1 orders were deleted; the other %2 orders were not deleted and are still selected.</translation>
-    </message>
-    <message>
-        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
-请不要重新提交这些订单。释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
-        <translation>%1 orders have waybills at the server that could not be saved locally: %2.
-Do not submit these orders again. After freeing disk space, click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</translation>
-    </message>
-    <message>
-        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
-请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
-        <translation>%1 orders have waybills at the server that could not be saved locally: %2.
-Do not submit these orders again. Click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</translation>
+        <translation>The delete did not finish: orders deleted: %1; orders not deleted and still selected: %2.</translation>
     </message>
     <message>
         <source>提交结果保存失败：服务器返回的提交结果未能写入本地，订单的失败原因可能未更新。</source>
         <translation>Saving the submission result failed: the result returned by the server could not be written locally, so the orders&apos; failure reasons may not be up to date.</translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已撤销%n单订单，但无法对应到本地订单，请查询订单确认。</source>
+        <translation>
+            <numerusform>The server cancelled %n order that matches no local order. Search the orders to check it.</numerusform>
+            <numerusform>The server cancelled %n orders that match no local order. Search the orders to check them.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n单订单没有收到撤销结果，状态未改变，请查询订单确认。</source>
+        <translation>
+            <numerusform>No cancellation result came for %n order; its status is unchanged. Search the orders to check it.</numerusform>
+            <numerusform>No cancellation result came for %n orders; their status is unchanged. Search the orders to check them.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>确定删除选中的%n条订单吗？</source>
+        <translation>
+            <numerusform>Delete the %n selected order?</numerusform>
+            <numerusform>Delete the %n selected orders?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>没有收到删除结果，%n单已撤销订单仍保留在本地，请查询订单确认。</source>
+        <translation>
+            <numerusform>No delete result came; %n cancelled order is kept locally. Search the orders to check it.</numerusform>
+            <numerusform>No delete result came; %n cancelled orders are kept locally. Search the orders to check them.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>没有收到通知揽收结果，%n单订单是否已通知揽收未知，请查询订单确认。</source>
+        <translation>
+            <numerusform>No pickup request result came; it is not known whether pickup was requested for %n order. Search the orders to check it.</numerusform>
+            <numerusform>No pickup request result came; it is not known whether pickup was requested for %n orders. Search the orders to check them.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 条订单信息复制成功！</source>
+        <translation>
+            <numerusform>%n order copied!</numerusform>
+            <numerusform>%n orders copied!</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n个订单没有运单号，未保存。</source>
+        <translation>
+            <numerusform>%n order has no waybill no. and was not saved.</numerusform>
+            <numerusform>%n orders have no waybill no. and were not saved.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>有%n单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。建议先查询订单确认。是否仍要重新提交？</source>
+        <translation>
+            <numerusform>%n order got no result after the last submission and may already have a waybill; submitting it again may duplicate it. Query the order first. Submit again anyway?</numerusform>
+            <numerusform>%n orders got no result after the last submission and may already have waybills; submitting again may duplicate them. Query the orders first. Submit again anyway?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>提交结果中缺少%n单订单，可能已生成运单，请查询后再试！</source>
+        <translation>
+            <numerusform>%n order is missing from the submission result and may already have a waybill. Please query and try again!</numerusform>
+            <numerusform>%n orders are missing from the submission result and may already have waybills. Please query and try again!</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>有%n批订单没有收到提交结果，请查询后再试！</source>
+        <translation>
+            <numerusform>%n batch of orders got no submission result. Please query and try again!</numerusform>
+            <numerusform>%n batches of orders got no submission result. Please query and try again!</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n单订单已在服务器生成运单，但没能保存到本地：%1。
+请不要重新提交这些订单。释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>
+            <numerusform>%n order has a waybill at the server that could not be saved locally: %1.
+Do not submit this order again. After freeing disk space, click &quot;Search&quot; to query the waybill number filled into the search box; the waybill found is saved locally.</numerusform>
+            <numerusform>%n orders have waybills at the server that could not be saved locally: %1.
+Do not submit these orders again. After freeing disk space, click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n单订单已在服务器生成运单，但没能保存到本地：%1。
+请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>
+            <numerusform>%n order has a waybill at the server that could not be saved locally: %1.
+Do not submit this order again. Click &quot;Search&quot; to query the waybill number filled into the search box; the waybill found is saved locally.</numerusform>
+            <numerusform>%n orders have waybills at the server that could not be saved locally: %1.
+Do not submit these orders again. Click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4893,10 +4970,6 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     <message>
         <source>打印核对</source>
         <translation>Print Check</translation>
-    </message>
-    <message>
-        <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
-        <translation>This run prints &lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt; labels: &lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt; parent waybills, &lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt; child waybills, &lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt; return receipts, &lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt; invoices&lt;br&gt;Notice: check the print tag at the top of each label to spot missing labels or a wrong print order.</translation>
     </message>
     <message>
         <source>导出本次打印订单</source>
@@ -4941,6 +5014,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     <message>
         <source>打印时间</source>
         <translation>Print time</translation>
+    </message>
+    <message>
+        <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
+        <translation>Labels in this run: &lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt; (parent waybills: &lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;, child waybills: &lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;, return receipts: &lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;, invoices: &lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;)&lt;br&gt;Notice: check the print tag at the top of each label to spot missing labels or a wrong print order.</translation>
     </message>
 </context>
 <context>
@@ -5874,10 +5951,6 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <translation>Select records not submitted!</translation>
     </message>
     <message>
-        <source>确定删除%1条数据？</source>
-        <translation>Delete %1 records?</translation>
-    </message>
-    <message>
         <source>没有数据可以导出！</source>
         <translation>Nothing to export!</translation>
     </message>
@@ -5904,6 +5977,13 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     <message>
         <source>称重数据保存失败，没有提交。</source>
         <translation>The weighing could not be saved, so it was not submitted.</translation>
+    </message>
+    <message numerus="yes">
+        <source>确定删除%n条数据？</source>
+        <translation>
+            <numerusform>Delete %n record?</numerusform>
+            <numerusform>Delete %n records?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7296,16 +7376,19 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <translation>Download complete!</translation>
     </message>
     <message>
-        <source>下载结束，%1 张图片未能保存！</source>
-        <translation>Download finished; %1 pictures could not be saved!</translation>
-    </message>
-    <message>
         <source>选择目录</source>
         <translation>Choose Folder</translation>
     </message>
     <message>
         <source>未选择保存文件夹，无法下载！</source>
         <translation>No folder chosen; cannot download!</translation>
+    </message>
+    <message numerus="yes">
+        <source>下载结束，%n 张图片未能保存！</source>
+        <translation>
+            <numerusform>Download finished; %n picture could not be saved!</numerusform>
+            <numerusform>Download finished; %n pictures could not be saved!</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8090,10 +8173,6 @@ Consignee already added!</translation>
         <translation>Cancelled orders cannot be printed. Please scan again!</translation>
     </message>
     <message>
-        <source>您选择的订单中有: %1 条订单已经被打印过,是否需要再次打印？</source>
-        <translation>%1 of the selected orders were printed before. Print them again?</translation>
-    </message>
-    <message>
         <source>否</source>
         <translation>No</translation>
     </message>
@@ -8116,6 +8195,13 @@ Consignee already added!</translation>
     <message>
         <source>境外件订单导出-</source>
         <translation>International orders export-</translation>
+    </message>
+    <message numerus="yes">
+        <source>您选择的订单中有: %n 条订单已经被打印过,是否需要再次打印？</source>
+        <translation>
+            <numerusform>%n of the selected orders was printed before. Print it again?</numerusform>
+            <numerusform>%n of the selected orders were printed before. Print them again?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8207,12 +8293,15 @@ Consignee already added!</translation>
         <translation>Query</translation>
     </message>
     <message>
-        <source>总共选择了 %1 个联系人</source>
-        <translation>%1 contacts selected</translation>
-    </message>
-    <message>
         <source>请选择一列。</source>
         <translation>Please select a row.</translation>
+    </message>
+    <message numerus="yes">
+        <source>总共选择了 %n 个联系人</source>
+        <translation>
+            <numerusform>%n contact selected</numerusform>
+            <numerusform>%n contacts selected</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8490,10 +8579,6 @@ Consignee already added!</translation>
         <translation>Added %1, failed %2</translation>
     </message>
     <message>
-        <source>确定删除所选的%1个模板?</source>
-        <translation>Delete the %1 selected templates?</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
@@ -8504,6 +8589,13 @@ Consignee already added!</translation>
     <message>
         <source>网络异常，请稍后再试！ </source>
         <translation>Network error. Please try again later! </translation>
+    </message>
+    <message numerus="yes">
+        <source>确定删除所选的%n个模板?</source>
+        <translation>
+            <numerusform>Delete the %n selected template?</numerusform>
+            <numerusform>Delete the %n selected templates?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9542,10 +9634,6 @@ Please try again later.</translation>
         <translation>Notice</translation>
     </message>
     <message>
-        <source>确定删除%1条数据？</source>
-        <translation>Delete %1 records?</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
@@ -9556,6 +9644,13 @@ Please try again later.</translation>
     <message>
         <source>服务器数据异常。</source>
         <translation>Invalid data from the server.</translation>
+    </message>
+    <message numerus="yes">
+        <source>确定删除%n条数据？</source>
+        <translation>
+            <numerusform>Delete %n record?</numerusform>
+            <numerusform>Delete %n records?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -10325,11 +10420,11 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
-        <translation>The following %1 label(s) were printed but could not be recorded as printed: %2. Printing has stopped; they will be recorded, and their print counts uploaded, once the file can be written. Do not print them again.</translation>
+        <translation>Labels printed but not recorded as printed (%1): %2. Printing has stopped; these labels will be recorded, and their print counts uploaded, once the file can be written. Do not print them again.</translation>
     </message>
     <message>
         <source>以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
-        <translation>The following %1 label(s) were printed but could not be recorded as printed: %2. They will not be recorded after you exit: the list still shows them as unprinted and their print counts will not be uploaded. Do not print them again.</translation>
+        <translation>Labels printed but not recorded as printed (%1): %2. These labels will not be recorded after you exit: the list still shows them as unprinted and their print counts will not be uploaded. Do not print them again.</translation>
     </message>
     <message>
         <source>打印已停止：%1
@@ -10343,10 +10438,6 @@ The following %2 order(s) were not printed and remain unprinted; print them agai
     <message>
         <source>温馨提示</source>
         <translation>Notice</translation>
-    </message>
-    <message>
-        <source>您有 %1 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）</source>
-        <translation>%1 orders qualify for dozev Next Morning: consignees get them tomorrow morning! Use dozev Next Morning and submit for printing now? (Ticked orders use it)</translation>
     </message>
     <message>
         <source>公司</source>
@@ -10379,6 +10470,13 @@ The following %2 order(s) were not printed and remain unprinted; print them agai
     <message>
         <source>全选</source>
         <translation>Select All</translation>
+    </message>
+    <message numerus="yes">
+        <source>您有 %n 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）</source>
+        <translation>
+            <numerusform>%n order qualifies for dozev Next Morning: the consignee gets it tomorrow morning! Use dozev Next Morning and submit for printing now? (Ticked orders use it)</numerusform>
+            <numerusform>%n orders qualify for dozev Next Morning: consignees get them tomorrow morning! Use dozev Next Morning and submit for printing now? (Ticked orders use it)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11114,12 +11212,15 @@ The following %2 order(s) were not printed and remain unprinted; print them agai
         <translation>Main account templates cannot be deleted!</translation>
     </message>
     <message>
-        <source>是否确认删除选中的%1条数据？</source>
-        <translation>Delete the %1 selected entries?</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>是否确认删除选中的%n条数据？</source>
+        <translation>
+            <numerusform>Delete the %n selected entry?</numerusform>
+            <numerusform>Delete the %n selected entries?</numerusform>
+        </translation>
     </message>
 </context>
 <context>

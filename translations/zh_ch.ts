@@ -199,10 +199,6 @@
         <translation>請先勾選項</translation>
     </message>
     <message>
-        <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選取的%1筆資料？</translation>
-    </message>
-    <message>
         <source>不能删除不属于自己的数据！</source>
         <translation>不能刪除不屬於自己的資料！</translation>
     </message>
@@ -411,10 +407,6 @@
         <translation>此地址無效</translation>
     </message>
     <message>
-        <source>成功导出%1条数据</source>
-        <translation>成功匯出%1筆資料</translation>
-    </message>
-    <message>
         <source>通讯录收件人_</source>
         <translation>通訊錄收件人_</translation>
     </message>
@@ -439,10 +431,6 @@
         <translation>背景上傳未完成：%1筆待上傳，稍後自動繼續</translation>
     </message>
     <message>
-        <source>%1条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对</source>
-        <translation>%1筆地址伺服器提示已存在，但未能同步到其伺服器資料，不再上傳，請核對</translation>
-    </message>
-    <message>
         <source>通讯录同步未完成，下次同步时重新获取</source>
         <translation>通訊錄同步未完成，下次同步時重新取得</translation>
     </message>
@@ -461,6 +449,24 @@
     <message>
         <source>修改已保存在本地，但无法提交到服务器：该地址服务器提示已存在，但未能同步到其服务器数据，请核对。</source>
         <translation>修改已儲存在本地，但無法提交到伺服器：該地址伺服器提示已存在，但未能同步到其伺服器資料，請核對。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对</source>
+        <translation>
+            <numerusform>%n筆地址伺服器提示已存在，但未能同步到其伺服器資料，不再上傳，請核對</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>是否确认删除选中的%n条数据？</source>
+        <translation>
+            <numerusform>是否確認刪除選取的%n筆資料？</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>成功导出%n条数据</source>
+        <translation>
+            <numerusform>成功匯出%n筆資料</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -485,10 +491,6 @@
         <translation>確定</translation>
     </message>
     <message>
-        <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選取的%1筆資料？</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>取消</translation>
     </message>
@@ -499,6 +501,12 @@
     <message>
         <source>内地模板</source>
         <translation>內地範本</translation>
+    </message>
+    <message numerus="yes">
+        <source>是否确认删除选中的%n条数据？</source>
+        <translation>
+            <numerusform>是否確認刪除選取的%n筆資料？</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -867,28 +875,36 @@
         <translation>立即結束程式</translation>
     </message>
     <message>
-        <source>还有%1批打印次数未收到回复，最多再等%2秒。</source>
-        <translation>還有%1批列印次數未收到回覆，最多再等%2秒。</translation>
-    </message>
-    <message>
-        <source>若未收到回复就退出，其中%1批打印次数下次上传时可能被重复计算。</source>
-        <translation>若未收到回覆就退出，其中%1批列印次數下次上傳時可能被重複計算。</translation>
-    </message>
-    <message>
         <source>未收到打印次数上传的回复</source>
         <translation>未收到列印次數上傳的回覆</translation>
-    </message>
-    <message>
-        <source>%1批打印次数可能已被计入，下次上传时可能被重复计算。</source>
-        <translation>%1批列印次數可能已被計入，下次上傳時可能被重複計算。</translation>
     </message>
     <message>
         <source>部分打印数据未能写入本地</source>
         <translation>部分列印資料未能寫入本地</translation>
     </message>
-    <message>
-        <source>%1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。</source>
-        <translation>%1批列印次數已被伺服器計入，但未能從本地刪除，下次上傳時會被重複計算。</translation>
+    <message numerus="yes">
+        <source>还有%n批打印次数未收到回复，最多再等%1秒。</source>
+        <translation>
+            <numerusform>還有%n批列印次數未收到回覆，最多再等%1秒。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>若未收到回复就退出，其中%n批打印次数下次上传时可能被重复计算。</source>
+        <translation>
+            <numerusform>若未收到回覆就結束程式，其中%n批列印次數下次上傳時可能被重複計算。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n批打印次数可能已被计入，下次上传时可能被重复计算。</source>
+        <translation>
+            <numerusform>%n批列印次數可能已被計入，下次上傳時可能被重複計算。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。</source>
+        <translation>
+            <numerusform>%n批列印次數已被伺服器計入，但未能從本地刪除，下次上傳時會被重複計算。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1168,10 +1184,6 @@
         <translation>提交成功%1筆，失敗%2筆。錯誤列表：</translation>
     </message>
     <message>
-        <source>%1条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
-        <translation>%1筆子單未回傳編號，未儲存也未列印，請稍後查詢後補印。</translation>
-    </message>
-    <message>
         <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：没有新生成的子单（服务器上共有子单%1条，已显示在列表中）。
 如仍需增加子单，请重新提交。</source>
         <translation>增加子單沒有收到伺服器的結果，已向伺服器查詢母單的子單：沒有新生成的子單（伺服器上共有子單%1筆，已顯示在列表中）。
@@ -1248,6 +1260,18 @@
 请稍后再试。</source>
         <translation>讀取上次增加子單的記錄失敗，無法確認母單上次增加子單的結果，這次增加子單沒有提交。
 請稍後再試。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
+        <translation>
+            <numerusform>%n筆子單未回傳編號，未儲存也未列印，請稍後查詢後補印。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>读取上次增加子单的记录失败，无法核对母单上次增加子单的结果。
+请稍后再次点击“查询”核对，不要重新提交。</source>
+        <translation>讀取上次增加子單的記錄失敗，無法核對母單上次增加子單的結果。
+請稍後再次點選「查詢」核對，不要重新提交。</translation>
     </message>
 </context>
 <context>
@@ -2171,12 +2195,14 @@
 <context>
     <name>ListPage</name>
     <message>
-        <source>%1条数据缺少编号，未保存</source>
-        <translation>%1筆資料缺少編號，未儲存</translation>
-    </message>
-    <message>
         <source>第%1页没有数据，列表不完整</source>
         <translation>第%1頁沒有資料，列表不完整</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条数据缺少编号，未保存</source>
+        <translation>
+            <numerusform>%n筆資料缺少編號，未儲存</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3692,10 +3718,6 @@
         <translation>收件人%1%2</translation>
     </message>
     <message>
-        <source>&lt;h4&gt;成功合单 %1 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
-        <translation>&lt;h4&gt;成功合單 %1 個收件人，合單資訊已排列在最前。合單前如有選擇加值服務，合單後請重新設定!&lt;/h4&gt;&lt;/br&gt;</translation>
-    </message>
-    <message>
         <source>%1、%2</source>
         <translation>%1、%2</translation>
     </message>
@@ -3706,6 +3728,12 @@
     <message>
         <source>收件人%1合单为1票%2件</source>
         <translation>收件人%1合單為1筆%2件</translation>
+    </message>
+    <message numerus="yes">
+        <source>&lt;h4&gt;成功合单 %n 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
+        <translation>
+            <numerusform>&lt;h4&gt;成功合單 %n 個收件人，合單資訊已排列在最前。合單前如有選擇加值服務，合單後請重新設定!&lt;/h4&gt;&lt;/br&gt;</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4659,10 +4687,6 @@
         <translation>警告</translation>
     </message>
     <message>
-        <source>确定删除选中的%1条订单吗？</source>
-        <translation>確定刪除選取的%1筆訂單嗎？</translation>
-    </message>
-    <message>
         <source>删除已撤销订单失败：本地数据删除失败！</source>
         <translation>刪除已取消訂單失敗：本地資料刪除失敗！</translation>
     </message>
@@ -4719,10 +4743,6 @@
         <translation>儲存檔案失敗，請選擇其他位置！</translation>
     </message>
     <message>
-        <source>%1 条订单信息复制成功！</source>
-        <translation>%1 筆訂單資訊複製成功！</translation>
-    </message>
-    <message>
         <source>订单查询结果不完整，请重新查询！</source>
         <translation>訂單查詢結果不完整，請重新查詢！</translation>
     </message>
@@ -4755,28 +4775,12 @@
         <translation>儲存訂單提交狀態失敗，訂單未提交，請重試！</translation>
     </message>
     <message>
-        <source>有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。建议先查询订单确认。是否仍要重新提交？</source>
-        <translation>有%1筆訂單上次提交後沒有收到結果，可能已經生成運單，重新提交可能重複下單。建議先查詢訂單確認。是否仍要重新提交？</translation>
-    </message>
-    <message>
         <source>订单提交失败：%1</source>
         <translation>訂單提交失敗：%1</translation>
     </message>
     <message>
-        <source>提交结果中缺少%1单订单，可能已生成运单，请查询后再试！</source>
-        <translation>提交結果中缺少%1筆訂單，可能已生成運單，請查詢後再試！</translation>
-    </message>
-    <message>
-        <source>有%1批订单没有收到提交结果，请查询后再试！</source>
-        <translation>有%1批訂單沒有收到提交結果，請查詢後再試！</translation>
-    </message>
-    <message>
         <source>服务器数据异常。</source>
         <translation>伺服器資料異常。</translation>
-    </message>
-    <message>
-        <source>%1个订单没有运单号，未保存。</source>
-        <translation>%1筆訂單沒有運單號，未儲存。</translation>
     </message>
     <message>
         <source>后台正在处理数据，请稍后再试！</source>
@@ -4799,10 +4803,6 @@
         <translation>提交失敗境外件訂單匯出-</translation>
     </message>
     <message>
-        <source>服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。</source>
-        <translation>伺服器已取消%1筆訂單，但無法對應到本地訂單，請查詢訂單確認。</translation>
-    </message>
-    <message>
         <source>删除已撤销订单失败：服务器返回的数据无效！</source>
         <translation>刪除已取消訂單失敗：伺服器回傳的資料無效！</translation>
     </message>
@@ -4819,20 +4819,8 @@
         <translation>已通知取件%1筆，%2筆未通知取件，請查詢訂單確認。</translation>
     </message>
     <message>
-        <source>%1单订单没有收到撤销结果，状态未改变，请查询订单确认。</source>
-        <translation>%1筆訂單沒有收到取消結果，狀態未改變，請查詢訂單確認。</translation>
-    </message>
-    <message>
         <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地，请查询订单确认。</source>
         <translation>已刪除%1筆已取消訂單，%2筆訂單伺服器沒有確認刪除，仍保留在本地，請查詢訂單確認。</translation>
-    </message>
-    <message>
-        <source>没有收到删除结果，%1单已撤销订单仍保留在本地，请查询订单确认。</source>
-        <translation>沒有收到刪除結果，%1筆已取消訂單仍保留在本地，請查詢訂單確認。</translation>
-    </message>
-    <message>
-        <source>没有收到通知揽收结果，%1单订单是否已通知揽收未知，请查询订单确认。</source>
-        <translation>沒有收到通知取件結果，%1筆訂單是否已通知取件未知，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；
@@ -4845,20 +4833,84 @@
         <translation>刪除未全部完成：已刪除%1筆訂單，其餘%2筆訂單未刪除，仍為選取狀態。</translation>
     </message>
     <message>
-        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
-请不要重新提交这些订单。释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
-        <translation>%1筆訂單已在伺服器生成運單，但沒能儲存到本地：%2。
-請不要重新提交這些訂單。釋放磁碟空間後點選「搜尋」，查詢已填入搜尋框的運單號，查到的運單會儲存到本地。</translation>
-    </message>
-    <message>
-        <source>%1单订单已在服务器生成运单，但没能保存到本地：%2。
-请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
-        <translation>%1筆訂單已在伺服器生成運單，但沒能儲存到本地：%2。
-請不要重新提交這些訂單，點選「搜尋」查詢已填入搜尋框的運單號，查到的運單會儲存到本地。</translation>
-    </message>
-    <message>
         <source>提交结果保存失败：服务器返回的提交结果未能写入本地，订单的失败原因可能未更新。</source>
         <translation>提交結果儲存失敗：伺服器回傳的提交結果未能寫入本地，訂單的失敗原因可能未更新。</translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已撤销%n单订单，但无法对应到本地订单，请查询订单确认。</source>
+        <translation>
+            <numerusform>伺服器已取消%n筆訂單，但無法對應到本地訂單，請查詢訂單確認。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n单订单没有收到撤销结果，状态未改变，请查询订单确认。</source>
+        <translation>
+            <numerusform>%n筆訂單沒有收到取消結果，狀態未改變，請查詢訂單確認。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>确定删除选中的%n条订单吗？</source>
+        <translation>
+            <numerusform>確定刪除選取的%n筆訂單嗎？</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>没有收到删除结果，%n单已撤销订单仍保留在本地，请查询订单确认。</source>
+        <translation>
+            <numerusform>沒有收到刪除結果，%n筆已取消訂單仍保留在本地，請查詢訂單確認。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>没有收到通知揽收结果，%n单订单是否已通知揽收未知，请查询订单确认。</source>
+        <translation>
+            <numerusform>沒有收到通知取件結果，%n筆訂單是否已通知取件未知，請查詢訂單確認。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 条订单信息复制成功！</source>
+        <translation>
+            <numerusform>%n 筆訂單資訊複製成功！</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n个订单没有运单号，未保存。</source>
+        <translation>
+            <numerusform>%n筆訂單沒有運單號，未儲存。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>有%n单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。建议先查询订单确认。是否仍要重新提交？</source>
+        <translation>
+            <numerusform>有%n筆訂單上次提交後沒有收到結果，可能已經生成運單，重新提交可能重複下單。建議先查詢訂單確認。是否仍要重新提交？</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>提交结果中缺少%n单订单，可能已生成运单，请查询后再试！</source>
+        <translation>
+            <numerusform>提交結果中缺少%n筆訂單，可能已生成運單，請查詢後再試！</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>有%n批订单没有收到提交结果，请查询后再试！</source>
+        <translation>
+            <numerusform>有%n批訂單沒有收到提交結果，請查詢後再試！</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n单订单已在服务器生成运单，但没能保存到本地：%1。
+请不要重新提交这些订单。释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>
+            <numerusform>%n筆訂單已在伺服器生成運單，但沒能儲存到本地：%1。
+請不要重新提交這些訂單。釋放磁碟空間後點選「搜尋」，查詢已填入搜尋框的運單號，查到的運單會儲存到本地。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n单订单已在服务器生成运单，但没能保存到本地：%1。
+请不要重新提交这些订单，点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。</source>
+        <translation>
+            <numerusform>%n筆訂單已在伺服器生成運單，但沒能儲存到本地：%1。
+請不要重新提交這些訂單，點選「搜尋」查詢已填入搜尋框的運單號，查到的運單會儲存到本地。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4893,10 +4945,6 @@
     <message>
         <source>打印核对</source>
         <translation>列印核對</translation>
-    </message>
-    <message>
-        <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
-        <translation>本次將共列印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;張母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;張子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;張回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提醒：您可透過檢視面單最上方的列印標籤，快速核對是否漏單或者列印順序錯亂。</translation>
     </message>
     <message>
         <source>导出本次打印订单</source>
@@ -4941,6 +4989,10 @@
     <message>
         <source>打印时间</source>
         <translation>列印時間</translation>
+    </message>
+    <message>
+        <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
+        <translation>本次將共列印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;張母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;張子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;張回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提醒：您可透過檢視面單最上方的列印標籤，快速核對是否漏單或者列印順序錯亂。</translation>
     </message>
 </context>
 <context>
@@ -5874,10 +5926,6 @@
         <translation>請選擇未提交的資料！</translation>
     </message>
     <message>
-        <source>确定删除%1条数据？</source>
-        <translation>確定刪除%1筆資料？</translation>
-    </message>
-    <message>
         <source>没有数据可以导出！</source>
         <translation>沒有資料可以匯出！</translation>
     </message>
@@ -5904,6 +5952,12 @@
     <message>
         <source>称重数据保存失败，没有提交。</source>
         <translation>秤重資料儲存失敗，沒有提交。</translation>
+    </message>
+    <message numerus="yes">
+        <source>确定删除%n条数据？</source>
+        <translation>
+            <numerusform>確定刪除%n筆資料？</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -7296,16 +7350,18 @@
         <translation>下載完成！</translation>
     </message>
     <message>
-        <source>下载结束，%1 张图片未能保存！</source>
-        <translation>下載結束，%1 張圖片未能儲存！</translation>
-    </message>
-    <message>
         <source>选择目录</source>
         <translation>選擇目錄</translation>
     </message>
     <message>
         <source>未选择保存文件夹，无法下载！</source>
         <translation>未選擇儲存資料夾，無法下載！</translation>
+    </message>
+    <message numerus="yes">
+        <source>下载结束，%n 张图片未能保存！</source>
+        <translation>
+            <numerusform>下載結束，%n 張圖片未能儲存！</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8113,9 +8169,11 @@
         <source>境外件订单导出-</source>
         <translation>境外件訂單匯出-</translation>
     </message>
-    <message>
-        <source>您选择的订单中有: %1 条订单已经被打印过,是否需要再次打印？</source>
-        <translation>您選擇的訂單中有: %1 筆訂單已經被列印過,是否需要再次列印？</translation>
+    <message numerus="yes">
+        <source>您选择的订单中有: %n 条订单已经被打印过,是否需要再次打印？</source>
+        <translation>
+            <numerusform>您選擇的訂單中有: %n 筆訂單已經被列印過,是否需要再次列印？</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8210,9 +8268,11 @@
         <source>请选择一列。</source>
         <translation>請選擇一列。</translation>
     </message>
-    <message>
-        <source>总共选择了 %1 个联系人</source>
-        <translation>總共選擇了 %1 個聯絡人</translation>
+    <message numerus="yes">
+        <source>总共选择了 %n 个联系人</source>
+        <translation>
+            <numerusform>總共選擇了 %n 個聯絡人</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -8501,9 +8561,11 @@
         <source>新增成功 %1 张， 失败 %2 张</source>
         <translation>新增成功 %1 張， 失敗 %2 張</translation>
     </message>
-    <message>
-        <source>确定删除所选的%1个模板?</source>
-        <translation>確定刪除所選的%1個範本?</translation>
+    <message numerus="yes">
+        <source>确定删除所选的%n个模板?</source>
+        <translation>
+            <numerusform>確定刪除所選的%n個範本?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -9542,10 +9604,6 @@
         <translation>提示</translation>
     </message>
     <message>
-        <source>确定删除%1条数据？</source>
-        <translation>確定刪除%1筆資料？</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>取消</translation>
     </message>
@@ -9556,6 +9614,12 @@
     <message>
         <source>服务器数据异常。</source>
         <translation>伺服器資料異常。</translation>
+    </message>
+    <message numerus="yes">
+        <source>确定删除%n条数据？</source>
+        <translation>
+            <numerusform>確定刪除%n筆資料？</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -10376,9 +10440,11 @@
         <source>全选</source>
         <translation>全選</translation>
     </message>
-    <message>
-        <source>您有 %1 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）</source>
-        <translation>您有 %1 筆訂單符合dozev次晨條件，收件人明天早上就能收到包裹喔！是否使用dozev次晨並馬上提交列印？（勾選代表使用dozev次晨）</translation>
+    <message numerus="yes">
+        <source>您有 %n 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）</source>
+        <translation>
+            <numerusform>您有 %n 筆訂單符合dozev次晨條件，收件人明天早上就能收到包裹喔！是否使用dozev次晨並馬上提交列印？（勾選代表使用dozev次晨）</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -11114,12 +11180,14 @@
         <translation>不能刪除母帳號範本！</translation>
     </message>
     <message>
-        <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選取的%1筆資料？</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+    <message numerus="yes">
+        <source>是否确认删除选中的%n条数据？</source>
+        <translation>
+            <numerusform>是否確認刪除選取的%n筆資料？</numerusform>
+        </translation>
     </message>
 </context>
 <context>

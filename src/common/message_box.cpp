@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace {
@@ -33,6 +34,32 @@ QSize buttonSize()
 {
     const QPixmap picture(QStringLiteral(":/show_setting/show_setting/gray_bt.png"));
     return picture.isNull() ? QSize(126, 38) : picture.size();
+}
+
+// A box is as wide as its text, up to this width; a text with longer lines
+// wraps and the box grows in height instead of across the window.
+constexpr int kMaxTextWidth = 560;
+
+// Sets the box's text; a text wider than kMaxTextWidth wraps within it.
+void setBoxText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->ensurePolished();
+    qreal widest = 0;
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setHtml(text);
+        widest = document.idealWidth();
+    } else {
+        const QFontMetrics metrics = label->fontMetrics();
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            widest = std::max<qreal>(widest, metrics.horizontalAdvance(line));
+    }
+    const bool wrap = widest > kMaxTextWidth;
+    label->setWordWrap(wrap);
+    label->setMinimumWidth(wrap ? kMaxTextWidth : 0);
+    label->setMaximumWidth(wrap ? kMaxTextWidth : QWIDGETSIZE_MAX);
 }
 
 // The box's style sheet. Sheets of the parent chain reach into a box opened
@@ -126,7 +153,7 @@ int askQuestion(QWidget *parent, const QString &title, const QString &text, cons
 
     Box box(parent);
     box.setTitle(title);
-    box.textLabel->setText(text);
+    setBoxText(box.textLabel, text);
     box.cancelButton->setText(cancelText);
     box.okButton->setText(okText);
     if (cancelIsDefault) {
@@ -173,6 +200,11 @@ void message_box::setTitle(const QString &title)
     m_titleBar->setTitle(title);
 }
 
+void message_box::setText(const QString &text)
+{
+    setBoxText(textLabel, text);
+}
+
 int message_box::information(QWidget *parent, const QString &title, const QString &text,
                              const QString &buttonText)
 {
@@ -184,7 +216,7 @@ int message_box::information(QWidget *parent, const QString &title, const QStrin
 
     message_box box(parent);
     box.setTitle(title);
-    box.textLabel->setText(text);
+    box.setText(text);
     box.okButton->hide();
     box.cancelButton->setText(buttonText);
     return box.exec();

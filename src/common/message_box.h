@@ -25,6 +25,9 @@ public:
     explicit message_box(QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
+    // The text; one wider than a box should be wraps, so that the box keeps
+    // a message's width.
+    void setText(const QString &text);
 
     // One button (the Cancel button carrying buttonText). Always 0.
     static int information(QWidget *parent, const QString &title, const QString &text,

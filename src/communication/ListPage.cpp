@@ -48,7 +48,7 @@ ListPage::Step ListPage::step(int page, int pageSize) const
 
 QString listRowsWithoutKeyText(int count)
 {
-    return QCoreApplication::translate("ListPage", "%1条数据缺少编号，未保存").arg(count);
+    return QCoreApplication::translate("ListPage", "%n条数据缺少编号，未保存", nullptr, count);
 }
 
 QString listEndedEarlyText(int page)

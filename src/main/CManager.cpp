@@ -482,8 +482,7 @@ int CManager::waitForExitWork(int ms, std::unique_ptr<WaitWindow> &window)
                 PrintCountPost::giveUpWorkLeft();
             });
         }
-        window->setDetail(tr("还有%1批打印次数未收到回复，最多再等%2秒。")
-                              .arg(batches)
+        window->setDetail(tr("还有%n批打印次数未收到回复，最多再等%1秒。", nullptr, batches)
                               .arg((batchWaitMs + 999) / 1000));
         window->setWarning(addingOut > 0 ? exitWarningText(addingOut) : QString());
         if (!window->isVisible())
@@ -509,7 +508,7 @@ int CManager::waitForExitWork(int ms, std::unique_ptr<WaitWindow> &window)
 
 QString CManager::exitWarningText(int batches)
 {
-    return tr("若未收到回复就退出，其中%1批打印次数下次上传时可能被重复计算。").arg(batches);
+    return tr("若未收到回复就退出，其中%n批打印次数下次上传时可能被重复计算。", nullptr, batches);
 }
 
 void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNotice &notice)
@@ -522,13 +521,13 @@ void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNot
     window->setTexts(
         unanswered ? tr("未收到打印次数上传的回复") : tr("部分打印数据未能写入本地"),
         unanswered
-            ? tr("%1批打印次数可能已被计入，下次上传时可能被重复计算。").arg(notice.unanswered)
+            ? tr("%n批打印次数可能已被计入，下次上传时可能被重复计算。", nullptr, notice.unanswered)
             : QString(),
         tr("确定"));
     QStringList certain;
     if (notice.heldAdding > 0)
-        certain << tr("%1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。")
-                       .arg(notice.heldAdding);
+        certain << tr("%n批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。", nullptr,
+                          notice.heldAdding);
     if (!notice.unbooked.isEmpty())
         certain << printrun::unbookedAtExitMessage(notice.unbooked);
     window->setWarning(certain.join(QLatin1Char('\n')));

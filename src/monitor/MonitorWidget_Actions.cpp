@@ -256,6 +256,9 @@ void MonitorWidget::openChangeLogWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::WindowModal);
     window->showPage(0);
+    // Over the main window, as the other windows of the page.
+    window->adjustSize();
+    placeOverWindow(window, this);
     window->show();
     emit changeLogOpened(window);
 }

@@ -316,6 +316,12 @@ void QKXChangeLogWidget::runQuery()
     // The waybill numbers and the change times whole in the view's own font,
     // and every word the service and the deal status columns can show.
     NumberColumns::widen(m_view, {{2, NumberColumns::Waybill}, {7, NumberColumns::DateTime}});
+    // The service types of the rows shown (the names of every type would
+    // make the column as wide as the longest of dozens).
+    QStringList types;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        types << m_model->index(row, 4).data().toString();
+    NumberColumns::widenToTexts(m_view, 4, types);
     QStringList services;
     for (const int code : {1, 2})
         services << MonitorActions::shownText(MonitorActions::serviceText(code));

@@ -200,7 +200,7 @@ void QKXroutePicDownload::downloadNext()
         return;
     }
     m_label->setText(m_unsaved == 0 ? tr("下载完成！")
-                                    : tr("下载结束，%1 张图片未能保存！").arg(m_unsaved));
+                                    : tr("下载结束，%n 张图片未能保存！", nullptr, m_unsaved));
     m_closeButton->show();
     m_finished = true;
     emit batchEnded();

@@ -127,10 +127,10 @@ QString OrderMerge::emptyWhenCommasOnly(const QString &list, int rows)
 QString OrderMerge::MergeResult::text() const
 {
     QString out = QCoreApplication::translate(
-                      "OrderMerge", "<h4>成功合单 %1 "
+                      "OrderMerge", "<h4>成功合单 %n "
                                     "个收件人，合单信息已排列在最前。合单前如有选择增值服务，"
-                                    "合单后请重新配置!</h4></br>")
-                      .arg(mergedGroups);
+                                    "合单后请重新配置!</h4></br>",
+                      nullptr, mergedGroups);
     int number = 0;
     for (const QStringList *lines : {&successLines, &failureLines}) {
         for (const QString &line : *lines)

@@ -284,11 +284,11 @@ void PrintTheDelivery::handleCancelReplies(const QVector<QByteArray> &bodies,
     QStringList told;
     // Cancelled at the gateway, but no local row says so yet: a search shows them.
     if (unmatched > 0)
-        told << tr("服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。").arg(unmatched);
+        told << tr("服务器已撤销%n单订单，但无法对应到本地订单，请查询订单确认。", nullptr, unmatched);
     if (unanswered > 0) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 撤销订单，%1单没有收到撤销结果，未改变").arg(unanswered));
-        told << tr("%1单订单没有收到撤销结果，状态未改变，请查询订单确认。").arg(unanswered);
+        told << tr("%n单订单没有收到撤销结果，状态未改变，请查询订单确认。", nullptr, unanswered);
     }
     if (!told.isEmpty())
         message_box::information(m_mainWindow, tr("提示"), told.join(QLatin1Char('\n')),
@@ -381,7 +381,7 @@ void PrintTheDelivery::deleteCheckedOrders(int checkedCount, const QList<int> &l
     // The question counts the rows that go, not the submitted ones left
     // alone. Enter keeps them.
     if (message_box::question(m_mainWindow, tr("警告"),
-                              tr("确定删除选中的%1条订单吗？").arg(local.size() + serverRows),
+                              tr("确定删除选中的%n条订单吗？", nullptr, local.size() + serverRows),
                               tr("取消"), tr("确定"), message_box::Default::Cancel)
         != 1)
         return;

@@ -151,14 +151,14 @@ void PrintTheDelivery::slot_networkError(int kind, const QString &text)
                    QStringLiteral("[响应] 删除已撤销订单没有收到结果，%1单保留：")
                            .arg(sent.ids.size())
                        + OrderOperations::idListText(sent.ids));
-        shown = tr("没有收到删除结果，%1单已撤销订单仍保留在本地，请查询订单确认。")
-                    .arg(sent.ids.size());
+        shown = tr("没有收到删除结果，%n单已撤销订单仍保留在本地，请查询订单确认。", nullptr,
+                   sent.ids.size());
     } else if (tracked && type == Request_Pickup) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 通知揽收没有收到结果，%1单：").arg(sent.ids.size())
                        + OrderOperations::idListText(sent.ids));
-        shown = tr("没有收到通知揽收结果，%1单订单是否已通知揽收未知，请查询订单确认。")
-                    .arg(sent.ids.size());
+        shown = tr("没有收到通知揽收结果，%n单订单是否已通知揽收未知，请查询订单确认。", nullptr,
+                   sent.ids.size());
     }
     message_box::information(m_mainWindow, tr("错误"), shown, tr("确定"));
 }

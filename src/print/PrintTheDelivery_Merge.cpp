@@ -63,7 +63,7 @@ void PrintTheDelivery::slot_copy_order_clicked()
         break;
     }
     message_box::information(m_mainWindow, tr("提示"),
-                             tr("%1 条订单信息复制成功！").arg(result.count), tr("确定"));
+                             tr("%n 条订单信息复制成功！", nullptr, result.count), tr("确定"));
     checkAllNow(false);
     emit m_statusTiles.at(1)->clicked(Task_Unsubmitted);
     refreshCount();

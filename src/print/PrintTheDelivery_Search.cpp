@@ -405,5 +405,5 @@ void PrintTheDelivery::reportSkippedOrders(const QStringList &orderIds)
                    .arg(orderIds.size())
                    .arg(named.join(QLatin1Char(','))));
     message_box::information(m_mainWindow, tr("提示"),
-                             tr("%1个订单没有运单号，未保存。").arg(orderIds.size()), tr("确定"));
+                             tr("%n个订单没有运单号，未保存。", nullptr, orderIds.size()), tr("确定"));
 }

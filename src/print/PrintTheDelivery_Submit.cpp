@@ -272,9 +272,9 @@ bool PrintTheDelivery::confirmResubmission(QList<QVariantMap> &mainland, QList<Q
     // A second waybill cannot be taken back: Enter keeps the orders here.
     if (message_box::question(
             m_mainWindow, tr("提示"),
-            tr("有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。"
-               "建议先查询订单确认。是否仍要重新提交？")
-                .arg(unanswered.size()),
+            tr("有%n单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。"
+               "建议先查询订单确认。是否仍要重新提交？",
+               nullptr, unanswered.size()),
             tr("否"), tr("是"), message_box::Default::Cancel)
         == 1) {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
@@ -445,13 +445,13 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
     if (omitted > 0)
         message_box::information(
             m_mainWindow, tr("提示"),
-            tr("提交结果中缺少%1单订单，可能已生成运单，请查询后再试！").arg(omitted), tr("确定"));
+            tr("提交结果中缺少%n单订单，可能已生成运单，请查询后再试！", nullptr, omitted), tr("确定"));
     const int missing = batchesSent - documents.size();
     if (missing > 0) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 提交订单，%1批订单没有收到回复").arg(missing));
         message_box::information(m_mainWindow, tr("提示"),
-                                 tr("有%1批订单没有收到提交结果，请查询后再试！").arg(missing),
+                                 tr("有%n批订单没有收到提交结果，请查询后再试！", nullptr, missing),
                                  tr("确定"));
     }
     if (!m_unkeptOrders.isEmpty()) {
@@ -509,13 +509,13 @@ void PrintTheDelivery::reportUnkeptOrders()
     const QString text =
         m_unkeptDiskFull
             ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
-                  + tr("%1单订单已在服务器生成运单，但没能保存到本地：%2。\n请不要重新提交这些订单。"
-                       "释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。")
-                        .arg(m_unkeptOrders.size())
+                  + tr("%n单订单已在服务器生成运单，但没能保存到本地：%1。\n请不要重新提交这些订单。"
+                       "释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。",
+                       nullptr, m_unkeptOrders.size())
                         .arg(list)
-            : tr("%1单订单已在服务器生成运单，但没能保存到本地：%2。\n请不要重新提交这些订单，"
-                 "点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。")
-                  .arg(m_unkeptOrders.size())
+            : tr("%n单订单已在服务器生成运单，但没能保存到本地：%1。\n请不要重新提交这些订单，"
+                 "点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。",
+                 nullptr, m_unkeptOrders.size())
                   .arg(list);
     message_box::information(m_mainWindow, tr("提示"), text, tr("确定"));
 }

@@ -9,11 +9,14 @@
 #include "database/DatabaseOperator.h"
 #include "database/PrintRunPages.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -84,7 +87,7 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
     m_summary->setText(
-        tr("本次将共打印<b style='color:red'>%1</b>张面单，包括已<b "
+        tr("本次将共打印<b style='color:red'>%1</b>张面单，包括<b "
            "style='color:red'>%2</b>个母单，<b style='color:red'>%3</b>个子单，<b "
            "style='color:red'>%4</b>个回单，<b style='color:red'>%5</b>张发票"
            "<br>温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。")
@@ -140,10 +143,55 @@ void QCheckPrintResult::setCheckHeaderLabels()
     m_view->setColumnHidden(0, true);
     m_view->setColumnHidden(1, true);
     m_view->setColumnWidth(4, 160);
-    // Each column has room for its whole title (English ones are long), the
-    // waybill number and the print time for their whole text.
-    HeaderFit::widenToTitles(m_view->horizontalHeader());
-    NumberColumns::widen(m_view, {{4, NumberColumns::Waybill}, {10, NumberColumns::DateTime}});
+    fitColumns();
+}
+
+void QCheckPrintResult::fitColumns()
+{
+    // Each column has room for its whole title (English ones are long) and
+    // the texts of the page, and no more: the default width of every column
+    // made the table wider than the dialog, the print time past its edge.
+    QHeaderView *header = m_view->horizontalHeader();
+    const int last = m_model->columnCount() - 1;
+    for (int column = 2; column < last; ++column) {
+        if (column == 4)
+            continue; // the waybill numbers keep their width
+        header->resizeSection(column, HeaderFit::titleWidth(header, column));
+        QStringList texts;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            texts << m_model->index(row, column).data().toString();
+        NumberColumns::widenToTexts(m_view, column, texts);
+    }
+    HeaderFit::widenToTitles(header);
+    NumberColumns::widen(m_view, {{4, NumberColumns::Waybill}, {last, NumberColumns::DateTime}});
+    // The dialog as wide as the columns, the print time last (it stretches
+    // over what is left), the table's frame, its vertical scroll bar, the
+    // layout's margins and the dialog's 1-px border.
+    int width = 0;
+    for (int column = 0; column < last; ++column)
+        if (!header->isSectionHidden(column))
+            width += header->sectionSize(column);
+    if (last > 0) {
+        const QFontMetrics metrics = m_view->fontMetrics();
+        width += std::max(HeaderFit::titleWidth(header, last),
+                          NumberColumns::cellWidth(
+                              m_view, NumberColumns::sample(NumberColumns::DateTime, metrics)));
+    }
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    m_tableWidth = width + 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width()
+                   + margins.left() + margins.right() + 2;
+    if (isVisible() && size() != wantedSize())
+        resize(wantedSize());
+}
+
+QSize QCheckPrintResult::wantedSize() const
+{
+    // The size follows the main window, not the user; wider where the
+    // table needs it (English titles: under 1,000 pixels).
+    QSize wanted = (m_mainWindow && m_mainWindow->isMaximized()) ? QSize(1024, 768)
+                                                                 : QSize(700, 500);
+    wanted.setWidth(std::max(wanted.width(), m_tableWidth));
+    return wanted;
 }
 
 void QCheckPrintResult::showPage(uint page)
@@ -176,9 +224,7 @@ bool QCheckPrintResult::writeExport(const QString &path, const QList<QVariantLis
 
 void QCheckPrintResult::resizeEvent(QResizeEvent *event)
 {
-    // The size follows the main window, not the user.
-    const QSize wanted = (m_mainWindow && m_mainWindow->isMaximized()) ? QSize(1024, 768)
-                                                                       : QSize(700, 500);
+    const QSize wanted = wantedSize();
     if (size() != wanted)
         resize(wanted);
     QDialog::resizeEvent(event);

@@ -41,7 +41,8 @@ class QCheckPrintResult : public QDialog
     Q_OBJECT
 
 public:
-    // mainWindow decides the dialog's size (maximised: 1024 x 768).
+    // mainWindow decides the dialog's size (maximised: 1024 x 768), widened
+    // where the table needs more room to show every column whole.
     QCheckPrintResult(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent = nullptr);
 
     // Builds the dialog for run and shows its first page; once.
@@ -69,6 +70,10 @@ protected:
 
 private:
     void setCheckHeaderLabels();
+    // The columns as wide as their titles and the texts of the page; the
+    // width the dialog needs to show them all (m_tableWidth).
+    void fitColumns();
+    QSize wantedSize() const;
 
     DatabaseOperator *m_db;
     QWidget *m_mainWindow;
@@ -82,4 +87,5 @@ private:
     PageJumper *m_pager = nullptr;
     QPushButton *m_exportButton = nullptr;
     QPushButton *m_doneButton = nullptr;
+    int m_tableWidth = 0; // the dialog's width that shows every column whole
 };

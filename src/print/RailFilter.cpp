@@ -117,9 +117,9 @@ railfilterwidget::railfilterwidget(const QVector<OrderRecord *> &candidates, QWi
     titleBar->setBackgroundColor(QColor(28, 129, 219));
     titleBar->hideMinMaxButtons();
 
-    messageLabel = new QLabel(tr("您有 %1 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！"
-                                 "是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）")
-                                  .arg(candidates.size()),
+    messageLabel = new QLabel(tr("您有 %n 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！"
+                                 "是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）",
+                                 nullptr, candidates.size()),
                               this);
     messageLabel->setObjectName(QStringLiteral("messageLabel"));
     messageLabel->setWordWrap(true);

@@ -101,7 +101,7 @@ ChildPrintWidget::ChildPrintWidget(DatabaseOperator *db, QWidget *parent)
     connect(m_settler, &ChildAddSettler::settleFinished, this, &ChildPrintWidget::onSettleFinished);
     // Adds of an earlier session whose answer never came: the note says so,
     // and the next add of such a mother asks the gateway first.
-    m_unsettled = m_settler->unsettledMothers();
+    readUnsettled();
     showSettleNote();
     // An ended session answers no request: the page is free again.
     connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
@@ -522,11 +522,16 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
                                            ChinaTime::parse(m_queryStart),
                                            ChinaTime::parse(m_queryEnd), m_http->replyDate());
     m_queryUnsettled.clear();
-    m_unsettled = m_settler->unsettledMothers();
+    const bool read = readUnsettled();
     showSettleNote();
     refreshPaging();
     if (!settled.isNull())
         message(tr("提示"), settled);
+    if (!read) {
+        // Nothing was settled by this list: the adds noted stay unknown.
+        message(tr("提示"), tr("读取上次增加子单的记录失败，无法核对母单上次增加子单的结果。\n"
+                               "请稍后再次点击“查询”核对，不要重新提交。"));
+    }
     if (m_queryWithoutId > 0) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("查询子单：%1条订单缺少编号，未保存").arg(m_queryWithoutId));
@@ -607,8 +612,12 @@ void ChildPrintWidget::startAdd()
 
 void ChildPrintWidget::sendAdd()
 {
-    if (!m_addNumbers.isEmpty())
-        m_unsettled = m_settler->unsettledMothers(); // the add's records are in the file
+    // The add's records are in the file: its mothers are unsettled until
+    // its answer comes.
+    if (!m_addNumbers.isEmpty() && !readUnsettled())
+        for (const QString &mother : qAsConst(m_addNumbers))
+            if (!m_unsettled.contains(mother))
+                m_unsettled << mother;
     beginAddWait();
     sendRequest(Request_Add, QLatin1String(ChildPrintRules::kAddPath),
                 ChildPrintRules::addBody(m_addNumbers, m_addCount, m_addClientCode));
@@ -642,7 +651,7 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("增加子单：%1条子单未返回编号，未保存").arg(withoutId));
         message(tr("提示"),
-                tr("%1条子单未返回编号，未保存也未打印，请稍后查询后补打。").arg(withoutId));
+                tr("%n条子单未返回编号，未保存也未打印，请稍后查询后补打。", nullptr, withoutId));
     }
     refreshPaging();
     // The children of this add alone: rows of an earlier add stay ticked but
@@ -684,7 +693,7 @@ void ChildPrintWidget::startSettle(const QStringList &mothers)
 
 void ChildPrintWidget::onSettleFinished(const QString &text)
 {
-    m_unsettled = m_settler->unsettledMothers();
+    readUnsettled();
     showSettleNote();
     refreshPaging();
     QString shown = text;
@@ -696,6 +705,26 @@ void ChildPrintWidget::onSettleFinished(const QString &text)
     }
     if (!shown.isNull())
         message(tr("提示"), shown);
+}
+
+bool ChildPrintWidget::readUnsettled()
+{
+    bool read = false;
+    const QStringList mothers = m_settler->unsettledMothers(&read);
+    if (read)
+        m_unsettled = mothers;
+    else
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("读取未收到结果的增加子单记录失败"));
+    return read;
+}
+
+void ChildPrintWidget::forgetAnswered()
+{
+    // The add's records are gone from the file.
+    if (!readUnsettled())
+        for (const QString &mother : qAsConst(m_addNumbers))
+            m_unsettled.removeAll(mother);
 }
 
 void ChildPrintWidget::showSettleNote()
@@ -859,7 +888,7 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
                    QStringLiteral("[响应] 查询失败，错误：") + reply.errorMessage);
         // A refused add made nothing: it is settled.
         if (kind == Request_Add && m_settler->addAnswered(m_addNumbers))
-            m_unsettled = m_settler->unsettledMothers();
+            forgetAnswered();
         showSettleNote();
         message(tr("查询失败"), reply.errorMessage);
         if (kind == Request_Query)
@@ -880,7 +909,7 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
     case Request_Add: {
         // The answer says what was made: nothing of the add is unsettled.
         if (m_settler->addAnswered(m_addNumbers))
-            m_unsettled = m_settler->unsettledMothers();
+            forgetAnswered();
         showSettleNote();
         const QString code = m_addClientCode;
         onAddReply(obj);

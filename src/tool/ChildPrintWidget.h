@@ -144,6 +144,12 @@ private:
     void startSettle(const QStringList &mothers);
     void onSettleFinished(const QString &text);
     void showSettleNote();
+    // The mothers of the unsettled adds read again from the file. When it
+    // cannot be read, the ones known stay (their note too): false.
+    bool readUnsettled();
+    // The add's answer came and its records left the file: its mothers are
+    // no longer unsettled.
+    void forgetAnswered();
     // The busy layer says what it waits for while an add is out; its 取消
     // gives the answer up as the time-out does.
     void beginAddWait();

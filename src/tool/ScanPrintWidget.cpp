@@ -485,7 +485,7 @@ bool ScanPrintWidget::declinedReprint(int printedCount)
         return false;
     return message_box::question(
                this, tr("提示"),
-               tr("您选择的订单中有: %1 条订单已经被打印过,是否需要再次打印？").arg(printedCount),
+               tr("您选择的订单中有: %n 条订单已经被打印过,是否需要再次打印？", nullptr, printedCount),
                tr("否"), tr("是"))
            != 1;
 }

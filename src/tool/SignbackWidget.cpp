@@ -333,7 +333,7 @@ void SignbackWidget::slot_del_clicked()
     if (paths.isEmpty())
         return;
     // Enter keeps the pictures.
-    if (message_box::question(this, tr("删除"), tr("确定删除所选的%1个模板?").arg(paths.size()),
+    if (message_box::question(this, tr("删除"), tr("确定删除所选的%n个模板?", nullptr, paths.size()),
                               tr("取消"), tr("确定"), message_box::Default::Cancel)
         != 1)
         return;

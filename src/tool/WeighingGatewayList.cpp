@@ -123,7 +123,7 @@ QStringList WeighingGatewayList::idsToDelete(const QList<QList<QVariant>> &rows,
         showErrorTip(m_owner, button, tr("请选择至少一条数据！"));
         return {};
     }
-    if (message_box::question(m_owner, tr("提示"), tr("确定删除%1条数据？").arg(rows.size()),
+    if (message_box::question(m_owner, tr("提示"), tr("确定删除%n条数据？", nullptr, rows.size()),
                               tr("取消"), tr("确定"))
         != 1)
         return {};

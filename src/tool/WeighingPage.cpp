@@ -44,8 +44,6 @@
 namespace {
 
 const QString kNoPort = QStringLiteral("-----");
-// The widest the reasons column grows to fit its texts.
-constexpr int kReasonWidth = 380;
 const QString kSubmitPath = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 
 QStringList g_extraPorts;
@@ -422,11 +420,8 @@ void QKXWeightAction::fitWaybillColumn()
     QHeaderView *header = m_table->horizontalHeader();
     m_table->resizeColumnToContents(5);
     header->resizeSection(5, std::max(header->sectionSize(5), HeaderFit::titleWidth(header, 5)));
-    // The reasons as wide as they are, within reason (the tip holds the rest).
-    m_table->resizeColumnToContents(4);
-    const int title = HeaderFit::titleWidth(header, 4);
-    header->resizeSection(
-        4, std::min(std::max(header->sectionSize(4), title), std::max(title, kReasonWidth)));
+    // The reasons as wide as they are, within reason; longer ones wrap.
+    fitTextColumn(m_table, 4, kReasonColumnWidth);
 }
 
 void QKXWeightAction::fillConfigurations()

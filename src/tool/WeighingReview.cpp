@@ -410,6 +410,8 @@ void QKXDataReview::loadPage(uint index)
     m_model->currentPage = int(index) + 1;
     // What is shown ticked is what the operations take (select_status).
     m_model->syncTicksFromRows();
+    // The reasons of the records not submitted read whole.
+    fitTextColumn(m_table, 3, kReasonColumnWidth);
     m_table->viewport()->update();
 }
 
@@ -864,7 +866,7 @@ void QKXDataReview::slotDelete()
     }
     if (settleFirst(rows, m_deleteButton))
         return;
-    if (message_box::question(this, tr("提示"), tr("确定删除%1条数据？").arg(rows.size()),
+    if (message_box::question(this, tr("提示"), tr("确定删除%n条数据？", nullptr, rows.size()),
                               tr("取消"), tr("确定"))
         != 1)
         return;

@@ -14,9 +14,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QStyleOptionViewItem>
 #include <QToolTip>
 
 #include "common/widgets/HeaderFit.h"
+#include "common/widgets/NumberColumns.h"
 #include "common/Styles.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
@@ -181,6 +183,35 @@ void setWeightTableHeaders(QTableView *view, const QStringList &captions)
         header->resizeSection(i, header->defaultSectionSize());
     }
     HeaderFit::widenToTitles(header);
+}
+
+void fitTextColumn(QTableView *view, int column, int maxWidth)
+{
+    QAbstractItemModel *model = view ? view->model() : nullptr;
+    QHeaderView *header = view ? view->horizontalHeader() : nullptr;
+    if (!model || column < 0 || column >= model->columnCount() || view->isColumnHidden(column))
+        return;
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        widest = std::max(widest,
+                          NumberColumns::cellWidth(view, model->index(row, column).data().toString()));
+    const int title = HeaderFit::titleWidth(header, column);
+    header->resizeSection(column, std::max(title, std::min(widest, maxWidth)));
+    // What is wider than the column wraps; each row is as high as its
+    // lines need, and no lower than the list's rows are.
+    view->setWordWrap(true);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    option.features = QStyleOptionViewItem::WrapText;
+    option.rect = QRect(0, 0, header->sectionSize(column), view->verticalHeader()->defaultSectionSize());
+    const int rowHeight = view->verticalHeader()->defaultSectionSize();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, column);
+        const int needed = view->itemDelegate(index)->sizeHint(option, index).height();
+        view->setRowHeight(row, std::max(rowHeight, needed));
+    }
 }
 
 void showErrorTip(QWidget *owner, QWidget *target, const QString &text)

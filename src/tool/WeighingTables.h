@@ -100,6 +100,14 @@ public:
 // a model that is no weighing model.
 void setWeightTableHeaders(QTableView *view, const QStringList &captions);
 
+// The column of free texts (the reason a record was not submitted) read whole
+// in the list: as wide as the longest text of the rows shown, up to maxWidth,
+// and never narrower than its title; a longer text wraps onto more lines of
+// its row, which grows to hold them.
+void fitTextColumn(QTableView *view, int column, int maxWidth);
+// The widest the reasons column of a list grows to fit its texts.
+constexpr int kReasonColumnWidth = 380;
+
 // The text as a red tool tip under the target's bottom-left corner.
 void showErrorTip(QWidget *owner, QWidget *target, const QString &text);
 

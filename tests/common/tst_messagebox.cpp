@@ -597,6 +597,64 @@ private slots:
         QVERIFY(r.image.copy(r.bar) == plain.image.copy(plain.bar));
     }
 
+    void longTextKeepsTheBoxsWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("short") << QStringLiteral("保存成功") << false;
+        QTest::newRow("two short lines") << QStringLiteral("第一行\n第二行") << false;
+        QTest::newRow("long, Chinese")
+            << QStringLiteral("增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单2条，已显示在"
+                              "列表中，其中2条是这次增加的子单，已勾选。\n请核对后点击“打印”，不要再次增加，"
+                              "以免重复生成子单。")
+            << true;
+        QTest::newRow("long, English")
+            << QStringLiteral("No result came back from the server for adding child waybills, so the server was "
+                              "asked for the child waybills of the parent waybills: child waybills at the server: "
+                              "2, all shown in the list; made by this add and now ticked: 2.\nCheck them and click "
+                              "\"Print\". Do not add them again, or the child waybills are made twice.")
+            << true;
+        QTest::newRow("long, rich text")
+            << QStringLiteral("<b>KX5100000000001</b>、<b>KX5100000000002</b>、<b>KX5100000000003</b>、"
+                              "<b>KX5100000000004</b>、<b>KX5100000000005</b>、<b>KX5100000000006</b><br>完成")
+            << true;
+    }
+    // A box is as wide as its text up to a message's width: a longer text
+    // wraps and the box grows down, not across the window over which it
+    // opens, and every line of it shows.
+    void longTextKeepsTheBoxsWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wraps);
+        RealDialogs real;
+        QWidget window;
+        window.resize(1400, 800);
+        window.show();
+        int boxWidth = 0;
+        bool wrapped = false;
+        bool whole = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<message_box *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QTest::qWaitForWindowExposed(box);
+            boxWidth = box->width();
+            QLabel *label = box->textLabel;
+            wrapped = label->wordWrap();
+            whole = label->height() >= (wrapped ? label->heightForWidth(label->width())
+                                                : label->sizeHint().height());
+            const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                box->grab().save(dir + QStringLiteral("/message-box-%1.png").arg(QTest::currentDataTag()));
+            box->close();
+        });
+        message_box::information(&window, QStringLiteral("提示"), text, QStringLiteral("确定"));
+        QVERIFY(boxWidth > 0);
+        QCOMPARE(wrapped, wraps);
+        QVERIFY(whole);
+        QVERIFY2(boxWidth <= 620, qPrintable(QString::number(boxWidth)));
+    }
+
     void recorderCountsPerTypeAndForwards()
     {
         statistical_recorder *recorder = statistical_recorder::instance();

@@ -721,6 +721,7 @@ private slots:
                 continue;
             ++slips;
             const QString form = m.forms.value(0);
+            QVERIFY2(!m.source.contains(QStringLiteral("包括已")), qPrintable(m.source));
             QVERIFY2(form.contains(QStringLiteral("</b>張母單")) && form.contains(QStringLiteral("</b>張子單"))
                          && form.contains(QStringLiteral("</b>張回單")) && !form.contains(QStringLiteral("包括已")),
                      qPrintable(form));
@@ -893,12 +894,14 @@ private slots:
         row("weight to fill in", "请填写质量") << "請填寫重量";
         row("exit wait", "客户端正在退出，请稍候…") << "用戶端正在結束，請稍候…";
         row("exit now", "立即退出") << "立即結束程式";
+        row("exit before the replies", "若未收到回复就退出，其中%n批") << "若未收到回覆就結束程式，其中%n批";
+        row("records counted by %n", "%n条子单，%n 条订单") << "%n筆子單，%n 筆訂單";
         row("start after the exit", "退出后将自动启动，最多再等%1秒。") << "結束後將自動啟動，最多再等%1秒。";
         row("unit after a number", "5单位，%1单位") << "5單位，%1單位";
         row("unit price and waybill no. after a number", "%1单价，统一单号") << "%1單價，統一單號";
         row("counter inside markup", "失败<font color=red>%1</font>单") << "失敗<font color=red>%1</font>筆";
         row("per order, one shipment", "每单最多5件，一票多件，逐单打印") << "每筆最多5件，一筆多件，逐筆列印";
-        row("slips counted as sheets", "包括已<b>%2</b>个母单，<b>%3</b>个子单，<b>%5</b>张发票")
+        row("slips counted as sheets", "包括<b>%2</b>个母单，<b>%3</b>个子单，<b>%5</b>张发票")
             << "包括<b>%2</b>張母單，<b>%3</b>張子單，<b>%5</b>張發票";
         row("waybill numbers are no sheets", "已复制%1个运单号") << "已複製%1個運單號";
         row("number of orders", "打印成功单数，增加子单数") << "列印成功筆數，增加子單數";

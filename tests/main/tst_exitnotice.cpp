@@ -6,6 +6,7 @@
 // counts the gateway accepted that stay in the file (the next upload counts
 // them twice). Real encrypted files under a layer that refuses writes past a
 // budget as a full disk does, the sandbox gateway over HTTPS.
+#include "CatalogueScope.h"
 #include "DiskBudget.h"
 #include "TestSupport.h"
 #include "support/MainGateway.h"
@@ -72,6 +73,50 @@ private slots:
         UpdateSwap::setQuitHandler({});
         DialogAnswers::clear();
         ClientLog::closeLogFile();
+    }
+
+    void exitWaitWarningReadsRight_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("English, one") << 2 << 1
+                                      << "If you exit before the replies come, 1 batch of print counts may be "
+                                         "counted twice at the next upload."
+                                      << "Exit Now";
+        QTest::newRow("English, three") << 2 << 3
+                                        << "If you exit before the replies come, 3 batches of print counts may "
+                                           "be counted twice at the next upload."
+                                        << "Exit Now";
+        QTest::newRow("中文繁体") << 1 << 2 << "若未收到回覆就結束程式，其中2批列印次數下次上傳時可能被重複計算。"
+                              << "立即結束程式";
+        QTest::newRow("中文简体") << 0 << 1 << "若未收到回复就退出，其中1批打印次数下次上传时可能被重复计算。"
+                              << "立即退出";
+    }
+    // The exit's wait says what giving it up may cost as a condition, with
+    // the count agreeing with its number, and in the button's own word.
+    void exitWaitWarningReadsRight()
+    {
+        QFETCH(int, language);
+        QFETCH(int, batches);
+        QFETCH(QString, warning);
+        QFETCH(QString, button);
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        WaitWindow window(QCoreApplication::translate("CManager", "提示"),
+                          QCoreApplication::translate("CManager", "正在等待打印次数上传的回复…"),
+                          QCoreApplication::translate("CManager", "立即退出"));
+        // The manager's text, as it makes it for the batches out.
+        window.setWarning(QCoreApplication::translate(
+            "CManager", "若未收到回复就退出，其中%n批打印次数下次上传时可能被重复计算。", nullptr, batches));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.warning(), warning);
+        QCOMPARE(window.button()->text(), button);
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(window.grab().save(dir + QStringLiteral("/exit-wait-%1-%2.png").arg(language).arg(batches)));
     }
 
     void exitTellsWhatTheFileRefused_data()

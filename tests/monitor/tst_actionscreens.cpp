@@ -89,14 +89,23 @@ void TestActionScreens::changeRecords()
     MonitorFixture fx;
     QVERIFY(fx.isValid());
     sandboxSeedChangeRecords(fx.gateway(), 26);
-    MonitorWidget page(fx.db());
+    // The page in a main window away from the screen's corner: the window
+    // opens centred over it.
+    QWidget mainWindow;
+    mainWindow.setGeometry(260, 140, 1200, 800);
+    MonitorWidget page(fx.db(), &mainWindow);
     page.resize(1200, 800);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
     QSignalSpy opened(&page, &MonitorWidget::changeLogOpened);
     page.slotshowchangelog();
     QVERIFY(opened.wait(kWait));
     auto *dialog = qobject_cast<QKXChangeLogWidget *>(opened.first().first().value<QWidget *>());
-    dialog->resize(1100, 700);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QPoint off = dialog->frameGeometry().center() - mainWindow.frameGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1 px off the centre")
+                                                        .arg(off.manhattanLength())));
+    dialog->resize(1100, 700);
     dialog->on_headerView_checkBox_clicked(false);
     dialog->slot_checkBoxClicked(dialog->model()->index(1, 0));
     QTest::qWait(50);

@@ -6,7 +6,9 @@
 // change records show their whole dates and times in the client's font, and
 // the change records' list its whole waybill numbers and change times.
 #include <QCheckBox>
+#include <QMutexLocker>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "CatalogueScope.h"
@@ -18,6 +20,7 @@
 
 #include "common/GlobalData.h"
 #include "common/widgets/DateTimeCouple.h"
+#include "database/BusinessTypes.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorResultViewer.h"
 #include "monitor/MonitorWidget.h"
@@ -200,8 +203,9 @@ void TestMonitorColumns::changeRecordsWhole_data()
     QTest::newRow("English") << 2;
 }
 
-// The change records' waybill numbers, change times, services and deal
-// statuses are whole in the list, as are the titles, in the client's font.
+// The change records' waybill numbers, service types, change times, services
+// and deal statuses are whole in the list, as are the titles, in the client's
+// font.
 void TestMonitorColumns::changeRecordsWhole()
 {
     QFETCH(int, language);
@@ -231,19 +235,30 @@ void TestMonitorColumns::changeRecordsWhole()
         records << r;
     }
     QVERIFY(fx.db()->insertChangeRecords(records));
+    {
+        QMutexLocker lock(&businessTypesMutex);
+        orderBusinessTypes = {{1, QStringLiteral("标准快递")}};
+    }
+    QSqlQuery english(fx.db()->systemDatabase());
+    QVERIFY(english.exec(QStringLiteral("insert into express_business_table (prd_id, business_name, "
+                                        "business_en_name) values (1, '标准快递', 'Standard Express')")));
     QKXChangeLogWidget window(fx.db());
     window.resize(1027, 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTableView *view = window.view();
     QCOMPARE(view->model()->rowCount(), 3);
-    QStringList cut = cutColumns(view, {2, 5, 6, 7});
+    QCOMPARE(view->model()->index(0, 4).data().toString(),
+             language == 2 ? QStringLiteral("Standard Express") : QStringLiteral("标准快递"));
+    QStringList cut = cutColumns(view, {2, 4, 5, 6, 7});
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     cut = cutPaintedTitles(view->horizontalHeader(), 1);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         QVERIFY(window.grab().save(dir + QStringLiteral("/change-records-%1.png").arg(language)));
+    QMutexLocker lock(&businessTypesMutex);
+    orderBusinessTypes.clear();
 }
 
 NQP_TEST_MAIN(TestMonitorColumns)

@@ -71,10 +71,12 @@ void TestPrintCheck::titlesWhole_data()
     QTest::addColumn<int>("language");
     QTest::newRow("English") << 2;
     QTest::newRow("中文繁体") << 1;
+    QTest::newRow("中文简体") << 0;
 }
 
 // Under the catalogues each shown column has room for its whole title; a
-// title that must be shortened loses its end, not its middle.
+// title that must be shortened loses its end, not its middle. Every column
+// and every text the dialog lists is whole when it opens, without scrolling.
 void TestPrintCheck::titlesWhole()
 {
     QFETCH(int, language);
@@ -92,10 +94,19 @@ void TestPrintCheck::titlesWhole()
     QCOMPARE(header->textElideMode(), Qt::ElideRight);
     const QStringList cut = cutHeaderTitles(header);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
-    // The waybill numbers and print times of the rows show whole.
+    // The texts of the rows show whole, the print time too.
     QCOMPARE(dialog.view()->model()->rowCount(), 3);
-    const QStringList cutCells = cutColumns(dialog.view(), {4, 10});
+    const QStringList cutCells = cutColumns(dialog.view(), {2, 3, 4, 5, 6, 7, 8, 9, 10});
     QVERIFY2(cutCells.isEmpty(), qPrintable(cutCells.join(QLatin1String(", "))));
+    QCOMPARE(dialog.view()->horizontalScrollBar()->maximum(), 0);
+    const int room = dialog.view()->viewport()->width();
+    for (int column = 2; column <= 10; ++column)
+        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= room,
+                 qPrintable(QStringLiteral("column %1 ends at %2 of %3")
+                                .arg(column)
+                                .arg(header->sectionViewportPosition(column) + header->sectionSize(column))
+                                .arg(room)));
+    QVERIFY(dialog.width() >= 700 && dialog.height() == 500);
     // The right end of the list.
     dialog.view()->horizontalScrollBar()->setValue(dialog.view()->horizontalScrollBar()->maximum());
     save(&dialog, QStringLiteral("printcheck-%1-right.png").arg(language));
@@ -209,7 +220,7 @@ void TestPrintCheck::summaryAndClose()
     QCheckPrintResult dialog(m_fixture->db(), m_main.get());
     dialog.initUi(printRunRecord(kRun, 35));
     const QString text = dialog.summaryLabel()->text();
-    QVERIFY(text.startsWith(QStringLiteral("本次将共打印<b style='color:red'>35</b>张面单，包括已<b "
+    QVERIFY(text.startsWith(QStringLiteral("本次将共打印<b style='color:red'>35</b>张面单，包括<b "
                                            "style='color:red'>2</b>个母单，<b style='color:red'>3</b>个子单，<b "
                                            "style='color:red'>4</b>个回单，<b style='color:red'>5</b>张发票<br>")));
     QSignalSpy closed(&dialog, &QCheckPrintResult::signal_close);
@@ -220,17 +231,23 @@ void TestPrintCheck::summaryAndClose()
     QCOMPARE(closed.count(), 1);
 }
 
+// 700 x 500, or 1024 x 768 with the main window maximised, wider only where
+// the table needs it; the user's resize does not stick.
 void TestPrintCheck::sizeFollowsMainWindow()
 {
     QCheckPrintResult dialog(m_fixture->db(), m_main.get());
     dialog.initUi(printRunRecord(kRun, 0));
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int width = dialog.width();
+    QVERIFY(width >= 700);
+    QCOMPARE(dialog.view()->horizontalScrollBar()->maximum(), 0);
     dialog.resize(900, 650);
-    QCOMPARE(dialog.size(), QSize(700, 500));
+    QCOMPARE(dialog.size(), QSize(width, 500));
     m_main->showMaximized();
     QVERIFY(m_main->isMaximized());
     dialog.resize(800, 600);
-    QCOMPARE(dialog.size(), QSize(1024, 768));
+    QCOMPARE(dialog.size(), QSize(std::max(1024, width), 768));
 }
 
 void TestPrintCheck::exportReadBack()

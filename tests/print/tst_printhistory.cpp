@@ -227,9 +227,12 @@ void TestPrintHistory::viewOpensRun()
     QVERIFY(check);
     QVERIFY(check->isVisible());
     QCOMPARE(check->printTime(), runTime(1));
-    // Placed over the history; its size follows the (normal) main window.
+    // Placed over the history; its size follows the (normal) main window,
+    // as wide as its table needs.
     QCOMPARE(check->pos(), dialog.pos());
-    QCOMPARE(check->size(), QSize(700, 500));
+    QCOMPARE(check->height(), 500);
+    QVERIFY(check->width() >= 700);
+    QCOMPARE(check->view()->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(check->model()->rowCount(), 17);
     QCOMPARE(check->pager()->totalPages(), 2u);
     QVERIFY(check->summaryLabel()->text().contains(QStringLiteral("<b style='color:red'>20</b>张面单")));

@@ -113,3 +113,39 @@ QString cutLineEditText(const QLineEdit *edit)
         .arg(needed)
         .arg(room);
 }
+
+QStringList cutCells(const QTableView *view, int column)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = view ? view->model() : nullptr;
+    if (!model)
+        return cut;
+    const_cast<QTableView *>(view)->ensurePolished();
+    const QFontMetrics metrics = view->fontMetrics();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = view->columnWidth(column) - 2 * margin;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, column);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        if (!view->wordWrap()) {
+            if (shownCellText(view, index) != text)
+                cut << QStringLiteral("row %1: \"%2\" (shown as \"%3\")")
+                           .arg(row)
+                           .arg(text, shownCellText(view, index));
+            continue;
+        }
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text);
+        if (needed.width() > room || needed.height() > view->rowHeight(row))
+            cut << QStringLiteral("row %1: \"%2\" (%3x%4 > %5x%6)")
+                       .arg(row)
+                       .arg(text)
+                       .arg(needed.width())
+                       .arg(needed.height())
+                       .arg(room)
+                       .arg(view->rowHeight(row));
+    }
+    return cut;
+}

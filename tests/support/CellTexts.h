@@ -21,6 +21,14 @@ QString shownCellText(const QTableView *view, const QModelIndex &index);
 // "column N: what (needed > width)".
 QStringList cutColumns(const QTableView *view, const QList<int> &columns);
 
+// The rows of the column whose text the view does not show whole: in a view
+// that wraps, the text wrapped at the words (Qt::TextWordWrap, the view's
+// font) within the cell's text room (the column's width less the style's
+// text margins on both sides) is wider than that room, or higher than the
+// row; in one that does not, shownCellText is not the whole text. Each as
+// "row N: \"text\" (needed > room)".
+QStringList cutCells(const QTableView *view, int column);
+
 // The room a line edit has for its text, as it paints it: the style's
 // contents rectangle of the edit (inside the frame it draws), less its text
 // margins and the 2 px it keeps on each side of the text; the smaller of the

@@ -10,6 +10,7 @@
 // tests, the gateway's stays the real one.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -86,6 +87,9 @@ const QString kUnknown = QStringLiteral(
 const QString kUnread = QStringLiteral(
     "读取上次增加子单的记录失败，无法确认母单上次增加子单的结果，这次增加子单没有提交。\n"
     "请稍后再试。");
+const QString kQueryUnread = QStringLiteral(
+    "读取上次增加子单的记录失败，无法核对母单上次增加子单的结果。\n"
+    "请稍后再次点击“查询”核对，不要重新提交。");
 
 QString box(const QString &text)
 {
@@ -113,6 +117,7 @@ private slots:
     void addUnderAnotherClientCode();
     void unreadableRecords_data();
     void unreadableRecords();
+    void queryKeepsTheNoteOfUnreadableAdds();
     void failedQueryBeforeShowsTheAddsMothers();
 
 private:
@@ -628,6 +633,42 @@ void TestChildAddSettle::unreadableRecords()
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 0);
     QCOMPARE(userColumn(m_fx->db(), "select before_children from child_add_kept"),
              QStringList{"[\"KX900000001\"]"});
+}
+
+// The file's unsettled adds cannot be read when the clerk queries the mother
+// of an unsettled add: the list comes, but nothing is settled by it, so the
+// red note of the add stays, the clerk is told the add could not be checked,
+// and its record is kept.
+void TestChildAddSettle::queryKeepsTheNoteOfUnreadableAdds()
+{
+    seed({order("M1", childMother(1)), order("C1", "KX900000001", childMother(1))});
+    UnsettledChildAdd add;
+    add.mother = childMother(1);
+    add.clientCode = kCode;
+    add.count = 2;
+    add.sentAt = QDateTime::currentDateTime().addSecs(-60);
+    add.before = QStringList{"KX900000001"};
+    QVERIFY(UnsettledChildAdds::write(m_fx->db()->userDatabase(), {add}));
+    auto page = newPage();
+    auto *note = page->findChild<QLabel *>(QStringLiteral("settleNote"));
+    QVERIFY(note);
+    QVERIFY(!note->isHidden());
+    const QString shown = note->text();
+    QVERIFY(shown.contains(childMother(1)));
+    makeRecordsUnreadable();
+
+    DialogAnswers::queueMessageBox(0);
+    page->numbersEdit()->setText(childMother(1));
+    QTest::mouseClick(page->queryButton(), Qt::LeftButton);
+    waitIdle(*page);
+    QCOMPARE(m_fx->gateway.requestCount(kQuery1), 1);
+    QVERIFY(page->model()->rowCount() > 0); // the list came
+    QVERIFY(!note->isHidden());
+    QCOMPARE(note->text(), shown);
+    QVERIFY(page->addUnsettled());
+    QCOMPARE(toolShownBoxes(), QStringList{box(kQueryUnread)});
+    QCOMPARE(userColumn(m_fx->db(), "select mother from child_add_kept"),
+             QStringList{childMother(1)});
 }
 
 // The clerk listed another mother, then adds to a mother and the query right

@@ -24,10 +24,13 @@
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
 #include "CatalogueScope.h"
+#include "CellTexts.h"
 #include "HeaderTitles.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingPage.h"
+#include "common/widgets/HeaderFit.h"
 #include "tool/WeighingSettle.h"
+#include "tool/WeighingTables.h"
 
 using namespace WeighingTest;
 
@@ -493,6 +496,50 @@ private slots:
                                  15000);
         QCOMPARE(player->error(), QMediaPlayer::NoError);
         QVERIFY(player->mediaStatus() != QMediaPlayer::InvalidMedia);
+    }
+
+    void reasonsWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("中文简体") << 0;
+        QTest::newRow("中文繁体") << 1;
+        QTest::newRow("English") << 2;
+    }
+
+    // The reasons the records were not submitted read whole in the list, in
+    // every language: a short one on its line, long ones (the gateway's
+    // words, the client's own) wrapped within a column of a message's width.
+    void reasonsWhole()
+    {
+        QFETCH(int, language);
+        ClientFontScope font;
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        m_f->addRecords(3, QStringLiteral("0"));
+        const QStringList reasons{
+            QStringLiteral("运单号不存在"), WeighingSettle::pendingText(),
+            QStringLiteral("称重数据提交失败：运单的收派员工号与原寄件网点不一致，请核对收派员工号和原寄件网点后"
+                           "重新提交，如有疑问请联系收派员")};
+        for (int i = 0; i < reasons.size(); ++i)
+            QVERIFY(m_f->database()->exec(
+                "update tb_weight_data_review set operation_msg = ? where waybill_no = ?",
+                {reasons.at(i), QStringLiteral("KX%1").arg(i + 1, 10, 10, QLatin1Char('0'))}));
+        makePage();
+        page()->refreshConfigurations();
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(page()->grab().save(dir + QStringLiteral("/weighing-page-reasons-%1.png").arg(language)));
+        QTableView *table = nullptr;
+        for (QTableView *view : page()->findChildren<QTableView *>())
+            if (view->model() == page()->model())
+                table = view;
+        QVERIFY(table);
+        QCOMPARE(table->model()->rowCount(), 3);
+        const QStringList cut = cutCells(table, 4);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        QVERIFY(table->columnWidth(4) <= std::max(kReasonColumnWidth,
+                                                       HeaderFit::titleWidth(table->horizontalHeader(), 4)));
     }
 
     void titlesDistinct_data()

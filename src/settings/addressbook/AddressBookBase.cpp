@@ -804,7 +804,7 @@ void AddressBookBase::slotUploadsAtGateway()
         return;
     }
     atGatewayLabel->setText(
-        tr("%1条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对").arg(rows));
+        tr("%n条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对", nullptr, rows));
     atGatewayLabel->show();
 }
 

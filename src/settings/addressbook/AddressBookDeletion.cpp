@@ -95,7 +95,7 @@ void AddressBookBase::deleteSelected(const CheckedRows &rows, std::function<void
         return;
     }
     if (message_box::question(this, tr("警告"),
-                              tr("是否确认删除选中的%1条数据？").arg(rows.ids.size()), tr("取消"),
+                              tr("是否确认删除选中的%n条数据？", nullptr, rows.ids.size()), tr("取消"),
                               tr("确定"))
         != 1) {
         finished();

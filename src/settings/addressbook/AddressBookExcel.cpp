@@ -293,7 +293,7 @@ void AddressBookBase::exportExcel(bool receiver)
                            .arg(outcome->rows)
                            .arg(path));
             recordExport(outcome->rows);
-            message_box::information(this, tr("导出成功"), tr("成功导出%1条数据").arg(outcome->rows),
+            message_box::information(this, tr("导出成功"), tr("成功导出%n条数据", nullptr, outcome->rows),
                                      tr("确定"));
         },
         true);

@@ -122,7 +122,7 @@ QList<int> AddressBookModel::confirmDeleteChecked()
         return {};
     }
     if (message_box::question(parent, tr("温馨提示"),
-                              tr("是否确认删除选中的%1条数据？").arg(checked), tr("取消"),
+                              tr("是否确认删除选中的%n条数据？", nullptr, checked), tr("取消"),
                               tr("确定"))
         != 1)
         return {};

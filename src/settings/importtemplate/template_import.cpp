@@ -628,7 +628,7 @@ void template_import::test_delete_item()
         return;
     }
     if (message_box::question(this, tr("提示"),
-                              tr("是否确认删除选中的%1条数据？").arg(checked.size()), tr("取消"),
+                              tr("是否确认删除选中的%n条数据？", nullptr, checked.size()), tr("取消"),
                               tr("确定"))
         == 1)
         postDeleteTemplates(keys);

@@ -70,7 +70,7 @@ SelectRecDialog::SelectRecDialog(int mode, QWidget *parent, DatabaseOperator *da
 
 QString SelectRecDialog::countText(int count)
 {
-    return tr("总共选择了 %1 个联系人").arg(count);
+    return tr("总共选择了 %n 个联系人", nullptr, count);
 }
 
 void SelectRecDialog::pageLoaded()

@@ -43,7 +43,7 @@ void saveToolPicture(QWidget *page, const QString &name)
         return;
     message_box box(page);
     box.setTitle(boxes.last().title);
-    box.textLabel->setText(boxes.last().text);
+    box.setText(boxes.last().text);
     box.okButton->hide();
     box.cancelButton->setText(QStringLiteral("确定"));
     box.show();
