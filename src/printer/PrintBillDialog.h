@@ -3,6 +3,7 @@
 #include "PrintRecord.h"
 #include "PrintRunPlan.h"
 #include "TraceabilityUpload.h"
+#include "database/PrintOrderRow.h"
 #include "printdata/LabelPrintDataBuilder.h"
 #include "printdata/PrintRunRecord.h"
 
@@ -166,6 +167,20 @@ private:
     // The main numbers of the orders at positions [first, last) of seqIds
     // that the template prints.
     QStringList orderNumbersOf(int first, int last, int templateType) const;
+    // The order at position `index` of seqIds as the template prints it: its
+    // row (a piece's applied), its plan, the labels [firstLabel, endLabel) it
+    // prints and the number it is booked under. False when it cannot be read
+    // or prints nothing with the template.
+    struct OrderLabels
+    {
+        PrintOrderRow row;
+        printrun::LabelPlan plan;
+        const printrun::LabelPiece *piece = nullptr;
+        int firstLabel = 0;
+        int endLabel = 0;
+        QString number;
+    };
+    bool orderLabels(int index, int templateType, OrderLabels *order) const;
 
     DatabaseOperator *m_database;
     QString m_tableName;

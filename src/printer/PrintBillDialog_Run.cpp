@@ -281,30 +281,19 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     for (int i = first; i < last && i < m_seqIds.size(); ++i) {
         if (i > first && !processPendingEvents(alive))
             return false;
-        PrintOrderRow row;
-        if (!m_database || !m_database->loadPrintOrder(m_tableName, m_seqIds.at(i), row))
+        OrderLabels order;
+        if (!orderLabels(i, templateType, &order))
             continue;
-        const auto piece = m_pieces.constFind(m_seqIds.at(i));
-        const bool pieced = piece != m_pieces.cend();
-        if (pieced)
-            printrun::applyPiece(row, *piece);
-        const printrun::LabelPlan plan = printrun::labelPlan(row);
-        if (printrun::skipsOrder(templateType, plan))
-            continue;
-        // The labels of the order: its whole plan, or the one of its piece.
-        int firstLabel = 0;
-        int endLabel = plan.labelCount();
-        if (pieced) {
-            firstLabel = printrun::pieceLabelIndex(plan, *piece);
-            if (firstLabel < 0)
-                continue;
-            endLabel = firstLabel + 1;
-        }
+        const PrintOrderRow &row = order.row;
+        const printrun::LabelPlan &plan = order.plan;
+        const bool pieced = order.piece != nullptr;
+        const int firstLabel = order.firstLabel;
+        const int endLabel = order.endLabel;
         const int flow = row.number(QStringLiteral("waybill_order_flow"));
         const QString number = row.text(QStringLiteral("waybill_no")).remove(QLatin1Char(' '));
-        orderNumbers << (pieced ? QString(piece->number).remove(QLatin1Char(' ')) : number);
+        orderNumbers << order.number;
         if (pieced)
-            pieceRows.insert(QString(piece->number).remove(QLatin1Char(' ')), m_seqIds.at(i));
+            pieceRows.insert(order.number, m_seqIds.at(i));
         LabelPrintData mainLabel;
         bool mainBuilt = false;
         for (int k = firstLabel; k < endLabel; ++k) {
@@ -312,8 +301,7 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
             historyAt << run->history;
             checksAt << run->checks.size();
             if (isMain || pieced) {
-                const QString booked =
-                    pieced ? QString(piece->number).remove(QLatin1Char(' ')) : number;
+                const QString &booked = order.number;
                 if (!bookedLabel.contains(booked))
                     bookedLabel.insert(booked, labels.size());
             }
@@ -483,21 +471,38 @@ QStringList PrintBillDialog::orderNumbersOf(int first, int last, int templateTyp
 {
     QStringList numbers;
     for (int i = first; i < last && i < m_seqIds.size(); ++i) {
-        PrintOrderRow row;
-        if (!m_database || !m_database->loadPrintOrder(m_tableName, m_seqIds.at(i), row))
-            continue;
-        const auto piece = m_pieces.constFind(m_seqIds.at(i));
-        const bool pieced = piece != m_pieces.cend();
-        if (pieced)
-            printrun::applyPiece(row, *piece);
-        const printrun::LabelPlan plan = printrun::labelPlan(row);
-        if (printrun::skipsOrder(templateType, plan)
-            || (pieced && printrun::pieceLabelIndex(plan, *piece) < 0))
-            continue;
-        numbers << (pieced ? QString(piece->number).remove(QLatin1Char(' '))
-                           : row.text(QStringLiteral("waybill_no")).remove(QLatin1Char(' ')));
+        OrderLabels order;
+        if (orderLabels(i, templateType, &order))
+            numbers << order.number;
     }
     return numbers;
+}
+
+bool PrintBillDialog::orderLabels(int index, int templateType, OrderLabels *order) const
+{
+    if (!m_database || !m_database->loadPrintOrder(m_tableName, m_seqIds.at(index), order->row))
+        return false;
+    const auto piece = m_pieces.constFind(m_seqIds.at(index));
+    order->piece = piece != m_pieces.cend() ? &*piece : nullptr;
+    if (order->piece)
+        printrun::applyPiece(order->row, *order->piece);
+    order->plan = printrun::labelPlan(order->row);
+    if (printrun::skipsOrder(templateType, order->plan))
+        return false;
+    // The labels of the order: its whole plan, or the one of its piece.
+    order->firstLabel = 0;
+    order->endLabel = order->plan.labelCount();
+    if (order->piece) {
+        order->firstLabel = printrun::pieceLabelIndex(order->plan, *order->piece);
+        if (order->firstLabel < 0)
+            return false;
+        order->endLabel = order->firstLabel + 1;
+        order->number = QString(order->piece->number).remove(QLatin1Char(' '));
+    } else {
+        order->number =
+            order->row.text(QStringLiteral("waybill_no")).remove(QLatin1Char(' '));
+    }
+    return true;
 }
 
 void PrintBillDialog::updatePrintStatus(const QString &waybillNo)
