@@ -744,30 +744,12 @@ private slots:
         ClientFontScope font;
         const CatalogueScope catalogue(language);
         QVERIFY(catalogue.isValid());
-        m_f->addRecords(3, QStringLiteral("0"));
-        const QStringList reasons{
-            QStringLiteral("运单号不存在"), WeighingSettle::pendingText(),
-            QStringLiteral("称重数据提交失败：运单的收派员工号与原寄件网点不一致，请核对收派员工号和原寄件网点后"
-                           "重新提交，如有疑问请联系收派员")};
-        for (int i = 0; i < reasons.size(); ++i)
-            QVERIFY(m_f->database()->exec(
-                "update tb_weight_data_review set operation_msg = ? where waybill_no = ?",
-                {reasons.at(i), QStringLiteral("KX%1").arg(i + 1, 10, 10, QLatin1Char('0'))}));
+        QVERIFY(m_f->addRecordsWithReasons());
         makePage();
         QCoreApplication::processEvents();
-        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(page()->grab().save(dir + QStringLiteral("/weighing-review-reasons-%1.png").arg(language)));
-        QTableView *table = nullptr;
-        for (QTableView *view : page()->findChildren<QTableView *>())
-            if (view->model() == page()->model())
-                table = view;
-        QVERIFY(table);
-        QCOMPARE(table->model()->rowCount(), 3);
-        const QStringList cut = cutCells(table, 3);
+        const QStringList cut = WeighingFixture::cutReasons(
+            page(), page()->model(), 3, QStringLiteral("weighing-review-reasons-%1").arg(language));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
-        QVERIFY(table->columnWidth(3) <= std::max(kReasonColumnWidth,
-                                                       HeaderFit::titleWidth(table->horizontalHeader(), 3)));
     }
 
     void screenshot()

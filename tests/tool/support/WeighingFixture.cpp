@@ -11,6 +11,15 @@
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
 #include "platform/DialogAnswers.h"
+#include "tool/WeighingSettle.h"
+#include "tool/WeighingTables.h"
+#include "CellTexts.h"
+#include "common/widgets/HeaderFit.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+#include <algorithm>
 
 const QString WeighingFixture::kUser = QStringLiteral("weigher");
 
@@ -142,3 +151,41 @@ void answerBoxes(int n, int answer)
 }
 
 } // namespace WeighingTest
+
+bool WeighingFixture::addRecordsWithReasons()
+{
+    addRecords(3, QStringLiteral("0"));
+    const QStringList reasons{
+        QStringLiteral("运单号不存在"), WeighingSettle::pendingText(),
+        QStringLiteral("称重数据提交失败：运单的收派员工号与原寄件网点不一致，请核对收派员工号和原寄件网点后"
+                       "重新提交，如有疑问请联系收派员")};
+    for (int i = 0; i < reasons.size(); ++i) {
+        if (!m_database->exec(
+                "update tb_weight_data_review set operation_msg = ? where waybill_no = ?",
+                {reasons.at(i), QStringLiteral("KX%1").arg(i + 1, 10, 10, QLatin1Char('0'))}))
+            return false;
+    }
+    return true;
+}
+
+QStringList WeighingFixture::cutReasons(QWidget *page, const QAbstractItemModel *model, int column,
+                                        const QString &shot)
+{
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        page->grab().save(dir + QLatin1Char('/') + shot + QStringLiteral(".png"));
+    QTableView *table = nullptr;
+    for (QTableView *view : page->findChildren<QTableView *>())
+        if (view->model() == model)
+            table = view;
+    if (!table)
+        return {QStringLiteral("no table shows the records")};
+    if (table->model()->rowCount() != 3)
+        return {QStringLiteral("rows shown: %1").arg(table->model()->rowCount())};
+    QStringList cut = cutCells(table, column);
+    const int widest =
+        std::max(kReasonColumnWidth, HeaderFit::titleWidth(table->horizontalHeader(), column));
+    if (table->columnWidth(column) > widest)
+        cut << QStringLiteral("column %1 px wide, more than %2").arg(table->columnWidth(column)).arg(widest);
+    return cut;
+}

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 
 class DatabaseOperator;
+class QAbstractItemModel;
 
 // The weighing tests' world: a TLS sandbox gateway on a free port, an
 // application folder that names and trusts it and holds the result sounds,
@@ -40,6 +41,16 @@ public:
                           const QString &outlet, const QString &employee);
     // Stores n records (waybills KX00000000001...) in tb_weight_data_review.
     void addRecords(int n, const QString &state = QStringLiteral("1"));
+    // Stores three unsubmitted records whose reasons for not being submitted
+    // are a short one, the text of a weighing being asked for and a long one
+    // of the gateway's words.
+    bool addRecordsWithReasons();
+    // The reasons column of the page's table over `model` read whole: the
+    // cut cells (or why the table cannot be read); the column no wider than
+    // a message's width or its title. Saves a picture of the page as `shot`
+    // into NQP_SCREENSHOT_DIR when that is set.
+    static QStringList cutReasons(QWidget *page, const QAbstractItemModel *model, int column,
+                                  const QString &shot);
     // Column values of tb_weight_data_review rows as "a|b|c", by waybill.
     QStringList records(const QString &columns);
     int count(const QString &table);
