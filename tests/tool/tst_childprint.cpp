@@ -56,8 +56,18 @@ class TestChildPrint : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Clock::install(&m_clock); }
-    void cleanupTestCase() { Clock::install(nullptr); }
+    // The gateway's clock agrees with this computer's, fixed at kNow (it
+    // runs on from there); tst_childaddunanswered sets them apart.
+    void initTestCase()
+    {
+        Clock::install(&m_clock);
+        sandboxSetClockOffset(kNow.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+    }
+    void cleanupTestCase()
+    {
+        sandboxSetClockOffset(0);
+        Clock::install(nullptr);
+    }
     void init();
     void cleanup();
 
