@@ -109,11 +109,17 @@ const QString kHttpDateFormat = QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"
 
 QDateTime fromHttpDate(const QByteArray &value)
 {
-    QDateTime t = QLocale::c().toDateTime(QString::fromLatin1(value.trimmed()), kHttpDateFormat);
-    if (!t.isValid())
+    // Date and time read apart, as UTC: read as a time of this machine's
+    // zone, one of the hour its clock skips for daylight saving would be
+    // no time at all.
+    const QString text = QString::fromLatin1(value.trimmed());
+    if (text.size() != 29 || !text.endsWith(QLatin1String(" GMT")))
         return QDateTime();
-    t.setTimeSpec(Qt::UTC);
-    return at(t);
+    const QDate date = QLocale::c().toDate(text.left(16), QStringLiteral("ddd, dd MMM yyyy"));
+    const QTime time = QTime::fromString(text.mid(17, 8), QStringLiteral("hh:mm:ss"));
+    if (!date.isValid() || !time.isValid() || text.at(16) != QLatin1Char(' '))
+        return QDateTime();
+    return at(QDateTime(date, time, Qt::UTC));
 }
 
 QByteArray httpDate(const QDateTime &instant)

@@ -495,7 +495,14 @@ void ChildAddSettler::prepareAdd(const QStringList &mothers, const QString &clie
 {
     m_count = count;
     m_clientCode = clientCode;
-    fetch(m_beforeKind, mothers, beforeRange(Clock::now()));
+    // The gateway's time as its last answer told it, moved on by the steady
+    // clock: once known, the list is asked for once, also with this
+    // computer's clock days off.
+    const QDateTime guess =
+        m_gatewayTime.isValid()
+            ? m_gatewayTime.addMSecs(SteadyClock::msecs() - m_gatewayTimeSteady)
+            : Clock::now();
+    fetch(m_beforeKind, mothers, beforeRange(guess));
 }
 
 bool ChildAddSettler::addAnswered(const QStringList &mothers)
@@ -587,8 +594,11 @@ void ChildAddSettler::onReply(int kind, const QByteArray &body, const QDateTime 
 {
     if (kind != m_kind)
         return;
-    if (answeredAt.isValid())
+    if (answeredAt.isValid()) {
         m_answeredAt = qMax(m_answeredAt, answeredAt);
+        m_gatewayTime = answeredAt;
+        m_gatewayTimeSteady = SteadyClock::msecs();
+    }
     const GatewayReply reply = GatewayReply::read(body);
     const QJsonObject obj = reply.objObject();
     if (reply.saysNothing() || !reply.accepted() || obj.isEmpty()) {

@@ -41,7 +41,8 @@ class DatabaseOperator;
 // times of the gateway's clock, told by the Date header of its answers: the
 // list before covers six days before the gateway's time of its answer and a
 // day after; one whose range missed that time (the first guess is this
-// computer's clock) is asked again around it, so that every child the
+// computer's clock, then the time of the gateway's last answer moved on by
+// the steady clock) is asked again around it, so that every child the
 // gateway made before the add is on it. The query that settles the add
 // starts a day before the gateway's time of the list before, never before
 // that list began (a child older than the list would pass for a new one),
@@ -198,6 +199,9 @@ private:
     QPair<QDateTime, QDateTime> m_range; // by the gateway's clock
     bool m_again = false;
     QDateTime m_answeredAt; // the gateway's latest time of the fetch's pages
+    // The gateway's time of its last answer, and the steady clock then.
+    QDateTime m_gatewayTime;
+    qint64 m_gatewayTimeSteady = 0;
     int m_page = 0;
     QList<QJsonObject> m_orders;
 

@@ -2,6 +2,7 @@
 
 #include "common/JsonConfig.h"
 #include "database/OrderWaybillOperator.h"
+#include "database/UnsettledChildAdds.h"
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include <QDir>
@@ -202,15 +203,21 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
     QVERIFY(f.openSystemFiles());
     QVERIFY(f.openUser());
     // Make the file of an installation from before the grab, weighing, cloud
-    // template and identity picture tables, holding some rows.
+    // template and identity picture tables, and from before the gateway's
+    // times of a child add were kept, holding some rows (a child add still
+    // unsettled among them).
     {
     const QSqlDatabase db = f.db->userDatabase();
     QSqlQuery q(db);
     for (const QString &table : {QStringLiteral("grab_order_waybill"), QStringLiteral("tb_weight_bussiness"),
                                  QStringLiteral("tb_weight_data_review"), QStringLiteral("tb_weight_volume"),
                                  QStringLiteral("tb_cloud_print_template"),
-                                 QStringLiteral("tb_id_picture_upload")})
+                                 QStringLiteral("tb_id_picture_upload"),
+                                 QStringLiteral("child_add_gateway_time")})
         QVERIFY2(q.exec(QStringLiteral("drop table ") + table), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("insert into child_add_unsettled (mother, parcel_count, sent_at, "
+                                  "before_children) values ('KX100', 2, 1765503005000, "
+                                  "'[\"KX101\"]')")));
     QVERIFY(q.exec(QStringLiteral("insert into order_waybill (order_id, waybill_no, order_status) "
                                   "values ('A1', 'KX1', 1), ('A2', NULL, 0)")));
     QVERIFY(q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
@@ -237,6 +244,23 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
              QVariantList{QStringLiteral("王五")});
     QCOMPARE(column(upgraded, QStringLiteral("select last_time from user_address_sync_time")),
              QVariantList{QStringLiteral("2024-01-01")});
+    // The old add is read as before, without the gateway's times; a new
+    // record keeps them beside it.
+    QList<UnsettledChildAdd> adds = UnsettledChildAdds::load(upgraded);
+    QCOMPARE(adds.size(), 1);
+    QCOMPARE(adds.first().mother, QStringLiteral("KX100"));
+    QCOMPARE(adds.first().before, QStringList{QStringLiteral("KX101")});
+    QVERIFY(!adds.first().gatewayAt.isValid() && !adds.first().listFrom.isValid());
+    UnsettledChildAdd next = adds.first();
+    next.mother = QStringLiteral("KX200");
+    next.listFrom = QDateTime::fromMSecsSinceEpoch(1765000000000);
+    next.listTo = QDateTime::fromMSecsSinceEpoch(1765600000000);
+    next.gatewayAt = QDateTime::fromMSecsSinceEpoch(1765500000000);
+    QVERIFY(UnsettledChildAdds::write(upgraded, {next}));
+    adds = UnsettledChildAdds::load(upgraded, {QStringLiteral("KX200")});
+    QCOMPARE(adds.size(), 1);
+    QCOMPARE(adds.first().gatewayAt.toMSecsSinceEpoch(), Q_INT64_C(1765500000000));
+    QCOMPARE(adds.first().listTo.toMSecsSinceEpoch(), Q_INT64_C(1765600000000));
 
     // The old default rule was replaced: a receiver's default leaves the sender's alone.
     QSqlQuery q(upgraded);

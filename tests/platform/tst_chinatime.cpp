@@ -51,6 +51,14 @@ private slots:
                  read.toMSecsSinceEpoch() + 123);
         QCOMPARE(ChinaTime::parse(QStringLiteral("2026-03-08")).toMSecsSinceEpoch(),
                  read.toMSecsSinceEpoch() - (2 * 3600 + 30 * 60) * 1000LL);
+        // The gateway's Date header is UTC: 02:30 of that day too is an
+        // instant (10:30 in China), not New York's missing hour.
+        const QDateTime answered = ChinaTime::fromHttpDate("Sun, 08 Mar 2026 02:30:00 GMT");
+        QVERIFY(answered.isValid());
+        QCOMPARE(answered.toMSecsSinceEpoch(),
+                 QDateTime(QDate(2026, 3, 8), QTime(2, 30), Qt::UTC).toMSecsSinceEpoch());
+        QCOMPARE(ChinaTime::text(answered), QStringLiteral("2026-03-08 10:30:00"));
+        QCOMPARE(ChinaTime::httpDate(answered), QByteArray("Sun, 08 Mar 2026 02:30:00 GMT"));
     }
 
     void notATime_data()
@@ -61,11 +69,14 @@ private slots:
         QTest::newRow("T form") << QStringLiteral("2026-02-03T10:00:00");
         QTest::newRow("hour 24") << QStringLiteral("2026-02-03 24:00:00");
         QTest::newRow("digits") << QStringLiteral("1765843200000");
+        QTest::newRow("header not in GMT") << QStringLiteral("Sun, 08 Mar 2026 02:30:00 EST");
+        QTest::newRow("header of no day") << QStringLiteral("Mon, 30 Feb 2026 02:30:00 GMT");
     }
     void notATime()
     {
         QFETCH(QString, text);
         QVERIFY(!ChinaTime::parse(text).isValid());
+        QVERIFY(!ChinaTime::fromHttpDate(text.toLatin1()).isValid());
     }
 };
 

@@ -4,6 +4,7 @@
 // reply and the recent client codes.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -12,6 +13,7 @@
 
 #include "common/GlobalData.h"
 #include "database/OrderRecord.h"
+#include "platform/SteadyClock.h"
 #include "tool/ChildAddSettler.h"
 #include "tool/ChildPrintRules.h"
 #include "tool/ChildPrintWidget.h"
@@ -422,7 +424,11 @@ void TestChildOrders::unansweredAddCoverage()
 void TestChildOrders::settlementByWhatWasBefore_data()
 {
     QTest::addColumn<QStringList>("listed"); // children the query lists, by number
-    QTest::addColumn<int>("secsAfter");      // the query, this long after the adds went
+    // The query, this long (on this run's steady clock) after this run first
+    // looked at the adds, and what the wall clock then says of the time since
+    // they went.
+    QTest::addColumn<int>("secsAfter");
+    QTest::addColumn<int>("clockSecs");
     QTest::addColumn<QStringList>("made");   // stored ticked, by key
     QTest::addColumn<QStringList>("others"); // stored with the file's tick, by key
     QTest::addColumn<QStringList>("settled");
@@ -432,32 +438,42 @@ void TestChildOrders::settlementByWhatWasBefore_data()
     QTest::addColumn<QStringList>("unclear");
     const QStringList all{"KX91", "KX92", "KX93", "KX93", "KX95", "KX99"};
     QTest::newRow("every child made")
-        << all << 60 << QStringList{"C92", "C93"} << QStringList{"C91", "C95", "M1"}
+        << all << 60 << 60 << QStringList{"C92", "C93"} << QStringList{"C91", "C95", "M1"}
         << QStringList{"KX1", "KX2"} << QStringList{} << QStringList{} << 3 << QStringList{};
     QTest::newRow("one of two made, the add may still arrive")
-        << QStringList{"KX91", "KX92"} << 60 << QStringList{"C92"} << QStringList{"C91", "M1"}
-        << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{} << 2 << QStringList{};
+        << QStringList{"KX91", "KX92"} << 60 << 60 << QStringList{"C92"}
+        << QStringList{"C91", "M1"} << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{}
+        << 2 << QStringList{};
     QTest::newRow("one of two made, it can no longer arrive")
-        << QStringList{"KX91", "KX92"} << 601 << QStringList{"C92"} << QStringList{"C91", "M1"}
-        << QStringList{"KX2"} << QStringList{} << QStringList{"KX1"} << 2 << QStringList{};
+        << QStringList{"KX91", "KX92"} << 601 << 601 << QStringList{"C92"}
+        << QStringList{"C91", "M1"} << QStringList{"KX2"} << QStringList{} << QStringList{"KX1"}
+        << 2 << QStringList{};
+    // The wall clock an hour on (set forward, or the program started again
+    // with it ahead) ends no wait.
+    QTest::newRow("one of two made, the clock an hour ahead")
+        << QStringList{"KX91", "KX92"} << 60 << 3600 << QStringList{"C92"}
+        << QStringList{"C91", "M1"} << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{}
+        << 2 << QStringList{};
     QTest::newRow("only the child from before")
-        << QStringList{"KX91"} << 599 << QStringList{} << QStringList{"C91", "M1"}
+        << QStringList{"KX91"} << 599 << 599 << QStringList{} << QStringList{"C91", "M1"}
         << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{} << 1 << QStringList{};
     // Another add (another account, another workstation) made children of
     // the same mothers meanwhile: more new than asked, none ticked.
     QTest::newRow("three new for two asked")
-        << QStringList{"KX91", "KX92", "KX93", "KX94"} << 60 << QStringList{}
+        << QStringList{"KX91", "KX92", "KX93", "KX94"} << 60 << 60 << QStringList{}
         << QStringList{"C91", "C92", "C93", "C94", "M1"} << QStringList{"KX2"} << QStringList{}
         << QStringList{} << 1 << QStringList{"KX1"};
     QTest::newRow("two new for the one asked, one found before")
-        << QStringList{"KX95", "KX96"} << 60 << QStringList{} << QStringList{"C95", "C96", "M1"}
-        << QStringList{} << QStringList{"KX1"} << QStringList{} << 0 << QStringList{"KX2"};
+        << QStringList{"KX95", "KX96"} << 60 << 60 << QStringList{}
+        << QStringList{"C95", "C96", "M1"} << QStringList{} << QStringList{"KX1"}
+        << QStringList{} << 0 << QStringList{"KX2"};
 }
 
 // What an add made is what the gateway did not hold before it: a child the
 // list before named is never counted, one an earlier settling found counts
 // and keeps its tick; each mother is settled on its own by the count asked,
-// short of it pending while the add may still arrive, then given up; more new
+// short of it pending while the add may still arrive (ten minutes on the
+// steady clock, whatever the wall clock says), then given up; more new
 // children than asked are none of them ticked (someone else added to the
 // mother too). Orders of other mothers are left out; a key listed twice
 // counts once.
@@ -465,6 +481,7 @@ void TestChildOrders::settlementByWhatWasBefore()
 {
     QFETCH(QStringList, listed);
     QFETCH(int, secsAfter);
+    QFETCH(int, clockSecs);
     QFETCH(QStringList, made);
     QFETCH(QStringList, others);
     QFETCH(QStringList, settled);
@@ -496,8 +513,15 @@ void TestChildOrders::settlementByWhatWasBefore()
         QJsonObject{{"seqId", "M1"}, {"waybillNo", "KX1"}, {"waybillType", 0}}};
     for (const QString &number : listed)
         orders << child(number);
+    // The adds are of an earlier run: this run times them on its steady
+    // clock from its first look.
+    ManualSteadyClock steady(5000);
+    SteadyClock::install(&steady);
+    const auto restoreSteady = qScopeGuard([] { SteadyClock::install(nullptr); });
+    ChildAddSettle::settle(orders, {first, second}, sent);
+    steady.advanceSecs(secsAfter);
     const ChildAddSettle::Outcome o =
-        ChildAddSettle::settle(orders, {first, second}, sent.addSecs(secsAfter));
+        ChildAddSettle::settle(orders, {first, second}, sent.addSecs(clockSecs));
     const auto keys = [](const QList<QJsonObject> &list) {
         QStringList out;
         for (const QJsonObject &x : list)

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTextDocument>
 
@@ -20,6 +21,7 @@
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "database/DisplaySettings.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
 #include "print/SqlTableModel.h"
@@ -56,8 +58,18 @@ class TestChildPrint : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Clock::install(&m_clock); }
-    void cleanupTestCase() { Clock::install(nullptr); }
+    // The gateway's clock agrees with this computer's, fixed at kNow (it
+    // runs on from there); tst_childaddunanswered sets them apart.
+    void initTestCase()
+    {
+        Clock::install(&m_clock);
+        sandboxSetClockOffset(kNow.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+    }
+    void cleanupTestCase()
+    {
+        sandboxSetClockOffset(0);
+        Clock::install(nullptr);
+    }
     void init();
     void cleanup();
 
@@ -72,6 +84,8 @@ private slots:
     void headerTickAcrossPages();
     void addReplies_data();
     void addReplies();
+    void listBeforeFollowsTheGatewaysClock_data();
+    void listBeforeFollowsTheGatewaysClock();
     void recentCodes_data();
     void recentCodes();
     void printChecks_data();
@@ -514,6 +528,45 @@ void TestChildPrint::addReplies()
                                                + m_fx->gateway.requestCount(kCounts)
                                                + m_fx->gateway.requestCount(kQuery1));
     // Answered: nothing of the add is left unsettled.
+    QCOMPARE(m_fx->scalar("select count(*) from child_add_unsettled"), 0);
+}
+
+void TestChildPrint::listBeforeFollowsTheGatewaysClock_data()
+{
+    QTest::addColumn<int>("days"); // the gateway's clock against this computer's
+    QTest::newRow("gateway 3 days ahead") << 3;
+    QTest::newRow("gateway a week behind") << -7;
+}
+
+// With the gateway's clock days off this computer's, the list before the
+// first add is asked again around the gateway's time (the Date of its
+// answer); the next add of the page asks it once, around the gateway's time
+// it has learnt.
+void TestChildPrint::listBeforeFollowsTheGatewaysClock()
+{
+    QFETCH(int, days);
+    sandboxSetClockOffset(kNow.addDays(days).toMSecsSinceEpoch()
+                          - QDateTime::currentMSecsSinceEpoch());
+    const auto restore = qScopeGuard([] {
+        sandboxSetClockOffset(kNow.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+    });
+    seed({order("M1", childMother(1))});
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    GlobalData::instance()->setLastClientCodes(QStringLiteral("7551234567"));
+    ChildPrintWidget page(m_fx->db());
+    page.runPrintDialog = [](PrintBillDialog *) { return int(QDialog::Rejected); };
+    typeNumbers(page, childMother(1));
+    const QString gatewayEnd = ChinaTime::text(kNow.addDays(days + 1)).left(10);
+    for (int add = 1; add <= 2; ++add) {
+        page.countEdit()->setText("1");
+        QTest::mouseClick(page.addButton(), Qt::LeftButton);
+        waitIdle(page);
+        QCOMPARE(m_fx->gateway.requestCount(kAdd), add);
+        QCOMPARE(m_fx->gateway.requestCount(kQuery1), add + 1);
+        QCOMPARE(m_fx->gateway.lastRequest(kQuery1).jsonBody().value("endTime").toString().left(10),
+                 gatewayEnd);
+    }
+    QCOMPARE(toolShownBoxes(), QStringList{});
     QCOMPARE(m_fx->scalar("select count(*) from child_add_unsettled"), 0);
 }
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -25,10 +26,12 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
+#include "platform/Clock.h"
 #include "platform/SteadyClock.h"
 #include "CatalogueScope.h"
 #include "HeaderTitles.h"
 #include "ModalSteps.h"
+#include "support/ToolFixture.h"
 #include "support/WeighingFixture.h"
 #include "tool/IdCardUpload.h"
 
@@ -181,6 +184,7 @@ private slots:
         m_dir.reset();
         GlobalData::instance()->mainWindow = nullptr;
         SteadyClock::install(nullptr);
+        Clock::install(nullptr);
     }
 
     void emptiedAtCreationWithCounters()
@@ -562,6 +566,104 @@ private slots:
                  QStringList{"7001|已提交|上传成功"});
         QVERIFY(page()->unconfirmedRows().isEmpty());
         QCOMPARE(shownBoxes().size(), 1);
+    }
+
+    void restartWithTheClockAheadEndsNoWait_data()
+    {
+        QTest::addColumn<bool>("takenLate"); // the gateway takes the picture meanwhile
+        QTest::newRow("the list settles it") << true;
+        QTest::newRow("ten minutes of the next run") << false;
+    }
+
+    // An upload held on its way, then the program killed; it starts again
+    // with the wall clock an hour ahead and a steady clock of its own. The
+    // row stays not confirmed and its 上传 stays closed, also nine minutes
+    // on, until the list shows the picture taken (nothing goes again), or
+    // ten minutes of this run have passed (it may go again).
+    void restartWithTheClockAheadEndsNoWait()
+    {
+        QFETCH(bool, takenLate);
+        setShipments({shipment(1), shipment(2)});
+        makePage();
+        query();
+        page()->requestThread()->setTimeout(500);
+        m_f->gateway().setFault(kUpload, SandboxFault::actLate(3600 * 1000).times(1));
+        {
+            ModalSteps steps;
+            steps.add(ModalSteps::click("doneButton"));
+            page()->matchAndUpload({IdPictures::Candidate{"7001", waybill(1), "", ""}},
+                                   {picture(waybill(1) + ".png", Qt::gray)});
+            QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy() && steps.remaining() == 0, 20000);
+        }
+        QCOMPARE(page()->lastUnconfirmed(), 1);
+        m_page.reset();
+
+        ManualSteadyClock nextRun(5000);
+        SteadyClock::install(&nextRun);
+        AheadClock ahead(3600);
+        Clock::install(&ahead);
+        const auto restoreClocks = qScopeGuard([this] {
+            m_page.reset();
+            Clock::install(nullptr);
+            SteadyClock::install(&m_steady);
+        });
+        makePage();
+        const QString waiting = QStringLiteral("7001|未提交|未收到应答，上传结果待核对");
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"), QStringList{waiting});
+        const QString list = kList + "/1/50";
+        const QModelIndex link = page()->model()->index(0, QKXIDCardUpload::kLinkColumn);
+        const QString wait =
+            QStringLiteral("提示|该运单上次上传未收到应答，服务器上的结果尚未确认，请稍后再试。");
+        for (int minutes : {0, 9}) {
+            nextRun.advanceSecs(minutes * 60);
+            const int listsBefore = m_f->gateway().requestCount(list);
+            // The picture's choice must not open.
+            ModalSteps steps;
+            steps.add([](QWidget *w) { w->close(); });
+            answerBoxes(1);
+            page()->slotRowUpload(link);
+            QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 1, 20000);
+            QCOMPARE(shownBoxes().first(), wait);
+            QTRY_VERIFY(!page()->isBusy());
+            QCOMPARE(steps.remaining(), 1);
+            QCOMPARE(m_f->gateway().requestCount(list), listsBefore + 1);
+            QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"), QStringList{waiting});
+            QCOMPARE(page()->unconfirmedRows(), QStringList{"7001"});
+            DialogAnswers::clear();
+            DialogAnswers::setScripted(true);
+        }
+
+        if (takenLate) {
+            // The held upload arrives: the gateway lists the picture taken.
+            QJsonObject state = customs();
+            QJsonArray listed = state.value("shipments").toArray();
+            QJsonObject taken = listed.at(0).toObject();
+            taken["uploadStatus"] = 1;
+            taken["remark"] = QStringLiteral("已上传");
+            listed[0] = taken;
+            state["shipments"] = listed;
+            m_f->gateway().state("customs").insert(WeighingFixture::kUser, state);
+            answerBoxes(1);
+            page()->slotRowUpload(link);
+            QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 1, 20000);
+            QCOMPARE(shownBoxes().first(), QStringLiteral("提示|已上传成功运单不需要再次提交"));
+            QTRY_VERIFY(!page()->isBusy());
+            QCOMPARE(rows("ser_seq_id,submit_status"), QStringList{"7001|已提交"});
+            QVERIFY(page()->unconfirmedRows().isEmpty());
+            QCOMPARE(m_f->gateway().requestCount(kUpload), 1);
+            return;
+        }
+        // Ten minutes of this run: not taken, the picture may go again.
+        nextRun.advanceSecs(61);
+        ModalSteps steps;
+        steps.add(ModalSteps::click("uploadButton"));
+        steps.add(ModalSteps::click("doneButton"));
+        DialogAnswers::queueFileNames({picture(waybill(1) + ".jpg", Qt::red)});
+        page()->slotRowUpload(link);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kUpload), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy() && steps.remaining() == 0, 20000);
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg"),
+                 QStringList{"7001|已提交|上传成功"});
     }
 
     // The query cannot settle them either: the result tells the rows as not

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include "DiskBudget.h"
@@ -1014,6 +1015,91 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kAdd), 2, 20000);
         waitIdle(next.get());
         QCOMPARE(m_f->count("tb_weight_bussiness where bussiness_name = '龙华仓'"), 1);
+    }
+
+    void restartWithTheClockAheadEndsNoWait_data()
+    {
+        QTest::addColumn<bool>("madeLate"); // the gateway makes the add meanwhile
+        QTest::newRow("the list settles it") << true;
+        QTest::newRow("ten minutes of the next run") << false;
+    }
+
+    // An add held on its way, then the program killed; it starts again with
+    // the wall clock an hour ahead and a steady clock of its own. The add
+    // stays unknown and 新增 stays closed (it reads the list), also nine
+    // minutes on, until the list holds the profile (nothing goes again) or
+    // ten minutes of this run have passed (it may be made again).
+    void restartWithTheClockAheadEndsNoWait()
+    {
+        QFETCH(bool, madeLate);
+        const QStringList texts{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099", ""};
+        OutBusinessChange sent;
+        sent.texts = texts;
+        const QString unknown =
+            box(WeighingBusinessSettle::outcomeText({{sent, WeighingBusinessSettle::Unknown}}));
+        m_f->gateway().setFault(kAdd, SandboxFault::actLate(3600 * 1000).times(1));
+        {
+            auto page = businessPage();
+            answerBoxes(1);
+            QVERIFY(page->sendAdd(texts));
+            QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 1, 20000);
+            waitIdle(page.get());
+            QCOMPARE(shownBoxes(), QStringList{unknown});
+        }
+        QCOMPARE(changesOut(), 1);
+
+        ManualSteadyClock nextRun(5000);
+        SteadyClock::install(&nextRun);
+        const auto restoreSteady = qScopeGuard([this] { SteadyClock::install(&m_steady); });
+        aheadBy(3600);
+        answerBoxes(1);
+        auto page = businessPage();
+        QVERIFY(page->isBusy());
+        waitIdle(page.get());
+        QCOMPARE(shownBoxes().last(), unknown);
+        QCOMPARE(m_f->gateway().requestCount(kList), 2);
+        nextRun.advanceSecs(9 * 60);
+        answerBoxes(1);
+        QVERIFY(!page->sendAdd(texts));
+        waitIdle(page.get());
+        QCOMPARE(shownBoxes().last(), unknown);
+        QCOMPARE(m_f->gateway().requestCount(kList), 3);
+        QCOMPARE(m_f->gateway().requestCount(kAdd), 1);
+        QCOMPARE(changesOut(), 1);
+
+        if (madeLate) {
+            // The held add arrives: the gateway lists the profile.
+            QJsonObject account = m_f->account();
+            QJsonArray items = account.value("configurations").toArray();
+            items.append(QJsonObject{{"seqId", "5001"}, {"name", texts.at(0)},
+                                     {"customerCode", texts.at(1)},
+                                     {"sourceDeptCode", texts.at(2)}, {"employee", texts.at(3)},
+                                     {"remark", texts.at(4)}});
+            account["configurations"] = items;
+            m_f->setAccount(account);
+            answerBoxes(1);
+            QTest::mouseClick(child<QPushButton>(page.get(), "addButton"), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 4, 20000);
+            waitIdle(page.get());
+            QCOMPARE(shownBoxes().last(), box(WeighingBusinessSettle::outcomeText(
+                                              {{sent, WeighingBusinessSettle::Done}})));
+            QCOMPARE(changesOut(), 0);
+            QCOMPARE(m_f->gateway().requestCount(kAdd), 1);
+            QCOMPARE(gatewayConfigurations().count(texts.first()), 1);
+            return;
+        }
+        // Ten minutes of this run: not made, it may be made again.
+        nextRun.advanceSecs(61);
+        answerBoxes(1);
+        QVERIFY(!page->sendAdd(texts));
+        waitIdle(page.get());
+        QCOMPARE(shownBoxes().last(), box(WeighingBusinessSettle::outcomeText(
+                                          {{sent, WeighingBusinessSettle::NotDone}})));
+        QCOMPARE(changesOut(), 0);
+        QVERIFY(page->sendAdd(texts));
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kAdd), 2, 20000);
+        waitIdle(page.get());
+        QCOMPARE(gatewayConfigurations().count(texts.first()), 1);
     }
 
     void unreadChangesRefuse_data()

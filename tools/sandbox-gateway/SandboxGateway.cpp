@@ -17,6 +17,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <atomic>
+
 // Accepts plain or TLS connections.
 class SandboxServer : public QTcpServer
 {
@@ -664,7 +666,17 @@ QJsonObject sandboxServedOrderOfWaybill(SandboxGateway &gateway, const QString &
     return QJsonObject();
 }
 
+namespace {
+// Read by the gateway's thread, set by the test's.
+std::atomic<qint64> g_clockOffset{0};
+} // namespace
+
 qint64 sandboxNowMSecs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch() + g_clockOffset.load();
+}
+
+void sandboxSetClockOffset(qint64 msecs)
+{
+    g_clockOffset.store(msecs);
 }

@@ -226,3 +226,6 @@ SandboxResponse sandboxListPage(const SandboxRequest &request, const QJsonArray 
 // carries it as its HTTP Date header, and the records it makes are stamped by
 // it.
 qint64 sandboxNowMSecs();
+// A test whose own clock stands at a fixed date sets the gateway's this far
+// (ms) from the system's, so that the two agree; 0 puts it back.
+void sandboxSetClockOffset(qint64 msecs);
