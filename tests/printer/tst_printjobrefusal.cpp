@@ -8,6 +8,7 @@
 #include "LabelFixture.h"
 #include "PrintRunFixture.h"
 #include "support/CupsScheduler.h"
+#include "SmallDisk.h"
 
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
@@ -23,31 +24,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <sched.h>
-#include <sys/mount.h>
 
 namespace {
-
-// Why this process has no mount namespace of its own (empty: it has one).
-QString &mountWhy()
-{
-    static QString why = QStringLiteral("not tried");
-    return why;
-}
-
-// Called first in main, while the process has one thread: a mount namespace
-// whose mounts stay in this process.
-void ownMountNamespace()
-{
-    if (::unshare(CLONE_NEWNS) != 0)
-        mountWhy() =
-            QStringLiteral("unshare(CLONE_NEWNS): ") + QString::fromLocal8Bit(strerror(errno));
-    else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        mountWhy() =
-            QStringLiteral("mount --make-rprivate /: ") + QString::fromLocal8Bit(strerror(errno));
-    else
-        mountWhy().clear();
-}
 
 QStringList boxTexts()
 {
@@ -87,7 +65,7 @@ class TestPrintJobRefusal : public QObject
     CupsScheduler m_cups;
     QString m_cupsWhy = QStringLiteral("not started");
     std::unique_ptr<PrintRunFixture> fx;
-    QString m_mounted;
+    std::unique_ptr<SmallDisk> m_disk;
     std::function<void()> m_restoreTmp;
 
 private slots:
@@ -108,9 +86,7 @@ private slots:
     }
     void cleanup()
     {
-        if (!m_mounted.isEmpty())
-            ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
-        m_mounted.clear();
+        m_disk.reset();
         if (m_restoreTmp)
             m_restoreTmp();
         m_restoreTmp = nullptr;
@@ -131,8 +107,8 @@ void TestPrintJobRefusal::fullJobFolder()
 {
     if (!m_cupsWhy.isEmpty())
         QSKIP(qPrintable(m_cupsWhy));
-    if (!mountWhy().isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no mount namespace for a tmpfs: ") + mountWhy()));
+    if (!SmallDisk::available())
+        QSKIP("no mount namespace of this test's own for a tmpfs (it needs root)");
     PrinterStatus::install(nullptr);
     CPrinter::setAcceptCheck({});
     PrinterCatalogue::install({});
@@ -148,18 +124,9 @@ void TestPrintJobRefusal::fullJobFolder()
         else
             qputenv("TMPDIR", tmpBefore);
     };
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k,mode=0700")
-        != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ")
-                         + QString::fromLocal8Bit(strerror(errno))));
-    m_mounted = folder;
-    {
-        QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
+    m_disk = std::make_unique<SmallDisk>(folder, 4 * 1024 * 1024);
+    QVERIFY(m_disk->isMounted());
+    QVERIFY(m_disk->fill());
     QVERIFY(DiskSpace::isFull(folder));
     QVERIFY(DiskSpace::isFullError(EIO, folder));
 
@@ -186,12 +153,10 @@ void TestPrintJobRefusal::fullJobFolder()
     QVERIFY(dialog->printButton()->isEnabled());
     QCOMPARE(dialog->result(), 0);
     QCOMPARE(queueJobs(QStringLiteral("nqp_jobs")), 0);
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"filler"});
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 
     // Room again: the same orders print, each once.
-    QCOMPARE(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_REMOUNT,
-                     "size=64m,mode=0700"),
-             0);
+    m_disk->unfill();
     QVERIFY(!DiskSpace::isFull(folder));
     QVERIFY(!DiskSpace::isFullError(EIO, folder));
     DialogAnswers::clear();
@@ -203,7 +168,7 @@ void TestPrintJobRefusal::fullJobFolder()
     QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 3);
     QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
     QCOMPARE(queueJobs(QStringLiteral("nqp_jobs")), 3);
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"filler"});
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
     QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
 }
 
@@ -300,14 +265,5 @@ void TestPrintJobRefusal::schedulerRefusesAnEmptyDocument()
     QCOMPARE(CPrinter::jobInfoFailure(info), QString());
 }
 
-int main(int argc, char *argv[])
-{
-    ownMountNamespace();
-    QApplication app(argc, argv);
-    nqpPrepareTestEnvironment(__FILE__);
-    TestPrintJobRefusal test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
-
+NQP_SMALL_DISK_TEST_MAIN(TestPrintJobRefusal)
 #include "tst_printjobrefusal.moc"
