@@ -262,7 +262,8 @@ public:
     QMap<int, QString> deleteMap;
     QNetworkAccessManager networkManager;
     HttpThread *deleteThread = nullptr;
-    AddressUserInfoDlgBase *openDialog = nullptr;
+    // The entry dialog open over the page; cleared when it goes.
+    QPointer<AddressUserInfoDlgBase> openDialog;
     AddressBookStatus *statusLine = nullptr;
     // How far the background upload of this book got ("uploadProgressLabel").
     QLabel *uploadLabel = nullptr;
