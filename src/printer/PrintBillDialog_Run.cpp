@@ -397,33 +397,37 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     printer->print(records, rotate180);
     // The labels the run's records keep: what came out.
     int kept = historyAt.size();
-    if (refusedAt >= 0) {
-        // The batch stopped after that label.
-        m_bookingRefused = true;
-        kept = refusedAt + 1;
-    }
+    const bool bookingRefused = refusedAt >= 0;
+    if (bookingRefused)
+        kept = refusedAt + 1; // the batch stopped after that label
     const CPrinter *device = printer->device();
-    if (device && device->jobRefused()) {
+    const bool jobRefused = device && device->jobRefused();
+    if (jobRefused) {
         // The batch stopped at the label whose job did not go: it and the
-        // labels after it did not print, nor did the orders not booked.
-        m_jobFailure = device->jobFailure();
+        // labels after it did not print.
         int at = 0;
         while (at < records.size() && records.at(at).waybillNo != printer->refusedWaybill())
             ++at;
         kept = qMin(kept, at);
-        for (const QString &number : qAsConst(orderNumbers)) {
-            if (!outNumbers.contains(number))
-                m_notTakenWaybills << number;
-        }
     }
     if (kept < historyAt.size()) {
         run->history = historyAt.at(kept);
         while (run->checks.size() > checksAt.at(kept))
             run->checks.removeLast();
     }
-    m_labelsOut += printer->totalSuccessCount() + printer->printCounts.value(3).value(1);
     if (!alive)
         return false;
+    if (bookingRefused)
+        m_bookingRefused = true;
+    if (jobRefused) {
+        // Nor did the orders not booked.
+        m_jobFailure = device->jobFailure();
+        for (const QString &number : qAsConst(orderNumbers)) {
+            if (!outNumbers.contains(number))
+                m_notTakenWaybills << number;
+        }
+    }
+    m_labelsOut += printer->totalSuccessCount() + printer->printCounts.value(3).value(1);
     ++m_printedBatches;
     // Traceability records for the orders whose main label printed.
     for (const auto &order : qAsConst(traced)) {
