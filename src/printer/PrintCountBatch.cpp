@@ -4,6 +4,7 @@
 #include "communication/GatewayReply.h"
 #include "database/DatabaseOperator.h"
 #include "database/PrintCountFile.h"
+#include "platform/ChinaTime.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -269,7 +270,7 @@ QByteArray body(const QList<PrintCountRecord> &batch, bool grabbed)
     for (const PrintCountRecord &r : batch) {
         QJsonObject o{{QStringLiteral("seqId"), r.waybillNo},
                       {QStringLiteral("printStatus"), r.printCounts},
-                      {QStringLiteral("printTime"), r.printTime}};
+                      {QStringLiteral("printTime"), ChinaTime::fromLocalText(r.printTime)}};
         if (grabbed) {
             o.insert(QStringLiteral("clientCode"), r.clientCode);
             o.insert(QStringLiteral("customerCode"), r.custormNo);
