@@ -47,7 +47,22 @@ public:
     // painted on it and the painter is ended.
     // NotTaken: painted, but the job's file could not be written whole or
     // the print queue did not take it (jobFailure() says why).
-    enum class JobResult { Printed, NotBegun, NotEnded, NotTaken };
+    // Unanswered: the job went to the print server but it did not answer in
+    // time; whether the queue took it is not known yet (lastJob() names it,
+    // to be settled by the job's state once the server answers).
+    enum class JobResult { Printed, NotBegun, NotEnded, NotTaken, Unanswered };
+
+    // The last job handed to the print system: the printer, the queue's job
+    // id (0 while not known: the request that makes it was not answered) and
+    // the job's title, which names this job alone (found by it at the queue
+    // when its id was never heard).
+    struct SpooledJob
+    {
+        QString printerName;
+        int jobId = 0;
+        QString title;
+    };
+    const SpooledJob &lastJob() const { return m_lastJob; }
     using PaintFn = std::function<void(QPainter *painter)>;
 
     // One job on the printer with its current page set-up; with a sink
@@ -105,4 +120,5 @@ private:
     QPrinter *m_printer = nullptr;
     PrintJobSink *m_sink = nullptr;
     double m_dotsPerInch = -1; // not asked yet
+    SpooledJob m_lastJob;
 };

@@ -220,6 +220,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     const bool taken = queue->submitJob(m_printerName, m_printer->docName(), file.path(),
                                         jobOptions(*m_printer), &jobId, &queueError);
     file.remove();
+    m_lastJob = {m_printerName, taken ? jobId : 0, m_printer->docName()};
     if (!taken) {
         refuseJobs(tr("打印机未接收打印任务（%1）。").arg(queueError),
                    QStringLiteral("打印机未接收打印任务：") + queueError);
