@@ -192,3 +192,18 @@ function(nqp_add_directory_tests)
     nqp_add_test(tst_${_folder}_${_base} SOURCES ${_test} ${_support_objects} DEPENDS ${ARG_DEPENDS})
   endforeach()
 endfunction()
+
+# nqp_test_in_zones(<test> <zone>...)
+# Runs the test executable <test> once more in each of the zones, as the test
+# <test>@<zone> with '/' turned into '_' (tst_tool_idcard@America_New_York),
+# with the same time limit and environment but TZ. For what sends or compares
+# times: the client keeps working in China time whatever zone the machine is in.
+function(nqp_test_in_zones test)
+  get_test_property(${test} TIMEOUT _timeout)
+  foreach(_zone IN LISTS ARGN)
+    string(REPLACE "/" "_" _name ${_zone})
+    add_test(NAME ${test}@${_name} COMMAND ${test})
+    set_tests_properties(${test}@${_name} PROPERTIES TIMEOUT ${_timeout}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${_zone};LANG=C.UTF-8;LC_ALL=C.UTF-8")
+  endforeach()
+endfunction()
