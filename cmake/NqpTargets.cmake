@@ -192,3 +192,19 @@ function(nqp_add_directory_tests)
     nqp_add_test(tst_${_folder}_${_base} SOURCES ${_test} ${_support_objects} DEPENDS ${ARG_DEPENDS})
   endforeach()
 endfunction()
+
+# nqp_add_zone_runs(<test> <zone>...): the test run once more with each zone
+# (TZ) given, as <test>_tz_<zone>, for a machine set to another zone than
+# China's.
+function(nqp_add_zone_runs test)
+  if(NOT TEST ${test})
+    return()
+  endif()
+  get_test_property(${test} TIMEOUT _timeout)
+  foreach(_zone IN LISTS ARGN)
+    string(REGEX REPLACE "[^A-Za-z0-9]+" "_" _suffix "${_zone}")
+    add_test(NAME ${test}_tz_${_suffix} COMMAND ${test})
+    set_tests_properties(${test}_tz_${_suffix} PROPERTIES TIMEOUT ${_timeout}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${_zone};LANG=C.UTF-8;LC_ALL=C.UTF-8")
+  endforeach()
+endfunction()
