@@ -3,9 +3,9 @@
 
 #include "GrabQueryWidget.h"
 #include "GrabWork.h"
+#include "common/ChinaDays.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
-#include "common/ChinaDays.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/statistical_recorder.h"
