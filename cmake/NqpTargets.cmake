@@ -193,17 +193,18 @@ function(nqp_add_directory_tests)
   endforeach()
 endfunction()
 
-# nqp_test_in_zones(<test> <zone>...)
-# Runs the test executable <test> once more in each of the zones, as the test
-# <test>@<zone> with '/' turned into '_' (tst_tool_idcard@America_New_York),
-# with the same time limit and environment but TZ. For what sends or compares
-# times: the client keeps working in China time whatever zone the machine is in.
-function(nqp_test_in_zones test)
+# nqp_add_zone_runs(<test> <zone>...): the test run once more with each zone
+# (TZ) given, as <test>_tz_<zone>, for a machine set to another zone than
+# China's.
+function(nqp_add_zone_runs test)
+  if(NOT TEST ${test})
+    return()
+  endif()
   get_test_property(${test} TIMEOUT _timeout)
   foreach(_zone IN LISTS ARGN)
-    string(REPLACE "/" "_" _name ${_zone})
-    add_test(NAME ${test}@${_name} COMMAND ${test})
-    set_tests_properties(${test}@${_name} PROPERTIES TIMEOUT ${_timeout}
+    string(REGEX REPLACE "[^A-Za-z0-9]+" "_" _suffix "${_zone}")
+    add_test(NAME ${test}_tz_${_suffix} COMMAND ${test})
+    set_tests_properties(${test}_tz_${_suffix} PROPERTIES TIMEOUT ${_timeout}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${_zone};LANG=C.UTF-8;LC_ALL=C.UTF-8")
   endforeach()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "common/GlobalData.h"
 #include "common/ReplyValues.h"
+#include "platform/ChinaTime.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -206,9 +207,10 @@ QByteArray changeRangeBody(const QString &start, const QString &end)
 
 QByteArray changeRangeBody(const QDateTime &start, const QDateTime &end)
 {
+    // The gateway reads them as China time.
     const QString minutes = QStringLiteral("yyyy-MM-dd hh:mm");
-    return changeRangeBody(start.toString(minutes) + QStringLiteral(":00"),
-                           end.toString(minutes) + QStringLiteral(":59"));
+    return changeRangeBody(ChinaTime::text(start, minutes) + QStringLiteral(":00"),
+                           ChinaTime::text(end, minutes) + QStringLiteral(":59"));
 }
 
 QByteArray changeNumbersBody(const QStringList &numbers)

@@ -85,10 +85,12 @@ constexpr int kMaxSearchNumbers = 20;
 
 // ".../f220/<page>/20"
 QString changePagePath(int page);
-// From three days before today 00:00:00 to today 23:59:59.
+// From three days before today 00:00:00 to today 23:59:59, today being
+// China's date (the gateway's day).
 void recentChangeWindow(const QDate &today, QString *start, QString *end);
 QByteArray changeRangeBody(const QString &start, const QString &end);
-// The dialog's fields: minutes from the fields, ":00" and ":59" appended.
+// The dialog's fields: minutes of their instants in China time, ":00" and
+// ":59" appended.
 QByteArray changeRangeBody(const QDateTime &start, const QDateTime &end);
 QByteArray changeNumbersBody(const QStringList &numbers);
 QByteArray cancelBody(const QString &waybillNo, const QString &cusId);

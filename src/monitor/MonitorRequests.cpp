@@ -2,6 +2,7 @@
 
 #include "communication/GatewayReply.h"
 #include "communication/ListPage.h"
+#include "platform/ChinaTime.h"
 
 #include <QJsonArray>
 #include <atomic>
@@ -26,10 +27,12 @@ QString routeUrl(const QString &base)
 
 QByteArray dateBody(const QDateTime &start, const QDateTime &end, const QJsonObject &accountKeys)
 {
+    // The gateway reads them as China time.
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm");
     QJsonObject body = accountKeys;
-    body.insert(QStringLiteral("inputTimeStart"), start.toString(format) + QStringLiteral(":00"));
-    body.insert(QStringLiteral("inputTimeEnd"), end.toString(format) + QStringLiteral(":59"));
+    body.insert(QStringLiteral("inputTimeStart"),
+                ChinaTime::text(start, format) + QStringLiteral(":00"));
+    body.insert(QStringLiteral("inputTimeEnd"), ChinaTime::text(end, format) + QStringLiteral(":59"));
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 

@@ -60,8 +60,8 @@ int usableTimeout(int configured);
 QString queryUrl(const QString &base, int page, int rows = kRowsPerRequest);
 QString routeUrl(const QString &base);
 
-// {"inputTimeStart": "yyyy-MM-dd hh:mm:00", "inputTimeEnd": "yyyy-MM-dd hh:mm:59"}
-// plus the account keys.
+// {"inputTimeStart": "yyyy-MM-dd hh:mm:00", "inputTimeEnd": "yyyy-MM-dd hh:mm:59"},
+// the instants in China time, plus the account keys.
 QByteArray dateBody(const QDateTime &start, const QDateTime &end, const QJsonObject &accountKeys);
 QByteArray numbersBody(const QStringList &numbers);
 // ["<number>"] as a JSON array.

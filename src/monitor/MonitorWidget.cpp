@@ -308,6 +308,8 @@ void MonitorWidget::slotDeliverDaySelected(int id)
     m_withoutNumber = 0;
     m_chainRunning = false;
     m_lastQueryKind = 0;
+    // The range as of now: one up to China's today stays so past midnight.
+    m_dateRange->followToday();
     if (!m_dateRange->setRecentDays(id)) {
         m_resultViewer->queryPage(0, 0, QString(), 0);
         emit searchFinished();

@@ -17,6 +17,7 @@
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
+#include "common/ChinaDays.h"
 #include "platform/Clock.h"
 #include "platform/ModalHooks.h"
 
@@ -208,7 +209,8 @@ void MonitorWidget::openInfoWrite(int mode, const QString &cusId)
 void MonitorWidget::slotshowchangelog()
 {
     ++m_actionNumber;
-    MonitorActions::recentChangeWindow(Clock::now().date(), &m_changeStart, &m_changeEnd);
+    // The gateway's days: China's today and the three before it.
+    MonitorActions::recentChangeWindow(ChinaDays::today(), &m_changeStart, &m_changeEnd);
     m_changePage = 1;
     m_changePages = 0;
     sendAction(MonitorActions::ChangeFirstPage, MonitorActions::changePagePath(1),

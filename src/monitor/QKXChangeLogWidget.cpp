@@ -386,6 +386,8 @@ void QKXChangeLogWidget::slotok()
     m_okButton->setChecked(true);
     m_okButton->setEnabled(false);
     m_pager->setCurrentPage(0);
+    // The range as of now: one up to China's today stays so past midnight.
+    m_dateRange->followToday();
     m_chainBody =
         MonitorActions::changeRangeBody(m_dateRange->startDateTime(), m_dateRange->endDateTime());
     send(RangeFirst, MonitorActions::changePagePath(1), m_chainBody);

@@ -119,8 +119,9 @@ OrderFilter buildOrderFilter(const OrderFilterInput &in)
     if (in.printStatus == 2) {
         const QString pf = in.printFrom.toString(kTimeFormat);
         const QString pt = in.printTo.toString(kTimeFormat);
-        j[QStringLiteral("printTime1")] = pf;
-        j[QStringLiteral("printTime2")] = pt;
+        // Kept here as this machine's times; the gateway reads China time.
+        j[QStringLiteral("printTime1")] = ChinaTime::text(in.printFrom);
+        j[QStringLiteral("printTime2")] = ChinaTime::text(in.printTo);
         s.add(QStringLiteral("print_time between ? and ?"), {pf, pt});
     }
     if (!in.parcelCount.isEmpty()) {

@@ -2,10 +2,13 @@
 
 #include "ProvinceGroups.h"
 #include "QDestinationProvinceWidget.h"
+#include "common/ChinaDays.h"
 #include "common/GlobalData.h"
 #include "common/Styles.h"
+#include "common/widgets/ChinaDayEdits.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -58,6 +61,13 @@ QOrderFilterWidget::QOrderFilterWidget(QWidget *parent) : QWidget(parent)
     setStyleSheet(QStringLiteral("QWidget#print_order{background:#eeeeee}"));
     dateTimer = new QTimer(this);
     setupUi();
+    // Times of this machine's clock, over the last three months of China's
+    // days up to China's today as of the moment (a press on an edit, a query).
+    m_dayEdits = new ChinaDayEdits({createFrom, printFrom}, {createTo, printTo},
+                                   [] {
+                                       return ChinaTime::now().addMonths(-3).addDays(1).toLocalTime();
+                                   },
+                                   this);
     fillCombos();
     reset();
     connectSignals();
@@ -315,7 +325,7 @@ void QOrderFilterWidget::reset()
     dateTimer->stop();
     updateDateRange();
     const QDateTime now = Clock::now();
-    const QDateTime endOfToday(now.date(), QTime(23, 59, 59));
+    const QDateTime endOfToday = ChinaDays::endOfToday();
     for (QDateTimeEdit *to : {createTo, printTo})
         to->setDateTime(endOfToday);
     for (QDateTimeEdit *from : {createFrom, printFrom})
@@ -332,13 +342,7 @@ void QOrderFilterWidget::reset()
 
 void QOrderFilterWidget::updateDateRange()
 {
-    const QDateTime now = Clock::now();
-    const QDateTime first = now.addMonths(-3).addDays(1);
-    const QDateTime last(now.date(), QTime(23, 59, 59));
-    for (QDateTimeEdit *e : {createFrom, createTo, printFrom, printTo}) {
-        const QSignalBlocker blocker(e);
-        e->setDateTimeRange(first, last);
-    }
+    m_dayEdits->takeWindow();
 }
 
 void QOrderFilterWidget::onDateTimeChanged()
@@ -430,6 +434,7 @@ void QOrderFilterWidget::onQueryClicked()
                            phoneEdit);
         return;
     }
+    m_dayEdits->refresh(); // up to China's today as of the query
     OrderFilter filter = buildOrderFilter(currentInput());
     emit onFilter(filter.query, filter.condition);
 }

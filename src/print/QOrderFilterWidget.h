@@ -8,6 +8,7 @@
 
 class ArrowLabel;
 class BaseComboBox;
+class ChinaDayEdits;
 class QDateTimeEdit;
 class QDestinationProvinceWidget;
 class QDoubleSpinBox;
@@ -89,4 +90,5 @@ private:
     QMap<QString, QString> m_provinceGroups; // until the window exists
     QList<QWidget *> m_expandedRows; // rows 1 to 3
     bool m_expanded = true;
+    ChinaDayEdits *m_dayEdits = nullptr;
 };

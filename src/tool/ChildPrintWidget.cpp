@@ -2,11 +2,13 @@
 
 #include "ChildAddSettler.h"
 #include "ChildPrintRules.h"
+#include "common/ChinaDays.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
+#include "common/widgets/ChinaDayEdits.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -201,8 +203,6 @@ void ChildPrintWidget::setupUi()
     m_clientCodeBox->setFixedWidth(english ? 399 : 397);
     m_clientCodeBox->lineEdit()->setPlaceholderText(tr("若非捷寄下单编码请输入下单编码"));
     fillClientCodes();
-    const QDateTime now = Clock::now();
-    const QDate today = now.date();
     m_startEdit = new QDateTimeEdit(this);
     m_endEdit = new QDateTimeEdit(this);
     m_startEdit->setObjectName(QStringLiteral("startEdit"));
@@ -210,10 +210,14 @@ void ChildPrintWidget::setupUi()
     for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(kDateTimeFormat);
-        edit->setDateTimeRange(now.addDays(-6), QDateTime(today, QTime(23, 59, 59)));
     }
-    m_startEdit->setDateTime(QDateTime(today, QTime(0, 0, 0)));
-    m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    // Times of this machine's clock; the days offered are the gateway's
+    // (China's), up to its today as of each query.
+    m_dayEdits = new ChinaDayEdits({m_startEdit}, {m_endEdit},
+                                   [] { return Clock::now().addDays(-6); }, this);
+    const QDate today = ChinaDays::today();
+    m_startEdit->setDateTime(ChinaDays::startOf(today));
+    m_endEdit->setDateTime(ChinaDays::endOf(today));
     rangeRow->addWidget(new QLabel(tr("下单编码："), this));
     rangeRow->addWidget(m_clientCodeBox);
     rangeRow->addSpacing(21);
@@ -456,6 +460,9 @@ void ChildPrintWidget::startQuery()
     // The table only caches server rows: it is emptied before anything else.
     if (!m_db || !m_db->clearChildPrint())
         return;
+    // The range as of now: an end on the last day offered follows China's
+    // today past its midnight.
+    m_dayEdits->refresh();
     if (m_endEdit->dateTime() < m_startEdit->dateTime()) {
         message(tr("提示"), tr("开始时间不能大于结束时间！"));
         refreshPaging();
@@ -471,8 +478,9 @@ void ChildPrintWidget::startQuery()
     }
     m_queryNumbers = ChildPrintRules::motherNumbers(pieces);
     m_condition = ChildPrintRules::condition(m_queryNumbers);
-    m_queryStart = m_startEdit->dateTime().toString(kDateTimeFormat);
-    m_queryEnd = m_endEdit->dateTime().toString(kDateTimeFormat);
+    // The gateway reads the range as China time.
+    m_queryStart = ChinaTime::text(m_startEdit->dateTime());
+    m_queryEnd = ChinaTime::text(m_endEdit->dateTime());
     m_queryWithoutId = 0;
     m_queryUnsettled.clear();
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,

@@ -19,6 +19,7 @@ class PageJumper;
 class PrintBillDialog;
 class PrintCountUpload;
 class QComboBox;
+class ChinaDayEdits;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
@@ -166,6 +167,7 @@ private:
     QComboBox *m_clientCodeBox = nullptr;
     QDateTimeEdit *m_startEdit = nullptr;
     QDateTimeEdit *m_endEdit = nullptr;
+    ChinaDayEdits *m_dayEdits = nullptr;
     QPushButton *m_addButton = nullptr;
     QPushButton *m_queryButton = nullptr;
     QPushButton *m_printButton = nullptr;
@@ -186,7 +188,7 @@ private:
     bool m_requestOut = false;
     QStringList m_queryNumbers;
     QString m_queryClientCode;
-    QString m_queryStart;
+    QString m_queryStart; // China time, as the gateway was sent it
     QString m_queryEnd;
     int m_queryWithoutId = 0; // orders of the query's pages left out for want of a key
     QList<QJsonObject> m_queryUnsettled; // orders of the query's pages of unsettled mothers

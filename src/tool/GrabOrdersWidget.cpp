@@ -3,11 +3,13 @@
 
 #include "GrabQueryWidget.h"
 #include "GrabWork.h"
+#include "common/ChinaDays.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/statistical_recorder.h"
+#include "common/widgets/ChinaDayEdits.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -49,14 +51,15 @@ const QString kComboStyle =
         "QComboBox::down-arrow:on{top:1px;left:1px;}")
     + Styles::comboPopupItems();
 
+// The gateway's today: China's, as this machine's clock shows it.
 QDateTime startOfToday()
 {
-    return QDateTime(Clock::now().date(), QTime(0, 0));
+    return ChinaDays::startOf(ChinaDays::today());
 }
 
-QDateTime endOfToday()
+QDateTime earliestGrab()
 {
-    return QDateTime(Clock::now().date(), QTime(23, 59, 59));
+    return Clock::now().addDays(-15);
 }
 
 } // namespace
@@ -67,14 +70,13 @@ GrabOrdersWidget::GrabOrdersWidget(DatabaseOperator *database, QWidget *parent)
     qRegisterMetaType<DatabaseOperator::ListCondition>();
     buildLayout();
 
-    const QDateTime now = Clock::now();
     for (QDateTimeEdit *e : {startEdit, endEdit}) {
         e->setCalendarPopup(true);
         e->setDisplayFormat(kDateTimeFormat);
-        e->setDateTimeRange(now.addDays(-15), endOfToday());
     }
+    m_dayEdits = new ChinaDayEdits({startEdit}, {endEdit}, earliestGrab, this);
     startEdit->setDateTime(startOfToday());
-    endEdit->setDateTime(now);
+    endEdit->setDateTime(Clock::now());
     connect(scanBox, &SearchLine::signalStartSearch, this, &GrabOrdersWidget::slotOrderScanClicked);
 
     purgeOldOrders();
@@ -329,8 +331,11 @@ void GrabOrdersWidget::paintEvent(QPaintEvent *event)
 
 void GrabOrdersWidget::refreshEndTime()
 {
-    if (!syncButton->isChecked())
-        endEdit->setDateTime(Clock::now());
+    if (syncButton->isChecked())
+        return;
+    // Now may lie past the latest time of the day the page was last shown.
+    m_dayEdits->refresh();
+    endEdit->setDateTime(Clock::now());
 }
 
 void GrabOrdersWidget::onRequestFailed(int kind, const QString &)
@@ -423,6 +428,9 @@ void GrabOrdersWidget::slotSynButtonClicked(bool checked)
         resetSyncButton();
         return;
     }
+    // The range as of now: a page left open past China's midnight offers the
+    // new day.
+    m_dayEdits->refresh();
     if (endEdit->dateTime() < startEdit->dateTime()) {
         message_box::information(m_messageParent, tr("提示"),
                                  tr("您选择的开始时间大于结束时间，请重新调整。"), tr("确定"));
@@ -435,8 +443,13 @@ void GrabOrdersWidget::slotSynButtonClicked(bool checked)
             m_messageParent, tr("提示"),
             tr("您选择的开始时间较长，可能需要很长时间，是否调整为只查询当天"), tr("只查当天"),
             tr("查询指定时间"));
-        if (answer != 1)
+        if (answer != 1) {
             startEdit->setDateTime(startOfToday());
+            // Today only: an end still on an earlier day (a page left open
+            // past China's midnight) becomes now.
+            if (endEdit->dateTime() < startEdit->dateTime())
+                endEdit->setDateTime(now);
+        }
     }
     // A new run counts afresh: no stale stop question, no swallowed end.
     m_doneCount = 0;
@@ -526,12 +539,8 @@ void GrabOrdersWidget::slotRepeatGrabTimer()
 
 void GrabOrdersWidget::slot_updateDateTimeRange()
 {
-    const QDateTime now = Clock::now();
-    if (endEdit->maximumDateTime().date() >= now.date())
+    if (endEdit->maximumDateTime() >= ChinaDays::endOfToday())
         return;
-    const QDateTime min = now.addDays(-15);
-    const QDateTime max = endOfToday();
-    for (QDateTimeEdit *e : {startEdit, endEdit})
-        e->setDateTimeRange(min, max);
-    queryPanel->setDateBounds(min, max);
+    m_dayEdits->takeWindow();
+    queryPanel->setDateBounds(earliestGrab(), Clock::now());
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class BaseComboBox;
+class ChinaDayEdits;
 class CheckBoxDelegate;
 class DatabaseOperator;
 class GrabController;
@@ -172,5 +173,6 @@ private:
     bool m_queryPending = false;
     std::unique_ptr<PrintCountUpload> m_upload;
     QTimer *m_rangeTimer = nullptr;
+    ChinaDayEdits *m_dayEdits = nullptr;
     QTimer *m_repeatTimer = nullptr;
 };

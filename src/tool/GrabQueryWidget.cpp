@@ -1,8 +1,10 @@
 #include "GrabQueryWidget.h"
 
+#include "common/ChinaDays.h"
 #include "common/GlobalData.h"
 #include "common/PayMethods.h"
 #include "common/Styles.h"
+#include "common/widgets/ChinaDayEdits.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
 #include "database/BusinessTypes.h"
@@ -32,9 +34,9 @@ const QString kQueryComboStyle =
 const QString kEditStyle = QStringLiteral(
     "QLineEdit{border:1px solid #d9d9d9}\t\t\t\t\t\t\t\t\tQLineEdit:focus{border:2px solid #1c81db}");
 
-QDateTime endOfDay(const QDateTime &t)
+QDateTime earliestListed()
 {
-    return QDateTime(t.date(), QTime(23, 59, 59));
+    return Clock::now().addDays(-15);
 }
 
 } // namespace
@@ -170,9 +172,11 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
             &GrabQueryWidget::slotProvinceChanged);
     slotExpandClick(false);
 
-    const QDateTime now = Clock::now();
-    setDateBounds(now.addDays(-15), now);
-    setDateRange(QDateTime(now.date(), QTime(0, 0)), endOfDay(now));
+    // The orders are listed by their times on this machine's clock; the days
+    // offered are China's.
+    m_dayEdits = new ChinaDayEdits({startEdit}, {endEdit}, earliestListed, this);
+    const QDate today = ChinaDays::today();
+    setDateRange(ChinaDays::startOf(today), ChinaDays::endOf(today));
 
     provinceEditor = new QDestinationProvinceWidget(this);
     provinceEditor->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -251,15 +255,15 @@ void GrabQueryWidget::setRules(const GrabRuleMap &rules)
 
 void GrabQueryWidget::setDateRange(const QDateTime &start, const QDateTime &end)
 {
+    // Within the window of now, not of the day the panel last took.
+    m_dayEdits->refresh();
     startEdit->setDateTime(start);
     endEdit->setDateTime(end);
 }
 
 void GrabQueryWidget::setDateBounds(const QDateTime &min, const QDateTime &max)
 {
-    const QDateTime top = endOfDay(max);
-    for (QDateTimeEdit *e : {startEdit, endEdit})
-        e->setDateTimeRange(min, top);
+    ChinaDayEdits::apply({startEdit}, {endEdit}, min, ChinaDays::endOf(ChinaDays::dateOf(max)));
 }
 
 void GrabQueryWidget::selectRuleByCode(const QString &code)
@@ -335,5 +339,6 @@ GrabFilterInput GrabQueryWidget::currentInput() const
 
 void GrabQueryWidget::slotQueryClicked()
 {
+    m_dayEdits->refresh();
     emit queryClicked(buildGrabFilter(currentInput()));
 }

@@ -8,6 +8,7 @@
 
 class ArrowLabel;
 class BaseComboBox;
+class ChinaDayEdits;
 class QDateTimeEdit;
 class QDestinationProvinceWidget;
 class QLabel;
@@ -27,7 +28,7 @@ public:
 
     void setRules(const GrabRuleMap &rules);
     void setDateRange(const QDateTime &start, const QDateTime &end);
-    // max's time of day becomes 23:59:59.
+    // The latest becomes the last second of max's day in China time.
     void setDateBounds(const QDateTime &min, const QDateTime &max);
     // Selects the rule listed under the code (a "client,template" code by its
     // template); no match leaves the choice as it is.
@@ -78,4 +79,5 @@ private:
     void loadProvinceGroups();
 
     QList<QWidget *> m_foldingRows;
+    ChinaDayEdits *m_dayEdits = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "GrabRules.h"
 #include "common/HelperFunctions.h"
 #include "common/ReplyValues.h"
+#include "platform/ChinaTime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,8 +82,9 @@ QByteArray GrabRules::syncBody(const QDateTime &start, const QDateTime &end,
                                const GrabRuleMap &rules, const QString &ruleName,
                                const QString &code)
 {
-    QJsonObject body{{"startTime", start.toString(kDateTimeFormat)},
-                     {"endTime", end.toString(kDateTimeFormat)}};
+    // The service reads them as China time.
+    QJsonObject body{{"startTime", ChinaTime::text(start, kDateTimeFormat)},
+                     {"endTime", ChinaTime::text(end, kDateTimeFormat)}};
     const auto it = rules.constFind(ruleName);
     if (it != rules.constEnd()) {
         switch (it->kind) {

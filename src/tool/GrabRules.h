@@ -28,7 +28,8 @@ namespace GrabRules {
 // template code it is kind 2 with the customer code in the client's place.
 GrabRuleMap parse(const QJsonObject &reply);
 
-// The query body of a sync: "startTime", "endTime" and the codes of the rule
+// The query body of a sync: "startTime", "endTime" (the instants given, as
+// China time) and the codes of the rule
 // named ruleName with the given code ("customCode"; "clientCode"; or
 // "clientCode" and "templateCode"); only the times when no rule has the name.
 QByteArray syncBody(const QDateTime &start, const QDateTime &end, const GrabRuleMap &rules,

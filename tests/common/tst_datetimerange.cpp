@@ -1,3 +1,4 @@
+#include "ProcessZone.h"
 #include "TestSupport.h"
 
 #include "common/widgets/DateTimeCouple.h"
@@ -26,6 +27,10 @@ private slots:
     void recentDays();
     void recentDaysEightRewritesTexts();
     void tipHidesAfterOneSecond();
+    void daysAreChinasInAnyZone_data();
+    void daysAreChinasInAnyZone();
+    void rangeFollowsChinasToday_data();
+    void rangeFollowsChinasToday();
 
 private:
     // What a person does: open the field's calendar and click a date.
@@ -195,6 +200,84 @@ void TestDateTimeRange::tipHidesAfterOneSecond()
     QCOMPARE(m_start->tip()->text(), QStringLiteral("b"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_start->tip()->isVisible(), 3000);
     QVERIFY(m_start->tip()->text().isEmpty());
+}
+
+void TestDateTimeRange::daysAreChinasInAnyZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("China") << QByteArray("Asia/Shanghai");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("New York") << QByteArray("America/New_York");
+}
+
+// 17:00 UTC is 01:00 of the next day in China: that day is today, offered by
+// the calendar, taken by the presets and accepted when picked.
+void TestDateTimeRange::daysAreChinasInAnyZone()
+{
+    QFETCH(QByteArray, zone);
+    ProcessZone scope(zone);
+    InstantClock clock(QDateTime(QDate(2024, 5, 20), QTime(17, 0), Qt::UTC));
+    Clock::install(&clock);
+    QVERIFY(m_couple->setEditLines(m_start, m_end));
+    QVERIFY(m_couple->setRecentDays(3));
+    QCOMPARE(m_start->text(), QStringLiteral("2024-05-18 00:00"));
+    QCOMPARE(m_end->text(), QStringLiteral("2024-05-21 23:59"));
+    // The same instants whatever this machine's zone: China's wall times.
+    QCOMPARE(m_couple->endDateTime().toUTC(),
+             QDateTime(QDate(2024, 5, 21), QTime(15, 59), Qt::UTC));
+    QTest::mouseClick(m_end, Qt::LeftButton);
+    QCOMPARE(m_end->calendar()->maximumDate(), QDate(2024, 5, 21));
+    QCOMPARE(m_end->calendar()->minimumDate(), QDate(2024, 2, 21));
+    m_end->calendar()->hide();
+    pick(m_end, QDate(2024, 5, 21));
+    QCOMPARE(m_end->text(), QStringLiteral("2024-05-21 23:59"));
+    QCOMPARE(m_end->tip()->text(), QStringLiteral("结束时间-现在")); // no refusal
+    m_couple->slotSelected(false, QStringLiteral("2024-05-22 23:59"));
+    QCOMPARE(m_end->text(), QStringLiteral("2024-05-21 23:59"));
+    QCOMPARE(m_end->tip()->text(), QStringLiteral("不能超过今日!"));
+    Clock::install(m_clock);
+}
+
+void TestDateTimeRange::rangeFollowsChinasToday_data()
+{
+    QTest::addColumn<int>("preset");   // setRecentDays first
+    QTest::addColumn<QDate>("endPick"); // then an end picked, when valid
+    QTest::addColumn<int>("hoursOn");   // the clock moved on
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("preset, next day") << 3 << QDate() << 14 << true << "2024-05-18 00:00"
+                                      << "2024-05-21 23:59";
+    QTest::newRow("preset, same day") << 3 << QDate() << 13 << false << "2024-05-17 00:00"
+                                      << "2024-05-20 23:59";
+    QTest::newRow("end picked on today") << 7 << QDate(2024, 5, 20) << 14 << true
+                                         << "2024-05-13 00:00" << "2024-05-21 23:59";
+    QTest::newRow("end picked before today") << 7 << QDate(2024, 5, 19) << 40 << false
+                                             << "2024-05-13 00:00" << "2024-05-19 23:59";
+}
+
+// A range up to China's today stays so once China's midnight passed.
+void TestDateTimeRange::rangeFollowsChinasToday()
+{
+    QFETCH(int, preset);
+    QFETCH(QDate, endPick);
+    QFETCH(int, hoursOn);
+    QFETCH(bool, moved);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    // 10:30 in China, whatever this machine's zone.
+    InstantClock clock(QDateTime(QDate(2024, 5, 20), QTime(2, 30), Qt::UTC));
+    Clock::install(&clock);
+    QVERIFY(m_couple->setEditLines(m_start, m_end));
+    QVERIFY(m_couple->setRecentDays(preset));
+    if (endPick.isValid())
+        pick(m_end, endPick);
+    clock.advanceSecs(hoursOn * 3600);
+    QCOMPARE(m_couple->followToday(), moved);
+    QCOMPARE(m_start->text(), start);
+    QCOMPARE(m_end->text(), end);
+    QCOMPARE(m_couple->followToday(), false);
+    Clock::install(m_clock);
 }
 
 NQP_TEST_MAIN(TestDateTimeRange)

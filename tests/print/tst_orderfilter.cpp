@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 
+#include "ProcessZone.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
@@ -101,6 +102,8 @@ private slots:
     void dateWindowAndReset();
     void dateAndWeightCoupling();
     void regionComboAndRelay();
+    void printTimesGoAsChinaTime_data();
+    void printTimesGoAsChinaTime();
 
 private:
     ManualClock m_clock{QDateTime()};
@@ -388,6 +391,57 @@ void TestOrderFilter::regionComboAndRelay()
     QCOMPARE(relay.count(), 1);
     QCOMPARE(QString::fromUtf8(relay.first().at(0).toByteArray()),
              QStringLiteral(R"({"userDefinedAddressGroup":"a:北京市"})"));
+}
+
+void TestOrderFilter::printTimesGoAsChinaTime_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("China") << QByteArray("Asia/Shanghai");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("New York") << QByteArray("America/New_York");
+}
+
+// The panel made at 23:50 China time (15:50 UTC), queried at 00:05: both
+// ranges reach the end of China's new day, each sent as China time and
+// matched here against this machine's times; an order printed at 00:03 is in.
+void TestOrderFilter::printTimesGoAsChinaTime()
+{
+    QFETCH(QByteArray, zone);
+    ProcessZone scope(zone);
+    const QDateTime made(QDate(2026, 12, 16), QTime(15, 50), Qt::UTC);
+    InstantClock clock(made);
+    Clock::install(&clock);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const QString local = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QDateTime printed = made.addSecs(13 * 60);
+    QVERIFY(fx.db()->exec(
+        "insert into order_waybill (waybill_no, order_id, print_status, print_time, create_time, "
+        "order_status, select_status) values ('W900', 'O900', 1, ?, ?, '1', 0)",
+        {printed.toLocalTime().toString(local),
+         printed.addSecs(-60).toLocalTime().toString(local + ".zzz")}));
+    QOrderFilterWidget panel;
+    panel.setExpanded(true);
+    panel.printStatusCombo->setCurrentIndex(2);
+
+    clock.set(made.addSecs(15 * 60));
+    QJsonObject query;
+    DatabaseOperator::ListCondition condition;
+    connect(&panel, &QOrderFilterWidget::onFilter, this,
+            [&](QJsonObject &j, const DatabaseOperator::ListCondition &c) {
+                query = j;
+                condition = c;
+            });
+    QTest::mouseClick(panel.queryButton, Qt::LeftButton);
+    QCOMPARE(query.value("printTime1").toString(), QStringLiteral("2026-12-09 23:50:00"));
+    QCOMPARE(query.value("printTime2").toString(), QStringLiteral("2026-12-17 23:59:59"));
+    QCOMPARE(query.value("createTime2").toString(), QStringLiteral("2026-12-17 23:59:59"));
+    const QDateTime latest(QDate(2026, 12, 17), QTime(15, 59, 59), Qt::UTC);
+    QCOMPARE(panel.printTo->maximumDateTime().toUTC(), latest);
+    QCOMPARE(texts(condition.values).mid(2),
+             (QStringList{made.addDays(-7).toLocalTime().toString(local),
+                          latest.toLocalTime().toString(local)}));
+    QCOMPARE(matching(fx.db(), condition), QStringList{"W900"});
 }
 
 NQP_TEST_MAIN(TestOrderFilter)

@@ -407,6 +407,67 @@ private slots:
         QCOMPARE(childQuery({}, dayStart, dayStart + 86399000).size(), 3);
     }
 
+    // The grab, monitoring and change-record ranges and the grabbed orders'
+    // print times are China time in a gateway run in another zone, also a
+    // wall time that zone's clock skips.
+    void rangesReadChinaTimeInAnyZone()
+    {
+        ZoneScope zone("America/New_York");
+        newGateway();
+        const qint64 now = sandboxNowMSecs();
+        // The service's seed: the newest orders 10 minutes apart up to now.
+        const QJsonObject grabQuery{{"startTime", beijingText(now - 25 * 60000)},
+                                    {"endTime", beijingText(now + 60000)},
+                                    {"clientCode", "KXSHOP01"}};
+        const QJsonArray grabbed =
+            post("/kx_nqp_toolbox/hrxOrderService/selectHrxOrderInfo/1/20", grabQuery)
+                .obj()
+                .toObject()
+                .value("lists")
+                .toArray();
+        QCOMPARE(grabbed.size(), 3);
+
+        // Monitoring: waybill i entered i x 13 minutes before the anchor.
+        const qint64 anchor = qint64(m_gateway->state("monitor").value("anchor").toDouble());
+        const QJsonObject monitored =
+            post("/kx_nqp_transportation/tlWaybillBarRecord/f13/1/100",
+                 QJsonObject{{"inputTimeStart", beijingText(anchor - 30 * 60000)},
+                             {"inputTimeEnd", beijingText(anchor)}})
+                .obj()
+                .toObject();
+        QCOMPARE(monitored.value("f00Bos").toObject().value("lists").toArray().size(), 3);
+
+        // Change records: the seed's newest was made 37 minutes ago, the
+        // next 74.
+        sandboxSeedChangeRecords(*m_gateway, 6);
+        const QJsonObject changes =
+            post("/kx_nqp_transportation/tlWaybillBarRecord/f220/1/20",
+                 QJsonObject{{"inputTimeStart", beijingText(now - 60 * 60000)},
+                             {"inputTimeEnd", beijingText(now)}})
+                .obj()
+                .toObject();
+        QCOMPARE(changes.value("lists").toArray().size(), 1);
+
+        // 02:30 on 8 March does not exist in New York; in China it does.
+        const QString printed = grabbed.first().toObject().value("seqId").toString();
+        QCOMPARE(post("/kx_nqp_toolbox/hrxOrderService/updatePrintNum",
+                      QJsonArray{QJsonObject{{"seqId", printed},
+                                             {"printStatus", 1},
+                                             {"printTime", "2026-03-08 02:30:00"},
+                                             {"clientCode", "KXSHOP01"},
+                                             {"customerCode", "0210001234"}}})
+                     .json()
+                     .value("success"),
+                 QJsonValue(true));
+        for (const QJsonValue &v : m_gateway->state("grabOrders").value("orders").toArray()) {
+            if (v.toObject().value("seqId").toString() != printed)
+                continue;
+            QCOMPARE(qint64(v.toObject().value("printTime").toDouble()),
+                     QDateTime(QDate(2026, 3, 8), QTime(2, 30), Qt::OffsetFromUTC, kBeijing)
+                         .toMSecsSinceEpoch());
+        }
+    }
+
     // A count uploaded for a grabbed order reaches the order service: the
     // next grab reads the order printed.
     void grabbedPrintCountsReachTheOrders()

@@ -680,3 +680,15 @@ void sandboxSetClockOffset(qint64 msecs)
 {
     g_clockOffset.store(msecs);
 }
+
+qint64 sandboxChinaMSecs(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 19 || t.at(10) != QLatin1Char(' '))
+        return -1;
+    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(t.mid(11), QStringLiteral("hh:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return -1;
+    return QDateTime(date, time, Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch();
+}

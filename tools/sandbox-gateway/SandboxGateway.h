@@ -207,8 +207,8 @@ void sandboxSeedChangeRecords(SandboxGateway &gateway, int count);
 // count shipments (routes/Monitor.cpp); -1 for a number it does not have.
 int sandboxMonitorIndex(const QString &number, int count);
 
-// The time the body's key holds ("yyyy-MM-dd hh:mm:ss") in ms since the
-// epoch; false when it holds none (routes/Monitor.cpp).
+// The time the body's key holds ("yyyy-MM-dd hh:mm:ss", China time) in ms
+// since the epoch; false when it holds none (routes/Monitor.cpp).
 bool sandboxReadTime(const QJsonObject &body, const char *key, qint64 *ms);
 
 // The "page" and "rows" of a monitoring path; false unless both are whole
@@ -229,3 +229,9 @@ qint64 sandboxNowMSecs();
 // A test whose own clock stands at a fixed date sets the gateway's this far
 // (ms) from the system's, so that the two agree; 0 puts it back.
 void sandboxSetClockOffset(qint64 msecs);
+
+// The gateway keeps China time whatever this process's zone: a time text the
+// client sends ("yyyy-MM-dd hh:mm:ss") as the instant it names in China time,
+// in ms since the epoch; -1 for anything else. Date and time are read apart,
+// so that a wall time this process's zone skips is still China's.
+qint64 sandboxChinaMSecs(const QString &text);

@@ -2,8 +2,9 @@
 
 #include "NumberColumns.h"
 
+#include "common/ChinaDays.h"
 #include "common/Styles.h"
-#include "platform/Clock.h"
+#include "platform/ChinaTime.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -23,6 +24,12 @@ const char kCalendarStyle[] =
     "QCalendarWidget QToolButton::menu-indicator{image:none;}"
     "QCalendarWidget QTableView{border:none;}"
     "QCalendarWidget QWidget#qt_calendar_navigationbar{background-color:#1c81db;}";
+
+// A day and time of China's (the gateway's) calendar.
+QDateTime chinaWallTime(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::OffsetFromUTC, ChinaTime::kOffsetSeconds);
+}
 
 } // namespace
 
@@ -44,16 +51,14 @@ TooltipLabelEx::TooltipLabelEx(QWidget *parent)
 DateTimeEditLine::DateTimeEditLine(bool isStart, QWidget *parent)
     : QLineEdit(parent)
     , m_isStart(isStart)
-    , m_dateTime(Clock::now())
+    , m_dateTime(ChinaTime::now())
 {
     setMinimumHeight(30);
     setReadOnly(true);
 
-    const QDate today = Clock::now().date();
     m_calendar = new QCalendarWidget;
     m_calendar->setWindowFlags(Qt::Popup);
-    m_calendar->setMinimumDate(today.addMonths(-3));
-    m_calendar->setMaximumDate(today);
+    takeTodaysLimits();
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setStyleSheet(QString::fromLatin1(kCalendarStyle));
     m_calendar->hide();
@@ -87,8 +92,16 @@ DateTimeEditLine::~DateTimeEditLine()
     m_calendar->deleteLater();
 }
 
+void DateTimeEditLine::takeTodaysLimits()
+{
+    const QDate today = ChinaDays::today();
+    m_calendar->setDateRange(today.addMonths(-3), today);
+}
+
 void DateTimeEditLine::mousePressEvent(QMouseEvent *event)
 {
+    // The days up to China's today as of this opening.
+    takeTodaysLimits();
     m_calendar->setSelectedDate(m_dateTime.date());
     m_calendar->show();
     if (m_calendar->isVisible()) {
@@ -146,12 +159,14 @@ void DateTimeCouple::slotSelected(bool isStart, const QString &text)
 {
     if (!m_start || !m_end)
         return;
-    const QDateTime picked =
+    const QDateTime read =
         QDateTime::fromString(text, QString::fromLatin1(DateTimeEditLine::kFormat));
-    if (!picked.isValid())
+    if (!read.isValid())
         return;
+    const QDateTime picked = chinaWallTime(read.date(), read.time());
     DateTimeEditLine *field = isStart ? m_start.data() : m_end.data();
-    if (picked.date() > Clock::now().date()) {
+    const QDate today = ChinaDays::today();
+    if (picked.date() > today) {
         field->showTip(tr("不能超过今日!"), true);
         return;
     }
@@ -165,6 +180,11 @@ void DateTimeCouple::slotSelected(bool isStart, const QString &text)
         return;
     }
     field->takeDateTime(picked);
+    // Picked by hand: no longer a preset; an end picked on today stays on
+    // China's today (followToday).
+    if (!isStart)
+        m_endsOnToday = picked.date() == today ? today : QDate();
+    m_presetDays = 0;
 }
 
 bool DateTimeCouple::setRecentDays(int n)
@@ -177,11 +197,32 @@ bool DateTimeCouple::setRecentDays(int n)
         m_end->setText(m_end->dateTime().toString(format));
         return true;
     }
-    const QDate today = Clock::now().date();
-    m_end->takeDateTime(QDateTime(today, QTime(23, 59, 0)));
-    m_start->takeDateTime(QDateTime(today.addDays(-n), QTime(0, 0, 0)));
+    takeRecentDays(n);
     m_end->showTip(tr("结束时间-现在"), false);
     m_start->showTip(tr("开始时间-%1天前").arg(n), false);
+    return true;
+}
+
+void DateTimeCouple::takeRecentDays(int n)
+{
+    const QDate today = ChinaDays::today();
+    m_end->takeDateTime(chinaWallTime(today, QTime(23, 59, 0)));
+    m_start->takeDateTime(chinaWallTime(today.addDays(-n), QTime(0, 0, 0)));
+    m_presetDays = n;
+    m_endsOnToday = today;
+}
+
+bool DateTimeCouple::followToday()
+{
+    const QDate today = ChinaDays::today();
+    if (!m_start || !m_end || !m_endsOnToday.isValid() || m_endsOnToday >= today)
+        return false;
+    if (m_presetDays > 0) {
+        takeRecentDays(m_presetDays);
+    } else {
+        m_end->takeDateTime(chinaWallTime(today, m_end->dateTime().time()));
+        m_endsOnToday = today;
+    }
     return true;
 }
 

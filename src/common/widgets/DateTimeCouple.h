@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,8 @@ private:
 };
 
 // A read-only date-time field that drops down a calendar of the last three
-// months, wide enough for its whole text. A picked date is reported with selected(); the controller
+// months, wide enough for its whole text. Its days are China's (the
+// gateway's): its date-time is a wall time of China (Qt::OffsetFromUTC). A picked date is reported with selected(); the controller
 // (DateTimeCouple) decides whether the field takes it.
 class DateTimeEditLine : public QLineEdit
 {
@@ -43,6 +45,9 @@ public:
 
     // Used by the controller.
     void takeDateTime(const QDateTime &value);
+    // The calendar offers the last three months up to China's today, as of
+    // now; called again each time it opens.
+    void takeTodaysLimits();
     void showTip(const QString &text, bool isError);
 
 signals:
@@ -64,7 +69,9 @@ private:
     TooltipLabelEx *m_tip = nullptr;
 };
 
-// Binds a start and an end field into a range of the last three months.
+// Binds a start and an end field into a range of the last three months of
+// China's days, whatever zone this machine is set to; "today" is China's
+// today at the moment it is asked.
 class DateTimeCouple : public QObject
 {
     Q_OBJECT
@@ -75,6 +82,11 @@ public:
     bool setEditLines(DateTimeEditLine *a, DateTimeEditLine *b);
     // The last n days up to today 23:59; n = 8 only rewrites the texts.
     bool setRecentDays(int n);
+    // Called before a search: a range whose end stood on China's today when
+    // it was set follows China's today past its midnight (a preset of the
+    // last n days is taken again for the new today; an end picked on today
+    // moves on to the new today, the start stays). False when nothing moved.
+    bool followToday();
     QDateTime startDateTime() const;
     QDateTime endDateTime() const;
 
@@ -82,6 +94,10 @@ public slots:
     void slotSelected(bool isStart, const QString &text);
 
 private:
+    void takeRecentDays(int n);
+
     QPointer<DateTimeEditLine> m_start;
     QPointer<DateTimeEditLine> m_end;
+    int m_presetDays = 0;  // the range is the preset of the last n days
+    QDate m_endsOnToday;   // China's today when the end was set on it
 };

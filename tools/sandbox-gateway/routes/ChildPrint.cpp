@@ -92,15 +92,6 @@ QJsonArray demoOrders()
     return orders;
 }
 
-qint64 timeOf(const QString &text)
-{
-    QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!t.isValid())
-        return -1;
-    t.setOffsetFromUtc(kBeijingOffset);
-    return t.toMSecsSinceEpoch();
-}
-
 QString motherOf(const QJsonObject &order)
 {
     return order.value(QStringLiteral("waybillType")).toInt() == 1
@@ -112,8 +103,8 @@ SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
 {
     const QJsonObject body = request.jsonBody();
     const QJsonValue numbersValue = body.value(QStringLiteral("waybillNos"));
-    const qint64 start = timeOf(body.value(QStringLiteral("startTime")).toString());
-    const qint64 end = timeOf(body.value(QStringLiteral("endTime")).toString());
+    const qint64 start = sandboxChinaMSecs(body.value(QStringLiteral("startTime")).toString());
+    const qint64 end = sandboxChinaMSecs(body.value(QStringLiteral("endTime")).toString());
     if (!numbersValue.isArray() || start < 0 || end < 0)
         return SandboxResponse::fail(QStringLiteral("0001"), QStringLiteral("参数错误"));
     QStringList numbers;

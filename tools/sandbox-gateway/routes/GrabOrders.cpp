@@ -5,8 +5,9 @@
 //   rules        the rule objects "selectCatchNameList" answers ("catchName",
 //                "clientCode" (text or null), "customerCode", "templateCode")
 //   orders       the orders of the service, newest first; seeded on first use
-//                with orders of the last days (child and sign-back waybills,
-//                one order twice on a page) unless a test put its own
+//                with orders of the last hours by the gateway's clock (child
+//                and sign-back waybills, one order twice on a page) unless a
+//                test put its own; "orderTime" in ms
 //   repeatAcrossPages  when true (the seed's default) every page after the
 //                first starts with the last order of the page before, as the
 //                service does when new orders arrive while a client pages
@@ -58,7 +59,7 @@ QJsonArray seedOrders()
     // 45 orders of the shop over the last hours, newest first, with a child
     // waybill, a sign-back waybill and one order sent twice on its page.
     QJsonArray orders;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = sandboxNowMSecs();
     for (int i = 0; i < 45; ++i) {
         QJsonObject o = sandboxGrabbedOrder(
             i + 1, QStringLiteral("KXSHOP01"), QStringLiteral("0210001234"),
@@ -89,18 +90,13 @@ QJsonObject &area(SandboxGateway &gw)
     return state;
 }
 
-qint64 timeOf(const QString &text)
-{
-    const QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return t.isValid() ? t.toMSecsSinceEpoch() : -1;
-}
-
 // Whether an order belongs to the query: its order time within the range
-// and the codes of the rule the query names.
+// (China time, whatever this process's zone) and the codes of the rule the
+// query names.
 bool matches(const QJsonObject &order, const QJsonObject &query)
 {
-    const qint64 from = timeOf(query.value(QStringLiteral("startTime")).toString());
-    const qint64 to = timeOf(query.value(QStringLiteral("endTime")).toString());
+    const qint64 from = sandboxChinaMSecs(query.value(QStringLiteral("startTime")).toString());
+    const qint64 to = sandboxChinaMSecs(query.value(QStringLiteral("endTime")).toString());
     const qint64 at = qint64(order.value(QStringLiteral("orderTime")).toDouble());
     if (from < 0 || to < 0 || at < from || at > to + 999)
         return false;

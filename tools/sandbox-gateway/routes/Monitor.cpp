@@ -6,8 +6,11 @@
 //   "count":     how many waybills the account has (default 3000); waybill i
 //                (0-based) has the number "KX" + (5100000000000 + i) and was
 //                entered i x 13 minutes before "anchor"
-//   "anchor":    milliseconds since the epoch of the newest entry (the time the
-//                routes were registered)
+//   "anchor":    milliseconds since the epoch of the newest entry (the
+//                gateway's time when the routes were registered)
+//
+// A date range ("inputTimeStart", "inputTimeEnd") is read as China time,
+// whatever this process's zone.
 //   "notificationMsg": the text the route reply carries above the route
 //   "emptyRoute": numbers whose route reply holds no record
 //
@@ -291,7 +294,7 @@ void sandboxRoutes_Monitor(SandboxGateway &gateway)
 {
     QJsonObject &state = gateway.state(QStringLiteral("monitor"));
     state["count"] = 3000;
-    state["anchor"] = double(QDateTime::currentMSecsSinceEpoch());
+    state["anchor"] = double(sandboxNowMSecs());
     state["notificationMsg"] = QString();
     state["emptyRoute"] = QJsonArray{};
     gateway.addRoute(QByteArray("POST"), kBase + QStringLiteral("/f13/{page}/{rows}"), query);
@@ -312,11 +315,10 @@ int sandboxMonitorIndex(const QString &number, int count)
 
 bool sandboxReadTime(const QJsonObject &body, const char *key, qint64 *ms)
 {
-    const QDateTime t = QDateTime::fromString(body.value(QLatin1String(key)).toString(),
-                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!t.isValid())
+    const qint64 t = sandboxChinaMSecs(body.value(QLatin1String(key)).toString());
+    if (t < 0)
         return false;
-    *ms = t.toMSecsSinceEpoch();
+    *ms = t;
     return true;
 }
 

@@ -6,7 +6,8 @@
 //            destination; the quote is kept for f223
 //   "/f223"  submits the quoted change: a new change record, deal status 10
 //   "/f220/<page>/<rows>"  change records of a time range ("inputTimeStart",
-//            "inputTimeEnd") or of "waybillNos", newest first, paged
+//            "inputTimeEnd", China time whatever this process's zone) or of
+//            "waybillNos", newest first, paged
 //   "/f225"  cancels the open change of a waybill (deal status 40)
 //   "/f23"   route photos of "waybillNos": small JPEG pictures in Base64
 //
@@ -87,9 +88,10 @@ QString standardised(const QString &address)
     return text;
 }
 
+// The gateway's clock (a test may set it apart from the system's).
 qint64 nowMs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return sandboxNowMSecs();
 }
 
 QJsonObject &areaState(SandboxGateway &gw)

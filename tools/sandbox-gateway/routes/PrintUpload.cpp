@@ -27,7 +27,6 @@
 //                        exit); a delay fault on the path holds it likewise
 #include "SandboxGateway.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -44,14 +43,11 @@ SandboxResponse trace(const SandboxRequest &request, SandboxGateway &gw)
     return SandboxResponse::ok();
 }
 
-// The print time of a count ("yyyy-MM-dd hh:mm:ss", Beijing time) in ms.
+// The print time of a count ("yyyy-MM-dd hh:mm:ss", China time whatever this
+// process's zone) in ms.
 double printedAt(const QJsonValue &value)
 {
-    QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!t.isValid())
-        return -1;
-    t.setOffsetFromUtc(8 * 3600);
-    return double(t.toMSecsSinceEpoch());
+    return double(sandboxChinaMSecs(value.toString()));
 }
 
 SandboxResponse grabbedCounts(const SandboxRequest &request, SandboxGateway &gw)

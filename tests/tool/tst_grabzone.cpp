@@ -1,0 +1,178 @@
+// The grab-orders page on a machine set to another zone than China's, against
+// the sandbox gateway, which keeps China time whatever its process's zone:
+// 数据同步 asks for China's today up to now and finds every order of it, and a
+// page opened before China's midnight offers the new day after it.
+#include "support/GrabFixture.h"
+#include "support/ToolFixture.h"
+
+#include <QDateTimeEdit>
+#include <QJsonArray>
+#include <QPushButton>
+
+#include <memory>
+
+#include "ProcessZone.h"
+#include "SandboxGrab.h"
+#include "common/ChinaDays.h"
+#include "database/DisplaySettings.h"
+#include "print/SqlTableModel.h"
+#include "tool/GrabOrdersWidget.h"
+#include "tool/GrabQueryWidget.h"
+#include "tool/GrabWork.h"
+
+namespace {
+
+const QString kOrders = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/selectHrxOrderInfo");
+
+QDateTime utc(int day, int hour, int minute)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::UTC);
+}
+
+// An order of the shop rule at the instant given.
+QJsonObject orderAt(int n, const QDateTime &at)
+{
+    return sandboxGrabbedOrder(n, QStringLiteral("KXSHOP01"), QStringLiteral("0210001234"),
+                               QString(), at.toMSecsSinceEpoch());
+}
+
+std::unique_ptr<GrabOrdersWidget> openPage(GrabFixture &f)
+{
+    auto page = std::make_unique<GrabOrdersWidget>(f.db());
+    page->controller->worker()->setRetryPauses(10, 20);
+    displayColumnFlags = {50};
+    if (!QTest::qWaitFor([&] { return page->ruleCombo->count() > 0; }, 20000))
+        return nullptr;
+    return page;
+}
+
+void addZones()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("China") << QByteArray("Asia/Shanghai");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("New York") << QByteArray("America/New_York");
+}
+
+} // namespace
+
+class TestGrabZone : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        sandboxSetClockOffset(0);
+        Clock::install(nullptr);
+    }
+    void syncAsksForChinasToday_data() { addZones(); }
+    void syncAsksForChinasToday();
+    void pageOpenedBeforeChinasMidnight_data() { addZones(); }
+    void pageOpenedBeforeChinasMidnight();
+};
+
+// 10:00 UTC is 18:00 in China (05:00 in New York): the 43 orders of China's
+// day so far are all asked for and found, none of the day before.
+void TestGrabZone::syncAsksForChinasToday()
+{
+    QFETCH(QByteArray, zone);
+    ProcessZone scope(zone);
+    const QDateTime now = utc(16, 10, 0);
+    InstantClock clock(now);
+    Clock::install(&clock);
+    sandboxSetClockOffset(now.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    QJsonArray orders;
+    // China 12-16 17:59 back to 00:29, 25 minutes apart.
+    for (int i = 0; i < 43; ++i)
+        orders.append(orderAt(i + 1, now.addSecs(-60 - i * 25 * 60)));
+    // China 12-15 23:50 back to 22:20: the day before.
+    for (int i = 0; i < 4; ++i)
+        orders.append(orderAt(100 + i, utc(15, 15, 50).addSecs(-i * 30 * 60)));
+    f.state()["orders"] = orders;
+    f.state()["repeatAcrossPages"] = false;
+
+    auto page = openPage(f);
+    QVERIFY(page);
+    QCOMPARE(page->startEdit->dateTime(), utc(15, 16, 0)); // China's 00:00
+    QCOMPARE(page->endEdit->dateTime(), now);
+    QCOMPARE(page->endEdit->maximumDateTime().toUTC(),
+             QDateTime(QDate(2026, 12, 16), QTime(15, 59, 59), Qt::UTC));
+
+    DialogAnswers::queueMessageBox(1); // stop and list
+    QTest::mouseClick(page->syncButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 1, 20000);
+    QVERIFY2(shownBoxes().at(0).startsWith(QStringLiteral("温馨提示|数据同步已完成:\n")),
+             qPrintable(shownBoxes().at(0)));
+    QVERIFY2(shownBoxes().at(0).endsWith(QStringLiteral(" 共 43 条数据\n是否停止数据同步并查询数据？")),
+             qPrintable(shownBoxes().at(0)));
+    const QJsonObject body = f.gateway().lastRequest(kOrders + "/1/20").jsonBody();
+    QCOMPARE(body.value("startTime").toString(), QStringLiteral("2026-12-16 00:00:00"));
+    QCOMPARE(body.value("endTime").toString(), QStringLiteral("2026-12-16 18:00:00"));
+    QCOMPARE(f.count("grab_order_waybill"), 43);
+    // The list after the run: the same range on this machine's clock.
+    QCOMPARE(page->model->rowCount(), 43);
+}
+
+// Opened at 23:55 China time, synchronised at 00:05: the edits offer the new
+// day, "只查当天" asks for it from its 00:00 up to now and finds its orders.
+void TestGrabZone::pageOpenedBeforeChinasMidnight()
+{
+    QFETCH(QByteArray, zone);
+    ProcessZone scope(zone);
+    const QDateTime opened = utc(16, 15, 55);
+    InstantClock clock(opened);
+    Clock::install(&clock);
+    sandboxSetClockOffset(opened.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    QJsonArray orders;
+    for (int i = 0; i < 3; ++i) // China 12-17 00:03, 00:02, 00:01
+        orders.append(orderAt(i + 1, utc(16, 16, 3 - i)));
+    for (int i = 0; i < 5; ++i) // China 12-16 23:00 and before
+        orders.append(orderAt(10 + i, utc(16, 15, 0).addSecs(-i * 600)));
+    f.state()["orders"] = orders;
+    f.state()["repeatAcrossPages"] = false;
+
+    auto page = openPage(f);
+    QVERIFY(page);
+    page->show();
+    QCOMPARE(page->endEdit->maximumDateTime().toUTC(), utc(16, 15, 59).addSecs(59));
+
+    const QDateTime later = utc(16, 16, 5);
+    clock.set(later);
+    sandboxSetClockOffset(later.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+    // The clerk opens the end's calendar: it offers China's new day.
+    QTest::mouseClick(page->endEdit, Qt::LeftButton);
+    const QDateTime newLatest = utc(17, 15, 59).addSecs(59);
+    QCOMPARE(page->endEdit->maximumDateTime().toUTC(), newLatest);
+    QCOMPARE(page->endEdit->maximumDateTime(), ChinaDays::endOf(QDate(2026, 12, 17)));
+
+    DialogAnswers::queueMessageBox(0); // "只查当天"
+    DialogAnswers::queueMessageBox(1); // stop and list
+    QTest::mouseClick(page->syncButton, Qt::LeftButton);
+    QCOMPARE(shownBoxes().value(0),
+             QStringLiteral("提示|您选择的开始时间较长，可能需要很长时间，是否调整为只查询当天"));
+    QCOMPARE(page->startEdit->dateTime().toUTC(), utc(16, 16, 0));
+    QCOMPARE(page->endEdit->dateTime().toUTC(), later);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 2, 20000);
+    QVERIFY2(shownBoxes().at(1).endsWith(QStringLiteral(" 共 3 条数据\n是否停止数据同步并查询数据？")),
+             qPrintable(shownBoxes().at(1)));
+    const QJsonObject body = f.gateway().lastRequest(kOrders + "/1/20").jsonBody();
+    QCOMPARE(body.value("startTime").toString(), QStringLiteral("2026-12-17 00:00:00"));
+    QCOMPARE(body.value("endTime").toString(), QStringLiteral("2026-12-17 00:05:00"));
+    QCOMPARE(page->model->rowCount(), 3);
+
+    // The filter panel's query takes China's new day as its latest too.
+    page->queryPanel->setDateBounds(later.addDays(-15), opened);
+    QCOMPARE(page->queryPanel->endEdit->maximumDateTime().toUTC(), utc(16, 15, 59).addSecs(59));
+    QTest::mouseClick(page->queryPanel->queryButton, Qt::LeftButton);
+    QCOMPARE(page->queryPanel->endEdit->maximumDateTime().toUTC(), newLatest);
+}
+
+NQP_TEST_MAIN(TestGrabZone)
+#include "tst_grabzone.moc"
