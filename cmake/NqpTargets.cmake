@@ -145,6 +145,23 @@ function(nqp_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8")
 endfunction()
 
+# nqp_add_zone_runs(<test> <zone>...)
+# The test of that name run once more under each time zone (TZ), as
+# <test>_<zone's last part>, with the test's other settings: times of this
+# machine's zone and China's differ there.
+function(nqp_add_zone_runs name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  get_test_property(${name} TIMEOUT _timeout)
+  foreach(_zone IN LISTS ARGN)
+    string(REGEX REPLACE ".*/" "" _suffix ${_zone})
+    add_test(NAME ${name}_${_suffix} COMMAND ${name})
+    set_tests_properties(${name}_${_suffix} PROPERTIES TIMEOUT ${_timeout}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${_zone};LANG=C.UTF-8;LC_ALL=C.UTF-8")
+  endforeach()
+endfunction()
+
 # nqp_add_bench(<name> SOURCES ... [DEPENDS ...]): built, never run by ctest.
 function(nqp_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
