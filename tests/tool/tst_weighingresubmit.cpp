@@ -1,6 +1,7 @@
 // A weighing the gateway refused, corrected in 数据审核 ▸ 编辑 and sent again
-// with 保存并提交, the request lost on its way (the sandbox takes it only when
-// the test says, or never): the record keeps what the clerk wrote through
+// with 保存并提交, its answer lost (the sandbox holds the request and takes it
+// only when the test says, or never; or takes it and loses the reply, and
+// the settling search too): the record keeps what the clerk wrote through
 // 查询, the number search, the next day's 称重 and its 重置, until its own
 // record at the gateway settles it, or the wait for it ends and it stays
 // unsubmitted with the clerk's values. The purges go by China's day of a
@@ -59,8 +60,12 @@ QString box(const QString &text)
 class HeldSubmissions
 {
 public:
-    explicit HeldSubmissions(SandboxGateway &gateway) : m_gateway(gateway)
+    explicit HeldSubmissions(SandboxGateway &gateway, bool hold = true) : m_gateway(gateway)
     {
+        if (!hold) {
+            m_ok = true;
+            return;
+        }
         m_ok = m_gateway.wrapRoute("POST", kSubmit, [this](SandboxGateway::Handler inner) {
             m_inner = inner;
             return [this](const SandboxRequest &request, SandboxGateway &) {
@@ -185,12 +190,19 @@ class WeighingResubmitTest : public QObject
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
     }
 
-    // 编辑: the card corrected, 保存并提交; the request is held on its way,
-    // the settling search finds nothing of it and the box says so.
-    void resubmitCorrected(QKXDataReview *review)
+    // 编辑: the card corrected, 保存并提交, the answer lost. Held: the request
+    // is held on its way (HeldSubmissions), the settling search finds
+    // nothing of it. Otherwise the gateway took it and its reply was lost,
+    // and the settling search was lost as well. Either way the box tells
+    // the weighing as not found yet.
+    void resubmitCorrected(QKXDataReview *review, bool held)
     {
         QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
         review->refreshList();
+        if (!held) {
+            m_f->gateway().setFault(kSubmit, SandboxFault::dropConnection().times(1));
+            m_f->gateway().setFault(kRecords, SandboxFault::dropConnection().times(1));
+        }
         ModalSteps steps;
         steps.add([](QWidget *w) {
             auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
@@ -204,9 +216,12 @@ class WeighingResubmitTest : public QObject
         QCOMPARE(steps.remaining(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_f->gateway().requestCount(kRecords) == searches + 1, 20000);
         waitIdle(review);
-        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(pending())));
+        WeighingSettle::Outcome told = pending();
+        told.failed = !held;
+        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(told)));
         QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
         QCOMPARE(marks(), QStringList{kWaybill});
+        QCOMPARE(gatewayRecord(), held ? kWrongCard + "|0" : kCard + "|1");
     }
 
     static WeighingSettle::Outcome pending()
@@ -261,6 +276,15 @@ class WeighingResubmitTest : public QObject
                                         weighed,  "",     "1",        "2"}));
     }
 
+    // The request held on its way and taken later, or taken at once and
+    // its reply lost.
+    static void resubmissions()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("request held on its way") << true;
+        QTest::newRow("taken, the reply lost") << false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -293,30 +317,34 @@ private slots:
     }
 
     // 查询 and the number search while the corrected record's request is
-    // out list the gateway's old failure of the waybill: the record keeps
-    // the clerk's card and its reason, and stays marked. Once the gateway
-    // has taken it, 查询 finds its own record and settles it.
+    // out. Held: they list the gateway's old failure of the waybill, and the
+    // record keeps the clerk's card and its reason, marked; once the gateway
+    // has taken it, 查询 finds its own record and settles it. Taken: 查询
+    // finds its own record at once.
+    void queryKeepsTheCorrectionOut_data() { resubmissions(); }
     void queryKeepsTheCorrectionOut()
     {
+        QFETCH(bool, held);
         QVERIFY(startAt(china(16, 10, 0)));
         auto review = reviewPage();
         refusedRecord(review.get());
-        HeldSubmissions lost(m_f->gateway());
+        HeldSubmissions lost(m_f->gateway(), held);
         QVERIFY(lost.ok());
-        resubmitCorrected(review.get());
-        QCOMPARE(lost.held(), 1);
+        resubmitCorrected(review.get(), held);
+        QCOMPARE(lost.held(), held ? 1 : 0);
 
-        query(review.get());
-        QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
-        QCOMPARE(marks(), QStringList{kWaybill});
-        search(review.get());
-        QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
-        QCOMPARE(marks(), QStringList{kWaybill});
-        QCOMPARE(gatewayRecord(), kWrongCard + "|0");
-
-        lost.take();
-        lost.stop();
-        QCOMPARE(gatewayRecord(), kCard + "|1");
+        if (held) {
+            query(review.get());
+            QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
+            QCOMPARE(marks(), QStringList{kWaybill});
+            search(review.get());
+            QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
+            QCOMPARE(marks(), QStringList{kWaybill});
+            QCOMPARE(gatewayRecord(), kWrongCard + "|0");
+            lost.take();
+            lost.stop();
+            QCOMPARE(gatewayRecord(), kCard + "|1");
+        }
         query(review.get());
         QCOMPARE(records(), QStringList{row("1", kCard, QString())});
         QVERIFY(marks().isEmpty());
@@ -334,7 +362,7 @@ private slots:
         {
             HeldSubmissions lost(m_f->gateway());
             QVERIFY(lost.ok());
-            resubmitCorrected(review.get());
+            resubmitCorrected(review.get(), true);
             query(review.get());
             QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
         }
@@ -361,20 +389,23 @@ private slots:
     }
 
     // A failed weighing of China's yesterday, corrected and sent again late
-    // in the evening, its request lost. The program starts the next
-    // morning: 称重 tells the weighing as not found yet, and neither its
-    // purge of the records before today nor 重置 deletes it; 数据审核's 查询
-    // keeps it; once the gateway has it, its own record settles it.
+    // in the evening, its answer lost. The program starts the next morning:
+    // 称重's purge of the records before today does not delete it. Held:
+    // 称重 tells it as not found yet, 重置 and 数据审核's 查询 keep it, and
+    // once the gateway has it its own record settles it. Taken: 称重's
+    // settling finds its own record, shown until the next purge.
+    void nextDaysWeighingKeepsTheCorrection_data() { resubmissions(); }
     void nextDaysWeighingKeepsTheCorrection()
     {
+        QFETCH(bool, held);
         QVERIFY(startAt(china(15, 23, 40)));
         std::unique_ptr<HeldSubmissions> lost;
         {
             auto review = reviewPage();
             refusedRecord(review.get());
-            lost = std::make_unique<HeldSubmissions>(m_f->gateway());
+            lost = std::make_unique<HeldSubmissions>(m_f->gateway(), held);
             QVERIFY(lost->ok());
-            resubmitCorrected(review.get());
+            resubmitCorrected(review.get(), held);
         }
         QVERIFY(m_f->records("weight_time").value(0).startsWith("2026-12-15 23:40"));
         // A record of yesterday that was settled goes, as every morning.
@@ -389,19 +420,24 @@ private slots:
         page->settler()->thread()->setTimeout(kTimeoutMs);
         QCOMPARE(m_f->records("waybill_no"), QStringList{kWaybill});
         QTRY_VERIFY_WITH_TIMEOUT(!page->settler()->isBusy() && !inProgress()
-                                     && !shownBoxes().isEmpty(),
+                                     && (!held || !shownBoxes().isEmpty()),
                                  20000);
-        QCOMPARE(shownBoxes(), QStringList{box(WeighingSettle::outcomeText(pending()))});
-        QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
+        const QString kept = held ? row("0", kCard, WeighingSettle::pendingText())
+                                  : row("1", kCard, QString());
+        QCOMPARE(shownBoxes(),
+                 held ? QStringList{box(WeighingSettle::outcomeText(pending()))} : QStringList());
+        QCOMPARE(records(), QStringList{kept});
+        // 重置 purges again: a weighing out stays; one settled (a record of
+        // yesterday that succeeded) goes as every such record does.
         QTest::mouseClick(child<QPushButton>(page.get(), "resetButton"), Qt::LeftButton);
-        QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
-        QCOMPARE(page->model()->rowCount(), 1);
+        QCOMPARE(records(), held ? QStringList{kept} : QStringList());
+        QCOMPARE(page->model()->rowCount(), held ? 1 : 0);
         page.reset();
 
         auto review = reviewPage(false);
         query(review.get());
-        QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
-        QCOMPARE(marks(), QStringList{kWaybill});
+        QCOMPARE(records(), QStringList{kept});
+        QCOMPARE(marks(), held ? QStringList{kWaybill} : QStringList());
 
         lost->take();
         lost->stop();
