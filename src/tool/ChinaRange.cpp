@@ -29,9 +29,9 @@ QDateTime endOfDay(const QDateTime &wall)
     return QDateTime(wall.date(), QTime(23, 59, 59), Qt::UTC);
 }
 
-Limits limits(const QDateTime &now, int monthsBack, int yearsBack, int daysForward)
+Limits limits(const QDateTime &now, int monthsBack, int yearsBack, int plusDays)
 {
-    return {now.addYears(-yearsBack).addMonths(-monthsBack).addDays(daysForward), endOfDay(now)};
+    return {now.addYears(-yearsBack).addMonths(-monthsBack).addDays(plusDays), endOfDay(now)};
 }
 
 Range movedOn(const Range &shown, const Limits &before, const Limits &now)

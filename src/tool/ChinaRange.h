@@ -31,9 +31,9 @@ struct Limits
     QDateTime maximum;
 };
 
-// The limits of a page at wall time now: back that many months and years
-// and forward that many days (time of day kept) to the end of now's day.
-Limits limits(const QDateTime &now, int monthsBack, int yearsBack, int daysForward = 0);
+// The limits of a page at wall time now: from now back that many months
+// and years, then plusDays on (time of day kept), to the end of now's day.
+Limits limits(const QDateTime &now, int monthsBack, int yearsBack, int plusDays = 0);
 
 struct Range
 {
