@@ -145,6 +145,23 @@ function(nqp_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8")
 endfunction()
 
+# nqp_add_zone_runs(<test> <zone>...)
+# The test of that name run once more under each time zone (TZ), as
+# <test>_<zone's last part>, with the test's other settings: times of this
+# machine's zone and China's differ there.
+function(nqp_add_zone_runs name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  get_test_property(${name} TIMEOUT _timeout)
+  foreach(_zone IN LISTS ARGN)
+    string(REGEX REPLACE ".*/" "" _suffix ${_zone})
+    add_test(NAME ${name}_${_suffix} COMMAND ${name})
+    set_tests_properties(${name}_${_suffix} PROPERTIES TIMEOUT ${_timeout}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${_zone};LANG=C.UTF-8;LC_ALL=C.UTF-8")
+  endforeach()
+endfunction()
+
 # nqp_add_bench(<name> SOURCES ... [DEPENDS ...]): built, never run by ctest.
 function(nqp_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
@@ -190,21 +207,5 @@ function(nqp_add_directory_tests)
     get_filename_component(_base ${_test} NAME_WE)
     string(REGEX REPLACE "^tst_" "" _base ${_base})
     nqp_add_test(tst_${_folder}_${_base} SOURCES ${_test} ${_support_objects} DEPENDS ${ARG_DEPENDS})
-  endforeach()
-endfunction()
-
-# nqp_add_zone_runs(<test> <zone>...): the test run once more with each zone
-# (TZ) given, as <test>_tz_<zone>, for a machine set to another zone than
-# China's.
-function(nqp_add_zone_runs test)
-  if(NOT TEST ${test})
-    return()
-  endif()
-  get_test_property(${test} TIMEOUT _timeout)
-  foreach(_zone IN LISTS ARGN)
-    string(REGEX REPLACE "[^A-Za-z0-9]+" "_" _suffix "${_zone}")
-    add_test(NAME ${test}_tz_${_suffix} COMMAND ${test})
-    set_tests_properties(${test}_tz_${_suffix} PROPERTIES TIMEOUT ${_timeout}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${_zone};LANG=C.UTF-8;LC_ALL=C.UTF-8")
   endforeach()
 endfunction()

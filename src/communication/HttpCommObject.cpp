@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "GatewayClock.h"
 #include "MainWindowCalls.h"
 #include "NetworkSecurity.h"
 #include "SendOnce.h"
@@ -103,6 +104,7 @@ void HttpCommObject::slot_replyFinished(QNetworkReply *reply)
         m_currentReply = nullptr;
     }
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
+    GatewayClock::noteReply(reply->url(), reply->rawHeader("Date"));
     const int kind = reply->property(kKindProperty).toInt();
     // Released whatever a receiver does (it may delete this object).
     reply->deleteLater();
@@ -217,6 +219,7 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
     }
     const QByteArray replyBody =
         reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
+    GatewayClock::noteReply(reply->url(), reply->rawHeader("Date"));
     if (reply->error() != QNetworkReply::NoError) {
         CLIENT_LOG("运行", "窗口主体", QStringLiteral("网络异常") + NetworkSecurity::replyErrorText(reply));
         MainWindowCalls::stopLoading();

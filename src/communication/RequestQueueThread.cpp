@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include "GatewayClock.h"
 #include "NetworkSecurity.h"
 #include "SendOnce.h"
 #include "common/GlobalData.h"
@@ -132,6 +133,7 @@ QueuedReply RequestQueueThread::readReply(QNetworkReply *reply, quint64 run, int
     r.index = index;
     r.url = reply->url();
     r.body = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
+    GatewayClock::noteReply(r.url, reply->rawHeader("Date"));
     r.error = reply->error();
     r.timedOut = timedOut;
     r.oversized = ReplyLimit::exceeded(reply);

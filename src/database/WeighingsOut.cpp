@@ -91,6 +91,22 @@ bool remove(const QSqlDatabase &db, const QStringList &waybills)
     });
 }
 
+bool deleteSubmitted(const QSqlDatabase &db, const QString &beforeDay)
+{
+    QSqlQuery q(db);
+    QString sql = QStringLiteral(
+        "delete from tb_weight_data_review where (submit_status = 0 or submit_status = 1) and "
+        "not exists (select 1 from weighing_out o where o.waybill_no = "
+        "tb_weight_data_review.waybill_no)");
+    if (!beforeDay.isEmpty())
+        sql += QStringLiteral(" and (weight_time between '2000-01-01 00:00:00' and ?)");
+    if (!q.prepare(sql))
+        return false;
+    if (!beforeDay.isEmpty())
+        q.addBindValue(beforeDay + QStringLiteral(" 00:00:00"));
+    return q.exec();
+}
+
 bool addChange(const QSqlDatabase &db, OutBusinessChange *change)
 {
     return DatabaseOperator::inTransaction(db, [&] {

@@ -49,6 +49,12 @@ QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills = {}
 // Removes the marks of the waybills.
 bool remove(const QSqlDatabase &db, const QStringList &waybills);
 
+// Deletes the submitted weighing records (states "0" and "1"), those weighed
+// before the day ("yyyy-MM-dd", China time as the weighing times) when one
+// is given, but never one of a waybill whose weighing is out: it keeps what
+// the clerk wrote until its own record settles it.
+bool deleteSubmitted(const QSqlDatabase &db, const QString &beforeDay = QString());
+
 // Writes a change about to go; its key in *id. False when it is not in the
 // file (then it must not go).
 bool addChange(const QSqlDatabase &db, OutBusinessChange *change);

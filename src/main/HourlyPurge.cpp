@@ -3,7 +3,8 @@
 #include "database/DatabaseOperator.h"
 #include "database/OrderJobRunner.h"
 #include "database/SlicedDelete.h"
-#include "platform/Clock.h"
+#include "common/ClientLog.h"
+#include "communication/GatewayClock.h"
 
 #include <QPointer>
 
@@ -11,7 +12,10 @@ namespace HourlyPurge {
 
 QString cutoffDate()
 {
-    return Clock::now().addDays(-7).toString(QStringLiteral("yyyy-MM-dd"));
+    const QDateTime now = GatewayClock::earlierNow();
+    if (!now.isValid())
+        return QString();
+    return now.toLocalTime().addDays(-7).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 SlicedDelete plan()
@@ -24,7 +28,13 @@ SlicedDelete plan()
     purge.addRows(QStringLiteral("tb_child_print"));
     // A create_time that begins with the cut-off date or a later one sorts at
     // or after it and stays; NULL compares to nothing and stays too.
-    purge.addRows(orders, {QStringLiteral("create_time < ?"), {cutoffDate()}});
+    const QString cutoff = cutoffDate();
+    if (cutoff.isNull()) {
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kMainWindow,
+                   QStringLiteral("尚未收到服务器的时间，七天前订单的清理留待下次"));
+        return purge;
+    }
+    purge.addRows(orders, {QStringLiteral("create_time < ?"), {cutoff}});
     return purge;
 }
 

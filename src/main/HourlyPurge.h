@@ -17,10 +17,16 @@ class SlicedDelete;
 // step as it was and the next steps still run.
 namespace HourlyPurge {
 
-// "yyyy-MM-dd" of Clock::now() minus seven days.
+// The day seven days before now, as "yyyy-MM-dd" of this machine's zone
+// (the orders' creation times are its texts). Now is never later than the
+// gateway's clock says: the earlier of this computer's clock and the
+// gateway's (GatewayClock), so that a clock set forward deletes nothing the
+// gateway's day still keeps. Null while the gateway's time is unknown in this
+// run (no answer of the gateway yet).
 QString cutoffDate();
 
-// The four steps, with the cut-off of now.
+// The four steps, with the cut-off of now; the age step is left out (for
+// the next hour) while the cut-off is unknown.
 SlicedDelete plan();
 
 // The purge on the calling thread.

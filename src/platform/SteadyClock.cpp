@@ -37,6 +37,12 @@ SteadyClock::TimeOutStamps &SteadyClock::timeOutStamps()
     return (clock ? clock : &g_systemSteady)->m_stamps;
 }
 
+SteadyClock::GatewayHeard &SteadyClock::gatewayHeard()
+{
+    SteadyClock *clock = g_steady.load();
+    return (clock ? clock : &g_systemSteady)->m_gateway;
+}
+
 namespace {
 
 QHash<QString, qint64> &sentInRun()

@@ -31,11 +31,23 @@ public:
     };
     static TimeOutStamps &timeOutStamps();
 
+    // The gateway's time as GatewayClock last heard it on this clock: the
+    // instant its answer named, and this clock's msecs() then. A fresh clock
+    // (the next run) has heard nothing.
+    struct GatewayHeard
+    {
+        qint64 gatewayMSecs = 0; // since the epoch
+        qint64 steadyMSecs = 0;
+        bool known = false;
+    };
+    static GatewayHeard &gatewayHeard();
+
 protected:
     virtual qint64 currentMSecs() const;
 
 private:
     TimeOutStamps m_stamps;
+    GatewayHeard m_gateway;
 };
 
 // A steady clock that stands still until told to move.

@@ -358,16 +358,29 @@ void QKXIDCardUpload::info(const QString &text)
 
 // ---- filters ----
 
+namespace {
+
+// The order times the page may ask for, at China's wall time now.
+ChinaRange::Limits orderTimeLimits(const QDateTime &now)
+{
+    return ChinaRange::limits(now, 3, 0, 1);
+}
+
+} // namespace
+
 void QKXIDCardUpload::resetDateRange()
 {
-    const QDateTime now = Clock::now();
-    const QDateTime endOfToday(now.date(), QTime(23, 59, 59));
-    const QSignalBlocker a(m_startEdit);
-    const QSignalBlocker b(m_endEdit);
-    for (QDateTimeEdit *edit : {m_startEdit, m_endEdit})
-        edit->setDateTimeRange(now.addMonths(-3).addDays(1), endOfToday);
-    m_endEdit->setDateTime(endOfToday);
-    m_startEdit->setDateTime(QDateTime(now.date().addDays(-3), QTime(0, 0, 0)));
+    // The gateway reads the range as China time: the edits show China's
+    // wall time, and today is China's.
+    const QDateTime now = ChinaRange::wallNow();
+    const ChinaRange::Limits limits = orderTimeLimits(now);
+    setChinaRange(m_startEdit, m_endEdit, limits,
+                  {QDateTime(now.date().addDays(-3), QTime(0, 0), Qt::UTC), limits.maximum});
+}
+
+void QKXIDCardUpload::moveRangeOn()
+{
+    moveChinaRangeOn(m_startEdit, m_endEdit, orderTimeLimits(ChinaRange::wallNow()));
 }
 
 void QKXIDCardUpload::slotDateTimeChanged(const QDateTime &value)
@@ -395,6 +408,8 @@ void QKXIDCardUpload::slotQuery()
     keepUnsettledOnly();
     refreshList();
     m_serverPage = 0;
+    // Today is China's today now, also on a page made the day before.
+    moveRangeOn();
     requestPage(0);
 }
 
@@ -402,8 +417,8 @@ void QKXIDCardUpload::requestPage(int index)
 {
     const QJsonObject body = IdPictures::queryBody(
         m_fieldBox->currentData().toString(), IdPictures::splitSearchText(m_searchEdit->text()),
-        m_statusBox->currentData().toString(), m_startEdit->dateTime().toString(kDateTimeFormat),
-        m_endEdit->dateTime().toString(kDateTimeFormat));
+        m_statusBox->currentData().toString(), ChinaRange::text(m_startEdit->dateTime()),
+        ChinaRange::text(m_endEdit->dateTime()));
     MainWindowCalls::startLoading();
     m_busy = true;
     m_thread->wait();
@@ -827,9 +842,10 @@ void QKXIDCardUpload::settleUnconfirmed(std::function<void()> after)
     for (const QList<QVariant> &row : found)
         rows << IdPictures::SentRow{row.value(0).toString(), row.value(1).toString(),
                                     row.value(2).toString(), row.value(3).toString()};
-    const QList<QJsonObject> queries = IdPictures::settleQueries(
-        rows, m_startEdit->dateTime().toString(kDateTimeFormat),
-        m_endEdit->dateTime().toString(kDateTimeFormat));
+    moveRangeOn();
+    const QList<QJsonObject> queries =
+        IdPictures::settleQueries(rows, ChinaRange::text(m_startEdit->dateTime()),
+                                  ChinaRange::text(m_endEdit->dateTime()));
     if (queries.isEmpty()) {
         after();
         return;

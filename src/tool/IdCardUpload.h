@@ -92,7 +92,12 @@ public:
     void requestPage(int index);
     void refreshList();
     void updateCountLabel();
+    // The order-time range at China's today (the gateway reads it as China
+    // time): from three days back to the end of today.
     void resetDateRange();
+    // The range's limits moved on to China's today of now; an end at the end
+    // of the day that was today follows (before each query).
+    void moveRangeOn();
     // Matching and shrinking run on a worker thread; the failures are
     // recorded and the pictures sent when it is done.
     void matchAndUpload(const QList<IdPictures::Candidate> &rows, const QStringList &files);

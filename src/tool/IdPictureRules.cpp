@@ -15,6 +15,7 @@
 
 #include "common/HelperFunctions.h"
 #include "communication/GatewayReply.h"
+#include "platform/ChinaTime.h"
 
 namespace IdPictures {
 
@@ -561,7 +562,8 @@ QList<QJsonObject> settleQueries(const QList<SentRow> &rows, const QString &fall
         } else {
             continue;
         }
-        const QDateTime at = QDateTime::fromString(row.orderTime, kDateTimeFormat);
+        // Stored as this machine's time; the gateway reads China time.
+        const QDateTime at = ChinaTime::parseLocal(row.orderTime);
         if (!at.isValid()) {
             everyTime = false;
             continue;
@@ -572,9 +574,9 @@ QList<QJsonObject> settleQueries(const QList<SentRow> &rows, const QString &fall
             last = at;
     }
     const bool ownRange = everyTime && first.isValid();
-    const QString start = ownRange ? first.toString(kDateTimeFormat) : fallbackStart;
+    const QString start = ownRange ? ChinaTime::text(first) : fallbackStart;
     // Stored to the second; the gateway keeps milliseconds.
-    const QString end = ownRange ? last.addSecs(1).toString(kDateTimeFormat) : fallbackEnd;
+    const QString end = ownRange ? ChinaTime::text(last.addSecs(1)) : fallbackEnd;
     QList<QJsonObject> out;
     if (!waybills.isEmpty())
         out << queryBody(QStringLiteral("waybillNo"), waybills, QString(), start, end);

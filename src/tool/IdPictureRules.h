@@ -132,8 +132,9 @@ struct SentRow
 
 // The list queries that find those rows, status 全部: by waybill number, and
 // by order number for the rows without one (a row with neither cannot be
-// asked for). The range runs over the rows' order times, else (a row without
-// a readable one) over fallbackStart..fallbackEnd.
+// asked for). The range runs over the rows' order times (stored as this
+// machine's time, sent as China time), else (a row without a readable one)
+// over fallbackStart..fallbackEnd (China time).
 QList<QJsonObject> settleQueries(const QList<SentRow> &rows, const QString &fallbackStart,
                                  const QString &fallbackEnd);
 

@@ -294,9 +294,18 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
 {
     int stored = 0;
     DatabaseOperator::inTransaction(db->userDatabase(), [&] {
-        if (purgeSubmitted
-            && !db->exec(QStringLiteral("delete from tb_weight_data_review where (submit_status "
-                                        "= 1 or submit_status = 0);")))
+        // A weighing sent without an answer is settled by its own record, and
+        // until then its record keeps what the clerk wrote (a failed one
+        // sent again is still in state "0"): no purge or other record of
+        // the waybill takes its place. Marks that cannot be read change
+        // nothing.
+        bool read = false;
+        QHash<QString, OutWeighing> out;
+        for (const OutWeighing &w : WeighingsOut::load(db->userDatabase(), {}, &read))
+            out.insert(w.waybill, w);
+        if (!read)
+            return false;
+        if (purgeSubmitted && !WeighingsOut::deleteSubmitted(db->userDatabase()))
             return false;
         QSet<QString> kept;
         for (const QList<QVariant> &row :
@@ -304,10 +313,8 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
                                       "submit_status = ?;"),
                        {QLatin1String(kNotSubmitted)}, false))
             kept.insert(row.value(0).toString());
-        // A weighing sent without an answer is settled by its own record.
-        QHash<QString, OutWeighing> out;
-        for (const OutWeighing &w : WeighingsOut::load(db->userDatabase()))
-            out.insert(w.waybill, w);
+        for (auto it = out.cbegin(); it != out.cend(); ++it)
+            kept.insert(it.key());
         QStringList settled;
         for (const QJsonValue &v : lists) {
             const QJsonObject e = v.toObject();

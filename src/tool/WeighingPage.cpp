@@ -33,13 +33,13 @@
 #include "common/widgets/NumberColumns.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "communication/GatewayClock.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpThread.h"
 #include "communication/MainWindowCalls.h"
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
 #include "platform/AppPaths.h"
-#include "platform/ChinaTime.h"
 
 namespace {
 
@@ -345,14 +345,16 @@ void QKXWeightAction::setupUi()
 
 void QKXWeightAction::init()
 {
-    // Submitted records weighed before today go; those kept for review stay.
-    // Their times are China time, and so is the day compared.
-    const QString today = ChinaTime::now().date().toString(QStringLiteral("yyyy-MM-dd"))
-                          + QStringLiteral(" 00:00:00");
-    m_db->exec(QStringLiteral("delete from tb_weight_data_review where (submit_status = 0 or "
-                              "submit_status = 1) and (weight_time between '2000-01-01 00:00:00' "
-                              "and ?);"),
-               {today});
+    // Submitted records weighed before today go; those kept for review stay,
+    // and so do those whose weighing is out (settled later by their own
+    // records). Their times are China time, and so is the day compared, by
+    // a clock the gateway does not contradict: this computer's set forward
+    // takes no record of the gateway's today. Until the gateway's time is
+    // known (its first answer, at the login) nothing goes.
+    const QDateTime now = GatewayClock::earlierNow();
+    if (now.isValid())
+        WeighingsOut::deleteSubmitted(m_db->userDatabase(),
+                                      now.date().toString(QStringLiteral("yyyy-MM-dd")));
 
     fillConfigurations();
 

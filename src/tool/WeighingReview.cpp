@@ -40,7 +40,6 @@
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
 #include "monitor/MonitorSearchWidget.h"
-#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -366,21 +365,28 @@ void QKXDataReview::initModel()
         m_table->setColumnWidth(column, std::max(150, HeaderFit::titleWidth(header, column)));
 }
 
+namespace {
+
+// The weighing times the page may ask for, at China's wall time now.
+ChinaRange::Limits weighingTimeLimits(const QDateTime &now)
+{
+    return ChinaRange::limits(now, 0, 1);
+}
+
+} // namespace
+
 void QKXDataReview::limitDateRange()
 {
     // The range is sent as the gateway reads it, China time: the edits show
     // China's wall time (the stored weighing times are China time too).
-    const QDateTime china = ChinaTime::now();
-    const QDateTime now(china.date(), china.time());
-    const QDateTime endOfToday(now.date(), QTime(23, 59, 59));
-    for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
-        const QSignalBlocker block(edit);
-        edit->setDateTimeRange(now.addYears(-1), endOfToday);
-    }
-    const QSignalBlocker a(m_startEdit);
-    const QSignalBlocker b(m_endEdit);
-    m_startEdit->setDateTime(now.addDays(-7));
-    m_endEdit->setDateTime(endOfToday);
+    const QDateTime now = ChinaRange::wallNow();
+    const ChinaRange::Limits limits = weighingTimeLimits(now);
+    setChinaRange(m_startEdit, m_endEdit, limits, {now.addDays(-7), limits.maximum});
+}
+
+void QKXDataReview::moveRangeOn()
+{
+    moveChinaRangeOn(m_startEdit, m_endEdit, weighingTimeLimits(ChinaRange::wallNow()));
 }
 
 void QKXDataReview::reloadConfigurations()
@@ -394,6 +400,8 @@ void QKXDataReview::reloadConfigurations()
     m_employeeEdit->clear();
     m_cardEdit->setReadOnly(false);
     m_employeeEdit->setReadOnly(false);
+    // Shown again, maybe on another day.
+    moveRangeOn();
     refreshList();
     updateCountLabel();
 }
@@ -537,10 +545,13 @@ void QKXDataReview::slotQuery()
     if (m_thread->isRunning() || m_busy)
         return;
     m_serverPage = 1;
+    // Today is China's today now, also on a page made the day before: the
+    // weighings made since its midnight are asked for too.
+    moveRangeOn();
     if (m_stateBox->currentData().toString() == QLatin1String(Weighing::kNotSubmitted)) {
-        // Nothing is asked: the list holds the records never submitted.
-        m_db->exec(QStringLiteral(
-            "delete from tb_weight_data_review where (submit_status = 1 or submit_status = 0);"));
+        // Nothing is asked: the list holds the records never submitted (and
+        // those out, until their own records settle them).
+        WeighingsOut::deleteSubmitted(m_db->userDatabase());
     } else {
         // The submitted records go when the reply that replaces them comes.
         m_purgePending = true;
@@ -551,8 +562,8 @@ void QKXDataReview::slotQuery()
 void QKXDataReview::requestPage(int page)
 {
     WeighingReview::Filters f;
-    f.start = m_startEdit->dateTime().toString(kDateTimeFormat);
-    f.end = m_endEdit->dateTime().toString(kDateTimeFormat);
+    f.start = ChinaRange::text(m_startEdit->dateTime());
+    f.end = ChinaRange::text(m_endEdit->dateTime());
     f.card = m_cardEdit->text();
     f.employee = m_employeeEdit->text();
     f.configuration = m_configBox->currentIndex() > 0;

@@ -98,6 +98,9 @@ private:
     void setupUi();
     void initModel();
     void limitDateRange();
+    // The range's limits moved on to China's today of now; an end at the end
+    // of the day that was today follows (before each query).
+    void moveRangeOn();
     void fillConfigurations();
     void layoutFilters(bool grid);
     void endQuery();

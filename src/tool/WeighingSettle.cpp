@@ -62,6 +62,26 @@ bool setReasons(DatabaseOperator *db, const QStringList &waybills, const QString
     });
 }
 
+// The records of weighings the gateway has not got, as never submitted: a
+// failed record sent again (from 数据审核) keeps what the clerk wrote, which a
+// later list would otherwise replace by the gateway's old failure.
+bool keepAsNotSubmitted(DatabaseOperator *db, const QStringList &waybills)
+{
+    const QSqlDatabase userDb = db->userDatabase();
+    QSqlQuery q(userDb);
+    if (!q.prepare(QStringLiteral("update tb_weight_data_review set submit_status = ? where "
+                                  "waybill_no = ? and submit_status = ?")))
+        return false;
+    for (const QString &w : waybills) {
+        q.bindValue(0, QLatin1String(Weighing::kNotSubmitted));
+        q.bindValue(1, w);
+        q.bindValue(2, QLatin1String(Weighing::kFailed));
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace WeighingSettle {
@@ -130,6 +150,7 @@ Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const 
             }
         }
         return setReason(db, notHeld, notHeldText()) && setReason(db, pending, pendingText())
+               && keepAsNotSubmitted(db, notHeld)
                && WeighingsOut::remove(db->userDatabase(), settled);
     });
     if (!ok) {

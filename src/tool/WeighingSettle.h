@@ -59,7 +59,9 @@ bool isRecordOf(const QJsonObject &record, const OutWeighing &weighing);
 struct Outcome
 {
     QList<Weighing::StoredElement> held; // found at the gateway, stored in their records
-    QStringList notHeld;                 // the gateway has not got them: may be submitted again
+    // The gateway has not got them: kept as never submitted (state "2", also
+    // a failed record sent again), they may be submitted again.
+    QStringList notHeld;
     QStringList pending;                 // not found while they may still arrive
     bool failed = false;                 // the gateway's records could not be read
     int total() const { return held.size() + notHeld.size() + pending.size(); }

@@ -313,6 +313,26 @@ void keepDateRangeOrdered(QDateTimeEdit *start, QDateTimeEdit *end, const QObjec
     }
 }
 
+void setChinaRange(QDateTimeEdit *start, QDateTimeEdit *end, const ChinaRange::Limits &limits,
+                   const ChinaRange::Range &range)
+{
+    const QSignalBlocker a(start);
+    const QSignalBlocker b(end);
+    for (QDateTimeEdit *edit : {start, end}) {
+        edit->setTimeSpec(Qt::UTC);
+        edit->setDateTimeRange(limits.minimum, limits.maximum);
+    }
+    end->setDateTime(range.end);
+    start->setDateTime(range.start);
+}
+
+void moveChinaRangeOn(QDateTimeEdit *start, QDateTimeEdit *end, const ChinaRange::Limits &now)
+{
+    const ChinaRange::Limits before{end->minimumDateTime(), end->maximumDateTime()};
+    setChinaRange(start, end, now,
+                  ChinaRange::movedOn({start->dateTime(), end->dateTime()}, before, now));
+}
+
 void tickAllRows(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
                  QTableView *view, bool checked)
 {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTableView>
 
+#include "ChinaRange.h"
 #include "common/widgets/ItemDelegates.h"
 
 class OrderHeaderView;
@@ -137,6 +138,13 @@ QPushButton *weighingActionButton(const QString &text, const QString &name, QWid
 // blocked meanwhile).
 void keepDateRangeOrdered(QDateTimeEdit *start, QDateTimeEdit *end, const QObject *changed,
                           const QDateTime &value);
+// The two edits of a range the gateway is asked for: China's wall time
+// (ChinaRange), limited to limits, the start and end given.
+void setChinaRange(QDateTimeEdit *start, QDateTimeEdit *end, const ChinaRange::Limits &limits,
+                   const ChinaRange::Range &range);
+// The edits moved on to the limits of now (ChinaRange::movedOn, from the
+// limits they have), before a search.
+void moveChinaRangeOn(QDateTimeEdit *start, QDateTimeEdit *end, const ChinaRange::Limits &now);
 // Check-all of a list: every row of the table takes the state, also rows on
 // other list pages; the rows shown follow.
 void tickAllRows(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,

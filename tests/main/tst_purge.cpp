@@ -3,14 +3,21 @@
 
 #include <algorithm>
 #include "support/MainFixtures.h"
+#include "support/MainGateway.h"
 
+#include "communication/GatewayClock.h"
+#include "communication/HttpCommObject.h"
 #include "database/OrderJobRunner.h"
 #include "database/SlicedDelete.h"
 #include "database/SlicedWrite.h"
 #include "main/HourlyPurge.h"
+#include "main/MainWindow.h"
 #include "platform/Clock.h"
+#include "platform/SteadyClock.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -25,6 +32,9 @@ private slots:
     {
         m_clock.reset(new ManualClock(QDateTime(QDate(2024, 3, 15), QTime(10, 0))));
         Clock::install(m_clock.data());
+        newRun();
+        // The login heard the gateway's clock agree with this computer's.
+        GatewayClock::heard(m_clock->now());
         m_fixture.reset(new UserDbFixture);
         QVERIFY(m_fixture->open());
     }
@@ -32,7 +42,9 @@ private slots:
     {
         m_fixture.reset();
         Clock::install(nullptr);
+        SteadyClock::install(nullptr);
         m_clock.reset();
+        m_steady.reset();
     }
 
     void removesTheRowsOutsideTheWorkingWindow()
@@ -71,15 +83,111 @@ private slots:
         QCOMPARE(m_fixture->column(QStringLiteral("select count(*) from tb_child_print")).value(0).toInt(), 0);
 
         // An hour later nothing changes; a day later the edge day has left the window.
-        m_clock->advanceSecs(3600);
+        pass(3600);
         HourlyPurge::run(m_fixture->db.get());
         QCOMPARE(m_fixture->column(QStringLiteral("select count(*) from order_waybill")).value(0).toInt(), 4);
-        m_clock->advanceSecs(24 * 3600);
+        pass(24 * 3600);
         HourlyPurge::run(m_fixture->db.get());
         left.clear();
         for (const QVariant &v : m_fixture->column(QStringLiteral("select order_id from order_waybill order by seq_id")))
             left << v.toString();
         QCOMPARE(left, (QStringList{"E waybill unsubmitted", "G null time", "H today no waybill"}));
+    }
+
+    // This computer's clock set days away from the gateway's (as its last
+    // answer told it): the week ends by the earlier of the two, so that a
+    // clock set forward deletes no order of the gateway's week.
+    void cutoffByTheEarlierClock_data()
+    {
+        QTest::addColumn<int>("aheadDays"); // this computer's clock against the gateway's
+        QTest::addColumn<QString>("cutoff");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("three days ahead") << 3 << "2024-03-08" << QStringList{"five days old"};
+        QTest::newRow("agreeing") << 0 << "2024-03-08" << QStringList{"five days old"};
+        QTest::newRow("two days behind")
+            << -2 << "2024-03-06" << QStringList{"nine days old", "five days old"};
+    }
+
+    void cutoffByTheEarlierClock()
+    {
+        QFETCH(int, aheadDays);
+        QFETCH(QString, cutoff);
+        QFETCH(QStringList, left);
+        m_clock->advanceSecs(qint64(aheadDays) * 86400);
+        QCOMPARE(HourlyPurge::cutoffDate(), cutoff);
+        QVERIFY(addOrder("nine days old", "2024-03-06 10:00:00"));
+        QVERIFY(addOrder("five days old", "2024-03-10 10:00:00"));
+        HourlyPurge::run(m_fixture->db.get());
+        QCOMPARE(orderIds(), left);
+    }
+
+    // A run that has not heard the gateway's clock yet deletes nothing by
+    // age (its own clock may be days ahead); the other steps run. Once an
+    // answer of the gateway came, the next purge deletes the old orders.
+    void nothingGoesByAgeBeforeTheGatewayIsHeard()
+    {
+        newRun();
+        m_clock->advanceSecs(30 * 86400);
+        QVERIFY(HourlyPurge::cutoffDate().isNull());
+        QVERIFY(addOrder("old draft", "2024-03-01 10:00:00"));
+        QVERIFY(m_fixture->run(QStringLiteral("insert into order_waybill (order_id, create_time, "
+                                              "order_status, waybill_no) values ('sent', "
+                                              "'2024-03-15 09:00:00', 1, 'KX100')")));
+        QVERIFY(m_fixture->run(QStringLiteral("insert into order_waybill_route (waybillNo) values ('KX100')")));
+        HourlyPurge::run(m_fixture->db.get());
+        QCOMPARE(orderIds(), QStringList{"old draft"});
+        QCOMPARE(m_fixture->column(QStringLiteral("select count(*) from order_waybill_route")).value(0).toInt(), 0);
+        GatewayClock::heard(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+        QCOMPARE(HourlyPurge::cutoffDate(), QStringLiteral("2024-03-08"));
+        HourlyPurge::run(m_fixture->db.get());
+        QCOMPARE(orderIds(), QStringList());
+    }
+
+    // The start: the login's answer came from the gateway (the sandbox, by
+    // its own clock, today); this computer's clock stands three days ahead.
+    // The main window's first purge keeps the unsubmitted orders of five
+    // days ago and deletes those of the gateway's day nine days ago.
+    void startWithTheClockAheadKeepsTheGatewaysWeek()
+    {
+        Clock::install(nullptr);
+        newRun();
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, m_fixture->app));
+        startTestSession(gateway, QStringLiteral("purge-token"));
+        const QDateTime today = QDateTime::currentDateTime();
+        ManualClock ahead(today.addDays(3));
+        Clock::install(&ahead);
+        QPointer<MainWindow> window;
+        const auto restore = qScopeGuard([this, &window] {
+            delete window;
+            Clock::install(m_clock.data());
+            GlobalData::instance()->resetForTest();
+        });
+        {
+            HttpCommObject login;
+            QCOMPARE(login.sendRequestSync(gateway.url(QStringLiteral("/kx_nqp_sysbar/tiUserCore/f12")),
+                                           QByteArray(), false),
+                     int(HttpCommObject::Done));
+        }
+        QVERIFY(GatewayClock::isKnown());
+        const auto created = [&today](int daysAgo) {
+            return today.addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        };
+        QVERIFY(addOrder("nine days old", created(9)));
+        QVERIFY(addOrder("five days old", created(5)));
+        QVERIFY(addOrder("today", created(0)));
+        ClientFontScope font;
+        window = new MainWindow(m_fixture->db.get());
+        int settled = 0;
+        connect(window->purgeRunner(), &OrderJobRunner::settled, this, [&] { ++settled; });
+        window->resize(1070, 721);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE_WITH_TIMEOUT(settled, 1, 20000);
+        QCOMPARE(orderIds(), (QStringList{"five days old", "today"}));
+        QSignalSpy finished(window->initThread(), &QThread::finished);
+        QVERIFY(window->initThread()->isFinished() || finished.wait(30000));
+        QCoreApplication::sendPostedEvents();
     }
 
     void aFailingStepDoesNotStopTheOthers()
@@ -196,6 +304,37 @@ private slots:
     }
 
 private:
+    // A fresh steady clock: the next run, which has heard nothing of the
+    // gateway.
+    void newRun()
+    {
+        SteadyClock::install(nullptr);
+        m_steady.reset(new ManualSteadyClock(1000));
+        SteadyClock::install(m_steady.data());
+    }
+
+    // Time passes: this computer's clock and the steady one move on.
+    void pass(qint64 secs)
+    {
+        m_clock->advanceSecs(secs);
+        m_steady->advanceSecs(secs);
+    }
+
+    bool addOrder(const char *id, const QString &created)
+    {
+        return m_fixture->run(QStringLiteral("insert into order_waybill (order_id, create_time, "
+                                             "order_status) values (?, ?, 0)"),
+                              {QString::fromUtf8(id), created});
+    }
+
+    QStringList orderIds() const
+    {
+        QStringList ids;
+        for (const QVariant &v : m_fixture->column(QStringLiteral("select order_id from order_waybill order by seq_id")))
+            ids << v.toString();
+        return ids;
+    }
+
     // count orders of this status and creation time, with waybill numbers
     // prefix + n when a prefix is given, and a filler text of padding
     // characters; in one transaction.
@@ -222,6 +361,7 @@ private:
     }
 
     QScopedPointer<ManualClock> m_clock;
+    QScopedPointer<ManualSteadyClock> m_steady;
     QScopedPointer<UserDbFixture> m_fixture;
 };
 

@@ -5,7 +5,9 @@
 // the pictures as the gateway decodes them, the rows the replies update, the
 // result dialog, a refused reply, and the refusals before any request; the
 // uploads without an answer, settled by the list query and never sent again
-// while they may still arrive; and a screenshot.
+// while they may still arrive; and a screenshot. The range and the order
+// times asked for are China time: ctest runs this file in China time, UTC and
+// New York time.
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -24,8 +26,10 @@
 
 #include "common/GlobalData.h"
 #include "common/widgets/PageJumper.h"
+#include "communication/GatewayClock.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "platform/SteadyClock.h"
 #include "CatalogueScope.h"
@@ -41,6 +45,21 @@ namespace {
 
 const QString kList = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10");
 const QString kUpload = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f20");
+
+const QString kDay = QStringLiteral("yyyy-MM-dd");
+const QString kTime = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// An edit's value as it reads.
+QString text(const QDateTime &value)
+{
+    return value.toString(kTime);
+}
+
+// A China time of December 2026.
+QDateTime chinaTime(int day, int hour, int minute)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::OffsetFromUTC, 8 * 3600);
+}
 
 QString waybill(int i)
 {
@@ -173,6 +192,8 @@ private slots:
             {"中国大陆", "CN"}, {"中国香港", "HK"}, {"中国澳门", "MO"}, {"中国台湾", "TW"}};
         m_dir.reset(new QTemporaryDir);
         SteadyClock::install(&m_steady);
+        // Nothing heard of the gateway's clock before this case's requests.
+        GatewayClock::forget();
         m_overlay.shown = false;
         GlobalData::instance()->mainWindow = &m_overlay;
     }
@@ -185,6 +206,7 @@ private slots:
         GlobalData::instance()->mainWindow = nullptr;
         SteadyClock::install(nullptr);
         Clock::install(nullptr);
+        sandboxSetClockOffset(0);
     }
 
     void emptiedAtCreationWithCounters()
@@ -331,16 +353,18 @@ private slots:
         QCOMPARE(first, order == int(Qt::AscendingOrder) ? waybill(1) : waybill(3));
     }
 
+    // The order times are asked for as China time: the edits show China's
+    // dates (today is China's today).
     void dateRangeRules()
     {
         makePage();
         auto *start = child<QDateTimeEdit>(page(), "startEdit");
         auto *end = child<QDateTimeEdit>(page(), "endEdit");
-        const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(end->dateTime(), QDateTime(now.date(), QTime(23, 59, 59)));
-        QCOMPARE(start->dateTime(), QDateTime(now.date().addDays(-3), QTime(0, 0)));
-        QCOMPARE(start->minimumDateTime().date(), now.date().addMonths(-3).addDays(1));
-        QCOMPARE(end->maximumDateTime(), QDateTime(now.date(), QTime(23, 59, 59)));
+        const QDate today = ChinaTime::now().date();
+        QCOMPARE(text(end->dateTime()), today.toString(kDay) + " 23:59:59");
+        QCOMPARE(text(start->dateTime()), today.addDays(-3).toString(kDay) + " 00:00:00");
+        QCOMPARE(start->minimumDateTime().date(), today.addMonths(-3).addDays(1));
+        QCOMPARE(text(end->maximumDateTime()), today.toString(kDay) + " 23:59:59");
         const QDateTime earlier = start->dateTime().addDays(-1);
         end->setDateTime(earlier);
         QCOMPARE(start->dateTime(), earlier);
@@ -349,8 +373,53 @@ private slots:
         QTest::mouseClick(child<QPushButton>(page(), "resetButton"), Qt::LeftButton);
         QCOMPARE(child<QLineEdit>(page(), "searchEdit")->text(), QString());
         QCOMPARE(child<QComboBox>(page(), "statusBox")->currentIndex(), 0);
-        QCOMPARE(start->dateTime(), QDateTime(now.date().addDays(-3), QTime(0, 0)));
+        QCOMPARE(text(start->dateTime()), today.addDays(-3).toString(kDay) + " 00:00:00");
         QCOMPARE(m_f->gateway().requestCount(), 0);
+    }
+
+    // The page made at 23:50 China time and left open past China's
+    // midnight: the next 查询 asks up to the end of China's new today, so a
+    // shipment ordered since that midnight is listed; 重置 sets China's
+    // dates. In every zone of this machine (the dates of UTC and New York
+    // are still the day before).
+    void rangeMovesOnPastChinasMidnight()
+    {
+        const QDateTime evening = chinaTime(15, 23, 50);
+        ManualClock clock(evening);
+        Clock::install(&clock);
+        sandboxSetClockOffset(evening.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+        QJsonObject before = shipment(1);
+        before["orderTime"] = double(chinaTime(15, 23, 0).toMSecsSinceEpoch());
+        QJsonObject after = shipment(2);
+        after["orderTime"] = double(chinaTime(16, 0, 10).toMSecsSinceEpoch());
+        setShipments({before, after});
+        makePage();
+        auto *start = child<QDateTimeEdit>(page(), "startEdit");
+        auto *end = child<QDateTimeEdit>(page(), "endEdit");
+        QCOMPARE(text(start->dateTime()), QStringLiteral("2026-12-12 00:00:00"));
+        QCOMPARE(text(end->dateTime()), QStringLiteral("2026-12-15 23:59:59"));
+        QCOMPARE(text(start->minimumDateTime()), QStringLiteral("2026-09-16 23:50:00"));
+        query();
+        QCOMPARE(rows("ser_seq_id"), QStringList{"7001"});
+
+        clock.advanceSecs(40 * 60);
+        m_steady.advanceSecs(40 * 60);
+        sandboxSetClockOffset(clock.now().toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+        query();
+        const QJsonObject asked = m_f->gateway().lastRequest(kList + "/1/50").jsonBody();
+        QCOMPARE(asked.value("startTime").toString(), QStringLiteral("2026-12-12 00:00:00"));
+        QCOMPARE(asked.value("endTime").toString(), QStringLiteral("2026-12-16 23:59:59"));
+        QCOMPARE(rows("ser_seq_id"), (QStringList{"7001", "7002"}));
+        QCOMPARE(text(end->maximumDateTime()), QStringLiteral("2026-12-16 23:59:59"));
+        QCOMPARE(text(start->minimumDateTime()), QStringLiteral("2026-09-17 00:30:00"));
+        // The create times are shown in this machine's zone.
+        QCOMPARE(rows("create_time").last(),
+                 QDateTime::fromMSecsSinceEpoch(chinaTime(16, 0, 10).toMSecsSinceEpoch())
+                     .toString(kTime));
+
+        QTest::mouseClick(child<QPushButton>(page(), "resetButton"), Qt::LeftButton);
+        QCOMPARE(text(start->dateTime()), QStringLiteral("2026-12-13 00:00:00"));
+        QCOMPARE(text(end->dateTime()), QStringLiteral("2026-12-16 23:59:59"));
     }
 
     // Three rows with pictures: two requests, the pictures decode at the

@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <ctime>
+
 #include "TestSupport.h"
 #include "tool/IdPictureRules.h"
 
@@ -107,6 +109,22 @@ QImage decoded(const QByteArray &base64)
 {
     return QImage::fromData(QByteArray::fromBase64(base64), "JPEG");
 }
+
+// The process's zone for one scope.
+struct ZoneScope
+{
+    explicit ZoneScope(const QByteArray &zone) : old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        qputenv("TZ", old);
+        tzset();
+    }
+    QByteArray old;
+};
 
 } // namespace
 
@@ -698,6 +716,46 @@ private slots:
         bool got = !uploaded;
         QCOMPARE(uploadResult(result, &got), values);
         QCOMPARE(got, uploaded);
+    }
+
+    // The list queries that settle uploads without an answer ask for the
+    // rows' order times, stored as this machine's time, as the China time
+    // the gateway reads: the same instants in every zone. A row without a
+    // readable time takes the page's range (China time already).
+    void settleQueriesAskChinaTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("New York") << QByteArray("America/New_York");
+        QTest::newRow("China") << QByteArray("Asia/Shanghai");
+    }
+
+    void settleQueriesAskChinaTime()
+    {
+        QFETCH(QByteArray, zone);
+        const ZoneScope scope(zone);
+        // Stored as the list query stores them: this machine's texts.
+        const auto local = [](int day, int hour, int minute) {
+            return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::OffsetFromUTC, 8 * 3600)
+                .toLocalTime()
+                .toString("yyyy-MM-dd hh:mm:ss");
+        };
+        const QList<SentRow> rows{{"7001", "KX3000000001", "LT7001", local(16, 1, 30)},
+                                  {"7002", "", "LT7002", local(15, 23, 10)}};
+        const QList<QJsonObject> queries = settleQueries(rows, "S", "E");
+        QCOMPARE(queries.size(), 2);
+        for (const QJsonObject &q : queries) {
+            QCOMPARE(q.value("startTime").toString(), QStringLiteral("2026-12-15 23:10:00"));
+            QCOMPARE(q.value("endTime").toString(), QStringLiteral("2026-12-16 01:30:01"));
+        }
+        QCOMPARE(queries.at(0).value("waybillNo").toArray(), QJsonArray{"KX3000000001"});
+        QCOMPARE(queries.at(1).value("orderId").toArray(), QJsonArray{"LT7002"});
+        const QList<QJsonObject> fallback =
+            settleQueries({{"7003", "KX3000000003", "LT7003", ""}}, "2026-12-13 00:00:00",
+                          "2026-12-16 23:59:59");
+        QCOMPARE(fallback.size(), 1);
+        QCOMPARE(fallback.first().value("startTime").toString(), QStringLiteral("2026-12-13 00:00:00"));
+        QCOMPARE(fallback.first().value("endTime").toString(), QStringLiteral("2026-12-16 23:59:59"));
     }
 };
 

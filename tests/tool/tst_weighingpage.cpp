@@ -447,6 +447,8 @@ private slots:
             "update tb_weight_data_review set submit_status = '2' where waybill_no = 'KX0000000002'");
         m_f->database()->exec(
             "update tb_weight_data_review set submit_status = '0' where waybill_no = 'KX0000000003'");
+        // The day is the gateway's, as the login heard it.
+        QVERIFY(m_f->hearGateway());
         QTest::mouseClick(child<QPushButton>(page(), "resetButton"), Qt::LeftButton);
         QCOMPARE(m_f->records("waybill_no,submit_status"), QStringList{"KX0000000002|2"});
         QCOMPARE(page()->model()->rowCount(), 1);

@@ -23,6 +23,7 @@
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorSearchWidget.h"
+#include "platform/ChinaTime.h"
 #include "CatalogueScope.h"
 #include "CellTexts.h"
 #include "HeaderTitles.h"
@@ -639,10 +640,12 @@ private slots:
         makePage();
         auto *start = child<QDateTimeEdit>(page(), "startEdit");
         auto *end = child<QDateTimeEdit>(page(), "endEdit");
-        const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(start->minimumDateTime().date(), now.date().addYears(-1));
-        QCOMPARE(end->maximumDateTime(), QDateTime(now.date(), QTime(23, 59, 59)));
-        QCOMPARE(start->dateTime().date(), now.date().addDays(-7));
+        // China's dates: the gateway reads the range as China time.
+        const QDate today = ChinaTime::now().date();
+        QCOMPARE(start->minimumDateTime().date(), today.addYears(-1));
+        QCOMPARE(end->maximumDateTime().toString("yyyy-MM-dd hh:mm:ss"),
+                 today.toString("yyyy-MM-dd") + " 23:59:59");
+        QCOMPARE(start->dateTime().date(), today.addDays(-7));
         const QDateTime moved =
             moveEnd ? start->dateTime().addDays(-2) : end->dateTime().addSecs(-60);
         if (moveEnd) {

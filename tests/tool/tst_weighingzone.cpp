@@ -108,12 +108,16 @@ private slots:
         DialogAnswers::setScripted(true);
         m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
                               "01234567");
+        m_clock.set(kNow);
         Clock::install(&m_clock);
+        // The gateway's clock agrees, and the login heard it.
+        QVERIFY(m_f->gatewayAt(kNow));
     }
 
     void cleanup()
     {
         Clock::install(nullptr);
+        sandboxSetClockOffset(0);
         DialogAnswers::clear();
     }
 

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 
 #include "common/GlobalData.h"
+#include "communication/GatewayClock.h"
+#include "communication/HttpCommObject.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
@@ -70,6 +72,21 @@ WeighingFixture::~WeighingFixture()
     g_sessionToken.clear();
     DialogAnswers::clear();
     forgetTestGateway(m_appDir);
+}
+
+bool WeighingFixture::hearGateway()
+{
+    HttpCommObject login;
+    return login.sendRequestSync(m_gateway.url(QStringLiteral("/kx_nqp_sysbar/tiUserCore/f12")),
+                                 QByteArray(), false)
+               == HttpCommObject::Done
+           && GatewayClock::isKnown();
+}
+
+bool WeighingFixture::gatewayAt(const QDateTime &instant)
+{
+    sandboxSetClockOffset(instant.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+    return hearGateway();
 }
 
 QJsonObject WeighingFixture::account()

@@ -30,6 +30,14 @@ public:
     TestAppDir &appDir() { return m_appDir; }
     DatabaseOperator *database() { return m_database.get(); }
 
+    // One answer of the gateway heard, as at the login: the client knows the
+    // gateway's time (GatewayClock) by its Date header. False when the
+    // request failed.
+    bool hearGateway();
+    // The gateway's clock set to agree with the client's at that instant
+    // (sandboxSetClockOffset), and heard.
+    bool gatewayAt(const QDateTime &instant);
+
     // The account's weighing data on the gateway ("configurations", "presets",
     // "weighings", "nextId"); setting it before the first request replaces the
     // gateway's defaults.

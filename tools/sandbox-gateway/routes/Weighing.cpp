@@ -258,7 +258,9 @@ SandboxResponse weigh(const SandboxRequest &request, SandboxGateway &gw)
     QJsonArray succeeded;
     QJsonArray failed;
     QJsonArray stored = s.value("weighings").toArray();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // The gateway's own clock stamps what it takes; the times the client
+    // sends are read as China time, whatever this process's zone.
+    const qint64 now = sandboxNowMSecs();
     for (const QJsonValue &v : document.array()) {
         if (!v.isObject())
             return SandboxResponse::fail("0100", QStringLiteral("请求参数错误"));

@@ -155,7 +155,7 @@ QJsonObject customsState(SandboxGateway &gw, const QString &user)
 {
     QJsonObject &area = gw.state(QStringLiteral("customs"));
     if (!area.contains(user)) {
-        const qint64 day = QDateTime::currentMSecsSinceEpoch() - 24 * 3600 * 1000LL;
+        const qint64 day = sandboxNowMSecs() - 24 * 3600 * 1000LL;
         QJsonObject s;
         s["shipments"] = QJsonArray{
             shipment(7001, "KX3000000001", "CN", "852", 0, "ID", QStringLiteral("陈嘉欣"),
@@ -228,7 +228,7 @@ SandboxResponse uploadPictures(const SandboxRequest &request, SandboxGateway &gw
     QJsonObject pictures = s.value("pictures").toObject();
     const QJsonArray refuse = s.value("refuse").toArray();
     QJsonArray results;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = sandboxNowMSecs();
     for (const QJsonValue &v : document.array()) {
         const QJsonObject o = v.toObject();
         const QString id = o.value("seqId").toString();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+
+class QUrl;
+
+// What the gateway's clock says, as last heard in this run: every answer of
+// the gateway names its time in its Date header, and the time heard moves on
+// by the steady clock (SteadyClock) from then, which no change of this
+// computer's clock moves. Fed by every reply of the gateway (HttpCommObject,
+// the request threads); read by whatever must not go by a clock the gateway
+// contradicts. Any thread.
+//
+// A run has heard nothing until its first answer of the gateway, which comes
+// at the login: a caller that needs the gateway's time decides without it
+// in the direction that loses nothing (a purge waits).
+namespace GatewayClock {
+
+// A reply of url carried this Date header: noted when url is the gateway's
+// (an address the session token may go to) and the header is readable.
+void noteReply(const QUrl &url, const QByteArray &dateHeader);
+// The gateway's clock said at (its instant) just now.
+void heard(const QDateTime &at);
+// Nothing heard in this run (tests).
+void forget();
+
+bool isKnown();
+// The gateway's time now, as China time; invalid while it is unknown.
+QDateTime now();
+// The earlier of this computer's clock (Clock::now()) and the gateway's, as
+// China time: what a purge may go by. Invalid while the gateway's is
+// unknown.
+QDateTime earlierNow();
+
+} // namespace GatewayClock
