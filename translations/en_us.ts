@@ -11222,6 +11222,10 @@ The following %2 order(s) were not printed and remain unprinted; print them agai
             <numerusform>Delete the %n selected entries?</numerusform>
         </translation>
     </message>
+    <message>
+        <source>模板已提交到服务器，但未能保存到本机，请再次提交。</source>
+        <translation>The server has the template, but it could not be saved on this computer. Please submit it again.</translation>
+    </message>
 </context>
 <context>
     <name>template_import_achieve</name>

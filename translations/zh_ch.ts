@@ -11189,6 +11189,10 @@
             <numerusform>是否確認刪除選取的%n筆資料？</numerusform>
         </translation>
     </message>
+    <message>
+        <source>模板已提交到服务器，但未能保存到本机，请再次提交。</source>
+        <translation>範本已提交到伺服器，但未能儲存到本機，請再次提交。</translation>
+    </message>
 </context>
 <context>
     <name>template_import_achieve</name>
