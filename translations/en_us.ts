@@ -9943,6 +9943,14 @@ otherwise the consignee pays</translation>
         <source>安装文件不合法！</source>
         <translation>Invalid installer file!</translation>
     </message>
+    <message>
+        <source>安装文件无法保存。</source>
+        <translation>Could not save the installer.</translation>
+    </message>
+    <message>
+        <source>安装文件无法保存（%1）。</source>
+        <translation>Could not save the installer (%1).</translation>
+    </message>
 </context>
 <context>
     <name>export_auth_box</name>

@@ -9912,6 +9912,14 @@
         <source>安装文件不合法！</source>
         <translation>安裝檔案不合法！</translation>
     </message>
+    <message>
+        <source>安装文件无法保存。</source>
+        <translation>安裝檔案無法儲存。</translation>
+    </message>
+    <message>
+        <source>安装文件无法保存（%1）。</source>
+        <translation>安裝檔案無法儲存（%1）。</translation>
+    </message>
 </context>
 <context>
     <name>export_auth_box</name>
