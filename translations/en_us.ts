@@ -8725,6 +8725,10 @@ Consignee already added!</translation>
         <source>打印成功单数:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;条</source>
         <translation>Printed: &lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;</translation>
     </message>
+    <message>
+        <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>Not printed: &lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;</translation>
+    </message>
 </context>
 <context>
     <name>SysSettingsWidget</name>

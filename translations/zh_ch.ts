@@ -8695,6 +8695,10 @@
         <source>打印成功单数:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;条</source>
         <translation>列印成功筆數:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;筆</translation>
     </message>
+    <message>
+        <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>未列印筆數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆</translation>
+    </message>
 </context>
 <context>
     <name>SysSettingsWidget</name>

@@ -825,10 +825,15 @@ void TestSubmit::printHandOff()
     SubmitResult *result = page.submitResultDialog();
     QVERIFY(result);
     QVERIFY(result->isVisible());
-    QCOMPARE(result->failedLabel->text(), QString("获取失败单数:<font color='red'>3</font>条"));
-    // Submitted: the three orders handed over, not the two labels attempted.
+    // No waybill: the two refused of the five selected, not the orders that
+    // did not print.
+    QCOMPARE(result->failedLabel->text(), QString("获取失败单数:<font color='red'>2</font>条"));
+    // Submitted: the three orders handed over with their labels, not the two
+    // labels attempted.
     QCOMPARE(result->submittedLabel->text(), QString("提交打印单数:3条(包含子母件:3条)"));
     QCOMPARE(result->printedLabel->text(), QString("打印成功单数:<font color='green'>2</font>条"));
+    QVERIFY(!result->unprintedLabel->isHidden());
+    QCOMPARE(result->unprintedLabel->text(), QString("未打印单数:<font color='red'>1</font>条"));
     QVERIFY(result->exportButton->isEnabled());
 
     // The export of the refused orders: two files, the mainland one first.
