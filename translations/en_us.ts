@@ -8725,6 +8725,10 @@ Consignee already added!</translation>
         <source>打印成功单数:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;条</source>
         <translation>Printed: &lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;</translation>
     </message>
+    <message>
+        <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>Not printed: &lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;</translation>
+    </message>
 </context>
 <context>
     <name>SysSettingsWidget</name>
@@ -9942,6 +9946,14 @@ otherwise the consignee pays</translation>
     <message>
         <source>安装文件不合法！</source>
         <translation>Invalid installer file!</translation>
+    </message>
+    <message>
+        <source>安装文件无法保存。</source>
+        <translation>Could not save the installer.</translation>
+    </message>
+    <message>
+        <source>安装文件无法保存（%1）。</source>
+        <translation>Could not save the installer (%1).</translation>
     </message>
 </context>
 <context>
@@ -11221,6 +11233,10 @@ The following %2 order(s) were not printed and remain unprinted; print them agai
             <numerusform>Delete the %n selected entry?</numerusform>
             <numerusform>Delete the %n selected entries?</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>模板已提交到服务器，但未能保存到本机，请再次提交。</source>
+        <translation>The server has the template, but it could not be saved on this computer. Please submit it again.</translation>
     </message>
 </context>
 <context>

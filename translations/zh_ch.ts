@@ -8695,6 +8695,10 @@
         <source>打印成功单数:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;条</source>
         <translation>列印成功筆數:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;筆</translation>
     </message>
+    <message>
+        <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>未列印筆數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆</translation>
+    </message>
 </context>
 <context>
     <name>SysSettingsWidget</name>
@@ -9911,6 +9915,14 @@
     <message>
         <source>安装文件不合法！</source>
         <translation>安裝檔案不合法！</translation>
+    </message>
+    <message>
+        <source>安装文件无法保存。</source>
+        <translation>安裝檔案無法儲存。</translation>
+    </message>
+    <message>
+        <source>安装文件无法保存（%1）。</source>
+        <translation>安裝檔案無法儲存（%1）。</translation>
     </message>
 </context>
 <context>
@@ -11188,6 +11200,10 @@
         <translation>
             <numerusform>是否確認刪除選取的%n筆資料？</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>模板已提交到服务器，但未能保存到本机，请再次提交。</source>
+        <translation>範本已提交到伺服器，但未能儲存到本機，請再次提交。</translation>
     </message>
 </context>
 <context>

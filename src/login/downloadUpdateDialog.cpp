@@ -18,8 +18,13 @@
 #include "common/Styles.h"
 #include "common/message_box.h"
 #include "communication/NetworkSecurity.h"
+#include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
+#include "platform/DiskSpace.h"
 #include "platform/SystemHooks.h"
+#include "platform/WholeFile.h"
+
+#include <cstring>
 
 downloadUpdateDialog::downloadUpdateDialog(QWidget *parent) : QDialog(parent)
 {
@@ -99,7 +104,12 @@ void downloadUpdateDialog::slot_clicked()
         return;
     }
     m_button->setText(tr("下载完成"));
-    install(body);
+    if (install(body) == Install::NotWritten) {
+        // Told; the program goes on, and the button can be pressed again
+        // once there is room.
+        restoreButton();
+        return;
+    }
     SystemHooks::terminate(0);
 }
 
@@ -168,25 +178,35 @@ QByteArray downloadUpdateDialog::download()
     return body;
 }
 
-bool downloadUpdateDialog::install(const QByteArray &body)
+downloadUpdateDialog::Install downloadUpdateDialog::install(const QByteArray &body)
 {
     const QString path = forcedInstallerPath(md5, Clock::currentSecsSinceEpoch());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(body);
-    file.close();
+    // A package the disk did not take whole is no package to check.
+    const int error = WholeFile::write(path, body);
+    if (error != 0) {
+        QFile::remove(path);
+        const bool full = DiskSpace::isFullError(error, path);
+        const QString why = QString::fromLocal8Bit(std::strerror(error));
+        CLIENT_LOG("错误", "用户登录",
+                   QStringLiteral("[系统升级] 安装文件写入失败：%1，文件：%2").arg(why, path));
+        message_box::information(this, tr("错误"),
+                                 full ? DatabaseOperator::refusalText(tr("安装文件无法保存。"), true)
+                                      : tr("安装文件无法保存（%1）。").arg(why),
+                                 tr("确定"));
+        return Install::NotWritten;
+    }
     const QString actual = QString::fromLatin1(fileMd5Hex(path));
     if (actual == md5) {
         if (SystemHooks::launchDetached(path, {QStringLiteral("-v")}))
-            return true;
+            return Install::Started;
         QFile::remove(path);
         message_box::information(this, tr("错误"), tr("启动安装包失败。"), tr("确定"));
-        return false;
+        return Install::Refused;
     }
     QFile::remove(path);
     CLIENT_LOG("错误", "用户登录",
                QStringLiteral("[系统升级] 安装文件不合法，md5值错误.m_md5") + md5
                    + QStringLiteral(" md5:") + actual);
     message_box::information(this, tr("错误"), tr("安装文件不合法！"), tr("确定"));
-    return false;
+    return Install::Refused;
 }

@@ -9,8 +9,9 @@ class QProgressBar;
 class QPushButton;
 
 // The forced update: downloads the installer over verified https, checks its
-// MD5, starts it with "-v" and ends the program. A failed download is reported
-// and the button can be pressed again.
+// MD5, starts it with "-v" and ends the program. A failed download, or an
+// installer the disk does not take whole (a full disk), is reported, the
+// program goes on and the button can be pressed again.
 class downloadUpdateDialog : public QDialog
 {
     Q_OBJECT
@@ -34,8 +35,11 @@ public slots:
 private:
     // The whole package, or empty after a failure (already reported).
     QByteArray download();
-    // Writes, checks and starts the package; false when it was refused.
-    bool install(const QByteArray &body);
+    enum class Install { Started, Refused, NotWritten };
+    // Writes, checks and starts the package: Started; Refused when its MD5
+    // does not match or it cannot be started; NotWritten when the file could
+    // not be written whole. Each refusal is told.
+    Install install(const QByteArray &body);
     void restoreButton();
 
     QLabel *m_label = nullptr;

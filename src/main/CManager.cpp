@@ -14,6 +14,7 @@
 #include "database/DatabaseKeys.h"
 #include "database/DatabaseOperator.h"
 #include "database/HsrRecords.h"
+#include "database/StoredLanguage.h"
 #include "database/SysSettingsRecord.h"
 #include "database/UserInfo.h"
 #include "login/LoginPictures.h"
@@ -183,6 +184,7 @@ void CManager::waitForFontDatabase()
 bool CManager::init()
 {
     if (!ClientLog::openLogFile(AppPaths::appDir() + QStringLiteral("/NQPClient.log"))) {
+        loadStoredTranslation();
         m_errorText =
             tr("初始化日志失败，请联系系统管理员放开捷寄客户端安装目录读写权限后再启动！");
         return false;
@@ -190,6 +192,9 @@ bool CManager::init()
 
     m_database = new DatabaseOperator(this);
     if (!m_database->openUserConfigDatabase() || !m_database->openSystemDatabase()) {
+        // Told in the clerk's language, read from the file as it lies: the
+        // disk may have no room for what an open writes.
+        loadStoredTranslation();
         // A full disk is no fault of the installation: the clerk frees space.
         m_errorText = m_database->lastOpenFull()
                           ? DatabaseOperator::diskFullText()
@@ -247,7 +252,19 @@ void CManager::loadTranslation()
     SysSettingsRecord settings;
     if (!m_database->loadSysSettings(settings))
         return;
-    const int language = settings.sys_language.toInt();
+    installTranslation(settings.sys_language.toInt());
+}
+
+void CManager::loadStoredTranslation()
+{
+    const int language = StoredLanguage::read(AppPaths::appDir() + QStringLiteral("/SysConfig.db"),
+                                              DatabaseKeys::databaseKey());
+    if (language >= 0)
+        installTranslation(language);
+}
+
+void CManager::installTranslation(int language)
+{
     GlobalData::instance()->language = language;
     QString file;
     if (language == GlobalData::Language_TraditionalChinese)

@@ -194,6 +194,10 @@ private:
     // kExitLabelsNoticeMs) passed.
     void showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNotice &notice);
     void loadTranslation();
+    // The language of the system file read without writing anything, for
+    // the texts of a start that cannot open its files.
+    void loadStoredTranslation();
+    void installTranslation(int language);
 
     bool m_userDatabaseExisted = true;
     bool m_changingSession = false;

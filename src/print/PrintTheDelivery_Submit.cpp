@@ -4,6 +4,7 @@
 
 #include "OrderOperations.h"
 #include "SubmitOrderJson.h"
+#include "PrintResultCounts.h"
 #include "SubmitResult.h"
 #include "SubmitWriteBack.h"
 #include "common/ClientLog.h"
@@ -634,11 +635,12 @@ void PrintTheDelivery::slot_printBtnClicked()
         if (GlobalData::instance()->showPrintHistory)
             resultCheckWdt();
         if (dialog && GlobalData::instance()->showPrintResult) {
-            // Submitted: the orders handed to the print dialog, whether or
-            // not their labels were attempted.
-            const PrintRunCounters &counts = dialog->counters;
-            slotResultWidget(dialog->seqIds().size(), counts.mainPrinted,
-                             counts.mainTotal + counts.childTotal);
+            // Submitted: the orders handed to the print dialog with all
+            // their mother and child labels, whether or not the run came to
+            // them.
+            slotResultWidget(dialog->seqIds().size(), dialog->counters.mainPrinted,
+                             PrintResultCounts::orderPieces(m_db, dialog->tableName(),
+                                                            dialog->seqIds()));
         }
         if (dialog)
             m_lastPrinterName = dialog->printerName();
@@ -663,9 +665,12 @@ void PrintTheDelivery::slotResultWidget(int submitted, int printed, int pieces)
         connect(m_submitResultDialog, &SubmitResult::signal_close, this,
                 &PrintTheDelivery::slotPrintWidgetClose);
     }
-    const int failed = m_submitSeqIds.size() - printed;
-    m_submitResultDialog->setResult(failed, submitted, printed, pieces);
-    m_submitResultDialog->exportButton->setEnabled(failed > 0);
+    // The selection less the orders handed over got no waybill; those handed
+    // over and not printed are told as such.
+    const PrintResultCounts counts =
+        PrintResultCounts::of(m_submitSeqIds.size(), submitted, printed, pieces);
+    m_submitResultDialog->setResult(counts);
+    m_submitResultDialog->exportButton->setEnabled(counts.failed > 0);
     m_submitResultDialog->show();
 }
 

@@ -10,15 +10,29 @@
 #include "database/PrintRunPages.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// What a name column keeps when the screen is narrow: this many characters
+// of the widest kind, or its whole title when that is wider.
+constexpr int kNameCharacters = 6;
+
+} // namespace
 
 QVariant QCheckSqlQueryModel::data(const QModelIndex &index, int role) const
 {
@@ -52,6 +66,27 @@ QPrintCheckView::QPrintCheckView(QWidget *parent) : PrintRunView(parent)
     setObjectName(QStringLiteral("printCheckView"));
     // The model does not sort: a header click only moves the indicator.
     setSortingEnabled(true);
+}
+
+bool QPrintCheckView::isCut(const QModelIndex &index) const
+{
+    if (!index.isValid() || isColumnHidden(index.column()))
+        return false;
+    return NumberColumns::cellWidth(this, index.data().toString()) > columnWidth(index.column());
+}
+
+bool QPrintCheckView::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return PrintRunView::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (isCut(index))
+        QToolTip::showText(help->globalPos(), index.data().toString(), viewport(),
+                           visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 QCheckPrintResult::QCheckPrintResult(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent)
@@ -180,18 +215,85 @@ void QCheckPrintResult::fitColumns()
     const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
     m_tableWidth = width + 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width()
                    + margins.left() + margins.right() + 2;
+    // Long company names would make the dialog wider than the screen: they
+    // are cut instead (whole on hover), the numbers and times stay whole.
+    const int excess = m_tableWidth - screenRoom().width();
+    if (excess > 0)
+        m_tableWidth -= narrowNames(excess);
     if (isVisible() && size() != wantedSize())
         resize(wantedSize());
+}
+
+int QCheckPrintResult::narrowNames(int excess)
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    const QString sample = QString(kNameCharacters, QChar(0x9F98)); // 龘, a wide character
+    const int columns[2] = {senderColumn, receiverColumn};
+    int width[2];
+    int least[2];
+    int total = 0;
+    int spare = 0;
+    for (int i = 0; i < 2; ++i) {
+        width[i] = header->isSectionHidden(columns[i]) ? 0 : header->sectionSize(columns[i]);
+        least[i] = std::min(width[i], std::max(HeaderFit::titleWidth(header, columns[i]),
+                                               NumberColumns::cellWidth(m_view, sample)));
+        total += width[i];
+        spare += width[i] - least[i];
+    }
+    const int target = total - std::min(excess, spare);
+    // The lowest level that, each column cut to it (never below its least,
+    // never wider than it was), leaves the target: the wider one gives first.
+    const auto widthsAt = [&](int level) {
+        return std::clamp(level, least[0], width[0]) + std::clamp(level, least[1], width[1]);
+    };
+    int low = 0;
+    int high = std::max(width[0], width[1]);
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (widthsAt(middle) >= target)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    int cut[2] = {std::clamp(low, least[0], width[0]), std::clamp(low, least[1], width[1])};
+    int over = cut[0] + cut[1] - target;
+    for (int i = 0; i < 2 && over > 0; ++i) {
+        const int take = std::min(over, cut[i] - least[i]);
+        cut[i] -= take;
+        over -= take;
+    }
+    for (int i = 0; i < 2; ++i)
+        if (!header->isSectionHidden(columns[i]))
+            header->resizeSection(columns[i], cut[i]);
+    return total - cut[0] - cut[1];
+}
+
+QRect QCheckPrintResult::screenRoom() const
+{
+    QScreen *screen = m_mainWindow ? m_mainWindow->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 QSize QCheckPrintResult::wantedSize() const
 {
     // The size follows the main window, not the user; wider where the
-    // table needs it (English titles: under 1,000 pixels).
+    // table needs it (English titles: under 1,000 pixels), and never
+    // larger than the screen: a narrower screen cuts the names.
     QSize wanted = (m_mainWindow && m_mainWindow->isMaximized()) ? QSize(1024, 768)
                                                                  : QSize(700, 500);
     wanted.setWidth(std::max(wanted.width(), m_tableWidth));
-    return wanted;
+    return wanted.boundedTo(screenRoom().size());
+}
+
+void QCheckPrintResult::showEvent(QShowEvent *event)
+{
+    // The smallest size fits a small screen too.
+    setMinimumSize(minimumSize().boundedTo(screenRoom().size()));
+    if (size() != wantedSize())
+        resize(wantedSize());
+    QDialog::showEvent(event);
 }
 
 void QCheckPrintResult::showPage(uint page)

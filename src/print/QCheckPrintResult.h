@@ -32,6 +32,13 @@ class QPrintCheckView : public PrintRunView
 
 public:
     explicit QPrintCheckView(QWidget *parent = nullptr);
+
+    // The text of the cell does not show whole in its column.
+    bool isCut(const QModelIndex &index) const;
+
+protected:
+    // A cell whose text is cut shows the whole text on hover.
+    bool viewportEvent(QEvent *event) override;
 };
 
 // "打印核对": the counts of one print run and its labels, 17 to a page, with
@@ -42,7 +49,8 @@ class QCheckPrintResult : public QDialog
 
 public:
     // mainWindow decides the dialog's size (maximised: 1024 x 768), widened
-    // where the table needs more room to show every column whole.
+    // where the table needs more room to show every column whole, and never
+    // larger than the room of the screen it opens on.
     QCheckPrintResult(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent = nullptr);
 
     // Builds the dialog for run and shows its first page; once.
@@ -56,23 +64,41 @@ public:
 
     QString printTime() const { return m_printTime; }
     static constexpr int pageSize = 17;
+    // The sender and receiver columns: their names give up room to keep the
+    // dialog within the screen.
+    static constexpr int senderColumn = 5;
+    static constexpr int receiverColumn = 6;
+
+    // The available geometry of the screen the dialog opens on (its main
+    // window's).
+    QRect screenRoom() const;
 
     QPrintCheckView *view() const { return m_view; }
     QCheckSqlQueryModel *model() const { return m_model; }
     PageJumper *pager() const { return m_pager; }
     QLabel *summaryLabel() const { return m_summary; }
+    // The width that shows every column whole, the names cut as far as a
+    // narrow screen needs; the dialog is this wide unless the screen is
+    // narrower still (then the table scrolls).
+    int tableWidth() const { return m_tableWidth; }
 
 signals:
     void signal_close();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setCheckHeaderLabels();
     // The columns as wide as their titles and the texts of the page; the
-    // width the dialog needs to show them all (m_tableWidth).
+    // width the dialog needs to show them all (m_tableWidth). Where the
+    // screen is narrower, the name columns narrow down to a few characters
+    // (their titles whole); waybill numbers and times stay whole.
     void fitColumns();
+    // Narrows the name columns by up to excess pixels, the wider one first;
+    // returns what they gave.
+    int narrowNames(int excess);
     QSize wantedSize() const;
 
     DatabaseOperator *m_db;

@@ -1,5 +1,7 @@
 #include "SubmitResult.h"
 
+#include "PrintResultCounts.h"
+
 #include "common/GlobalData.h"
 #include "common/TitleBar.h"
 #include "common/widgets/DialogFrame.h"
@@ -10,12 +12,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char kButtonStyle[] =
     " QPushButton{ border-style: solid; padding: 5px; border-width: 1px; border-radius: 3px; "
     "border-color: #e5e5e5; color: #367fee; }  QPushButton:hover{ background-color: rgb(14, 127, 210); "
     "color: #ffffff } ";
+
+// The room kept on either side of the result lines.
+constexpr int kLineMargin = 20;
+
+int baseWidth()
+{
+    return GlobalData::instance()->language == GlobalData::Language_English ? 750 : 300;
+}
 
 QHBoxLayout *centred(QWidget *widget)
 {
@@ -43,9 +55,11 @@ SubmitResult::SubmitResult(QWidget *parent) : QDialog(parent)
     failedLabel = new QLabel(this);
     submittedLabel = new QLabel(this);
     printedLabel = new QLabel(this);
-    for (QLabel *label : {failedLabel, submittedLabel, printedLabel})
+    unprintedLabel = new QLabel(this);
+    for (QLabel *label : {failedLabel, submittedLabel, printedLabel, unprintedLabel})
         label->setTextFormat(Qt::RichText);
-    setFixedWidth(GlobalData::instance()->language == GlobalData::Language_English ? 750 : 300);
+    unprintedLabel->hide();
+    setFixedWidth(baseWidth());
 
     exportButton->setText(tr("导出失败运单"));
     doneButton->setText(tr("完成"));
@@ -76,6 +90,7 @@ SubmitResult::SubmitResult(QWidget *parent) : QDialog(parent)
     layout->addLayout(centred(failedLabel));
     layout->addLayout(centred(submittedLabel));
     layout->addLayout(centred(printedLabel));
+    layout->addLayout(centred(unprintedLabel));
     layout->addSpacing(20);
     auto *buttons = new QHBoxLayout;
     buttons->addSpacing(30);
@@ -90,11 +105,26 @@ SubmitResult::SubmitResult(QWidget *parent) : QDialog(parent)
     connect(doneButton, &QPushButton::clicked, this, &SubmitResult::signal_close);
 }
 
-void SubmitResult::setResult(int failed, int submitted, int printed, int pieces)
+void SubmitResult::setResult(int failed, int submitted, int printed, int pieces, int unprinted)
 {
     failedLabel->setText(tr("获取失败单数:<font color='red'>%1</font>条").arg(failed));
     submittedLabel->setText(tr("提交打印单数:%1条(包含子母件:%2条)").arg(submitted).arg(pieces));
     printedLabel->setText(tr("打印成功单数:<font color='green'>%1</font>条").arg(printed));
+    unprintedLabel->setText(tr("未打印单数:<font color='red'>%1</font>条").arg(unprinted));
+    unprintedLabel->setVisible(unprinted > 0);
+    // Large counts make a line longer than the dialog's width: it widens to
+    // show every line whole.
+    int widest = 0;
+    for (const QLabel *label : {failedLabel, submittedLabel, printedLabel, unprintedLabel})
+        if (!label->isHidden())
+            widest = std::max(widest, label->sizeHint().width());
+    setFixedWidth(std::max(baseWidth(), widest + 2 * kLineMargin));
+    adjustSize();
+}
+
+void SubmitResult::setResult(const PrintResultCounts &counts)
+{
+    setResult(counts.failed, counts.submitted, counts.printed, counts.pieces, counts.unprinted);
 }
 
 void SubmitResult::paintEvent(QPaintEvent *event)

@@ -2,14 +2,16 @@
 
 #include <QDialog>
 
+struct PrintResultCounts;
 class QLabel;
 class QPushButton;
 class TitleBar;
 
 // "订单打印结果": after a submit-and-print batch of the order list, how many
-// orders failed, how many went to the printer (with their mother and child
-// pieces) and how many printed. Built once by the page and filled anew after
-// every batch.
+// orders got no waybill, how many went to the printer (with their mother and
+// child labels), how many printed and, after a stopped run, how many of those
+// handed over did not. Built once by the page and filled anew after every
+// batch.
 class SubmitResult : public QDialog
 {
     Q_OBJECT
@@ -17,13 +19,17 @@ class SubmitResult : public QDialog
 public:
     explicit SubmitResult(QWidget *parent = nullptr);
 
-    void setResult(int failed, int submitted, int printed, int pieces);
+    // unprinted: orders handed over that did not print; its line shows only
+    // when there are such orders.
+    void setResult(int failed, int submitted, int printed, int pieces, int unprinted = 0);
+    void setResult(const PrintResultCounts &counts);
 
     QPushButton *exportButton = nullptr;
     QPushButton *doneButton = nullptr;
     QLabel *failedLabel = nullptr;
     QLabel *submittedLabel = nullptr;
     QLabel *printedLabel = nullptr;
+    QLabel *unprintedLabel = nullptr;
     TitleBar *titleBar = nullptr;
 
 signals:

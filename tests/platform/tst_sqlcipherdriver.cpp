@@ -918,6 +918,45 @@ private slots:
         QVERIFY(impatient.db.rollback());
     }
 
+    // A read of the file as it lies, as a start on a full disk reads the
+    // language: no -wal or -shm made, nothing written, writes refused; a WAL
+    // file reads, and a name that a URI would misread opens.
+    void immutableReadWritesNothing()
+    {
+        const QString file = path(QStringLiteral("sys config %3F?#.db"));
+        QVERIFY(writeKeyedFile(file, kKey));
+        {
+            Connection keyed(QStringLiteral("wal"), file, kKey); // switches a filled file to WAL
+            QVERIFY(keyed.keyed);
+        }
+        QCOMPARE(int(fileHead(file).size()), 16);
+        const QByteArray before = readAll(file);
+        const QDateTime modified = QFileInfo(file).lastModified();
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(file + QStringLiteral("-shm")));
+        {
+            Connection reader(QStringLiteral("immutable"), file, kKey,
+                              QStringLiteral("QSQLITE_OPEN_IMMUTABLE"));
+            QVERIFY(reader.opened);
+            QVERIFY(reader.keyed);
+            QCOMPARE(countRows(reader.db, QStringLiteral("t")), 3);
+            QSqlQuery q(reader.db);
+            QVERIFY(!q.exec(QStringLiteral("INSERT INTO t(name) VALUES('丁')")));
+            QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+            QVERIFY(!QFile::exists(file + QStringLiteral("-shm")));
+        }
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(file + QStringLiteral("-shm")));
+        QCOMPARE(readAll(file), before);
+        QCOMPARE(QFileInfo(file).lastModified(), modified);
+
+        // A file that does not exist is not made.
+        Connection missing(QStringLiteral("missing"), path(QStringLiteral("none.db")), kKey,
+                           QStringLiteral("QSQLITE_OPEN_IMMUTABLE"));
+        QVERIFY(!missing.opened);
+        QVERIFY(!QFile::exists(path(QStringLiteral("none.db"))));
+    }
+
     void twoThreadsShareOneWalFile()
     {
         const QString file = path("shared.db");

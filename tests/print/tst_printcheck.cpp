@@ -12,7 +12,9 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSqlRecord>
+#include <QScreen>
 #include <QStyle>
+#include <QToolTip>
 
 #include "CatalogueScope.h"
 #include "CellTexts.h"
@@ -23,6 +25,7 @@
 
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
+#include "common/widgets/NumberColumns.h"
 #include "common/widgets/PageJumper.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
@@ -37,6 +40,38 @@ void save(QWidget *widget, const QString &name)
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
+}
+
+// The dialog lies within the room of its screen. Where the screen has room
+// for every column whole, the table shows them all without scrolling, each
+// ending within the view; on a narrower screen (the test platform's own is
+// 800 pixels wide) the dialog takes the screen's whole width and the table
+// scrolls to what it cannot show.
+void checkWithinTheScreen(const QCheckPrintResult &dialog)
+{
+    const QRect room = dialog.screenRoom();
+    QVERIFY2(dialog.frameGeometry().width() <= room.width()
+                 && dialog.frameGeometry().height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 on a screen of %3x%4")
+                            .arg(dialog.frameGeometry().width())
+                            .arg(dialog.frameGeometry().height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    const QTableView *view = dialog.view();
+    QHeaderView *header = view->horizontalHeader();
+    if (dialog.tableWidth() > room.width()) {
+        QCOMPARE(dialog.width(), room.width());
+        return;
+    }
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    const int shown = view->viewport()->width();
+    for (int column = 2; column < header->count(); ++column)
+        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= shown,
+                 qPrintable(QStringLiteral("column %1 ends at %2 of %3")
+                                .arg(column)
+                                .arg(header->sectionViewportPosition(column)
+                                     + header->sectionSize(column))
+                                .arg(shown)));
 }
 
 } // namespace
@@ -60,6 +95,8 @@ private slots:
     void exportFailure();
     void titlesWhole_data();
     void titlesWhole();
+    void longNamesWithinTheScreen_data();
+    void longNamesWithinTheScreen();
 
 private:
     std::unique_ptr<DeliveryFixture> m_fixture;
@@ -98,18 +135,95 @@ void TestPrintCheck::titlesWhole()
     QCOMPARE(dialog.view()->model()->rowCount(), 3);
     const QStringList cutCells = cutColumns(dialog.view(), {2, 3, 4, 5, 6, 7, 8, 9, 10});
     QVERIFY2(cutCells.isEmpty(), qPrintable(cutCells.join(QLatin1String(", "))));
-    QCOMPARE(dialog.view()->horizontalScrollBar()->maximum(), 0);
-    const int room = dialog.view()->viewport()->width();
-    for (int column = 2; column <= 10; ++column)
-        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= room,
-                 qPrintable(QStringLiteral("column %1 ends at %2 of %3")
-                                .arg(column)
-                                .arg(header->sectionViewportPosition(column) + header->sectionSize(column))
-                                .arg(room)));
+    checkWithinTheScreen(dialog);
     QVERIFY(dialog.width() >= 700 && dialog.height() == 500);
     // The right end of the list.
     dialog.view()->horizontalScrollBar()->setValue(dialog.view()->horizontalScrollBar()->maximum());
     save(&dialog, QStringLiteral("printcheck-%1-right.png").arg(language));
+}
+
+void TestPrintCheck::longNamesWithinTheScreen_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("中文简体") << 0 << false;
+    QTest::newRow("中文繁体") << 1 << false;
+    QTest::newRow("English") << 2 << false;
+    QTest::newRow("English, main window maximised") << 2 << true;
+}
+
+// Company names of 25 and 27 characters made the dialog as wide as its table
+// (1,526 px), wider than a laptop's screen. It stays within the room of the
+// screen it opens on; waybill numbers, times and titles show whole, the
+// names are cut and show whole on hover.
+void TestPrintCheck::longNamesWithinTheScreen()
+{
+    QFETCH(int, language);
+    QFETCH(bool, maximised);
+    const ClientFontScope font;
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    const QString sender = QStringLiteral("深圳市南山区星河远景国际供应链管理有限公司前海分部");
+    const QString receiver = QStringLiteral("北京市朝阳区青松岭跨境电子商务贸易发展有限责任公司三部");
+    QCOMPARE(sender.size(), 25);
+    QCOMPARE(receiver.size(), 27);
+    QList<PrintCheckRecord> rows;
+    for (int i = 3; i >= 1; --i) {
+        PrintCheckRecord row;
+        row.printTime = kRun;
+        row.printSequence = QString::number(i);
+        row.printLabel = QStringLiteral("%1-1").arg(i);
+        row.waybillNo = QStringLiteral("KX510000000000%1").arg(i);
+        row.senderName = i == 2 ? QStringLiteral("王五") : sender;
+        row.receiverName = receiver;
+        row.packageCounts = QStringLiteral("1");
+        rows << row;
+    }
+    GlobalData::instance()->setUserName(QStringLiteral("tester"));
+    QVERIFY(PrintRunPages::storeRun(m_fixture->db(), printRunRecord(kRun, 3), rows,
+                                    QStringLiteral("tester"))
+            > 0);
+    if (maximised)
+        m_main->showMaximized();
+    QCheckPrintResult dialog(m_fixture->db(), m_main.get());
+    dialog.initUi(printRunRecord(kRun, 3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    save(&dialog, QStringLiteral("printcheck-names-%1%2.png").arg(language).arg(maximised ? "-max" : ""));
+
+    // Within the screen it opens on; a laptop's (1,366 pixels) shows it all.
+    QScreen *screen = m_main->screen();
+    QVERIFY(screen);
+    const QRect room = screen->availableGeometry();
+    QCOMPARE(dialog.screenRoom(), room);
+    checkWithinTheScreen(dialog);
+    if (room.width() >= 1366)
+        QVERIFY2(dialog.tableWidth() <= room.width(), qPrintable(QString::number(dialog.tableWidth())));
+    // The numbers, counts, flags and times, and every title, whole.
+    QPrintCheckView *view = dialog.view();
+    QHeaderView *header = view->horizontalHeader();
+    const QStringList cutTitles = cutHeaderTitles(header);
+    QVERIFY2(cutTitles.isEmpty(), qPrintable(cutTitles.join(QLatin1String(", "))));
+    const QStringList cut = cutColumns(view, {2, 3, 4, 7, 8, 9, 10});
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+    // The long names are cut, the short one is not; a cut one shows whole on hover.
+    const QModelIndex longName = view->model()->index(0, QCheckPrintResult::receiverColumn);
+    const QModelIndex shortName = view->model()->index(1, QCheckPrintResult::senderColumn);
+    QCOMPARE(shortName.data().toString(), QStringLiteral("王五"));
+    QVERIFY(view->isCut(longName));
+    QVERIFY(view->isCut(view->model()->index(0, QCheckPrintResult::senderColumn)));
+    QVERIFY(!view->isCut(shortName));
+    const QPoint at = view->visualRect(longName).center();
+    QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &hover);
+    QTRY_COMPARE(QToolTip::text(), receiver);
+    const QPoint shortAt = view->visualRect(shortName).center();
+    QHelpEvent shortHover(QEvent::ToolTip, shortAt, view->viewport()->mapToGlobal(shortAt));
+    QApplication::sendEvent(view->viewport(), &shortHover);
+    QTRY_VERIFY(QToolTip::text().isEmpty());
+    // The names keep a few characters at least.
+    QVERIFY(view->columnWidth(QCheckPrintResult::senderColumn)
+            >= NumberColumns::cellWidth(view, sender.left(4)));
 }
 
 void TestPrintCheck::init()
@@ -241,13 +355,15 @@ void TestPrintCheck::sizeFollowsMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const int width = dialog.width();
     QVERIFY(width >= 700);
-    QCOMPARE(dialog.view()->horizontalScrollBar()->maximum(), 0);
+    checkWithinTheScreen(dialog);
     dialog.resize(900, 650);
     QCOMPARE(dialog.size(), QSize(width, 500));
     m_main->showMaximized();
     QVERIFY(m_main->isMaximized());
     dialog.resize(800, 600);
-    QCOMPARE(dialog.size(), QSize(std::max(1024, width), 768));
+    // No larger than the screen (the test's screen may be smaller).
+    const QSize room = m_main->screen()->availableGeometry().size();
+    QCOMPARE(dialog.size(), QSize(std::max(1024, width), 768).boundedTo(room));
 }
 
 void TestPrintCheck::exportReadBack()

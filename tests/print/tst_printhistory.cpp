@@ -228,11 +228,14 @@ void TestPrintHistory::viewOpensRun()
     QVERIFY(check->isVisible());
     QCOMPARE(check->printTime(), runTime(1));
     // Placed over the history; its size follows the (normal) main window,
-    // as wide as its table needs.
+    // as wide as its table needs where the screen has the room.
     QCOMPARE(check->pos(), dialog.pos());
     QCOMPARE(check->height(), 500);
     QVERIFY(check->width() >= 700);
-    QCOMPARE(check->view()->horizontalScrollBar()->maximum(), 0);
+    if (check->tableWidth() <= check->screenRoom().width())
+        QCOMPARE(check->view()->horizontalScrollBar()->maximum(), 0);
+    else
+        QCOMPARE(check->width(), check->screenRoom().width());
     QCOMPARE(check->model()->rowCount(), 17);
     QCOMPARE(check->pager()->totalPages(), 2u);
     QVERIFY(check->summaryLabel()->text().contains(QStringLiteral("<b style='color:red'>20</b>张面单")));

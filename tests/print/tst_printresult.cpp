@@ -9,6 +9,7 @@
 
 #include "common/GlobalData.h"
 #include "common/TitleBar.h"
+#include "print/PrintResultCounts.h"
 #include "print/SubmitResult.h"
 
 namespace {
@@ -33,7 +34,63 @@ private slots:
     void width();
     void doneClosesOnce();
     void titleBarClose();
+    void counts_data();
+    void counts();
+    void unprintedLine();
 };
+
+void TestPrintResult::counts_data()
+{
+    QTest::addColumn<QList<int>>("input"); // selected, handed, printed, pieces
+    QTest::addColumn<QList<int>>("lines"); // failed, submitted, pieces, printed, unprinted
+    QTest::newRow("all printed") << QList<int>{10, 10, 10, 12} << QList<int>{0, 10, 12, 10, 0};
+    // 200 orders handed over, the run stopped after 120: none failed to
+    // get a waybill, 80 did not print.
+    QTest::newRow("stopped run") << QList<int>{200, 200, 120, 200}
+                                 << QList<int>{0, 200, 200, 120, 80};
+    QTest::newRow("refused at submission, stopped")
+        << QList<int>{5, 3, 2, 4} << QList<int>{2, 3, 4, 2, 1};
+    QTest::newRow("nothing handed over") << QList<int>{4, 0, 0, 0} << QList<int>{4, 0, 0, 0, 0};
+}
+
+void TestPrintResult::counts()
+{
+    QFETCH(QList<int>, input);
+    QFETCH(QList<int>, lines);
+    const PrintResultCounts c = PrintResultCounts::of(input.at(0), input.at(1), input.at(2), input.at(3));
+    QCOMPARE((QList<int>{c.failed, c.submitted, c.pieces, c.printed, c.unprinted}), lines);
+}
+
+// The line of orders handed over that did not print shows only when there
+// are such orders, in red.
+void TestPrintResult::unprintedLine()
+{
+    const ClientFontScope font;
+    SubmitResult dialog;
+    dialog.setResult(PrintResultCounts::of(12000, 12000, 7200, 12480));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(plain(dialog.failedLabel), QStringLiteral("获取失败单数:0条"));
+    QCOMPARE(plain(dialog.submittedLabel),
+             QStringLiteral("提交打印单数:12000条(包含子母件:12480条)"));
+    QCOMPARE(plain(dialog.printedLabel), QStringLiteral("打印成功单数:7200条"));
+    QVERIFY(dialog.unprintedLabel->isVisible());
+    QCOMPARE(dialog.unprintedLabel->text(),
+             QStringLiteral("未打印单数:<font color='red'>4800</font>条"));
+    QVERIFY(dialog.unprintedLabel->geometry().bottom() < dialog.doneButton->geometry().top());
+    // Every line whole, within the dialog.
+    for (const QLabel *label : {dialog.failedLabel, dialog.submittedLabel, dialog.printedLabel,
+                                dialog.unprintedLabel}) {
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(plain(label)));
+        QVERIFY(label->x() >= 0 && label->geometry().right() < dialog.width());
+    }
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(dialog.grab().save(dir + QStringLiteral("/printresult-stopped.png")));
+    // A later whole run hides it again.
+    dialog.setResult(PrintResultCounts::of(3, 3, 3, 5));
+    QVERIFY(dialog.unprintedLabel->isHidden());
+}
 
 void TestPrintResult::texts()
 {

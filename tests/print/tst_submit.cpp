@@ -825,10 +825,15 @@ void TestSubmit::printHandOff()
     SubmitResult *result = page.submitResultDialog();
     QVERIFY(result);
     QVERIFY(result->isVisible());
-    QCOMPARE(result->failedLabel->text(), QString("获取失败单数:<font color='red'>3</font>条"));
-    // Submitted: the three orders handed over, not the two labels attempted.
+    // No waybill: the two refused of the five selected, not the orders that
+    // did not print.
+    QCOMPARE(result->failedLabel->text(), QString("获取失败单数:<font color='red'>2</font>条"));
+    // Submitted: the three orders handed over with their labels, not the two
+    // labels attempted.
     QCOMPARE(result->submittedLabel->text(), QString("提交打印单数:3条(包含子母件:3条)"));
     QCOMPARE(result->printedLabel->text(), QString("打印成功单数:<font color='green'>2</font>条"));
+    QVERIFY(!result->unprintedLabel->isHidden());
+    QCOMPARE(result->unprintedLabel->text(), QString("未打印单数:<font color='red'>1</font>条"));
     QVERIFY(result->exportButton->isEnabled());
 
     // The export of the refused orders: two files, the mainland one first.
@@ -848,8 +853,9 @@ void TestSubmit::printHandOff()
     QVERIFY(seasTexts.contains("收件人3"));
     QVERIFY(!seasTexts.contains("收件人1"));
 
-    // Closing the result dialog hides the overlay; the next run preselects
-    // the printer and reuses the result dialog; all printed: nothing failed.
+    // Closing the result dialog hides the overlay; the next run of the same
+    // orders preselects the printer and reuses the result dialog: all three
+    // printed, and the two refused still have no waybill.
     emit result->signal_close();
     QCOMPARE(mainWindow.stopped, stopsAfterRun + 1);
     QString preselected;
@@ -857,8 +863,8 @@ void TestSubmit::printHandOff()
     page.runPrintDialog = [&preselected, &listed](PrintBillDialog *dialog) {
         preselected = dialog->printerCombo()->currentText();
         listed = dialog->printerCombo()->findText("Label-1") >= 0;
-        dialog->counters.mainTotal = 5;
-        dialog->counters.mainPrinted = 5;
+        dialog->counters.mainTotal = 3;
+        dialog->counters.mainPrinted = 3;
         return int(QDialog::Accepted);
     };
     page.slot_printBtnClicked();
@@ -867,8 +873,10 @@ void TestSubmit::printHandOff()
     if (listed)
         QCOMPARE(preselected, QString("Label-1"));
     QCOMPARE(page.submitResultDialog(), result);
-    QCOMPARE(result->failedLabel->text(), QString("获取失败单数:<font color='red'>0</font>条"));
-    QVERIFY(!result->exportButton->isEnabled());
+    QCOMPARE(result->failedLabel->text(), QString("获取失败单数:<font color='red'>2</font>条"));
+    QCOMPARE(result->printedLabel->text(), QString("打印成功单数:<font color='green'>3</font>条"));
+    QVERIFY(result->unprintedLabel->isHidden());
+    QVERIFY(result->exportButton->isEnabled());
 }
 
 void TestSubmit::acceptedRunWithoutNewRows_data()

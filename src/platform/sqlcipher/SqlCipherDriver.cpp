@@ -669,6 +669,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &, 
 
     m_busyTimeoutMs = 5000;
     m_readOnly = false;
+    m_immutable = false;
     const QStringList options = connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &raw : options) {
         const QString option = raw.trimmed();
@@ -680,6 +681,9 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &, 
                 m_busyTimeoutMs = ms;
         } else if (option == QLatin1String("QSQLITE_OPEN_READONLY")) {
             m_readOnly = true;
+        } else if (option == QLatin1String("QSQLITE_OPEN_IMMUTABLE")) {
+            m_readOnly = true;
+            m_immutable = true;
         }
     }
 
@@ -701,8 +705,13 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &, 
 
 bool SqlCipherDriver::openHandle(QSqlError *error)
 {
-    const int flags = m_readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    const QByteArray path = QFile::encodeName(m_path);
+    int flags = m_readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    QByteArray path = QFile::encodeName(m_path);
+    if (m_immutable) {
+        flags |= SQLITE_OPEN_URI;
+        path = QByteArrayLiteral("file:") + path.toPercentEncoding("/")
+               + QByteArrayLiteral("?immutable=1");
+    }
     const int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         *error = failure(QStringLiteral("Error opening database"), errorText(m_db),

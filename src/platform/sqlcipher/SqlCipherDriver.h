@@ -22,6 +22,11 @@ class SqlCipherResult;
 //   connection does with the file. Connect options (separated by ';'):
 //     QSQLITE_BUSY_TIMEOUT=<ms>   busy time-out, 5000 ms when not given
 //     QSQLITE_OPEN_READONLY       open the file read-only
+//     QSQLITE_OPEN_IMMUTABLE      read the file as it lies on the disk, writing
+//                                 nothing at all: read-only, no locks, no -wal
+//                                 or -shm (what only a -wal file holds is not
+//                                 seen). For a read that must work on a full
+//                                 disk; nobody may write the file meanwhile.
 // - setKey() keys the connection and checks that the file can be read with the
 //   key (false and lastError() "file is encrypted or is not a database" when
 //   not). Calling it again with the same key only checks again. A connection
@@ -248,6 +253,7 @@ private:
     int m_usualSync = 0;         // the setting before it
     bool m_checkpointsDeferred = false;
     bool m_readOnly = false;
+    bool m_immutable = false;
     bool m_used = false;        // the handle did something since it was opened
     bool m_keyed = false;
     bool m_keyReadable = false; // the last key could read the file

@@ -40,6 +40,23 @@ const QString kImportScrollStyle = QStringLiteral(
     "background:url() center no-repeat;}");
 constexpr int kTemplateLimit = 23;
 
+// The gateway's ids of a created template into its record: the key, and the
+// item ids in entry order when the entries are at least as many. Without
+// item ids nothing changes.
+void assignServerIds(sImportTemplateInfo &record, const QString &modelId,
+                     const QStringList &seqIds)
+{
+    if (seqIds.isEmpty())
+        return;
+    record.svrKey = modelId;
+    QList<sColumnMapping *> entries;
+    for (QList<sColumnMapping *> *list : ImportTemplateRecords::mappingLists(record.mapping))
+        entries += *list;
+    if (entries.size() >= seqIds.size())
+        for (int k = 0; k < seqIds.size(); ++k)
+            entries.at(k)->seqId = seqIds.at(k);
+}
+
 } // namespace
 
 template_import::template_import(DatabaseOperator *database, QWidget *parent)
@@ -276,7 +293,7 @@ void template_import::send(int kind, const QString &path, const QByteArray &body
 
 void template_import::postCreateTemplate(sImportTemplateInfo *record)
 {
-    if (!record)
+    if (!record || commitHeld(record))
         return;
     const QByteArray body =
         ImportTemplateRecords::createBody(*record, db ? db->userName() : QString());
@@ -289,7 +306,7 @@ void template_import::postCreateTemplate(sImportTemplateInfo *record)
 
 void template_import::postUpdateTemplate(sImportTemplateInfo *record)
 {
-    if (!record)
+    if (!record || commitHeld(record))
         return;
     send(Update, kBase + QStringLiteral("f21"),
          ImportTemplateRecords::updateBody(*record, db ? db->userName() : QString(), Clock::now()),
@@ -323,10 +340,7 @@ void template_import::onNetworkFinished(int kind, const QByteArray &reply)
         QStringList seqIds;
         QString errorText;
         if (parser->parseCreateResult(reply, modelId, seqIds, &errorText)) {
-            add_template_commit();
-            add_template_cancel();
-            applyCreateReply(modelId, seqIds);
-            refreshView();
+            storeAccepted(Create, modelId, seqIds);
         } else {
             message_box::information(this, tr("错误"), errorText, tr("确定"));
         }
@@ -334,9 +348,7 @@ void template_import::onNetworkFinished(int kind, const QByteArray &reply)
     }
     case Update:
         if (parser->parseResult(reply)) {
-            add_template_commit();
-            add_template_cancel();
-            refreshView();
+            storeAccepted(Update);
         } else {
             message_box::information(this, tr("错误"), tr("更新模板失败！"), tr("确定"));
         }
@@ -382,6 +394,69 @@ void template_import::onNetworkError(int kind, const QString &text)
                                  tr("确定"));
         break;
     }
+}
+
+// ---------------------------------------------------------------- accepted
+
+QByteArray template_import::heldBody(const sImportTemplateInfo &record) const
+{
+    return ImportTemplateRecords::createBody(record, db ? db->userName() : QString());
+}
+
+void template_import::storeAccepted(int kind, const QString &modelId, const QStringList &seqIds)
+{
+    sImportTemplateInfo *record = editor ? editor->currentRecord() : nullptr;
+    if (!record)
+        return;
+    if (kind == Create) {
+        m_held.created = true;
+        m_held.modelId = modelId;
+        m_held.seqIds = seqIds;
+        // The file takes the template with the gateway's ids.
+        assignServerIds(*record, modelId, seqIds);
+    }
+    if (db)
+        db->clearUserFileWriteError();
+    if (!add_template_commit()) {
+        const bool full = db && db->userFileFull();
+        m_held.active = true;
+        m_held.record = record;
+        m_held.body = heldBody(*record);
+        // A new template keeps the kind the gateway took.
+        editor->setTemplateKind(record->isOverseasType, false);
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kSettings,
+                   QStringLiteral("导入模板已提交到服务器，本地保存失败，模板名：%1%2")
+                       .arg(record->templateName,
+                            full ? QStringLiteral("（磁盘空间已满）") : QString()));
+        message_box::information(
+            editor, tr("错误"),
+            DatabaseOperator::refusalText(tr("模板已提交到服务器，但未能保存到本机，请再次提交。"),
+                                          full),
+            tr("确定"));
+        return;
+    }
+    const Held stored = m_held;
+    add_template_cancel();
+    if (stored.created)
+        applyCreateReply(stored.modelId, stored.seqIds);
+    refreshView();
+}
+
+bool template_import::commitHeld(sImportTemplateInfo *record)
+{
+    if (!m_held.active || record != m_held.record)
+        return false;
+    // Unchanged (or, without the gateway's key, not to be sent as an
+    // update): the file only. Changed: the template the gateway holds is
+    // updated, and stored on its answer.
+    if (record->svrKey.isEmpty() || heldBody(*record) == m_held.body)
+        storeAccepted(Update);
+    else
+        send(Update, kBase + QStringLiteral("f21"),
+             ImportTemplateRecords::updateBody(*record, db ? db->userName() : QString(),
+                                               Clock::now()),
+             true);
+    return true;
 }
 
 // ---------------------------------------------------------------- editor
@@ -483,19 +558,17 @@ void template_import::resizeEvent(QResizeEvent *event)
     SetCommonBase::resizeEvent(event);
 }
 
-void template_import::add_template_commit()
+bool template_import::add_template_commit()
 {
     template_import_model *model = templateModel();
     if (!editor || !model || !db)
-        return;
+        return false;
     sImportTemplateInfo *record = editor->currentRecord();
     if (!record)
-        return;
-    const QList<QVariant> cells{record->templateName, record->userColumnName, record->remark,
-                                record->isOverseasType};
+        return false;
     if (editIndex == -1) {
         if (!db->insertImportTemplate(*record))
-            return;
+            return false;
         const DatabaseOperator::Rows rows =
             db->query(QStringLiteral("select max(seq_id) from order_import_template"), false);
         const int id = rows.isEmpty() ? 0 : rows.first().value(0).toInt();
@@ -514,17 +587,26 @@ void template_import::add_template_commit()
         model->syncDefaults();
         editIndex = last;
         pager->setTotalPages(uint(qMax(1, model->pageCount())));
-        return;
+        return true;
     }
     AddressBookRow *row = model->rowItem(editIndex);
     if (!row)
-        return;
+        return false;
     if (!db->updateImportTemplate(row->id, *record))
-        return;
+        return false;
+    showEditedRow();
+    return true;
+}
+
+void template_import::showEditedRow()
+{
+    template_import_model *model = templateModel();
+    AddressBookRow *row = model ? model->rowItem(editIndex) : nullptr;
     sImportTemplateInfo *own = template_import_model::recordOf(row);
     if (!own)
         return;
-    model->setRowValues(editIndex, cells);
+    model->setRowValues(editIndex, {own->templateName, own->userColumnName, own->remark,
+                                    own->isOverseasType});
     if (own->isDefault)
         setDefaultRow(editIndex);
     row->isDefault = own->isDefault;
@@ -540,9 +622,15 @@ void template_import::add_template_cancel()
         if (sImportTemplateInfo *record = closing->currentRecord()) {
             const QString key = record->svrKey;
             closing->releaseRecords();
-            reloadTemplate(key);
+            // An edit the gateway holds and the file refused stays listed as
+            // the gateway holds it; otherwise back to what the file holds.
+            if (m_held.active)
+                showEditedRow();
+            else
+                reloadTemplate(key);
         }
     }
+    m_held = Held();
     if (closing)
         closing->releaseRecords();
     m_newDomestic.reset();
@@ -579,14 +667,8 @@ void template_import::applyCreateReply(const QString &modelId, const QStringList
         sImportTemplateInfo *record = template_import_model::recordOf(row);
         if (seqIds.isEmpty() || !record)
             return;
-        record->svrKey = modelId;
+        assignServerIds(*record, modelId, seqIds);
         row->keyText = modelId;
-        QList<sColumnMapping *> entries;
-        for (QList<sColumnMapping *> *list : ImportTemplateRecords::mappingLists(record->mapping))
-            entries += *list;
-        if (entries.size() >= seqIds.size())
-            for (int k = 0; k < seqIds.size(); ++k)
-                entries.at(k)->seqId = seqIds.at(k);
         if (db) {
             db->setImportTemplateServerKey(row->id, *record);
             // The item ids live in the stored mappings too.

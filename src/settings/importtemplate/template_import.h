@@ -22,6 +22,13 @@ class template_import_model;
 // Each reply is handled as the request it answers (the kind travels with the
 // request). A start-up list that arrives while the editor is open waits until
 // the editor has closed, so the record the editor works on stays valid.
+//
+// A template the gateway took and the user's file refused (a full disk) is
+// told, and the editor stays open with what the clerk wrote: the next 提交
+// stores it, without sending it again unless the clerk changed it (then as an
+// update of the template the gateway now holds). Leaving the editor keeps an
+// edited template as the gateway holds it in the list for this session's
+// imports; the next start's list stores it.
 class template_import : public SetCommonBase
 {
     Q_OBJECT
@@ -64,6 +71,9 @@ public:
     void showEditor(template_import_achieve *editor);
 
     template_import_achieve *currentEditor() const { return editor; }
+    // The gateway holds the open editor's template and the file has not
+    // taken it yet.
+    bool gatewayHoldsUnstored() const { return m_held.active; }
     QScrollArea *scrollArea() const { return editorScrollArea; }
     QPushButton *newButton() const { return m_newButton; }
     QPushButton *deleteButton() const { return m_deleteButton; }
@@ -82,7 +92,9 @@ public slots:
     void templateDefault(int row, int column);
     void delete_item();
     void test_delete_item();
-    void add_template_commit();
+    // Stores the editor's record (insert for a new template, update for an
+    // edited one) and shows it in the list; false when the file refused it.
+    bool add_template_commit();
     void add_template_cancel();
     void slotJump2Page(int page);
 
@@ -95,6 +107,16 @@ private:
     void placeEditor();
     void send(int kind, const QString &path, const QByteArray &body, bool isPost);
     template_import_achieve *makeEditor();
+    // The gateway took the editor's template (kind Create or Update): store
+    // it and close the editor, or tell the refusal and keep it open.
+    void storeAccepted(int kind, const QString &modelId = QString(),
+                       const QStringList &seqIds = QStringList());
+    // A commit of the editor while the gateway holds its template: true when
+    // handled here (stored, or sent again as an update when changed).
+    bool commitHeld(sImportTemplateInfo *record);
+    // The row at editIndex shows its record (cells, default mark).
+    void showEditedRow();
+    QByteArray heldBody(const sImportTemplateInfo &record) const;
 
     QPushButton *m_newButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
@@ -105,6 +127,17 @@ private:
     QString m_pendingDefaultKey;
     bool m_pendingStartupList = false;
     QByteArray m_startupList;
+    // What the gateway holds of the open editor's template while the file
+    // refuses it.
+    struct Held
+    {
+        bool active = false;
+        bool created = false; // a new template (stored with an insert)
+        const sImportTemplateInfo *record = nullptr;
+        QByteArray body; // what was sent, as the create body shows it
+        QString modelId;
+        QStringList seqIds;
+    } m_held;
 };
 
 // Registers the page's factory with the settings page and the list model's
