@@ -13,10 +13,12 @@
 #include "UserFileFixture.h"
 
 #include "common/widgets/OrderHeaderView.h"
+#include "communication/GatewayClock.h"
 #include "common/widgets/Tiles.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderJobRunner.h"
 #include "main/HourlyPurge.h"
+#include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
 #include "print/CheckAllRunner.h"
 #include "print/DeliveryTabs.h"
@@ -247,6 +249,8 @@ void TestSlicedPlans::everySliceKeepsToItsRowids()
                                           "select_status = 1")),
                  QStringList{QStringLiteral("0")});
     }
+    // The purge goes by age once the gateway's time is known (the login).
+    GatewayClock::heard(Clock::now());
     HourlyPurge::run(db);
     QCOMPARE(fx.column(QStringLiteral("select count(*) from order_waybill_route")),
              QStringList{QStringLiteral("0")});
