@@ -1,10 +1,11 @@
 // Exports of the delivery page onto a real small disk (a tmpfs of its own)
 // that has no room: "导出" after the identity check over HTTPS, the export
 // of the orders a submission had refused, the error workbook of a batch
-// import and the export of a print run. A workbook kept at the chosen path
-// stays byte for byte, the clerk is told the export failed and that the disk
-// is full (in the interface language), nothing is counted; with room again
-// the same export replaces it whole, read back by xlrd or openpyxl.
+// import, the export of a print run and a downloaded template saved over a
+// kept copy. A workbook kept at the chosen path stays byte for byte, the
+// clerk is told the export failed and that the disk is full (in the interface
+// language), nothing is counted; with room again the same export replaces it
+// whole, read back by xlrd or openpyxl.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,7 @@ private slots:
     void batchImportErrorsKeepTheKeptWorkbook_data();
     void batchImportErrorsKeepTheKeptWorkbook();
     void printRunExportKeepsTheKeptWorkbook();
+    void templateDownloadKeepsTheKeptWorkbook();
 };
 
 // 打印发货 ▸ 导出 of a mainland and a cross-border order over two kept
@@ -344,6 +346,39 @@ void TestExportDiskFull::printRunExportKeepsTheKeptWorkbook()
     QVERIFY(PrintRunExport::exportRun(nullptr, fx.db(), run, &QCheckPrintResult::writeExport));
     QCOMPARE(shownBoxes(), QStringList{"提示|导出成功！"});
     QCOMPARE(peerColumn(path, 3, 1), (QStringList{"KX52-1", "KX52-2", "KX52-3"}));
+}
+
+// 下载模板 saved over the copy the clerk keeps: the whole download or nothing.
+void TestExportDiskFull::templateDownloadKeepsTheKeptWorkbook()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    SmallDisk disk(fx.appDir().file(QStringLiteral("disk")), kDiskBytes);
+    QVERIFY(disk.isMounted());
+    const QString path = disk.folder() + QStringLiteral("/批量导入模板.xls");
+    const QByteArray before = keptWorkbookBytes(QStringLiteral("我改过的模板"), 9728);
+    QVERIFY(writeBytes(path, before));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+
+    QVERIFY(disk.fill());
+    DialogAnswers::queueFileName(path);
+    DialogAnswers::queueMessageBox(0);
+    page.slot_importStandardDownload();
+    QTRY_COMPARE(shownBoxes(),
+                 QStringList{QStringLiteral("错误|保存文件失败，请选择其他位置！") + kFull});
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(filesIn(disk.folder()), (QStringList{".filler", "批量导入模板.xls"}));
+
+    disk.unfill();
+    DialogAnswers::clear();
+    DialogAnswers::queueFileName(path);
+    page.slot_importStandardDownload();
+    const QByteArray served =
+        readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/gateway/standard_import.xls"));
+    QTRY_COMPARE(readAll(path), served);
+    QCOMPARE(shownBoxes(), QStringList{});
+    QCOMPARE(filesIn(disk.folder()), QStringList{"批量导入模板.xls"});
 }
 
 NQP_SMALL_DISK_TEST_MAIN(TestExportDiskFull)
