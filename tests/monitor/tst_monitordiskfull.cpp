@@ -1,10 +1,12 @@
-// The monitoring page's export and the change records' export onto a real
-// small disk (a tmpfs of its own) that has no room: the workbook kept at the
-// chosen path stays byte for byte, the clerk is told the export failed and
-// that the disk is full, nothing is counted; with room again the export
-// replaces it whole.
+// The monitoring page's export, the change records' export and the route
+// pictures saved into the clerk's folder, onto a real small disk (a tmpfs of
+// its own) that has no room: the file kept at the chosen path stays byte for
+// byte, the clerk is told the export failed and that the disk is full,
+// nothing is counted; with room again the export replaces it whole.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include "SmallDisk.h"
 #include "TestSupport.h"
@@ -15,6 +17,7 @@
 #include "database/ChangeLogRecord.h"
 #include "monitor/MonitorWidget.h"
 #include "monitor/QKXChangeLogWidget.h"
+#include "monitor/RoutePhotos.h"
 #include "platform/DialogAnswers.h"
 
 namespace {
@@ -150,6 +153,38 @@ private slots:
         QCOMPARE(rows.first().first(), QStringLiteral("运单号"));
         QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"变更记录.xls"});
+    }
+
+    // A route picture saved over the one kept in the folder.
+    void routePictureKeepsTheKeptFile()
+    {
+        TestAppDir dir;
+        SmallDisk disk(dir.file(QStringLiteral("disk")), kDiskBytes);
+        QVERIFY(disk.isMounted());
+        QImage image(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x % 256, (x * y) % 256, y % 256));
+        QByteArray jpg;
+        QBuffer buffer(&jpg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPG"));
+        const QString path = disk.folder() + QStringLiteral("/KX5300000001_1.JPG");
+        const QByteArray before("an older picture");
+        QVERIFY(writeBytes(path, before));
+
+        QVERIFY(disk.fill());
+        QVERIFY(!RoutePictureFiles::save(QString::fromLatin1(jpg.toBase64()), path));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{".filler", "KX5300000001_1.JPG"}));
+
+        disk.unfill();
+        QVERIFY(RoutePictureFiles::save(QString::fromLatin1(jpg.toBase64()), path));
+        QImage back;
+        QVERIFY(back.load(path, "JPG"));
+        QCOMPARE(back.size(), image.size());
+        QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"KX5300000001_1.JPG"});
     }
 };
 
