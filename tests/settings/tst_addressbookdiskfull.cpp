@@ -1,18 +1,23 @@
 // The address book's workbooks onto a real small disk (a tmpfs of its own)
 // that has no room: the page's "导出" over the book kept at the chosen path
 // (.xls into a copy of the template, .xlsx after its title row) and the
-// workbook of rows an import refused. The kept book stays byte for byte, the
+// workbook of rows an import refused, from the import dialog's link. The kept book stays byte for byte, the
 // clerk is told the export failed and that the disk is full; with room again
 // the same export replaces it whole, read back by xlrd or openpyxl.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 
 #include "ModalSteps.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "WorkbookPeer.h"
 #include "common/GlobalData.h"
+#include "common/libxl_controller.h"
+#include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
 #include "platform/DialogAnswers.h"
@@ -57,6 +62,32 @@ QStringList peerNames(const QString &path, int from)
     for (int r = from; r < rows.size(); ++r)
         names << rows.at(r).value(0);
     return names;
+}
+
+// Once the modal import dialog has finished, saves its refused rows at path
+// through its link (the box that follows answered) and closes it.
+void saveRefusedRowsThenClose(const QString &path, bool *clicked)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<im_export_excel_widget *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            saveRefusedRowsThenClose(path, clicked);
+            return;
+        }
+        auto *poll = new QTimer(dialog);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, dialog, [=] {
+            if (!dialog->doneButton->isEnabled())
+                return;
+            poll->stop();
+            DialogAnswers::queueFileName(path);
+            DialogAnswers::queueMessageBox(0);
+            QTest::mouseClick(dialog->exportLink, Qt::LeftButton);
+            *clicked = true;
+            QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
+        });
+        poll->start();
+    });
 }
 
 } // namespace
@@ -206,6 +237,39 @@ private slots:
         QCOMPARE(back.size(), titles + 300);
         QCOMPARE(back.last().value(1), QStringLiteral("联系人299"));
         QCOMPARE(filesIn(disk.folder()), QStringList{name});
+    }
+
+    // 导入 ▸ the refused rows saved through the dialog's link over a kept
+    // workbook: the clerk hears of the refusal and of the full disk.
+    void refusedRowsFromTheDialogOnAFullDisk()
+    {
+        QVERIFY(QFile::copy(
+            QStringLiteral(NQP_SOURCE_DIR "/resources/excel/gateway/addressbooks_error.xls"),
+            dir() + "/excel/addressbooks_error.xls"));
+        auto page = makePage<AddressBookSender>();
+        QList<QVariantList> rows{{"联系人", "公司名称", "手机号码", "国家/地区", "地址", "备注",
+                                  "联系电话", "邮箱", "邮政编码", "统编号", "证件类型",
+                                  "证件号码"}};
+        for (int i = 0; i < 50; ++i)
+            rows << QVariantList{QStringLiteral("坏电话%1").arg(i), "", "(0755)1", "中国内地",
+                                 "广东省深圳市南山区科技园一路8号", "", "", "", "", "", "", ""};
+        const QString in = dir() + "/in.xlsx";
+        QVERIFY(libxl_controller::exportRows(in, 0, 0, rows, true));
+        SmallDisk disk(dir() + "/disk", kDiskBytes);
+        QVERIFY(disk.isMounted());
+        const QString out = disk.folder() + "/导入寄件人错误.xls";
+        const QByteArray before = keptWorkbookBytes(QStringLiteral("上次的错误"), 9728);
+        QVERIFY(writeBytes(out, before));
+        QVERIFY(disk.fill());
+
+        bool clicked = false;
+        saveRefusedRowsThenClose(out, &clicked);
+        DialogAnswers::queueFileName(in);
+        page->slotImportFromExcel();
+        QVERIFY(clicked);
+        QCOMPARE(shownBoxes(), QStringList{kRefused});
+        QCOMPARE(readAll(out), before);
+        QCOMPARE(filesIn(disk.folder()), (QStringList{".filler", "导入寄件人错误.xls"}));
     }
 };
 
