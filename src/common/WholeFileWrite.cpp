@@ -28,7 +28,8 @@ QString errnoText(int error)
 // (some file systems refuse it) keeps the rename all the same.
 void syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -60,8 +61,8 @@ bool WholeFileWrite::writeFile(const QString &path, const QByteArray &bytes, QSt
             *errorNumber = number;
         return false;
     };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return failed(errno);
     qint64 written = 0;
@@ -90,9 +91,10 @@ bool WholeFileWrite::fail(const QString &temporaryPath, const QString &error, in
 {
     m_error = error;
     // Judged while the unfinished file still takes its room.
-    const QString where = temporaryPath.isEmpty() ? QFileInfo(m_path).absolutePath() : temporaryPath;
-    m_diskFull =
-        (errorNumber != 0 && DiskSpace::isFullError(errorNumber, where)) || DiskSpace::isFull(where);
+    const QString where =
+        temporaryPath.isEmpty() ? QFileInfo(m_path).absolutePath() : temporaryPath;
+    m_diskFull = (errorNumber != 0 && DiskSpace::isFullError(errorNumber, where))
+                 || DiskSpace::isFull(where);
     if (!temporaryPath.isEmpty())
         QFile::remove(temporaryPath);
     return false;
@@ -109,15 +111,16 @@ bool WholeFileWrite::replace(const Make &make, const Check &check)
     QTemporaryFile temporary(temporaryTemplate(m_path));
     temporary.setAutoRemove(false);
     if (!temporary.open())
-        return fail({}, QStringLiteral("cannot create a file in %1: %2")
-                            .arg(folder, temporary.errorString()));
+        return fail(
+            {},
+            QStringLiteral("cannot create a file in %1: %2").arg(folder, temporary.errorString()));
     const QString temporaryPath = temporary.fileName();
     temporary.close();
 
     QString error;
     if (!make || !make(temporaryPath, &error))
-        return fail(temporaryPath, error.isEmpty() ? QStringLiteral("the new file was not made")
-                                                   : error);
+        return fail(temporaryPath,
+                    error.isEmpty() ? QStringLiteral("the new file was not made") : error);
 
     // What the writer left reaches the disk before it takes the old file's place.
     const QByteArray native = QFile::encodeName(temporaryPath);
@@ -137,11 +140,11 @@ bool WholeFileWrite::replace(const Make &make, const Check &check)
         return fail(temporaryPath, QStringLiteral("the new file is not whole"));
 
     // The new file keeps the old one's permissions, or gets the usual ones.
-    QFile::setPermissions(temporaryPath,
-                          QFileInfo::exists(m_path)
-                              ? QFile::permissions(m_path)
-                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                    | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(temporaryPath, QFileInfo::exists(m_path)
+                                             ? QFile::permissions(m_path)
+                                             : QFile::ReadOwner | QFile::WriteOwner
+                                                   | QFile::ReadUser | QFile::WriteUser
+                                                   | QFile::ReadGroup | QFile::ReadOther);
     if (std::rename(native.constData(), QFile::encodeName(m_path).constData()) != 0) {
         const int number = errno;
         return fail(temporaryPath,

@@ -63,11 +63,10 @@ bool XlsxWriter::write(const WorkbookSheet &sheet, const QString &path)
     m_error.clear();
     m_diskFull = false;
     WholeFileWrite out(path);
-    const bool written = out.replace(
-        [&sheet](const QString &temporaryPath, QString *error) {
-            return writeBook(sheet, temporaryPath, error);
-        },
-        isWholeZip);
+    const bool written =
+        out.replace([&sheet](const QString &temporaryPath,
+                             QString *error) { return writeBook(sheet, temporaryPath, error); },
+                    isWholeZip);
     if (!written) {
         m_error = out.errorString();
         m_diskFull = out.diskFull();

@@ -323,25 +323,25 @@ bool writeNewWorkbook(const QString &path, const QList<QList<QVariant>> &rows, b
 {
     bool libraryFull = false;
     WholeFileWrite out(path);
-    const bool written = out.replace([&rows, &libraryFull](const QString &temporaryPath,
-                                                           QString *) {
-        {
-            // The program makes the file itself, under the temporary name.
-            QFile::remove(temporaryPath);
-            kx_excel_fast excel;
-            if (excel.newWorkbook(temporaryPath) && excel.setCurrentSheet(1)
-                && excel.writeRows(rows)) {
-                excel.saveAs(temporaryPath);
+    const bool written =
+        out.replace([&rows, &libraryFull](const QString &temporaryPath, QString *) {
+            {
+                // The program makes the file itself, under the temporary name.
+                QFile::remove(temporaryPath);
+                kx_excel_fast excel;
+                if (excel.newWorkbook(temporaryPath) && excel.setCurrentSheet(1)
+                    && excel.writeRows(rows)) {
+                    excel.saveAs(temporaryPath);
+                    excel.close();
+                    if (QFileInfo(temporaryPath).size() > 0)
+                        return true;
+                }
                 excel.close();
-                if (QFileInfo(temporaryPath).size() > 0)
-                    return true;
             }
-            excel.close();
-        }
-        // What a half-done try of the program left goes first.
-        QFile::remove(temporaryPath);
-        return libxl_controller::exportRows(temporaryPath, 0, 0, rows, true, &libraryFull);
-    });
+            // What a half-done try of the program left goes first.
+            QFile::remove(temporaryPath);
+            return libxl_controller::exportRows(temporaryPath, 0, 0, rows, true, &libraryFull);
+        });
     if (diskFull)
         *diskFull = !written && (out.diskFull() || libraryFull);
     return written;

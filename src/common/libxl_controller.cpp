@@ -246,8 +246,8 @@ bool libxl_controller::save()
     return false;
 }
 
-bool libxl_controller::writeAndSave(int startRow, int startColumn,
-                                    const QList<QVariantList> &rows, bool *diskFull)
+bool libxl_controller::writeAndSave(int startRow, int startColumn, const QList<QVariantList> &rows,
+                                    bool *diskFull)
 {
     if (!writeRows(startRow, startColumn, rows)) {
         CLIENT_LOG(kLevel, LogModule::kMainWindow,

@@ -37,8 +37,7 @@ public:
     // Writes rows from (startRow, startColumn), 0-based, into a new workbook
     // (newBook) or into the workbook at path, and saves it at path.
     static bool exportRows(const QString &path, int startRow, int startColumn,
-                           const QList<QVariantList> &rows, bool newBook,
-                           bool *diskFull = nullptr);
+                           const QList<QVariantList> &rows, bool newBook, bool *diskFull = nullptr);
 
     // Writes rows from (startRow, startColumn) into a copy of the workbook at
     // templatePath and saves the copy at path, which must name the same kind

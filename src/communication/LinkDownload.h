@@ -18,8 +18,8 @@ namespace LinkDownload {
 
 enum class Result {
     Saved,
-    NotHttp,   // the link is not http or https: nothing was requested
-    Failed,    // network error, time-out, a status other than 2xx, a cut-off body
+    NotHttp,    // the link is not http or https: nothing was requested
+    Failed,     // network error, time-out, a status other than 2xx, a cut-off body
     NotWritten, // the file could not be written
     DiskFull    // the file could not be written: the disk has no room
 };

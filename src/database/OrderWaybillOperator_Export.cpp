@@ -454,10 +454,10 @@ int OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, cons
         recordExportStatistic(rows.size(), conditions);
     ModalHooks::information(
         ModalHooks::Parent::None, title,
-        written ? QCoreApplication::translate("OrderWaybillOperator", "订单导出成功!")
-                : DatabaseOperator::refusalText(
-                    QCoreApplication::translate("OrderWaybillOperator", "订单导出失败！"),
-                    diskFull),
+        written
+            ? QCoreApplication::translate("OrderWaybillOperator", "订单导出成功!")
+            : DatabaseOperator::refusalText(
+                QCoreApplication::translate("OrderWaybillOperator", "订单导出失败！"), diskFull),
         button);
     return written ? int(rows.size()) : 0;
 }

@@ -643,8 +643,8 @@ void QKXChangeLogWidget::slot_clicked()
     global->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
     bool diskFull = false;
     const bool written = writeChangeRecordWorkbook(path, rows, &diskFull);
-    message_box::information(
-        this, tr("提示"),
-        written ? tr("导出成功！") : DatabaseOperator::refusalText(tr("导出失败！"), diskFull),
-        tr("确定"));
+    message_box::information(this, tr("提示"),
+                             written ? tr("导出成功！")
+                                     : DatabaseOperator::refusalText(tr("导出失败！"), diskFull),
+                             tr("确定"));
 }

@@ -91,10 +91,12 @@ void TestWholeFileWrite::temporaryNameKeepsTheKind_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("xls") << "/out/订单导出.xls" << "/out/.~订单导出.XXXXXX.xls";
+    QTest::newRow("xls") << "/out/订单导出.xls"
+                         << "/out/.~订单导出.XXXXXX.xls";
     QTest::newRow("xlsx") << "/out/通讯录收件人_2026.12.14-10.11.12.xlsx"
                           << "/out/.~通讯录收件人_2026.12.14-10.11.12.XXXXXX.xlsx";
-    QTest::newRow("no extension") << "/out/book" << "/out/.~book.XXXXXX";
+    QTest::newRow("no extension") << "/out/book"
+                                  << "/out/.~book.XXXXXX";
     QTest::newRow("long name") << "/out/" + QString(300, QLatin1Char('a')) + ".et"
                                << "/out/.~" + QString(40, QLatin1Char('a')) + ".XXXXXX.et";
 }
@@ -132,11 +134,14 @@ void TestWholeFileWrite::fullDiskKeepsTheOldFile_data()
             << k << xls << qint64(0) << qint64(8 * 1024) << 200;
     }
     QTest::newRow("new .xlsx book, a kept 14 KB book, no room")
-        << "new book" << "book.xlsx" << qint64(14405) << qint64(0) << 200;
+        << "new book"
+        << "book.xlsx" << qint64(14405) << qint64(0) << 200;
     QTest::newRow("new .xlsx book, a kept 14 KB book, 24 KiB of room")
-        << "new book" << "book.xlsx" << qint64(14405) << qint64(24 * 1024) << 2000;
+        << "new book"
+        << "book.xlsx" << qint64(14405) << qint64(24 * 1024) << 2000;
     QTest::newRow("program or library, .xlsx, 8 KiB of room")
-        << "program or library" << "book.xlsx" << qint64(14405) << qint64(8 * 1024) << 2000;
+        << "program or library"
+        << "book.xlsx" << qint64(14405) << qint64(8 * 1024) << 2000;
 }
 
 void TestWholeFileWrite::fullDiskKeepsTheOldFile()
@@ -160,7 +165,8 @@ void TestWholeFileWrite::fullDiskKeepsTheOldFile()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
         file.close();
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     }
     QVERIFY(disk.fill(room));
 
@@ -169,9 +175,8 @@ void TestWholeFileWrite::fullDiskKeepsTheOldFile()
     QVERIFY(diskFull);
     if (kept > 0) {
         QCOMPARE(readAll(path), before);
-        QCOMPARE(QFile::permissions(path),
-                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser
-                     | QFile::WriteUser);
+        QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                               | QFile::ReadUser | QFile::WriteUser);
     } else {
         QVERIFY(!QFileInfo::exists(path));
     }
@@ -204,10 +209,14 @@ void TestWholeFileWrite::replacedWholeWithRoom_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("new .xls over a kept book") << "new book" << "a.xls" << true;
-    QTest::newRow("new .xlsx over a kept book") << "new book" << "a.xlsx" << true;
-    QTest::newRow("template copy over a kept book") << "template copy" << "a.xls" << true;
-    QTest::newRow("new .et, nothing kept") << "new book" << "a.et" << false;
+    QTest::newRow("new .xls over a kept book") << "new book"
+                                               << "a.xls" << true;
+    QTest::newRow("new .xlsx over a kept book") << "new book"
+                                                << "a.xlsx" << true;
+    QTest::newRow("template copy over a kept book") << "template copy"
+                                                    << "a.xls" << true;
+    QTest::newRow("new .et, nothing kept") << "new book"
+                                           << "a.et" << false;
 }
 
 void TestWholeFileWrite::replacedWholeWithRoom()
@@ -236,10 +245,10 @@ void TestWholeFileWrite::replacedWholeWithRoom()
     QCOMPARE(cells.size(), titles + 30);
     QVERIFY(!cells.contains(QStringLiteral("上周的导出")));
     QCOMPARE(peerWorkbookRows(path).value(titles).value(0), QStringLiteral("第0行"));
-    QCOMPARE(QFile::permissions(path),
-             kept ? keptPermissions
-                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                        | QFile::ReadGroup | QFile::ReadOther);
+    QCOMPARE(QFile::permissions(path), kept ? keptPermissions
+                                            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                  | QFile::WriteUser | QFile::ReadGroup
+                                                  | QFile::ReadOther);
     QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 

@@ -86,9 +86,9 @@ struct Scene
         Clock::install(&clock);
         fx.db()->attachStatisticalRecorder();
         for (const char *name : {"commit_error.xls", "commit_seas_error.xls"})
-            fx.appDir().write(QStringLiteral("excel/") + QLatin1String(name),
-                              readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/")
-                                      + QLatin1String(name)));
+            fx.appDir().write(
+                QStringLiteral("excel/") + QLatin1String(name),
+                readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/") + QLatin1String(name)));
         disk = std::make_unique<SmallDisk>(fx.appDir().file(QStringLiteral("disk")), kDiskBytes);
         out = disk->folder() + QStringLiteral("/exports");
         QDir().mkpath(out);
@@ -217,8 +217,8 @@ void TestExportDiskFull::orderExportKeepsTheKeptWorkbooks()
     QCOMPARE(s.exportTo(paths), (QStringList{refused, refused}));
     QCOMPARE(readAll(paths.at(0)), mainlandBefore);
     QCOMPARE(readAll(paths.at(1)), otherBefore);
-    QCOMPARE(filesIn(s.out), (QStringList{QFileInfo(paths.at(0)).fileName(),
-                                          QFileInfo(paths.at(1)).fileName()}));
+    QCOMPARE(filesIn(s.out),
+             (QStringList{QFileInfo(paths.at(0)).fileName(), QFileInfo(paths.at(1)).fileName()}));
     QCOMPARE(s.statistics(), statisticsBefore); // nothing counted as exported
 
     // Room again: each export replaces its workbook whole.
@@ -294,9 +294,9 @@ void TestExportDiskFull::batchImportErrorsKeepTheKeptWorkbook()
     DeliveryFixture fx(false);
     QVERIFY(fx.isValid());
     for (const char *file : {"import_error.xls", "import_seas_error.xls"})
-        fx.appDir().write(QStringLiteral("excel/") + QLatin1String(file),
-                          readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/")
-                                  + QLatin1String(file)));
+        fx.appDir().write(
+            QStringLiteral("excel/") + QLatin1String(file),
+            readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/") + QLatin1String(file)));
     SmallDisk disk(fx.appDir().file(QStringLiteral("disk")), kDiskBytes);
     QVERIFY(disk.isMounted());
     const QString path = disk.folder() + QLatin1Char('/') + name;

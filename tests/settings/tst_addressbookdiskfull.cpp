@@ -1,9 +1,9 @@
 // The address book's workbooks onto a real small disk (a tmpfs of its own)
 // that has no room: the page's "导出" over the book kept at the chosen path
 // (.xls into a copy of the template, .xlsx after its title row) and the
-// workbook of rows an import refused, from the import dialog's link. The kept book stays byte for byte, the
-// clerk is told the export failed and that the disk is full; with room again
-// the same export replaces it whole, read back by xlrd or openpyxl.
+// workbook of rows an import refused, from the import dialog's link. The kept book stays byte for
+// byte, the clerk is told the export failed and that the disk is full; with room again the same
+// export replaces it whole, read back by xlrd or openpyxl.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -193,7 +193,8 @@ private slots:
         QCOMPARE(exportBook(path), QStringList{"导出成功|成功导出300条数据"});
         const QStringList names = peerNames(path, 1);
         QCOMPARE(names.size(), 300);
-        QVERIFY2(names.contains(QStringLiteral("联系人7新")), qPrintable(names.mid(0, 3).join('|')));
+        QVERIFY2(names.contains(QStringLiteral("联系人7新")),
+                 qPrintable(names.mid(0, 3).join('|')));
         QCOMPARE(peerWorkbookRows(path).value(0).value(0), QStringLiteral("联系人"));
         QCOMPARE(filesIn(folder), QStringList{QFileInfo(path).fileName()});
     }
@@ -222,7 +223,8 @@ private slots:
         QVERIFY(writeBytes(path, before));
         QList<QVariantList> rows;
         for (int i = 0; i < 300; ++i)
-            rows << QVariantList{QStringLiteral("手机号码格式错误"), QStringLiteral("联系人%1").arg(i)};
+            rows << QVariantList{QStringLiteral("手机号码格式错误"),
+                                 QStringLiteral("联系人%1").arg(i)};
         QVERIFY(disk.fill(8 * 1024));
         bool diskFull = false;
         QVERIFY(!im_export_excel_widget::writeErrorWorkbook(path, rows, &diskFull));
@@ -251,8 +253,18 @@ private slots:
                                   "联系电话", "邮箱", "邮政编码", "统编号", "证件类型",
                                   "证件号码"}};
         for (int i = 0; i < 50; ++i)
-            rows << QVariantList{QStringLiteral("坏电话%1").arg(i), "", "(0755)1", "中国内地",
-                                 "广东省深圳市南山区科技园一路8号", "", "", "", "", "", "", ""};
+            rows << QVariantList{QStringLiteral("坏电话%1").arg(i),
+                                 "",
+                                 "(0755)1",
+                                 "中国内地",
+                                 "广东省深圳市南山区科技园一路8号",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 ""};
         const QString in = dir() + "/in.xlsx";
         QVERIFY(libxl_controller::exportRows(in, 0, 0, rows, true));
         SmallDisk disk(dir() + "/disk", kDiskBytes);

@@ -153,9 +153,9 @@ void TestToolExportDiskFull::grabExportKeepsTheKeptWorkbook()
     GrabFixture f;
     QVERIFY(f.isValid());
     for (const char *name : {"commit_error.xls", "commit_seas_error.xls"})
-        f.appDir().write(QStringLiteral("excel/") + QLatin1String(name),
-                         readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/")
-                                 + QLatin1String(name)));
+        f.appDir().write(
+            QStringLiteral("excel/") + QLatin1String(name),
+            readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/") + QLatin1String(name)));
     {
         // Two orders of the page's day: one mainland, one abroad.
         QSqlQuery q(f.db()->userDatabase());

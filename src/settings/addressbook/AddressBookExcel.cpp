@@ -288,8 +288,8 @@ void AddressBookBase::exportExcel(bool receiver)
             if (!outcome->written) {
                 CLIENT_LOG("错误", LogModule::kSettings, QStringLiteral("导出通讯录数据失败。"));
                 message_box::information(
-                    this, tr("失败"), DatabaseOperator::refusalText(tr("导出失败"), outcome->diskFull),
-                    tr("确定"));
+                    this, tr("失败"),
+                    DatabaseOperator::refusalText(tr("导出失败"), outcome->diskFull), tr("确定"));
                 return;
             }
             CLIENT_LOG("运行", LogModule::kSettings,
