@@ -15,7 +15,7 @@ class WorkbookSheet;
 // quotes; UTF-8, or GBK when the file is not valid UTF-8). The kind follows
 // the extension, compared case-sensitively.
 //
-// Writing into an existing binary workbook (a template copy) keeps the file as
+// Writing into an existing binary workbook (a template) keeps the file as
 // it was and adds the cells to its first sheet; an existing ".xlsx" has its
 // cells carried into a new file. Each kind has its own size limits (".xls":
 // 65,536 rows and 256 columns); a table past them is refused and nothing is
@@ -28,7 +28,8 @@ class WorkbookSheet;
 // text; writing stores every cell as the text of its value (numbers in plain
 // decimal digits that read back as the same number).
 //
-// A controller lives only inside one call of exportRows() or importRows().
+// A controller lives only inside one call of exportRows(), exportIntoCopy() or
+// importRows().
 class libxl_controller : public QObject
 {
     Q_OBJECT
