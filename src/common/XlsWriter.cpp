@@ -1,9 +1,9 @@
 #include "XlsWriter.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 
 #include "CfbWriter.h"
+#include "WholeFileWrite.h"
 #include "XlsBiff.h"
 #include "XlsTemplate.h"
 
@@ -181,17 +181,12 @@ bool XlsWriter::writeTo(QIODevice *device, const QByteArray &file)
 
 bool XlsWriter::save(const QByteArray &file, const QString &path)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return failWith(
-            QStringLiteral("cannot create a file beside %1: %2").arg(path, out.errorString()));
-    if (!writeTo(&out, file)) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit())
-        return failWith(QStringLiteral("cannot save %1: %2").arg(path, out.errorString()));
-    return true;
+    m_diskFull = false;
+    WholeFileWrite out(path);
+    if (out.replace(file))
+        return true;
+    m_diskFull = out.diskFull();
+    return failWith(QStringLiteral("cannot save %1: %2").arg(path, out.errorString()));
 }
 
 bool XlsWriter::write(const WorkbookSheet &sheet, const QString &path)

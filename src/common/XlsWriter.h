@@ -19,8 +19,9 @@ class QIODevice;
 // file) and adds or replaces cells of its first sheet: the new texts join
 // the shared strings, a replaced cell lends its format to the new one.
 //
-// Files are saved under a temporary name and renamed over the target at the
-// end, so a failed save leaves the old file as it was. A template is outside
+// Files are saved through WholeFileWrite: under a temporary name, renamed
+// over the target once written whole, so a failed save leaves the old file as
+// it was. A template is outside
 // input: a damaged one gives false, never a crash or a hang.
 class XlsWriter
 {
@@ -45,10 +46,13 @@ public:
     bool save(const QByteArray &file, const QString &path);
 
     QString errorString() const { return m_error; }
+    // After a failed save: the disk had no room for the file.
+    bool diskFull() const { return m_diskFull; }
 
 private:
     bool failWith(const QString &error);
     bool checkCells(const WorkbookSheet &cells);
 
     QString m_error;
+    bool m_diskFull = false;
 };

@@ -1,11 +1,9 @@
 #include "XlsxWriter.h"
 
+#include "WholeFileWrite.h"
 #include "XlsxText.h"
 
-#include <cstdio>
-
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QFile>
 
 #include <xlsxwriter.h>
 
@@ -25,26 +23,63 @@ bool isValidSheetName(const QString &name)
     return true;
 }
 
+// A zip archive that ends as a whole one does: its central directory,
+// ending where the end record says, just before that record, and the first
+// entry at the start. A file cut short or left half written fails; read from
+// the end, so a large workbook costs no more than a small one.
+bool isWholeZip(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 + 4)
+        return false;
+    if (file.read(4) != QByteArray("PK\x03\x04", 4))
+        return false;
+    // The end record (22 bytes) and a comment of at most 65,535 bytes.
+    const qint64 tailSize = qMin<qint64>(file.size(), 22 + 65535);
+    if (!file.seek(file.size() - tailSize))
+        return false;
+    const QByteArray tail = file.read(tailSize);
+    if (tail.size() != tailSize)
+        return false;
+    const auto u32 = [&tail](int at) {
+        return quint32(quint8(tail.at(at))) | quint32(quint8(tail.at(at + 1))) << 8
+               | quint32(quint8(tail.at(at + 2))) << 16 | quint32(quint8(tail.at(at + 3))) << 24;
+    };
+    const int end = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > tail.size())
+        return false;
+    const qint64 endAt = file.size() - tailSize + end;
+    const qint64 directorySize = u32(end + 12);
+    const qint64 directoryAt = u32(end + 16);
+    if (directoryAt + directorySize != endAt || directorySize == 0)
+        return false;
+    return file.seek(directoryAt) && file.read(4) == QByteArray("PK\x01\x02", 4);
+}
+
 } // namespace
 
 bool XlsxWriter::write(const WorkbookSheet &sheet, const QString &path)
 {
     m_error.clear();
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
-        m_error = QStringLiteral("cannot create a file in %1: %2")
-                      .arg(target.absolutePath(), temporary.errorString());
-        return false;
+    m_diskFull = false;
+    WholeFileWrite out(path);
+    const bool written =
+        out.replace([&sheet](const QString &temporaryPath,
+                             QString *error) { return writeBook(sheet, temporaryPath, error); },
+                    isWholeZip);
+    if (!written) {
+        m_error = out.errorString();
+        m_diskFull = out.diskFull();
     }
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
+    return written;
+}
 
-    const QByteArray nativeTemporary = QFile::encodeName(temporaryPath);
-    lxw_workbook *workbook = workbook_new(nativeTemporary.constData());
+bool XlsxWriter::writeBook(const WorkbookSheet &sheet, const QString &path, QString *why)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    lxw_workbook *workbook = workbook_new(nativePath.constData());
     if (!workbook) {
-        m_error = QStringLiteral("cannot start a workbook");
+        *why = QStringLiteral("cannot start a workbook");
         return false;
     }
     const QString name = isValidSheetName(sheet.name()) ? sheet.name() : QStringLiteral("Sheet1");
@@ -81,23 +116,12 @@ bool XlsxWriter::write(const WorkbookSheet &sheet, const QString &path)
     if (error != LXW_NO_ERROR) {
         // Closing writes the file; the half-made copy goes with the temporary.
         workbook_close(workbook);
-        m_error = QString::fromUtf8(lxw_strerror(error));
+        *why = QString::fromUtf8(lxw_strerror(error));
         return false;
     }
     error = workbook_close(workbook);
     if (error != LXW_NO_ERROR) {
-        m_error = QString::fromUtf8(lxw_strerror(error));
-        return false;
-    }
-
-    // The new file keeps the old one's permissions, or gets the usual ones.
-    QFile::setPermissions(temporaryPath,
-                          target.exists() ? QFile::permissions(path)
-                                          : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                                | QFile::WriteUser | QFile::ReadGroup
-                                                | QFile::ReadOther);
-    if (std::rename(nativeTemporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        m_error = QStringLiteral("cannot replace %1").arg(path);
+        *why = QString::fromUtf8(lxw_strerror(error));
         return false;
     }
     return true;

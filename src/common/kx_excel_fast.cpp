@@ -1,10 +1,12 @@
 #include "kx_excel_fast.h"
 
 #include "CsvText.h"
+#include "WholeFileWrite.h"
 #include "libxl_controller.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -317,17 +319,30 @@ void kx_excel_fast::close()
     d->currentName.clear();
 }
 
-bool writeNewWorkbook(const QString &path, const QList<QList<QVariant>> &rows)
+bool writeNewWorkbook(const QString &path, const QList<QList<QVariant>> &rows, bool *diskFull)
 {
-    {
-        kx_excel_fast excel;
-        if (excel.newWorkbook(path) && excel.setCurrentSheet(1) && excel.writeRows(rows)) {
-            excel.saveAs(path);
-            excel.close();
-            return true;
-        }
-        excel.close();
-    }
-    QFile::remove(path);
-    return libxl_controller::exportRows(path, 0, 0, rows, true);
+    bool libraryFull = false;
+    WholeFileWrite out(path);
+    const bool written =
+        out.replace([&rows, &libraryFull](const QString &temporaryPath, QString *) {
+            {
+                // The program makes the file itself, under the temporary name.
+                QFile::remove(temporaryPath);
+                kx_excel_fast excel;
+                if (excel.newWorkbook(temporaryPath) && excel.setCurrentSheet(1)
+                    && excel.writeRows(rows)) {
+                    excel.saveAs(temporaryPath);
+                    excel.close();
+                    if (QFileInfo(temporaryPath).size() > 0)
+                        return true;
+                }
+                excel.close();
+            }
+            // What a half-done try of the program left goes first.
+            QFile::remove(temporaryPath);
+            return libxl_controller::exportRows(temporaryPath, 0, 0, rows, true, &libraryFull);
+        });
+    if (diskFull)
+        *diskFull = !written && (out.diskFull() || libraryFull);
+    return written;
 }

@@ -102,6 +102,10 @@ private:
 };
 
 // Writes rows from A1 into a new workbook at path: through the spreadsheet
-// program when it takes them, else (the program's file removed) through
-// libxl_controller. False when both fail; the caller logs.
-bool writeNewWorkbook(const QString &path, const QList<QList<QVariant>> &rows);
+// program when it takes them and saves a file, else (the program's file
+// removed) through libxl_controller. The workbook is made under a temporary
+// name beside path and replaces a file there only once it is whole
+// (WholeFileWrite). False when both fail, with *diskFull telling a refusal for
+// want of room; the caller logs.
+bool writeNewWorkbook(const QString &path, const QList<QList<QVariant>> &rows,
+                      bool *diskFull = nullptr);

@@ -225,6 +225,7 @@ bool libxl_controller::writeRows(int startRow, int startColumn, const QList<QVar
 
 bool libxl_controller::save()
 {
+    saveFoundDiskFull = false;
     if (csv || !book)
         return false;
     QString error;
@@ -233,32 +234,60 @@ bool libxl_controller::save()
         if (writer.write(*book, path))
             return true;
         error = writer.errorString();
+        saveFoundDiskFull = writer.diskFull();
     } else {
         XlsWriter writer;
         if (added ? writer.fill(binaryFile, *added, path) : writer.write(*book, path))
             return true;
         error = writer.errorString();
+        saveFoundDiskFull = writer.diskFull();
     }
     CLIENT_LOG(kLevel, LogModule::kMainWindow, QStringLiteral("[libxl] ") + error);
     return false;
 }
 
-bool libxl_controller::exportRows(const QString &path, int startRow, int startColumn,
-                                  const QList<QVariantList> &rows, bool newBook)
+bool libxl_controller::writeAndSave(int startRow, int startColumn, const QList<QVariantList> &rows,
+                                    bool *diskFull)
 {
-    libxl_controller controller;
-    if (!(newBook ? controller.createBook(path) : controller.loadBook(path, false)))
-        return false;
-    if (!controller.writeRows(startRow, startColumn, rows)) {
+    if (!writeRows(startRow, startColumn, rows)) {
         CLIENT_LOG(kLevel, LogModule::kMainWindow,
                    QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出时写入文件发生错误."));
         return false;
     }
-    const bool ok = controller.save();
+    const bool ok = save();
+    if (diskFull)
+        *diskFull = !ok && saveFoundDiskFull;
     CLIENT_LOG(kLevel, LogModule::kMainWindow,
                QStringLiteral("[libxl] ") + path
                    + (ok ? QStringLiteral(" 导出保存成功.") : QStringLiteral(" 导出保存失败.")));
     return ok;
+}
+
+bool libxl_controller::exportRows(const QString &path, int startRow, int startColumn,
+                                  const QList<QVariantList> &rows, bool newBook, bool *diskFull)
+{
+    if (diskFull)
+        *diskFull = false;
+    libxl_controller controller;
+    if (!(newBook ? controller.createBook(path) : controller.loadBook(path, false)))
+        return false;
+    return controller.writeAndSave(startRow, startColumn, rows, diskFull);
+}
+
+bool libxl_controller::exportIntoCopy(const QString &templatePath, const QString &path,
+                                      int startRow, int startColumn,
+                                      const QList<QVariantList> &rows, bool *diskFull)
+{
+    if (diskFull)
+        *diskFull = false;
+    if (path.isEmpty() || kindOf(path) != kindOf(templatePath))
+        return false;
+    libxl_controller controller;
+    if (!controller.loadBook(templatePath, false))
+        return false;
+    // The copy is saved where it is wanted; the template is only read.
+    controller.path = path;
+    return controller.writeAndSave(startRow, startColumn, rows, diskFull);
 }
 
 bool libxl_controller::importRows(const QString &path, QList<QVariantList> &rows)

@@ -4,11 +4,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
 #include "NetworkSecurity.h"
+#include "common/WholeFileWrite.h"
 
 namespace LinkDownload {
 
@@ -51,15 +51,14 @@ void fetch(QNetworkAccessManager *manager, const QString &url, const QString &pa
                 done(Result::Failed, QStringLiteral("incomplete body"));
             return;
         }
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-            && file.commit()) {
+        WholeFileWrite file(path);
+        if (file.replace(content)) {
             if (done)
                 done(Result::Saved, QString());
             return;
         }
         if (done)
-            done(Result::NotWritten, file.errorString());
+            done(file.diskFull() ? Result::DiskFull : Result::NotWritten, file.errorString());
     });
 }
 

@@ -11,15 +11,17 @@ class QObject;
 // Downloads of files whose links come in gateway replies (blank templates,
 // error workbooks): a plain GET without the session token, over verified TLS
 // for https, with the request layer's time-out. The target file changes only
-// when a complete 2xx reply is in; a failure, a time-out or a cut-off body
-// leaves an existing file as it was.
+// when a complete 2xx reply is in, and then only by the whole body
+// (WholeFileWrite); a failure, a time-out, a cut-off body or a write the disk
+// refuses leaves an existing file as it was.
 namespace LinkDownload {
 
 enum class Result {
     Saved,
-    NotHttp,   // the link is not http or https: nothing was requested
-    Failed,    // network error, time-out, a status other than 2xx, a cut-off body
-    NotWritten // the file could not be written
+    NotHttp,    // the link is not http or https: nothing was requested
+    Failed,     // network error, time-out, a status other than 2xx, a cut-off body
+    NotWritten, // the file could not be written
+    DiskFull    // the file could not be written: the disk has no room
 };
 
 using Done = std::function<void(Result result, const QString &errorText)>;

@@ -390,18 +390,6 @@ void OrderWaybillOperator::recordExportStatistic(int rowCount, const QString &co
 
 namespace {
 
-// Puts a copy of the template at path, replacing a file already there (the
-// rows must not land in an unrelated workbook).
-bool copyTemplate(const QString &templatePath, const QString &path)
-{
-    if (QFile::exists(path) && !QFile::remove(path))
-        return false;
-    if (!QFile::copy(templatePath, path))
-        return false;
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-    return true;
-}
-
 // The two title rows of the export template; none when it cannot be read.
 OrderWaybillOperator::ExportRows templateTitleRows(const QString &templatePath)
 {
@@ -448,26 +436,28 @@ int OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, cons
         AppPaths::appDir() + (crossBorder ? kCrossBorderTemplate : kMainlandTemplate);
     const bool binaryName =
         path.endsWith(QLatin1String(".xls")) || path.endsWith(QLatin1String(".et"));
+    // The workbook is made whole beside the chosen path before it replaces a
+    // file there; a refused write leaves that file as it was.
     bool written = false;
-    if (binaryName && QFile::exists(templatePath) && copyTemplate(templatePath, path)) {
-        written = libxl_controller::exportRows(path, 2, 0, rows, false);
-        if (!written)
-            QFile::remove(path); // the fallback below makes a new workbook there
-    }
-    if (!written) {
-        // A new workbook (an .xlsx name, or the copy failed) starts with the
-        // template's two title rows, as the copy of the template does.
+    bool diskFull = false;
+    if (binaryName && QFile::exists(templatePath))
+        written = libxl_controller::exportIntoCopy(templatePath, path, 2, 0, rows, &diskFull);
+    if (!written && !diskFull) {
+        // A new workbook (an .xlsx name, or the template could not take the
+        // rows) starts with the template's two title rows, as the copy does.
         ExportRows table = templateTitleRows(templatePath);
         table += rows;
-        written = libxl_controller::exportRows(path, 0, 0, table, true);
+        written = libxl_controller::exportRows(path, 0, 0, table, true, &diskFull);
     }
 
     if (written)
         recordExportStatistic(rows.size(), conditions);
     ModalHooks::information(
         ModalHooks::Parent::None, title,
-        written ? QCoreApplication::translate("OrderWaybillOperator", "订单导出成功!")
-                : QCoreApplication::translate("OrderWaybillOperator", "订单导出失败！"),
+        written
+            ? QCoreApplication::translate("OrderWaybillOperator", "订单导出成功!")
+            : DatabaseOperator::refusalText(
+                QCoreApplication::translate("OrderWaybillOperator", "订单导出失败！"), diskFull),
         button);
     return written ? int(rows.size()) : 0;
 }

@@ -68,7 +68,8 @@ public:
 
     // Writes the title row and rows into a workbook at path: through the
     // spreadsheet program when it answers, else through the workbook library.
-    static bool writeMonitorWorkbook(const QString &path, QList<QList<QVariant>> rows);
+    static bool writeMonitorWorkbook(const QString &path, QList<QList<QVariant>> rows,
+                                     bool *diskFull = nullptr);
     // The 50 titles of the export.
     static QList<QVariant> exportTitles();
 

@@ -322,18 +322,22 @@ void MonitorWidget::slot_export_excel()
     global->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
     const QString status = MonitorResultViewer::statusName(m_statusFilter);
     const QList<QList<QVariant>> rows = m_db->monitorExportRows(status);
-    if (writeMonitorWorkbook(path, rows)) {
+    bool diskFull = false;
+    if (writeMonitorWorkbook(path, rows, &diskFull)) {
         recordExportStatistic(rows.size() + 1);
         message_box::information(this, tr("提示"), tr("导出成功！"), tr("确定"));
     } else {
-        message_box::information(this, tr("提示"), tr("导出失败！"), tr("确定"));
+        message_box::information(this, tr("提示"),
+                                 DatabaseOperator::refusalText(tr("导出失败！"), diskFull),
+                                 tr("确定"));
     }
 }
 
-bool MonitorWidget::writeMonitorWorkbook(const QString &path, QList<QList<QVariant>> rows)
+bool MonitorWidget::writeMonitorWorkbook(const QString &path, QList<QList<QVariant>> rows,
+                                         bool *diskFull)
 {
     rows.prepend(exportTitles());
-    if (writeNewWorkbook(path, rows))
+    if (writeNewWorkbook(path, rows, diskFull))
         return true;
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                QStringLiteral("导出物流监控信息失败(libxl)."));

@@ -617,10 +617,10 @@ QList<QVariant> QKXChangeLogWidget::exportTitles()
             tr("新收件人地址"), tr("原收件人"), tr("原收件人电话"), tr("原收件人地址")};
 }
 
-bool writeChangeRecordWorkbook(const QString &path, QList<QList<QVariant>> rows)
+bool writeChangeRecordWorkbook(const QString &path, QList<QList<QVariant>> rows, bool *diskFull)
 {
     rows.prepend(QKXChangeLogWidget::exportTitles());
-    if (writeNewWorkbook(path, rows))
+    if (writeNewWorkbook(path, rows, diskFull))
         return true;
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                QStringLiteral("导出打印详情失败(libxl)."));
@@ -643,7 +643,10 @@ void QKXChangeLogWidget::slot_clicked()
     if (path.isEmpty())
         return;
     global->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
-    const bool written = writeChangeRecordWorkbook(path, rows);
-    message_box::information(this, tr("提示"), written ? tr("导出成功！") : tr("导出失败！"),
+    bool diskFull = false;
+    const bool written = writeChangeRecordWorkbook(path, rows, &diskFull);
+    message_box::information(this, tr("提示"),
+                             written ? tr("导出成功！")
+                                     : DatabaseOperator::refusalText(tr("导出失败！"), diskFull),
                              tr("确定"));
 }

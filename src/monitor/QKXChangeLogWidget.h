@@ -177,4 +177,5 @@ private:
 // Writes the title row and the rows of a change-record export at path:
 // through the spreadsheet program when it answers, else through the
 // workbook library (the half-written file removed first).
-bool writeChangeRecordWorkbook(const QString &path, QList<QList<QVariant>> rows);
+bool writeChangeRecordWorkbook(const QString &path, QList<QList<QVariant>> rows,
+                               bool *diskFull = nullptr);

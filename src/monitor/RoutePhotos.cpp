@@ -7,6 +7,7 @@
 #include "common/HelperFunctions.h"
 #include "common/Styles.h"
 #include "common/TitleBar.h"
+#include "common/WholeFileWrite.h"
 #include "common/message_box.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/PictureCheckBoxes.h"
@@ -25,7 +26,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,14 +109,8 @@ bool RoutePictureFiles::save(const QString &base64, const QString &path)
             return false;
         return device->write(bytes) == bytes.size();
     }
-    QSaveFile file(native);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A picture the disk cannot take whole leaves the file there as it was.
+    return WholeFileWrite(native).replace(bytes);
 }
 
 int RoutePictureFiles::saveAll(const QMap<QString, QString> &pictures, const QString &folder,

@@ -22,8 +22,8 @@ class QProgressBar;
 class QPushButton;
 
 // Writing route pictures to disk: each a JPEG file named "<key>.JPG" in a
-// folder, written through a temporary file so that a failed write leaves
-// nothing behind.
+// folder, written through WholeFileWrite so that a failed write (a full disk
+// among them) leaves nothing behind and a file already there as it was.
 namespace RoutePictureFiles {
 
 // Opens the device a picture is written to; tests hand in failing ones.

@@ -137,12 +137,16 @@ QList<QVariantList> errorRowsOverseas(const QVector<OrderRecord *> &orders,
     return rows;
 }
 
-bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows, bool overseas)
+bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows, bool overseas,
+                        bool *diskFull)
 {
     const QString templatePath =
         AppPaths::file(overseas ? QStringLiteral("excel/import_seas_error.xls")
                                 : QStringLiteral("excel/import_error.xls"));
+    // The workbook is made whole beside the chosen path before it replaces a
+    // file there; a refused write leaves that file as it was.
     bool written = false;
+    bool full = false;
     const bool binary = path.endsWith(QLatin1String(".xls")) || path.endsWith(QLatin1String(".et"));
     if (QFile::exists(templatePath) && !binary) {
         // An .xlsx cannot be a copy of the binary template: its two title rows
@@ -156,22 +160,15 @@ bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows, bo
             for (QVariantList &title : table)
                 while (title.size() < width)
                     title << QString();
-            if (QFile::exists(path))
-                QFile::remove(path);
-            written = libxl_controller::exportRows(path, 0, 0, table + rows, true);
+            written = libxl_controller::exportRows(path, 0, 0, table + rows, true, &full);
         }
     } else if (QFile::exists(templatePath)) {
-        if (QFile::exists(path))
-            QFile::remove(path);
-        if (QFile::copy(templatePath, path)) {
-            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-            written = libxl_controller::exportRows(path, 2, 0, rows, false);
-            if (!written)
-                QFile::remove(path);
-        }
+        written = libxl_controller::exportIntoCopy(templatePath, path, 2, 0, rows, &full);
     }
-    if (!written)
-        written = libxl_controller::exportRows(path, 0, 0, rows, true);
+    if (!written && !full)
+        written = libxl_controller::exportRows(path, 0, 0, rows, true, &full);
+    if (diskFull)
+        *diskFull = !written && full;
     if (written)
         CLIENT_LOG("运行", LogModule::kPrint,
                    QStringLiteral("导出错误订单信息成功， 总共导出%1，导出文件名：%2")

@@ -21,5 +21,8 @@ QList<QVariantList> errorRowsOverseas(const QVector<OrderRecord *> &orders,
 // Writes the rows into a copy of the application's error template
 // ("excel/import_error.xls" or "excel/import_seas_error.xls") from row index
 // 2, or into a new workbook from the first row when there is no template or
-// the copy cannot be written. Logs the outcome; true on success.
-bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows, bool overseas);
+// the copy cannot be written. A file at path is replaced only by the whole
+// new workbook; *diskFull tells a write refused for want of room. Logs the
+// outcome; true on success.
+bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows, bool overseas,
+                        bool *diskFull = nullptr);

@@ -569,7 +569,16 @@ void OrderBatchImportDialog::exportErrorOrders()
     const QList<QVariantList> errorRows = overseasTemplate
                                               ? errorRowsOverseas(m_run->failedOrders, lookups)
                                               : errorRowsDomestic(m_run->failedOrders, lookups);
-    writeErrorWorkbook(path, errorRows, overseasTemplate);
+    bool diskFull = false;
+    if (writeErrorWorkbook(path, errorRows, overseasTemplate, &diskFull))
+        return;
+    // A refused write is told in the words of the order export, lest the
+    // workbook be looked for.
+    message_box::information(
+        this, tr("提示"),
+        DatabaseOperator::refusalText(
+            QCoreApplication::translate("OrderWaybillOperator", "导出失败！"), diskFull),
+        tr("确定"));
 }
 
 void OrderBatchImportDialog::stopWork()

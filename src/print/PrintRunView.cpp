@@ -141,18 +141,18 @@ QVariantList headerRow()
             QStringLiteral("包裹件数"), QStringLiteral("是否签回单"), QStringLiteral("是否发票")};
 }
 
-bool writeRows(const QString &path, QList<QVariantList> rows)
+bool writeRows(const QString &path, QList<QVariantList> rows, bool *diskFull)
 {
     rows.prepend(headerRow());
-    if (writeNewWorkbook(path, rows))
+    if (writeNewWorkbook(path, rows, diskFull))
         return true;
     CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("物流监控"),
                QStringLiteral("导出打印详情失败(libxl)."));
     return false;
 }
 
-bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
-               bool (*write)(const QString &, const QList<QVariantList> &), qint64 runId)
+bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime, Writer write,
+               qint64 runId)
 {
     QList<QVariantList> rows;
     if (runId > 0 ? !PrintRunPages::runLabels(db, printTime, runId, rows)
@@ -174,11 +174,14 @@ bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
         return false;
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     global->setLastDirectory(slash < 0 ? QString() : path.left(slash));
-    const bool written = write(path, rows);
-    message_box::information(parent, QCoreApplication::translate("PrintRunView", "提示"),
-                             written ? QCoreApplication::translate("PrintRunView", "导出成功！")
-                                     : QCoreApplication::translate("PrintRunView", "导出失败！"),
-                             QCoreApplication::translate("PrintRunView", "确定"));
+    bool diskFull = false;
+    const bool written = write(path, rows, &diskFull);
+    message_box::information(
+        parent, QCoreApplication::translate("PrintRunView", "提示"),
+        written ? QCoreApplication::translate("PrintRunView", "导出成功！")
+                : DatabaseOperator::refusalText(
+                    QCoreApplication::translate("PrintRunView", "导出失败！"), diskFull),
+        QCoreApplication::translate("PrintRunView", "确定"));
     return written;
 }
 

@@ -54,14 +54,20 @@ namespace PrintRunExport {
 QVariantList headerRow();
 
 // Writes the header and rows to path: through the spreadsheet program when
-// it answers, else with the workbook library (a failure there is logged).
-bool writeRows(const QString &path, QList<QVariantList> rows);
+// it answers, else with the workbook library (a failure there is logged). A
+// file at path is replaced only by the whole new workbook; *diskFull tells a
+// write refused for want of room.
+bool writeRows(const QString &path, QList<QVariantList> rows, bool *diskFull = nullptr);
+
+// How a run's rows reach the chosen file: true when written; a refusal for
+// want of room sets *diskFull.
+using Writer = bool (*)(const QString &path, const QList<QVariantList> &rows, bool *diskFull);
 
 // The whole "导出" of one run: loads its labels (none: nothing happens, false),
 // asks for a file ("打印详情导出" and the local time in the last folder), keeps
-// the chosen folder, writes through write and tells the result. True when a
-// file was written. With a runId, the labels of that run.
-bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
-               bool (*write)(const QString &, const QList<QVariantList> &), qint64 runId = 0);
+// the chosen folder, writes through write and tells the result (a full disk
+// named). True when a file was written. With a runId, the labels of that run.
+bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime, Writer write,
+               qint64 runId = 0);
 
 } // namespace PrintRunExport

@@ -17,7 +17,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QToolTip>
 #include <QUrl>
 
@@ -110,11 +109,15 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
             stopLoading();
             if (result == LinkDownload::Result::Saved)
                 return;
-            if (result == LinkDownload::Result::NotWritten) {
+            if (result == LinkDownload::Result::NotWritten
+                || result == LinkDownload::Result::DiskFull) {
                 CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                            QStringLiteral("[响应] 保存模板失败：") + error);
-                message_box::information(m_mainWindow, tr("错误"),
-                                         tr("保存文件失败，请选择其他位置！"), tr("确定"));
+                message_box::information(
+                    m_mainWindow, tr("错误"),
+                    DatabaseOperator::refusalText(tr("保存文件失败，请选择其他位置！"),
+                                                  result == LinkDownload::Result::DiskFull),
+                    tr("确定"));
                 return;
             }
             message_box::information(m_mainWindow, tr("错误"), tr("下载失败！"), tr("确定"));

@@ -319,9 +319,10 @@ void QCheckPrintResult::onExportClicked()
     PrintRunExport::exportRun(this, m_db, m_printTime, &QCheckPrintResult::writeExport, m_runId);
 }
 
-bool QCheckPrintResult::writeExport(const QString &path, const QList<QVariantList> &rows)
+bool QCheckPrintResult::writeExport(const QString &path, const QList<QVariantList> &rows,
+                                    bool *diskFull)
 {
-    return PrintRunExport::writeRows(path, rows);
+    return PrintRunExport::writeRows(path, rows, diskFull);
 }
 
 void QCheckPrintResult::resizeEvent(QResizeEvent *event)

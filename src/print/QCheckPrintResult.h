@@ -60,7 +60,7 @@ public:
     void loadFirstPage();
     void onExportClicked();
     // Writes the header and rows to path (spreadsheet program, else library).
-    static bool writeExport(const QString &path, const QList<QVariantList> &rows);
+    static bool writeExport(const QString &path, const QList<QVariantList> &rows, bool *diskFull);
 
     QString printTime() const { return m_printTime; }
     static constexpr int pageSize = 17;

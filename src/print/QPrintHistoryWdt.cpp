@@ -165,15 +165,15 @@ void QPrintHistoryWdt::onOperationClicked(int button, int row, int)
     } else if (button == 1) {
         PrintRunExport::exportRun(
             this, m_db, printTime,
-            [](const QString &path, const QList<QVariantList> &rows) {
-                return QPrintHistoryWdt::exportPrintDetails(nullptr, path, rows);
+            [](const QString &path, const QList<QVariantList> &rows, bool *diskFull) {
+                return QPrintHistoryWdt::exportPrintDetails(nullptr, path, rows, diskFull);
             },
             runId);
     }
 }
 
 bool QPrintHistoryWdt::exportPrintDetails(QWidget *, const QString &path,
-                                          const QList<QVariantList> &rows)
+                                          const QList<QVariantList> &rows, bool *diskFull)
 {
-    return PrintRunExport::writeRows(path, rows);
+    return PrintRunExport::writeRows(path, rows, diskFull);
 }

@@ -50,7 +50,7 @@ public:
     void loadPage(uint page);
     void onOperationClicked(int button, int row, int column);
     static bool exportPrintDetails(QWidget *parent, const QString &path,
-                                   const QList<QVariantList> &rows);
+                                   const QList<QVariantList> &rows, bool *diskFull = nullptr);
     void setOperationColumn(int column, const QString &viewText, const QString &exportText,
                             const QString &exportAlternate);
 

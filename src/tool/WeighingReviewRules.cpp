@@ -119,60 +119,28 @@ QVariantList exportRow(const QList<QVariant> &v, const QMap<int, QString> &names
 } // namespace WeighingReview
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "common/libxl_controller.h"
 
 namespace WeighingReview {
 
 bool writeWorkbook(const QString &path, const QString &templatePath,
-                   const QList<QVariantList> &rows)
+                   const QList<QVariantList> &rows, bool *diskFull)
 {
-    const QFileInfo target(path);
-    const QString temp = target.absolutePath() + QStringLiteral("/~") + target.fileName();
-    QFile::remove(temp);
+    // The workbook library makes the new file beside path and lets it replace
+    // a file there only once it is whole.
     const bool binary = path.endsWith(QLatin1String(".xls"));
     const bool haveTemplate = QFile::exists(templatePath);
-    bool written = false;
-    if (binary && haveTemplate) {
-        if (QFile::copy(templatePath, temp)) {
-            QFile::setPermissions(temp, QFile::permissions(temp) | QFileDevice::WriteOwner);
-            written = libxl_controller::exportRows(temp, 1, 0, rows, false);
-        }
-    } else {
-        QList<QVariantList> table;
-        if (haveTemplate) {
-            QList<QVariantList> titles;
-            if (libxl_controller::importRows(templatePath, titles))
-                table = titles.mid(0, 1);
-        }
-        table += rows;
-        written = libxl_controller::exportRows(temp, 0, 0, table, true);
+    if (binary && haveTemplate)
+        return libxl_controller::exportIntoCopy(templatePath, path, 1, 0, rows, diskFull);
+    QList<QVariantList> table;
+    if (haveTemplate) {
+        QList<QVariantList> titles;
+        if (libxl_controller::importRows(templatePath, titles))
+            table = titles.mid(0, 1);
     }
-    if (!written) {
-        QFile::remove(temp);
-        return false;
-    }
-    // The old file goes aside first and comes back when the new one cannot
-    // take its place.
-    const QString aside = target.absolutePath() + QStringLiteral("/~old~") + target.fileName();
-    const bool hadOld = QFile::exists(path);
-    if (hadOld) {
-        QFile::remove(aside);
-        if (!QFile::rename(path, aside)) {
-            QFile::remove(temp);
-            return false;
-        }
-    }
-    if (!QFile::rename(temp, path)) {
-        QFile::remove(temp);
-        if (hadOld)
-            QFile::rename(aside, path);
-        return false;
-    }
-    if (hadOld)
-        QFile::remove(aside);
-    return true;
+    table += rows;
+    return libxl_controller::exportRows(path, 0, 0, table, true, diskFull);
 }
 
 } // namespace WeighingReview

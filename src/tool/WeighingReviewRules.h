@@ -62,9 +62,9 @@ namespace WeighingReview {
 // kept, the rows from the second row) when the template exists and path is an
 // ".xls" name, else into a new workbook (an ".xlsx" name gets the template's
 // title row first when it can be read). The workbook is made beside path and
-// only then replaces a file already there, so a failed write leaves that file
-// as it was.
+// only once whole replaces a file already there, so a failed write leaves that
+// file as it was; *diskFull tells a write refused for want of room.
 bool writeWorkbook(const QString &path, const QString &templatePath,
-                   const QList<QVariantList> &rows);
+                   const QList<QVariantList> &rows, bool *diskFull = nullptr);
 
 } // namespace WeighingReview

@@ -55,9 +55,11 @@ void QKXDataReview::writeExportFile(const QList<QVariantList> &rows)
         return;
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     data->setLastDirectory(slash >= 0 ? path.left(slash) : QString());
+    bool diskFull = false;
     const bool ok = WeighingReview::writeWorkbook(
-        path, AppPaths::appDir() + QStringLiteral("/excel/weight.xls"), rows);
-    const QString text = ok ? tr("称重信息导出成功!") : tr("称重信息导出失败！");
+        path, AppPaths::appDir() + QStringLiteral("/excel/weight.xls"), rows, &diskFull);
+    const QString text = ok ? tr("称重信息导出成功!")
+                            : DatabaseOperator::refusalText(tr("称重信息导出失败！"), diskFull);
     CLIENT_LOG(QStringLiteral("运行"), QStringLiteral("工具箱"),
                ok ? QStringLiteral("称重信息导出成功!") : QStringLiteral("称重信息导出失败！"));
     ModalHooks::information(ModalHooks::Parent::MainWindow, tr("称重导出"), text, tr("确定"));

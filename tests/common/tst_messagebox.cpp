@@ -603,6 +603,8 @@ private slots:
         QTest::addColumn<bool>("wraps");
         QTest::newRow("short") << QStringLiteral("保存成功") << false;
         QTest::newRow("two short lines") << QStringLiteral("第一行\n第二行") << false;
+        QTest::newRow("a refusal naming the full disk")
+            << QStringLiteral("订单导出失败！\n磁盘空间已满，请清理磁盘后重试。") << false;
         QTest::newRow("long, Chinese")
             << QStringLiteral("增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单2条，已显示在"
                               "列表中，其中2条是这次增加的子单，已勾选。\n请核对后点击“打印”，不要再次增加，"

@@ -38,7 +38,7 @@ const QString kSuccess = QStringLiteral("成功");
 
 // The export rows the print-check export handed to its writer.
 QList<QVariantList> g_written;
-bool keepRows(const QString &, const QList<QVariantList> &rows)
+bool keepRows(const QString &, const QList<QVariantList> &rows, bool *)
 {
     g_written = rows;
     return true;

@@ -225,8 +225,10 @@ public:
     static bool isBlankImportRow(const QVariantList &row, const QList<int> &columns);
     // Writes rows below the title row of a template workbook: into a copy of
     // it for a binary target, else into a new workbook after its title row.
+    // A file at path is replaced only by the whole new workbook; *diskFull
+    // tells a write refused for want of room.
     static bool writeBelowTemplate(const QString &templatePath, const QString &path,
-                                   const QList<QVariantList> &rows);
+                                   const QList<QVariantList> &rows, bool *diskFull = nullptr);
     // One export row of an address (twelve cells).
     static QVariantList exportRow(const QVariantList &columns);
 

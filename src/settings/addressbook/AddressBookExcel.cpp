@@ -213,20 +213,19 @@ QVariantList AddressBookBase::exportRow(const QVariantList &c)
 // ---------------------------------------------------------------- export
 
 bool AddressBookBase::writeBelowTemplate(const QString &templatePath, const QString &path,
-                                         const QList<QVariantList> &rows)
+                                         const QList<QVariantList> &rows, bool *diskFull)
 {
-    if (path.endsWith(QLatin1String(".xls")) || path.endsWith(QLatin1String(".et"))) {
-        QFile::remove(path);
-        return QFile::copy(templatePath, path)
-               && libxl_controller::exportRows(path, 1, 0, rows, false);
-    }
+    if (diskFull)
+        *diskFull = false;
+    if (path.endsWith(QLatin1String(".xls")) || path.endsWith(QLatin1String(".et")))
+        return libxl_controller::exportIntoCopy(templatePath, path, 1, 0, rows, diskFull);
     // Another kind cannot hold a copy of the binary template: its title row
     // goes first into a new workbook, so that the file imports again.
     QList<QVariantList> table;
     if (!libxl_controller::importRows(templatePath, table) || table.isEmpty())
         return false;
     table = table.mid(0, 1) + rows;
-    return libxl_controller::exportRows(path, 0, 0, table, true);
+    return libxl_controller::exportRows(path, 0, 0, table, true, diskFull);
 }
 
 void AddressBookBase::exportExcel(bool receiver)
@@ -254,6 +253,7 @@ void AddressBookBase::exportExcel(bool receiver)
     {
         int rows = 0;
         bool written = false;
+        bool diskFull = false;
     };
     auto outcome = std::make_shared<Outcome>();
     DatabaseOperator *database = db;
@@ -272,20 +272,24 @@ void AddressBookBase::exportExcel(bool receiver)
             for (const QVariantList &row : qAsConst(read))
                 rows << exportRow(row);
             read.clear();
+            // The workbook is made whole beside the chosen path before it
+            // replaces a file there; a refused write leaves that file as it was.
             bool written = false;
+            bool diskFull = false;
             if (QFile::exists(templatePath))
-                written = writeBelowTemplate(templatePath, path, rows);
-            if (!written) {
-                QFile::remove(path);
-                written = libxl_controller::exportRows(path, 0, 0, rows, true);
-            }
+                written = writeBelowTemplate(templatePath, path, rows, &diskFull);
+            if (!written && !diskFull)
+                written = libxl_controller::exportRows(path, 0, 0, rows, true, &diskFull);
             outcome->rows = rows.size();
             outcome->written = written;
+            outcome->diskFull = !written && diskFull;
         },
         [this, outcome, path] {
             if (!outcome->written) {
                 CLIENT_LOG("错误", LogModule::kSettings, QStringLiteral("导出通讯录数据失败。"));
-                message_box::information(this, tr("失败"), tr("导出失败"), tr("确定"));
+                message_box::information(
+                    this, tr("失败"),
+                    DatabaseOperator::refusalText(tr("导出失败"), outcome->diskFull), tr("确定"));
                 return;
             }
             CLIENT_LOG("运行", LogModule::kSettings,

@@ -1,6 +1,7 @@
 #include "im_emport_excel.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,8 +17,10 @@
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/TitleBar.h"
+#include "common/WholeFileWrite.h"
 #include "common/kx_excel_fast.h"
 #include "common/libxl_controller.h"
+#include "common/message_box.h"
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
@@ -465,36 +468,44 @@ QList<QVariantList> im_export_excel_widget::failedExportRows(const QVector<Impor
     return out;
 }
 
-bool im_export_excel_widget::writeErrorWorkbook(const QString &path, const QList<QVariantList> &out)
+bool im_export_excel_widget::writeErrorWorkbook(const QString &path, const QList<QVariantList> &out,
+                                                bool *diskFull)
 {
+    if (diskFull)
+        *diskFull = false;
     const QString templatePath =
         AppPaths::appDir() + QStringLiteral("/excel/addressbooks_error.xls");
-    if (QFile::exists(templatePath) && !path.endsWith(QLatin1String(".xls"))
-        && !path.endsWith(QLatin1String(".et")))
-        return AddressBookBase::writeBelowTemplate(templatePath, path, out);
-    if (QFile::exists(templatePath)) {
-        QFile::remove(path);
-        if (!QFile::copy(templatePath, path))
+    if (!QFile::exists(templatePath))
+        return writeNewWorkbook(path, out, diskFull);
+    if (!path.endsWith(QLatin1String(".xls")) && !path.endsWith(QLatin1String(".et")))
+        return AddressBookBase::writeBelowTemplate(templatePath, path, out, diskFull);
+    // The spreadsheet program, else the workbook library, fills a copy of the
+    // template made beside the chosen path; the copy replaces a file there
+    // once it is whole.
+    QFile templateFile(templatePath);
+    if (!templateFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray templateBytes = templateFile.readAll();
+    templateFile.close();
+    bool libraryFull = false;
+    WholeFileWrite file(path);
+    const bool written = file.replace([&](const QString &temporaryPath, QString *error) {
+        if (!WholeFileWrite::writeFile(temporaryPath, templateBytes, error))
             return false;
         kx_excel_fast automation;
-        if (automation.open(path) && (automation.setCurrentSheet(1), true)
+        if (automation.open(temporaryPath) && (automation.setCurrentSheet(1), true)
             && automation.writeRange(QStringLiteral("A2:"), out, 1)) {
             automation.save();
             automation.close();
             return true;
         }
         automation.close();
-        return libxl_controller::exportRows(path, 1, 0, out, false);
-    }
-    kx_excel_fast automation;
-    if (automation.newWorkbook(path) && (automation.setCurrentSheet(1), true)
-        && automation.writeRows(out)) {
-        automation.saveAs(path);
-        automation.close();
-        return true;
-    }
-    automation.close();
-    return libxl_controller::exportRows(path, 0, 0, out, true);
+        return libxl_controller::exportIntoCopy(templatePath, temporaryPath, 1, 0, out,
+                                                &libraryFull);
+    });
+    if (diskFull)
+        *diskFull = !written && (file.diskFull() || libraryFull);
+    return written;
 }
 
 void im_export_excel_widget::view_fail_data()
@@ -512,13 +523,22 @@ void im_export_excel_widget::view_fail_data()
     if (path.isEmpty())
         return;
     data->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
-    if (writeErrorWorkbook(path, out))
+    bool diskFull = false;
+    if (writeErrorWorkbook(path, out, &diskFull)) {
         CLIENT_LOG("运行", LogModule::kSettings,
                    QStringLiteral("导出通讯录导入失败数据，总共导出%1条，文件名：%2")
                        .arg(out.size())
                        .arg(path));
-    else
-        CLIENT_LOG("错误", LogModule::kSettings, QStringLiteral("导出通讯录导入失败数据失败。"));
+        return;
+    }
+    CLIENT_LOG("错误", LogModule::kSettings, QStringLiteral("导出通讯录导入失败数据失败。"));
+    // The clerk hears of the refusal in the words of the address book's own
+    // export, lest the workbook be looked for.
+    message_box::information(
+        this, QCoreApplication::translate("AddressBookBase", "失败"),
+        DatabaseOperator::refusalText(QCoreApplication::translate("AddressBookBase", "导出失败"),
+                                      diskFull),
+        QCoreApplication::translate("AddressBookBase", "确定"));
 }
 
 void im_export_excel_widget::closeEvent(QCloseEvent *event)

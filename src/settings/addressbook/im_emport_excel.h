@@ -69,8 +69,11 @@ public:
     // The error workbook's rows: reason first, then the twelve cells.
     static QList<QVariantList> failedExportRows(const QVector<ImportFailedRow> &rows);
     // Writes the rows into a copy of the error template (from row 2), or into
-    // a new workbook without a title row when there is no template.
-    static bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows);
+    // a new workbook without a title row when there is no template. A file at
+    // path is replaced only by the whole new workbook; *diskFull tells a write
+    // refused for want of room.
+    static bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows,
+                                   bool *diskFull = nullptr);
 
     bool isImporting() const { return importing; }
     const QVector<ImportFailedRow> &refusedRows() const { return failedRows; }
