@@ -2,6 +2,7 @@
 
 #include "common/ClientLog.h"
 #include "common/HelperFunctions.h"
+#include "common/WholeFileWrite.h"
 #include "platform/AppPaths.h"
 
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QJsonParseError>
 #include <QReadLocker>
 #include <QWriteLocker>
-#include <QSaveFile>
 
 namespace {
 // The printer-driver downloads: the courier's document-download host or its
@@ -149,17 +149,13 @@ bool JsonConfig::setValue(const QString &section, const QString &key, const QJso
         return false;
     }
     // The new content goes to a temporary file that replaces the old one only
-    // when it was written completely: a failed write never leaves a truncated
-    // configuration behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        CLIENT_LOG("错误", "窗口主体", QStringLiteral("打开文件失败， 文件名") + path);
-        return false;
-    }
-    const QByteArray content = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(content) != content.size() || !file.commit()) {
-        file.cancelWriting();
-        CLIENT_LOG("错误", "窗口主体", QStringLiteral("写入文件失败，文件名：") + path);
+    // when it was written completely: a failed write (a full disk) never
+    // leaves a cut-off configuration behind.
+    WholeFileWrite file(path);
+    if (!file.replace(QJsonDocument(root).toJson(QJsonDocument::Indented))) {
+        CLIENT_LOG("错误", "窗口主体",
+                   QStringLiteral("写入文件失败，文件名：") + path + QStringLiteral("，")
+                       + file.errorString());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "WholeFileWrite.h"
 
 #include "platform/DiskSpace.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,7 @@
 
 namespace {
 
-// Characters of the target's name kept in the temporary one: enough to tell
+// The characters of the target's name kept in the temporary one: enough to tell
 // whose it is, short enough for the name's limit with the rest added.
 constexpr int kKeptNameLength = 40;
 
@@ -54,37 +55,14 @@ QString WholeFileWrite::temporaryTemplate(const QString &path)
 bool WholeFileWrite::writeFile(const QString &path, const QByteArray &bytes, QString *error,
                                int *errorNumber)
 {
-    const auto failed = [&](int number) {
-        if (error)
-            *error = errnoText(number);
-        if (errorNumber)
-            *errorNumber = number;
-        return false;
-    };
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return failed(errno);
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int number = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return failed(number);
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0) {
-        const int number = errno;
-        ::close(fd);
-        return failed(number);
-    }
-    if (::close(fd) != 0)
-        return failed(errno);
-    return true;
+    const int number = WholeFile::write(path, bytes);
+    if (number == 0)
+        return true;
+    if (error)
+        *error = errnoText(number);
+    if (errorNumber)
+        *errorNumber = number;
+    return false;
 }
 
 bool WholeFileWrite::fail(const QString &temporaryPath, const QString &error, int errorNumber)

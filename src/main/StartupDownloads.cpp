@@ -4,6 +4,7 @@
 #include "ReferenceHandlers.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/WholeFileWrite.h"
 #include "communication/NetworkSecurity.h"
 #include "database/DatabaseOperator.h"
 #include "platform/AppPaths.h"
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -221,9 +221,8 @@ void ErrorWorkbookDownload::onFinished()
     if (reply && reply->error() == QNetworkReply::NoError) {
         const QByteArray content = reply->readAll();
         if (!content.isEmpty()) {
-            QSaveFile file(targetPath());
-            stored = file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-                     && file.commit();
+            // A copy cut off by a full disk never takes the old one's place.
+            stored = WholeFileWrite(targetPath()).replace(content);
         }
         if (!stored)
             CLIENT_LOG("错误", "窗口主体", QStringLiteral("保存错误报告模板失败：") + m_fileName);

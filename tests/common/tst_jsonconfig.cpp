@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include "common/ClientLog.h"
@@ -91,6 +92,7 @@ private slots:
     void setValueFileFailuresKeepTheChangeInMemory_data();
     void setValueFileFailuresKeepTheChangeInMemory();
     void readersOnOtherThreadsSeeOneWholeConfiguration();
+    void fullDiskKeepsTheWholeOldFile();
 };
 
 void JsonConfigTest::load_data()
@@ -158,7 +160,7 @@ void JsonConfigTest::load()
         QCOMPARE(lines, QStringList());
     } else {
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().endsWith(kErrorPrefix + logText.arg(path)), qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains(kErrorPrefix + logText.arg(path)), qPrintable(lines.first()));
     }
 }
 
@@ -433,7 +435,7 @@ void JsonConfigTest::setValueFileFailuresKeepTheChangeInMemory_data()
     QTest::newRow("empty path") << "empty path" << QString();
     QTest::newRow("missing") << "missing" << QStringLiteral("%1 文件不存在!");
     QTest::newRow("directory") << "directory" << QStringLiteral("%1 文件不存在!");
-    QTest::newRow("cannot open") << "unwritable" << QStringLiteral("打开文件失败， 文件名%1");
+    QTest::newRow("cannot write") << "unwritable" << QStringLiteral("写入文件失败，文件名：%1，");
 }
 
 void JsonConfigTest::setValueFileFailuresKeepTheChangeInMemory()
@@ -470,7 +472,7 @@ void JsonConfigTest::setValueFileFailuresKeepTheChangeInMemory()
         QCOMPARE(lines, QStringList());
     } else {
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().endsWith(kErrorPrefix + logText.arg(path)), qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains(kErrorPrefix + logText.arg(path)), qPrintable(lines.first()));
     }
 }
 
@@ -528,5 +530,50 @@ void JsonConfigTest::readersOnOtherThreadsSeeOneWholeConfiguration()
     QCOMPARE(config.host(), QStringLiteral("https://gw-two.test"));
 }
 
-NQP_TEST_MAIN(JsonConfigTest)
+// A full disk refuses the new configuration: the old file stays byte for byte
+// (a write that stopped short must not take its place), and once there is
+// room the change goes in whole.
+void JsonConfigTest::fullDiskKeepsTheWholeOldFile()
+{
+    if (!SmallDisk::available())
+        QSKIP("no small disk here (needs root)");
+    TestAppDir dir;
+    SmallDisk disk(dir.file("disk"), 256 * 1024);
+    QVERIFY(disk.isMounted());
+    QJsonObject printer{{QStringLiteral("printer_name"), QStringLiteral("A")}};
+    // A file the size of most configurations: smaller than a file's write
+    // buffer, so that its bytes reach the disk only when it is closed.
+    for (int i = 0; i < 120; ++i)
+        printer.insert(QStringLiteral("z_kept_%1").arg(i, 3, 10, QLatin1Char('0')),
+                       QStringLiteral("凌途标签打印机设置").repeated(4));
+    const QString path = disk.folder() + QStringLiteral("/config.json");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("printer"), printer}}).toJson());
+    }
+    const QByteArray before = readAll(path);
+    QVERIFY(before.size() > 4096 && before.size() < 16384);
+    JsonConfig config;
+    QVERIFY(config.load(path));
+
+    QVERIFY(disk.fill());
+    LogCapture log;
+    QVERIFY(!config.setValue("printer", "printer_name", QStringLiteral("斑马 ZT410"), path));
+    QCOMPARE(readAll(path), before);
+    // No temporary file is left behind either.
+    QStringList left = QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral(".filler"));
+    QCOMPARE(left, QStringList{QStringLiteral("config.json")});
+    QCOMPARE(log.lines().size(), 1);
+
+    disk.unfill();
+    QVERIFY(config.setValue("printer", "printer_name", QStringLiteral("斑马 ZT410"), path));
+    JsonConfig next;
+    QVERIFY(next.load(path));
+    QCOMPARE(next.printerName(), QStringLiteral("斑马 ZT410"));
+    QCOMPARE(next.object().value(QStringLiteral("printer")).toObject().size(), printer.size());
+}
+
+NQP_SMALL_DISK_TEST_MAIN(JsonConfigTest)
 #include "tst_jsonconfig.moc"
