@@ -20,6 +20,7 @@
 #include "printer/OwnPrintJobs.h"
 #include "printer/PrinterCheck.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -369,6 +370,11 @@ void TestPrintServerSilent::printerListOfASilentServer()
     QVERIFY2(gaps.longestMs() < 1000, "the window's loop stood still");
     QCOMPARE(dialog->printerCombo()->count(), 1);
     QCOMPARE(dialog->printerCombo()->toolTip(), why);
+    const QString shots = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        dialog->show();
+        QVERIFY(dialog->grab().save(QDir(shots).filePath("print-dialog-silent-server.png")));
+    }
     QVERIFY(config.open(QIODevice::ReadOnly));
     QCOMPARE(config.readAll(), before);
     config.close();
