@@ -1068,6 +1068,14 @@
         <source>打印机未接收打印任务（%1）。</source>
         <translation>The printer did not accept the print job (%1).</translation>
     </message>
+    <message>
+        <source>打印服务器无应答，未能确认打印任务是否已交给打印机。</source>
+        <translation>The print server did not answer; it is not known whether the print job reached the printer.</translation>
+    </message>
+    <message>
+        <source>打印服务器无应答，未能确认打印任务是否已交给打印机（%1）。</source>
+        <translation>The print server did not answer; it is not known whether the print job reached the printer (%1).</translation>
+    </message>
 </context>
 <context>
     <name>ChildPrintWidget</name>
@@ -4083,6 +4091,14 @@ label templates and system settings.
         <source>保存打印记录失败。</source>
         <translation>Could not save the print record.</translation>
     </message>
+    <message>
+        <source>打印服务器无应答，未能读取打印机列表。</source>
+        <translation>The print server did not answer; the list of printers could not be read.</translation>
+    </message>
+    <message>
+        <source>未能连接打印服务器，未能读取打印机列表。</source>
+        <translation>Could not connect to the print server; the list of printers could not be read.</translation>
+    </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
@@ -4936,6 +4952,13 @@ Do not submit this order again. Click &quot;Search&quot; to query the waybill nu
             <numerusform>%n orders have waybills at the server that could not be saved locally: %1.
 Do not submit these orders again. Click &quot;Search&quot; to query the waybill numbers filled into the search box; the waybills found are saved locally.</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>PrinterCheck</name>
+    <message>
+        <source>打印服务器无应答，请检查打印服务器或网络后重试！</source>
+        <translation>The print server did not answer. Check the print server or the network and try again!</translation>
     </message>
 </context>
 <context>

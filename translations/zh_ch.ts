@@ -1060,6 +1060,14 @@
         <source>打印机未接收打印任务（%1）。</source>
         <translation>印表機未接收列印任務（%1）。</translation>
     </message>
+    <message>
+        <source>打印服务器无应答，未能确认打印任务是否已交给打印机。</source>
+        <translation>列印伺服器無應答，未能確認列印任務是否已交給印表機。</translation>
+    </message>
+    <message>
+        <source>打印服务器无应答，未能确认打印任务是否已交给打印机（%1）。</source>
+        <translation>列印伺服器無應答，未能確認列印任務是否已交給印表機（%1）。</translation>
+    </message>
 </context>
 <context>
     <name>ChildPrintWidget</name>
@@ -4072,6 +4080,14 @@
         <source>保存打印记录失败。</source>
         <translation>儲存列印記錄失敗。</translation>
     </message>
+    <message>
+        <source>打印服务器无应答，未能读取打印机列表。</source>
+        <translation>列印伺服器無應答，未能讀取印表機列表。</translation>
+    </message>
+    <message>
+        <source>未能连接打印服务器，未能读取打印机列表。</source>
+        <translation>未能連線列印伺服器，未能讀取印表機列表。</translation>
+    </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
@@ -4911,6 +4927,13 @@
             <numerusform>%n筆訂單已在伺服器生成運單，但沒能儲存到本地：%1。
 請不要重新提交這些訂單，點選「搜尋」查詢已填入搜尋框的運單號，查到的運單會儲存到本地。</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>PrinterCheck</name>
+    <message>
+        <source>打印服务器无应答，请检查打印服务器或网络后重试！</source>
+        <translation>列印伺服器無應答，請檢查列印伺服器或網路後重試！</translation>
     </message>
 </context>
 <context>

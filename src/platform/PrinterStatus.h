@@ -71,6 +71,7 @@ constexpr quint32 ERROR_INVALID_HANDLE = 6;
 constexpr quint32 ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr quint32 ERROR_INVALID_PRINTER_NAME = 1801;
 constexpr quint32 ERROR_NOT_READY = 21; // the queue could not be asked
+constexpr quint32 ERROR_TIMEOUT = 1460;  // the print server did not answer in time
 
 // Size of the fixed part of one printer record; the texts of the record come
 // on top of it as UTF-16 with a terminating zero each.
@@ -91,6 +92,16 @@ struct SpoolerJobInfo
     QString message;     // job-printer-state-message
 };
 
+// One job of a printer's queue (not yet completed), as the checks see it.
+struct SpoolerQueuedJob
+{
+    int id = 0;
+    quint32 status = 0; // the job's status word
+    QString title;      // job-name
+    QString user;       // job-originating-user-name
+    QStringList reasons; // job-state-reasons
+};
+
 // The printer record the checks read.
 struct SpoolerPrinterInfo
 {
@@ -99,6 +110,9 @@ struct SpoolerPrinterInfo
     quint32 jobCount = 0;
 };
 
+// Every call may be made from any thread, and every call that asks the print
+// server is bounded in time: a server that does not answer makes the call fail
+// with lastError() ERROR_TIMEOUT after a few seconds.
 class PrinterStatus
 {
 public:
@@ -120,9 +134,15 @@ public:
     virtual bool jobStatuses(SpoolerHandle handle, quint32 first, quint32 count,
                              QVector<quint32> *statuses) = 0;
 
+    // Every job of the queue not yet completed, in queue order, with its
+    // title and user where the queue tells them (by default the status words
+    // of jobStatuses() alone). False when the queue cannot be read.
+    virtual bool queuedJobs(SpoolerHandle handle, QVector<SpoolerQueuedJob> *jobs);
+
     virtual void close(SpoolerHandle handle) = 0;
 
-    // The error number of the last failed call (SpoolerBits::ERROR_*).
+    // The error number of the last failed call of this thread
+    // (SpoolerBits::ERROR_*).
     virtual quint32 lastError() const = 0;
 
     // The dots per inch the printer prints with by default (its print head or
@@ -131,6 +151,16 @@ public:
     {
         Q_UNUSED(printerName)
         return 0;
+    }
+
+    // The printers a print dialog lists (queues and their saved option sets
+    // as "queue/instance") and the default one (empty when none). False when
+    // the print server could not be asked (lastError() tells why).
+    virtual bool printers(QStringList *names, QString *defaultName)
+    {
+        Q_UNUSED(names)
+        Q_UNUSED(defaultName)
+        return false;
     }
 
     // ---- print jobs ----
@@ -142,16 +172,59 @@ public:
     // is checked. True with *jobId when the queue took the document; false
     // with *error (the queue's own words) when it refused a step or the file
     // could not be read whole. A job whose document was refused is cancelled.
+    // False with lastError() ERROR_TIMEOUT when the server did not answer a
+    // step: whether the job exists, and whether it has its document, is then
+    // unknown; *jobId is the job's id when the server had answered its
+    // creation, else 0 (the job is found by its title: findJob()).
     virtual bool submitJob(const QString &printerName, const QString &title,
                            const QString &filePath, const JobOptions &options, int *jobId,
                            QString *error) = 0;
 
     // What the queue reports of a job submitJob() made; false (and *info
-    // untouched) when the queue could not be asked or does not know the job.
+    // untouched) when the queue could not be asked or does not know the job
+    // (lastError(): ERROR_TIMEOUT no answer, ERROR_INVALID_PRINTER_NAME no
+    // such job or printer, ERROR_NOT_READY another failure).
     virtual bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) = 0;
+
+    // The job of this user titled `title` on the printer, finished or not
+    // (as long as the queue keeps it): true with *jobId when the server
+    // answered, *jobId 0 when it holds no such job; false when it could not
+    // be asked.
+    virtual bool findJob(const QString &printerName, const QString &title, int *jobId)
+    {
+        Q_UNUSED(printerName)
+        Q_UNUSED(title)
+        *jobId = 0;
+        return false;
+    }
+
+    // Cancels a job of this user; true when the queue ended it or it had
+    // already ended.
+    virtual bool cancelJob(const QString &printerName, int jobId)
+    {
+        Q_UNUSED(printerName)
+        Q_UNUSED(jobId)
+        return false;
+    }
+
+    // The user name this program's jobs are made under.
+    virtual QString jobUser() const { return {}; }
+
+    // How long a call waits for the print server: to connect, and for each
+    // answer (each pause in the middle of one). A request that the server
+    // does not answer thus ends after answerMs() and a little more.
+    static int connectMs();
+    static int answerMs();
+    // The longest one request takes when the server does not answer.
+    static int requestBoundMs();
+    // Tests shorten the waits; 0 restores the defaults (3 s, 5 s).
+    static void setTimeouts(int connectMs, int answerMs);
 
     // The installed implementation; the CUPS one unless a test installed its own.
     static PrinterStatus *instance();
+    // The CUPS one, whatever is installed (the printer list of the print
+    // dialogs, which tests replace on their own: PrinterCatalogue).
+    static PrinterStatus *printSystem();
     // Installs an implementation (nullptr: the CUPS one). The caller keeps
     // ownership and restores nullptr before destroying it.
     static void install(PrinterStatus *status);

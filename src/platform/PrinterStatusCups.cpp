@@ -1,20 +1,34 @@
 #include "PrinterStatusCups.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMutexLocker>
 
 #include <cups/cups.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace SpoolerBits;
 
 namespace {
+
+// lastError() of each thread: every thread asks on connections of its own.
+thread_local quint32 t_lastError = ERROR_SUCCESS;
 
 struct IppDeleter
 {
     void operator()(ipp_t *ipp) const { ippDelete(ipp); }
 };
 using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
+
+struct HttpCloser
+{
+    void operator()(http_t *http) const { httpClose(http); }
+};
+using HttpPtr = std::unique_ptr<http_t, HttpCloser>;
 
 // The printer URI of a queue name ("queue" or "queue/instance", as the print
 // dialogs list saved option sets); empty for names that no queue can carry.
@@ -49,15 +63,134 @@ void requestAttributes(ipp_t *request, std::initializer_list<const char *> names
                   int(list.size()), nullptr, list.data());
 }
 
-// Sends the request to the scheduler; null unless it answered with success.
-IppPtr ask(IppPtr request, bool *notFound)
+// Past the wait for the server: give the request up (no second wait).
+int giveUp(http_t *, void *)
 {
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request.release(), "/"));
-    const ipp_status_t status = cupsLastError();
-    *notFound = status == IPP_STATUS_ERROR_NOT_FOUND;
-    if (!response || status > IPP_STATUS_OK_EVENTS_COMPLETE)
+    return 0;
+}
+
+bool ippSucceeded(ipp_status_t status)
+{
+    return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+// How one request to the scheduler ended.
+struct Reply
+{
+    IppPtr response;     // the IPP answer, when there was one
+    bool answered = false; // the server answered (in IPP or HTTP)
+    ipp_status_t status = IPP_STATUS_ERROR_INTERNAL;
+    QString text;        // what went wrong, in the server's or the connection's words
+
+    bool ok() const { return response && ippSucceeded(status); }
+    quint32 error() const
+    {
+        if (ok())
+            return ERROR_SUCCESS;
+        if (!answered)
+            return ERROR_TIMEOUT;
+        return status == IPP_STATUS_ERROR_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : ERROR_NOT_READY;
+    }
+};
+
+// A connection of its own to the scheduler, bounded in its waits; null with
+// *reply telling why when none could be made.
+HttpPtr connectScheduler(Reply *reply)
+{
+    QElapsedTimer clock;
+    clock.start();
+    errno = 0;
+    HttpPtr http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              PrinterStatus::connectMs(), nullptr));
+    if (!http) {
+        const int error = errno;
+        const bool late = error == ETIMEDOUT || clock.elapsed() >= PrinterStatus::connectMs();
+        // A server that is not there answers at once (refused, no socket):
+        // nothing was sent to it. One that does not take the connection in
+        // time is a server that does not answer.
+        reply->answered = !late;
+        reply->status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        reply->text = late ? QStringLiteral("the print server %1 did not answer within %2 ms")
+                                 .arg(QString::fromUtf8(cupsServer()))
+                                 .arg(PrinterStatus::connectMs())
+                           : QStringLiteral("cannot connect to the print server %1: %2")
+                                 .arg(QString::fromUtf8(cupsServer()),
+                                      QString::fromLocal8Bit(std::strerror(error)));
         return {};
-    return response;
+    }
+    httpSetTimeout(http.get(), PrinterStatus::answerMs() / 1000.0, giveUp, nullptr);
+    return http;
+}
+
+// What the connection says of a request that got no IPP answer; read right
+// after the request, before any other call of the client library.
+void readFailure(http_t *http, const char *step, Reply *reply)
+{
+    const http_status_t answer = httpGetStatus(http);
+    const int error = httpError(http);
+    if (answer >= HTTP_STATUS_BAD_REQUEST) {
+        reply->answered = true;
+        reply->status = answer == HTTP_STATUS_NOT_FOUND ? IPP_STATUS_ERROR_NOT_FOUND
+                                                            : IPP_STATUS_ERROR_INTERNAL;
+        reply->text = QStringLiteral("%1: HTTP %2 %3")
+                          .arg(QLatin1String(step))
+                          .arg(int(answer))
+                          .arg(QString::fromUtf8(httpStatus(answer)));
+        return;
+    }
+    // Sent, and no answer came: the server may have acted on it or not.
+    reply->answered = false;
+    reply->status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    if (error == ETIMEDOUT || error == EAGAIN || error == EWOULDBLOCK) {
+        reply->text = QStringLiteral("%1: the print server did not answer within %2 ms")
+                          .arg(QLatin1String(step))
+                          .arg(PrinterStatus::answerMs());
+    } else if (error != 0) {
+        reply->text = QStringLiteral("%1: no answer from the print server (%2)")
+                          .arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
+    } else {
+        reply->text = QStringLiteral("%1: the print server closed the connection without an answer")
+                          .arg(QLatin1String(step));
+    }
+}
+
+// The server's answer to a request: its status code and status-message.
+void readAnswer(IppPtr response, const char *step, Reply *reply)
+{
+    reply->answered = true;
+    reply->status = ippGetStatusCode(response.get());
+    ipp_attribute_t *message = ippFindAttribute(response.get(), "status-message", IPP_TAG_TEXT);
+    const QString words = message ? QString::fromUtf8(ippGetString(message, 0, nullptr))
+                                  : QString();
+    const QString keyword = QString::fromLatin1(ippErrorString(reply->status));
+    reply->text = words.isEmpty() || words == keyword
+                      ? QStringLiteral("%1: %2").arg(QLatin1String(step), keyword)
+                      : QStringLiteral("%1: %2 (%3)").arg(QLatin1String(step), words, keyword);
+    reply->response = std::move(response);
+}
+
+// One request on a connection of its own.
+Reply ask(const char *step, IppPtr request)
+{
+    Reply reply;
+    const HttpPtr http = connectScheduler(&reply);
+    if (!http) {
+        reply.text = QStringLiteral("%1: %2").arg(QLatin1String(step), reply.text);
+        return reply;
+    }
+    IppPtr response(cupsDoRequest(http.get(), request.release(), "/"));
+    if (response)
+        readAnswer(std::move(response), step, &reply);
+    else
+        readFailure(http.get(), step, &reply);
+    return reply;
+}
+
+// Sets the thread's last error from the reply; true when it succeeded.
+bool note(const Reply &reply)
+{
+    t_lastError = reply.error();
+    return reply.ok();
 }
 
 // Whether a printer-state-reasons keyword reports `reason` as a fault.
@@ -77,24 +210,37 @@ quint32 textBytes(ipp_t *response, const char *name)
 
 } // namespace
 
+quint32 CupsPrinterStatus::lastError() const
+{
+    return t_lastError;
+}
+
+QString CupsPrinterStatus::jobUser() const
+{
+    return QString::fromUtf8(cupsUser());
+}
+
+QByteArray CupsPrinterStatus::uriOf(SpoolerHandle handle)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_open.value(handle);
+}
+
 bool CupsPrinterStatus::open(const QString &printerName, SpoolerHandle *handle)
 {
     *handle = 0;
     const QByteArray uri = printerUri(printerName);
     if (uri.isEmpty()) {
-        m_lastError = ERROR_INVALID_PRINTER_NAME;
+        t_lastError = ERROR_INVALID_PRINTER_NAME;
         return false;
     }
     IppPtr request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, uri);
     requestAttributes(request.get(), {"printer-name"});
-    bool notFound = false;
-    if (!ask(std::move(request), &notFound)) {
-        m_lastError = notFound ? ERROR_INVALID_PRINTER_NAME : ERROR_NOT_READY;
+    if (!note(ask("Get-Printer-Attributes", std::move(request))))
         return false;
-    }
+    QMutexLocker lock(&m_mutex);
     *handle = m_nextHandle++;
     m_open.insert(*handle, uri);
-    m_lastError = ERROR_SUCCESS;
     return true;
 }
 
@@ -102,53 +248,102 @@ bool CupsPrinterStatus::printerInfo(SpoolerHandle handle, quint32 bufferBytes,
                                     SpoolerPrinterInfo *info, quint32 *neededBytes)
 {
     *neededBytes = 0;
-    if (!m_open.contains(handle)) {
-        m_lastError = ERROR_INVALID_HANDLE;
+    const QByteArray uri = uriOf(handle);
+    if (uri.isEmpty()) {
+        t_lastError = ERROR_INVALID_HANDLE;
         return false;
     }
-    IppPtr request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, m_open.value(handle));
+    IppPtr request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, uri);
     requestAttributes(request.get(),
                       {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
                        "queued-job-count", "printer-name", "device-uri", "printer-make-and-model",
                        "printer-info", "printer-location"});
-    bool notFound = false;
-    IppPtr response = ask(std::move(request), &notFound);
-    if (!response) {
-        m_lastError = notFound ? ERROR_INVALID_PRINTER_NAME : ERROR_NOT_READY;
+    Reply reply = ask("Get-Printer-Attributes", std::move(request));
+    if (!note(reply))
         return false;
-    }
+    ipp_t *response = reply.response.get();
 
     quint32 needed = PRINTER_INFO_FIXED_BYTES;
     for (const char *name : {"printer-name", "device-uri", "printer-make-and-model", "printer-info",
                              "printer-location"})
-        needed += textBytes(response.get(), name);
+        needed += textBytes(response, name);
     *neededBytes = needed;
     if (bufferBytes < needed) {
-        m_lastError = ERROR_INSUFFICIENT_BUFFER;
+        t_lastError = ERROR_INSUFFICIENT_BUFFER;
         return false;
     }
 
     int state = 0;
-    if (ipp_attribute_t *attribute =
-            ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+    if (ipp_attribute_t *attribute = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
         state = ippGetInteger(attribute, 0);
     bool accepting = true;
     if (ipp_attribute_t *attribute =
-            ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+            ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
         accepting = ippGetBoolean(attribute, 0);
     QList<QByteArray> reasons;
     if (ipp_attribute_t *attribute =
-            ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
+            ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
         for (int i = 0; i < ippGetCount(attribute); ++i)
             reasons.append(QByteArray(ippGetString(attribute, i, nullptr)));
     }
     SpoolerPrinterInfo result;
     printerBits(state, accepting, reasons, &result.status, &result.attributes);
-    if (ipp_attribute_t *jobs =
-            ippFindAttribute(response.get(), "queued-job-count", IPP_TAG_INTEGER))
+    if (ipp_attribute_t *jobs = ippFindAttribute(response, "queued-job-count", IPP_TAG_INTEGER))
         result.jobCount = quint32(qMax(0, ippGetInteger(jobs, 0)));
     *info = result;
-    m_lastError = ERROR_SUCCESS;
+    t_lastError = ERROR_SUCCESS;
+    return true;
+}
+
+bool CupsPrinterStatus::queuedJobs(SpoolerHandle handle, QVector<SpoolerQueuedJob> *jobs)
+{
+    jobs->clear();
+    const QByteArray uri = uriOf(handle);
+    if (uri.isEmpty()) {
+        t_lastError = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    IppPtr request = newRequest(IPP_OP_GET_JOBS, uri);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
+                 "not-completed");
+    ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 0);
+    requestAttributes(request.get(), {"job-id", "job-state", "job-name",
+                                      "job-originating-user-name", "job-state-reasons"});
+    Reply reply = ask("Get-Jobs", std::move(request));
+    if (!note(reply))
+        return false;
+
+    ipp_t *response = reply.response.get();
+    ipp_attribute_t *attribute = ippFirstAttribute(response);
+    while (attribute) {
+        while (attribute && ippGetGroupTag(attribute) != IPP_TAG_JOB)
+            attribute = ippNextAttribute(response);
+        if (!attribute)
+            break;
+        SpoolerQueuedJob job;
+        bool queued = false;
+        for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_JOB;
+             attribute = ippNextAttribute(response)) {
+            const char *name = ippGetName(attribute);
+            if (!name)
+                continue;
+            if (qstrcmp(name, "job-id") == 0)
+                job.id = ippGetInteger(attribute, 0);
+            else if (qstrcmp(name, "job-state") == 0)
+                queued = jobBits(ippGetInteger(attribute, 0), &job.status);
+            else if (qstrcmp(name, "job-name") == 0)
+                job.title = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+            else if (qstrcmp(name, "job-originating-user-name") == 0)
+                job.user = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+            else if (qstrcmp(name, "job-state-reasons") == 0) {
+                for (int i = 0; i < ippGetCount(attribute); ++i)
+                    job.reasons << QString::fromUtf8(ippGetString(attribute, i, nullptr));
+            }
+        }
+        if (queued)
+            jobs->append(job);
+    }
+    t_lastError = ERROR_SUCCESS;
     return true;
 }
 
@@ -156,35 +351,11 @@ bool CupsPrinterStatus::jobStatuses(SpoolerHandle handle, quint32 first, quint32
                                     QVector<quint32> *statuses)
 {
     statuses->clear();
-    if (!m_open.contains(handle)) {
-        m_lastError = ERROR_INVALID_HANDLE;
+    QVector<SpoolerQueuedJob> jobs;
+    if (!queuedJobs(handle, &jobs))
         return false;
-    }
-    IppPtr request = newRequest(IPP_OP_GET_JOBS, m_open.value(handle));
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
-                 "not-completed");
-    ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 0);
-    requestAttributes(request.get(), {"job-id", "job-state"});
-    bool notFound = false;
-    IppPtr response = ask(std::move(request), &notFound);
-    if (!response) {
-        m_lastError = notFound ? ERROR_INVALID_PRINTER_NAME : ERROR_NOT_READY;
-        return false;
-    }
-
-    QVector<quint32> all;
-    for (ipp_attribute_t *attribute = ippFirstAttribute(response.get()); attribute;
-         attribute = ippNextAttribute(response.get())) {
-        if (ippGetGroupTag(attribute) != IPP_TAG_JOB || ippGetName(attribute) == nullptr
-            || qstrcmp(ippGetName(attribute), "job-state") != 0)
-            continue;
-        quint32 status = 0;
-        if (jobBits(ippGetInteger(attribute, 0), &status))
-            all.append(status);
-    }
-    for (quint32 i = first; i < quint32(all.size()) && quint32(statuses->size()) < count; ++i)
-        statuses->append(all.at(int(i)));
-    m_lastError = ERROR_SUCCESS;
+    for (quint32 i = first; i < quint32(jobs.size()) && quint32(statuses->size()) < count; ++i)
+        statuses->append(jobs.at(int(i)).status);
     return true;
 }
 
@@ -242,12 +413,11 @@ double CupsPrinterStatus::dotsPerInch(const QString &printerName)
         return 0;
     IppPtr request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, uri);
     requestAttributes(request.get(), {"printer-resolution-default"});
-    bool notFound = false;
-    const IppPtr response = ask(std::move(request), &notFound);
-    if (!response)
+    const Reply reply = ask("Get-Printer-Attributes", std::move(request));
+    if (!note(reply))
         return 0;
     ipp_attribute_t *attribute =
-        ippFindAttribute(response.get(), "printer-resolution-default", IPP_TAG_RESOLUTION);
+        ippFindAttribute(reply.response.get(), "printer-resolution-default", IPP_TAG_RESOLUTION);
     if (!attribute)
         return 0;
     int down = 0;
@@ -260,21 +430,112 @@ double CupsPrinterStatus::dotsPerInch(const QString &printerName)
 
 void CupsPrinterStatus::close(SpoolerHandle handle)
 {
+    QMutexLocker lock(&m_mutex);
     m_open.remove(handle);
+}
+
+bool CupsPrinterStatus::printers(QStringList *names, QString *defaultName)
+{
+    names->clear();
+    defaultName->clear();
+    Reply reply;
+    const HttpPtr http = connectScheduler(&reply);
+    if (!http) {
+        t_lastError = reply.error();
+        return false;
+    }
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(http.get(), &dests);
+    if (count <= 0) {
+        // No destination is an answer too; a request the server left
+        // unanswered (or refused) is not.
+        const ipp_status_t status = cupsLastError();
+        const int error = httpError(http.get());
+        cupsFreeDests(count, dests);
+        if (error == ETIMEDOUT || error == EAGAIN || error == EWOULDBLOCK) {
+            t_lastError = ERROR_TIMEOUT;
+            return false;
+        }
+        if (!ippSucceeded(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
+            t_lastError = ERROR_NOT_READY;
+            return false;
+        }
+        t_lastError = ERROR_SUCCESS;
+        return true;
+    }
+    for (int i = 0; i < count; ++i) {
+        QString name = QString::fromUtf8(dests[i].name);
+        if (dests[i].instance)
+            name += QLatin1Char('/') + QString::fromUtf8(dests[i].instance);
+        names->append(name);
+        if (dests[i].is_default)
+            *defaultName = name;
+    }
+    cupsFreeDests(count, dests);
+    t_lastError = ERROR_SUCCESS;
+    return true;
 }
 
 namespace {
 
-QString lastErrorText(const char *step)
+// Send-Document with the whole file after the request, on a connection of
+// its own. *notWhole tells a file that could not be read whole (the request
+// then ends unfinished and the server drops it).
+Reply sendDocument(const QByteArray &uri, int jobId, const QByteArray &name, QFile *file,
+                   QString *notWhole)
 {
-    return QStringLiteral("%1: %2 (%3)")
-        .arg(QLatin1String(step), QString::fromUtf8(cupsLastErrorString()),
-             QString::fromLatin1(ippErrorString(cupsLastError())));
-}
+    Reply reply;
+    const HttpPtr http = connectScheduler(&reply);
+    if (!http) {
+        reply.text = QStringLiteral("Send-Document: ") + reply.text;
+        return reply;
+    }
+    IppPtr request = newRequest(IPP_OP_SEND_DOCUMENT, uri);
+    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
+                 name.constData());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 CUPS_FORMAT_PDF);
+    ippAddBoolean(request.get(), IPP_TAG_OPERATION, "last-document", 1);
 
-bool ippSucceeded(ipp_status_t status)
-{
-    return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    const qint64 size = file->size();
+    http_status_t status =
+        cupsSendRequest(http.get(), request.get(), "/", size_t(ippLength(request.get()) + size));
+    qint64 sent = 0;
+    while (status == HTTP_STATUS_CONTINUE && sent < size) {
+        const QByteArray chunk = file->read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        // An answer that comes early (a refusal) ends the sending.
+        if (httpCheck(http.get())) {
+            status = httpUpdate(http.get());
+            if (status != HTTP_STATUS_CONTINUE)
+                break;
+        }
+        if (httpWrite2(http.get(), chunk.constData(), size_t(chunk.size())) < chunk.size()) {
+            status = HTTP_STATUS_ERROR;
+            break;
+        }
+        sent += chunk.size();
+    }
+    if (status == HTTP_STATUS_CONTINUE && sent != size) {
+        *notWhole = QStringLiteral("the job file was not read whole (%1 of %2 bytes) %3")
+                        .arg(sent)
+                        .arg(size)
+                        .arg(file->error() == QFileDevice::NoError ? QString()
+                                                                     : file->errorString());
+        reply.answered = true;
+        reply.text = *notWhole;
+        return reply;
+    }
+    IppPtr response;
+    if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK)
+        response.reset(cupsGetResponse(http.get(), "/"));
+    if (response)
+        readAnswer(std::move(response), "Send-Document", &reply);
+    else
+        readFailure(http.get(), "Send-Document", &reply);
+    return reply;
 }
 
 } // namespace
@@ -284,92 +545,79 @@ bool CupsPrinterStatus::submitJob(const QString &printerName, const QString &tit
                                   QString *error)
 {
     *jobId = 0;
-    // The queue's own name: an instance ("queue/instance") prints on its queue.
-    const QByteArray queue = printerName.section(QLatin1Char('/'), 0, 0).toUtf8();
-    if (printerUri(printerName).isEmpty()) {
+    const QByteArray uri = printerUri(printerName);
+    if (uri.isEmpty()) {
         *error = QStringLiteral("no such queue: ") + printerName;
+        t_lastError = ERROR_INVALID_PRINTER_NAME;
         return false;
     }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read the job file: ") + file.errorString();
+        t_lastError = ERROR_NOT_READY;
         return false;
     }
-    const qint64 size = file.size();
 
+    const QByteArray name = title.toUtf8();
+    IppPtr create = newRequest(IPP_OP_CREATE_JOB, uri);
+    ippAddString(create.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 name.constData());
     std::vector<cups_option_t> list;
     list.reserve(size_t(options.size()));
     for (const auto &option : options)
         list.push_back({const_cast<char *>(option.first.constData()),
                         const_cast<char *>(option.second.constData())});
-    const QByteArray name = title.toUtf8();
-    const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), name.constData(),
-                                 int(list.size()), list.empty() ? nullptr : list.data());
-    if (id <= 0) {
-        *error = lastErrorText("Create-Job");
+    if (!list.empty()) {
+        cupsEncodeOptions2(create.get(), int(list.size()), list.data(), IPP_TAG_OPERATION);
+        cupsEncodeOptions2(create.get(), int(list.size()), list.data(), IPP_TAG_JOB);
+    }
+    const Reply created = ask("Create-Job", std::move(create));
+    ipp_attribute_t *idAttribute =
+        created.ok() ? ippFindAttribute(created.response.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
+    if (!idAttribute || ippGetInteger(idAttribute, 0) <= 0) {
+        *error = created.ok() ? QStringLiteral("Create-Job: no job-id in the answer") : created.text;
+        t_lastError = created.ok() ? ERROR_NOT_READY : created.error();
         return false;
     }
+    const int id = ippGetInteger(idAttribute, 0);
     *jobId = id;
-    const auto cancel = [&] { cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), id, 0); };
 
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), id, name.constData(),
-                          CUPS_FORMAT_PDF, 1)
-        != HTTP_STATUS_CONTINUE) {
-        *error = lastErrorText("Send-Document");
-        cancel();
-        return false;
+    QString notWhole;
+    const Reply sent = sendDocument(uri, id, name, &file, &notWhole);
+    if (sent.ok()) {
+        t_lastError = ERROR_SUCCESS;
+        return true;
     }
-    qint64 sent = 0;
-    bool written = true;
-    QByteArray chunk;
-    while (written && !file.atEnd()) {
-        chunk = file.read(64 * 1024);
-        if (chunk.isEmpty())
-            break;
-        written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(), size_t(chunk.size()))
-                  == HTTP_STATUS_CONTINUE;
-        if (written)
-            sent += chunk.size();
+    *error = sent.text;
+    t_lastError = notWhole.isEmpty() ? sent.error() : ERROR_NOT_READY;
+    // Refused, or not sent whole: the job waits for a document that does not
+    // come; it is cancelled. Unanswered: what the server made of it is told
+    // by the job's state once it answers.
+    const quint32 why = t_lastError;
+    if (why != ERROR_TIMEOUT) {
+        cancelJob(printerName, id);
+        t_lastError = why;
     }
-    const QString readError = file.error() == QFileDevice::NoError ? QString() : file.errorString();
-    // The request is finished in any case, so that the connection stays usable.
-    const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
-    if (!written) {
-        *error = lastErrorText("Send-Document");
-        cancel();
-        return false;
-    }
-    if (sent != size || !readError.isEmpty()) {
-        *error = QStringLiteral("the job file was not read whole (%1 of %2 bytes) %3")
-                     .arg(sent)
-                     .arg(size)
-                     .arg(readError);
-        cancel();
-        return false;
-    }
-    if (!ippSucceeded(status)) {
-        *error = lastErrorText("Send-Document");
-        cancel();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool CupsPrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info)
 {
     const QByteArray uri = printerUri(printerName);
-    if (uri.isEmpty() || jobId <= 0)
+    if (uri.isEmpty() || jobId <= 0) {
+        t_lastError = ERROR_INVALID_PRINTER_NAME;
         return false;
+    }
     IppPtr request = newRequest(IPP_OP_GET_JOB_ATTRIBUTES, uri);
     ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
     requestAttributes(request.get(), {"job-state", "job-k-octets", "job-state-reasons",
                                       "job-printer-state-message"});
-    bool notFound = false;
-    const IppPtr response = ask(std::move(request), &notFound);
-    if (!response)
+    const Reply reply = ask("Get-Job-Attributes", std::move(request));
+    if (!note(reply))
         return false;
+    ipp_t *response = reply.response.get();
     SpoolerJobInfo result;
-    if (ipp_attribute_t *attribute = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM)) {
+    if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
         switch (ippGetInteger(attribute, 0)) {
         case IPP_JSTATE_PENDING:
             result.state = SpoolerJobInfo::State::Pending;
@@ -396,17 +644,75 @@ bool CupsPrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJo
             break;
         }
     }
-    if (ipp_attribute_t *attribute =
-            ippFindAttribute(response.get(), "job-k-octets", IPP_TAG_INTEGER))
+    if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-k-octets", IPP_TAG_INTEGER))
         result.kOctets = ippGetInteger(attribute, 0);
     if (ipp_attribute_t *attribute =
-            ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD)) {
+            ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD)) {
         for (int i = 0; i < ippGetCount(attribute); ++i)
             result.reasons << QString::fromUtf8(ippGetString(attribute, i, nullptr));
     }
     if (ipp_attribute_t *attribute =
-            ippFindAttribute(response.get(), "job-printer-state-message", IPP_TAG_TEXT))
+            ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT))
         result.message = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
     *info = result;
     return true;
+}
+
+bool CupsPrinterStatus::findJob(const QString &printerName, const QString &title, int *jobId)
+{
+    *jobId = 0;
+    const QByteArray uri = printerUri(printerName);
+    if (uri.isEmpty()) {
+        t_lastError = ERROR_INVALID_PRINTER_NAME;
+        return false;
+    }
+    IppPtr request = newRequest(IPP_OP_GET_JOBS, uri);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 1);
+    requestAttributes(request.get(), {"job-id", "job-name"});
+    const Reply reply = ask("Get-Jobs", std::move(request));
+    if (!note(reply))
+        return false;
+    const QByteArray wanted = title.toUtf8();
+    ipp_t *response = reply.response.get();
+    ipp_attribute_t *attribute = ippFirstAttribute(response);
+    while (attribute) {
+        while (attribute && ippGetGroupTag(attribute) != IPP_TAG_JOB)
+            attribute = ippNextAttribute(response);
+        if (!attribute)
+            break;
+        int id = 0;
+        bool named = false;
+        for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_JOB;
+             attribute = ippNextAttribute(response)) {
+            const char *name = ippGetName(attribute);
+            if (qstrcmp(name, "job-id") == 0)
+                id = ippGetInteger(attribute, 0);
+            else if (qstrcmp(name, "job-name") == 0)
+                named = wanted == ippGetString(attribute, 0, nullptr);
+        }
+        if (named)
+            *jobId = qMax(*jobId, id);
+    }
+    return true;
+}
+
+bool CupsPrinterStatus::cancelJob(const QString &printerName, int jobId)
+{
+    const QByteArray uri = printerUri(printerName);
+    if (uri.isEmpty() || jobId <= 0) {
+        t_lastError = ERROR_INVALID_PRINTER_NAME;
+        return false;
+    }
+    IppPtr request = newRequest(IPP_OP_CANCEL_JOB, uri);
+    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    const Reply reply = ask("Cancel-Job", std::move(request));
+    // A job that had already ended (or is gone) cannot be cancelled: done.
+    if (reply.answered
+        && (reply.status == IPP_STATUS_ERROR_NOT_POSSIBLE
+            || reply.status == IPP_STATUS_ERROR_NOT_FOUND)) {
+        t_lastError = ERROR_SUCCESS;
+        return true;
+    }
+    return note(reply);
 }

@@ -5,8 +5,17 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 
 // PrinterStatus over the CUPS scheduler, asked over IPP on each call.
+//
+// Every request goes on a connection of its own, made for it (with
+// httpConnect2, to the server that CUPS_SERVER or the client configuration
+// name, encrypted as they say) and closed after it, so that no two threads
+// share one; connecting and every wait for the server are bounded
+// (PrinterStatus::connectMs, answerMs). The errors told are the server's
+// answer to the request (its status-message and status code) or what the
+// connection said, read before anything else runs.
 //
 // How the scheduler's answers become status bits:
 //
@@ -38,18 +47,32 @@ public:
                      quint32 *neededBytes) override;
     bool jobStatuses(SpoolerHandle handle, quint32 first, quint32 count,
                      QVector<quint32> *statuses) override;
+    // Get-Jobs (not completed, every user): job-id, job-state, job-name,
+    // job-originating-user-name, job-state-reasons.
+    bool queuedJobs(SpoolerHandle handle, QVector<SpoolerQueuedJob> *jobs) override;
     void close(SpoolerHandle handle) override;
-    quint32 lastError() const override { return m_lastError; }
+    quint32 lastError() const override;
     // printer-resolution-default of the queue (from its driver), in dots per inch.
     double dotsPerInch(const QString &printerName) override;
+    // The destinations as the client library lists them (cupsGetDests2 on a
+    // connection of our own): the queues, the instances of the user's
+    // lpoptions, the default among them.
+    bool printers(QStringList *names, QString *defaultName) override;
 
-    // cupsCreateJob, cupsStartDocument, cupsWriteRequestData and
-    // cupsFinishDocument on the scheduler's default connection.
+    // Create-Job, then Send-Document with the file (each on a connection of
+    // its own); a document refused or not sent whole is followed by
+    // Cancel-Job.
     bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
                    const JobOptions &options, int *jobId, QString *error) override;
     // Get-Job-Attributes: job-state, job-k-octets, job-state-reasons,
     // job-printer-state-message.
     bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override;
+    // Get-Jobs (all, my-jobs) and the job-name.
+    bool findJob(const QString &printerName, const QString &title, int *jobId) override;
+    // Cancel-Job (the job stays in the queue's history, cancelled).
+    bool cancelJob(const QString &printerName, int jobId) override;
+    // cupsUser(): the requesting-user-name of every request.
+    QString jobUser() const override;
 
     // The table above: printer-state (IPP enum value), printer-is-accepting-jobs
     // and printer-state-reasons to the status word and the attributes.
@@ -60,7 +83,9 @@ public:
     static bool jobBits(int jobState, quint32 *status);
 
 private:
+    QByteArray uriOf(SpoolerHandle handle);
+
+    QMutex m_mutex; // guards the two below
     QHash<SpoolerHandle, QByteArray> m_open; // handle -> printer URI
     SpoolerHandle m_nextHandle = 1;
-    quint32 m_lastError = 0;
 };

@@ -1,86 +1,142 @@
 #include "PrinterStatusFake.h"
 
 #include <QFile>
+#include <QMutexLocker>
 
 #include <algorithm>
 
 using namespace SpoolerBits;
 
+namespace {
+thread_local quint32 t_fakeLastError = ERROR_SUCCESS;
+} // namespace
+
+FakePrinterStatus &FakePrinterStatus::operator=(const FakePrinterStatus &other)
+{
+    if (this == &other)
+        return *this;
+    QMutexLocker theirs(&other.m_mutex);
+    QMutexLocker ours(&m_mutex);
+    m_printers = other.m_printers;
+    m_handles = other.m_handles;
+    m_jobOutcomes = other.m_jobOutcomes;
+    m_jobs = other.m_jobs;
+    m_submitted = other.m_submitted;
+    m_cancelled = other.m_cancelled;
+    m_nextHandle = other.m_nextHandle;
+    m_silent = other.m_silent;
+    m_openCount = other.m_openCount;
+    m_infoCount = other.m_infoCount;
+    m_jobReadCount = other.m_jobReadCount;
+    return *this;
+}
+
 void FakePrinterStatus::setPrinter(const QString &name, const QList<State> &states)
 {
+    QMutexLocker lock(&m_mutex);
     m_printers.insert(name, Printer{states, 0});
 }
 
 void FakePrinterStatus::removePrinter(const QString &name)
 {
+    QMutexLocker lock(&m_mutex);
     m_printers.remove(name);
+}
+
+void FakePrinterStatus::setSilent(bool silent)
+{
+    QMutexLocker lock(&m_mutex);
+    m_silent = silent;
+}
+
+bool FakePrinterStatus::silent()
+{
+    if (!m_silent)
+        return false;
+    t_fakeLastError = ERROR_TIMEOUT;
+    return true;
+}
+
+quint32 FakePrinterStatus::lastError() const
+{
+    return t_fakeLastError;
 }
 
 bool FakePrinterStatus::open(const QString &printerName, SpoolerHandle *handle)
 {
+    QMutexLocker lock(&m_mutex);
     ++m_openCount;
     *handle = 0;
+    if (silent())
+        return false;
     auto it = m_printers.find(printerName);
     if (it == m_printers.end() || it->states.isEmpty()) {
-        m_lastError = ERROR_INVALID_PRINTER_NAME;
+        t_fakeLastError = ERROR_INVALID_PRINTER_NAME;
         return false;
     }
     const State state = it->states.at(qMin(it->opened, it->states.size() - 1));
     ++it->opened;
     *handle = m_nextHandle++;
     m_handles.insert(*handle, state);
-    m_lastError = ERROR_SUCCESS;
+    t_fakeLastError = ERROR_SUCCESS;
     return true;
 }
 
 bool FakePrinterStatus::printerInfo(SpoolerHandle handle, quint32 bufferBytes,
                                     SpoolerPrinterInfo *info, quint32 *neededBytes)
 {
+    QMutexLocker lock(&m_mutex);
     ++m_infoCount;
     *neededBytes = 0;
+    if (silent())
+        return false;
     auto it = m_handles.constFind(handle);
     if (it == m_handles.constEnd()) {
-        m_lastError = ERROR_INVALID_HANDLE;
+        t_fakeLastError = ERROR_INVALID_HANDLE;
         return false;
     }
     if (it->infoFails) {
-        m_lastError = ERROR_NOT_READY;
+        t_fakeLastError = ERROR_NOT_READY;
         return false;
     }
     *neededBytes = it->recordBytes;
     if (bufferBytes < it->recordBytes) {
-        m_lastError = ERROR_INSUFFICIENT_BUFFER;
+        t_fakeLastError = ERROR_INSUFFICIENT_BUFFER;
         return false;
     }
     info->status = it->status;
     info->attributes = it->attributes;
     info->jobCount = quint32(it->jobs.size());
-    m_lastError = ERROR_SUCCESS;
+    t_fakeLastError = ERROR_SUCCESS;
     return true;
 }
 
 bool FakePrinterStatus::jobStatuses(SpoolerHandle handle, quint32 first, quint32 count,
                                     QVector<quint32> *statuses)
 {
+    QMutexLocker lock(&m_mutex);
     ++m_jobReadCount;
     statuses->clear();
+    if (silent())
+        return false;
     auto it = m_handles.constFind(handle);
     if (it == m_handles.constEnd()) {
-        m_lastError = ERROR_INVALID_HANDLE;
+        t_fakeLastError = ERROR_INVALID_HANDLE;
         return false;
     }
     if (it->jobsFail) {
-        m_lastError = ERROR_NOT_READY;
+        t_fakeLastError = ERROR_NOT_READY;
         return false;
     }
     for (quint32 i = first; i < quint32(it->jobs.size()) && quint32(statuses->size()) < count; ++i)
         statuses->append(it->jobs.at(int(i)));
-    m_lastError = ERROR_SUCCESS;
+    t_fakeLastError = ERROR_SUCCESS;
     return true;
 }
 
 void FakePrinterStatus::close(SpoolerHandle handle)
 {
+    QMutexLocker lock(&m_mutex);
     m_handles.remove(handle);
 }
 
@@ -96,6 +152,7 @@ SpoolerJobInfo FakePrinterStatus::takenJob()
 void FakePrinterStatus::setJobOutcomes(const QString &printerName,
                                        const QList<JobOutcome> &outcomes)
 {
+    QMutexLocker lock(&m_mutex);
     m_jobOutcomes.insert(printerName, outcomes);
 }
 
@@ -103,14 +160,21 @@ bool FakePrinterStatus::submitJob(const QString &printerName, const QString &tit
                                   const QString &filePath, const JobOptions &options, int *jobId,
                                   QString *error)
 {
+    QMutexLocker lock(&m_mutex);
     *jobId = 0;
+    if (silent()) {
+        *error = QStringLiteral("Create-Job: the print server did not answer");
+        return false;
+    }
     if (!m_printers.contains(printerName)) {
         *error = QStringLiteral("client-error-not-found");
+        t_fakeLastError = ERROR_INVALID_PRINTER_NAME;
         return false;
     }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read the job file: ") + file.errorString();
+        t_fakeLastError = ERROR_NOT_READY;
         return false;
     }
     const int count =
@@ -123,19 +187,99 @@ bool FakePrinterStatus::submitJob(const QString &printerName, const QString &tit
     m_submitted.append({printerName, title, options, file.readAll(), id});
     if (outcome.refused) {
         *error = outcome.error;
+        t_fakeLastError = ERROR_NOT_READY;
         return false;
     }
     m_jobs.insert(id, outcome);
+    if (outcome.unanswered) {
+        *error = QStringLiteral("%1: the print server did not answer")
+                     .arg(outcome.created ? QStringLiteral("Send-Document")
+                                          : QStringLiteral("Create-Job"));
+        *jobId = outcome.created ? id : 0;
+        t_fakeLastError = ERROR_TIMEOUT;
+        return false;
+    }
     *jobId = id;
+    t_fakeLastError = ERROR_SUCCESS;
     return true;
 }
 
 bool FakePrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info)
 {
+    QMutexLocker lock(&m_mutex);
+    if (silent())
+        return false;
     const auto it = m_jobs.constFind(jobId);
     if (it == m_jobs.constEnd() || it->infoFails
-        || m_submitted.value(jobId - 1).printerName != printerName)
+        || m_submitted.value(jobId - 1).printerName != printerName) {
+        t_fakeLastError = ERROR_INVALID_PRINTER_NAME;
         return false;
+    }
     *info = it->info;
+    if (m_cancelled.contains(jobId))
+        info->state = SpoolerJobInfo::State::Canceled;
+    t_fakeLastError = ERROR_SUCCESS;
     return true;
+}
+
+bool FakePrinterStatus::findJob(const QString &printerName, const QString &title, int *jobId)
+{
+    QMutexLocker lock(&m_mutex);
+    *jobId = 0;
+    if (silent())
+        return false;
+    for (const SubmittedJob &job : qAsConst(m_submitted)) {
+        if (job.printerName == printerName && job.title == title && m_jobs.contains(job.jobId))
+            *jobId = job.jobId;
+    }
+    t_fakeLastError = ERROR_SUCCESS;
+    return true;
+}
+
+bool FakePrinterStatus::cancelJob(const QString &printerName, int jobId)
+{
+    QMutexLocker lock(&m_mutex);
+    if (silent())
+        return false;
+    Q_UNUSED(printerName)
+    if (!m_cancelled.contains(jobId))
+        m_cancelled.append(jobId);
+    t_fakeLastError = ERROR_SUCCESS;
+    return true;
+}
+
+QList<FakePrinterStatus::SubmittedJob> FakePrinterStatus::submittedJobs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_submitted;
+}
+
+QList<int> FakePrinterStatus::cancelledJobs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cancelled;
+}
+
+int FakePrinterStatus::openCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_openCount;
+}
+
+int FakePrinterStatus::printerInfoCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_infoCount;
+}
+
+int FakePrinterStatus::jobReadCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_jobReadCount;
+}
+
+int FakePrinterStatus::openHandles() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_handles.size();
 }

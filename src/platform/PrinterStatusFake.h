@@ -4,10 +4,12 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 
 // A print queue that answers what it is told, for tests. Each printer has a
 // list of states; every open() of it moves to the next state (the last one
-// stays), so a test can script what consecutive checks see.
+// stays), so a test can script what consecutive checks see. Its calls may
+// come from any thread.
 class FakePrinterStatus : public PrinterStatus
 {
 public:
@@ -23,13 +25,17 @@ public:
 
     // What the queue does with one job handed to it: refuse it (with the
     // queue's words), or take it and then report `info` of it (a job it
-    // cannot be asked about when infoFails).
+    // cannot be asked about when infoFails). `unanswered`: the server does
+    // not answer the job's creation (no id), or, with `created`, it made the
+    // job and did not answer the document's sending.
     struct JobOutcome
     {
         bool refused = false;
         QString error;
         SpoolerJobInfo info = takenJob();
         bool infoFails = false;
+        bool unanswered = false;
+        bool created = false;
     };
     // A job the queue took whole and printed.
     static SpoolerJobInfo takenJob();
@@ -43,12 +49,18 @@ public:
         int jobId = 0;
     };
 
+    FakePrinterStatus() = default;
+    FakePrinterStatus(const FakePrinterStatus &other) { *this = other; }
+    FakePrinterStatus &operator=(const FakePrinterStatus &other);
+
     void setPrinter(const QString &name, const State &state)
     {
         setPrinter(name, QList<State>{state});
     }
     void setPrinter(const QString &name, const QList<State> &states);
     void removePrinter(const QString &name);
+    // Every call fails as a server that does not answer does.
+    void setSilent(bool silent);
 
     bool open(const QString &printerName, SpoolerHandle *handle) override;
     bool printerInfo(SpoolerHandle handle, quint32 bufferBytes, SpoolerPrinterInfo *info,
@@ -56,7 +68,7 @@ public:
     bool jobStatuses(SpoolerHandle handle, quint32 first, quint32 count,
                      QVector<quint32> *statuses) override;
     void close(SpoolerHandle handle) override;
-    quint32 lastError() const override { return m_lastError; }
+    quint32 lastError() const override;
 
     // The outcomes of the jobs handed to the printer, one per job in turn (the
     // last one stays); without any, every job is taken and printed.
@@ -64,13 +76,17 @@ public:
     bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
                    const JobOptions &options, int *jobId, QString *error) override;
     bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override;
-    const QList<SubmittedJob> &submittedJobs() const { return m_submitted; }
+    bool findJob(const QString &printerName, const QString &title, int *jobId) override;
+    bool cancelJob(const QString &printerName, int jobId) override;
+    QString jobUser() const override { return QStringLiteral("tester"); }
+    QList<SubmittedJob> submittedJobs() const;
+    QList<int> cancelledJobs() const;
 
-    int openCount() const { return m_openCount; }
-    int printerInfoCount() const { return m_infoCount; }
-    int jobReadCount() const { return m_jobReadCount; }
+    int openCount() const;
+    int printerInfoCount() const;
+    int jobReadCount() const;
     // Handles opened and not closed yet.
-    int openHandles() const { return m_handles.size(); }
+    int openHandles() const;
 
 private:
     struct Printer
@@ -78,13 +94,17 @@ private:
         QList<State> states;
         int opened = 0;
     };
+    bool silent();
+
+    mutable QMutex m_mutex;
     QHash<QString, Printer> m_printers;
     QHash<SpoolerHandle, State> m_handles;
     QHash<QString, QList<JobOutcome>> m_jobOutcomes;
     QHash<int, JobOutcome> m_jobs; // job id -> its outcome
     QList<SubmittedJob> m_submitted;
+    QList<int> m_cancelled;
     SpoolerHandle m_nextHandle = 1;
-    quint32 m_lastError = 0;
+    bool m_silent = false;
     int m_openCount = 0;
     int m_infoCount = 0;
     int m_jobReadCount = 0;

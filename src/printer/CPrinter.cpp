@@ -1,12 +1,18 @@
 #include "CPrinter.h"
 
 #include "Code128.h"
+#include "OwnPrintJobs.h"
 #include "PrintJobSink.h"
+#include "PrinterCheck.h"
 #include "common/ClientLog.h"
+#include "platform/SpoolerCall.h"
 
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
+
+#include <atomic>
+#include <memory>
 
 using namespace SpoolerBits;
 
@@ -110,8 +116,16 @@ void CPrinter::setDefaultSink(PrintJobSink *sink)
 
 double CPrinter::dotsPerInch()
 {
-    if (m_dotsPerInch < 0)
-        m_dotsPerInch = PrinterStatus::instance()->dotsPerInch(m_printerName);
+    if (m_dotsPerInch >= 0)
+        return m_dotsPerInch;
+    PrinterStatus *spooler = PrinterStatus::instance();
+    const QString name = m_printerName;
+    const auto dots = std::make_shared<std::atomic<double>>(0.0);
+    // Unanswered: not known (0), and not asked again for this printer.
+    const bool ended =
+        SpoolerCall::run([spooler, name, dots] { dots->store(spooler->dotsPerInch(name)); },
+                         PrinterStatus::requestBoundMs() + 1000);
+    m_dotsPerInch = ended ? dots->load() : 0;
     return m_dotsPerInch;
 }
 
@@ -178,19 +192,89 @@ CPrinter::~CPrinter()
     delete m_printer;
 }
 
+// What one read of the printer record and the queue found.
+struct CPrinter::QueueReading
+{
+    bool read = false;    // the record and the job list were read
+    bool offline = false; // the printer works offline (nothing more was read)
+    quint32 error = ERROR_SUCCESS;
+    quint32 status = 0;
+    QVector<SpoolerQueuedJob> jobs; // the queue, first job first
+};
+
+int CPrinter::jobBoundMs()
+{
+    // The file made whole on the disk, the job created, its document sent,
+    // the first look; and a cancel of a refused document.
+    return 4 * PrinterStatus::requestBoundMs() + 10000;
+}
+
+int CPrinter::checkBoundMs()
+{
+    // Open, the record (twice), the jobs, the cancels of this program's
+    // unfinished jobs: each request ends by itself when unanswered, and the
+    // first that fails ends the check.
+    return 6 * PrinterStatus::requestBoundMs() + 2000;
+}
+
+void CPrinter::tellNoAnswer(const char *what)
+{
+    m_errorText = PrinterCheck::noAnswerText();
+    CLIENT_LOG("错误", LogModule::kPrint,
+               QStringLiteral("[打印机操作] 打印服务器无应答（%1），打印机：%2")
+                   .arg(QLatin1String(what), m_printerName));
+}
+
 bool CPrinter::checkStatus()
 {
     PrinterStatus *spooler = PrinterStatus::instance();
-    const QString &name = m_printerName;
-    SpoolerHandle handle = 0;
-    if (!spooler->open(name, &handle)) {
+    const QString name = m_printerName;
+    struct Check
+    {
+        bool opened = false;
+        quint32 openError = ERROR_SUCCESS;
+        QueueReading reading;
+        QStringList cancelled;
+        QStringList kept;
+    };
+    const auto check = std::make_shared<Check>();
+    const bool ended = SpoolerCall::run(
+        [spooler, name, check] {
+            SpoolerHandle handle = 0;
+            if (!spooler->open(name, &handle)) {
+                check->openError = spooler->lastError();
+                return;
+            }
+            check->opened = true;
+            readQueue(spooler, handle, &check->reading);
+            spooler->close(handle);
+            if (check->reading.read)
+                check->reading.jobs = OwnPrintJobs::settle(spooler, name, check->reading.jobs,
+                                                           &check->cancelled, &check->kept);
+        },
+        checkBoundMs());
+    if (!ended || (!check->opened && check->openError == ERROR_TIMEOUT)) {
+        tellNoAnswer("打开打印机");
+        return false;
+    }
+    if (!check->opened) {
         m_errorText = tr("打印机打开错误");
         CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 打印机打开错误!");
         return false;
     }
-    const int ready = queueStatus(handle);
-    spooler->close(handle);
-    if (ready == 0)
+    for (const QString &title : qAsConst(check->cancelled))
+        CLIENT_LOG("运行", LogModule::kPrint,
+                   QStringLiteral("[打印机操作] 已取消未完成的打印任务：%1，打印机：%2")
+                       .arg(title, name));
+    for (const QString &title : qAsConst(check->kept))
+        CLIENT_LOG("错误", LogModule::kPrint,
+                   QStringLiteral("[打印机操作] 未能取消未完成的打印任务：%1，打印机：%2")
+                       .arg(title, name));
+    if (!check->reading.read && check->reading.error == ERROR_TIMEOUT) {
+        tellNoAnswer("读取打印机状态");
+        return false;
+    }
+    if (judgeQueue(check->reading) == 0)
         return false;
     if (acceptsPrinter())
         return true;
@@ -200,6 +284,31 @@ bool CPrinter::checkStatus()
     return false;
 }
 
+void CPrinter::readQueue(PrinterStatus *spooler, SpoolerHandle handle, QueueReading *reading)
+{
+    quint32 needed = 0;
+    SpoolerPrinterInfo info;
+    if (!spooler->printerInfo(handle, 0, &info, &needed)
+        && spooler->lastError() != ERROR_INSUFFICIENT_BUFFER) {
+        reading->error = spooler->lastError();
+        return;
+    }
+    if (!spooler->printerInfo(handle, needed, &info, &needed)) {
+        reading->error = spooler->lastError();
+        return;
+    }
+    if (info.attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) {
+        reading->offline = true;
+        return;
+    }
+    if (!spooler->queuedJobs(handle, &reading->jobs)) {
+        reading->error = spooler->lastError();
+        return;
+    }
+    reading->status = info.status;
+    reading->read = true;
+}
+
 int CPrinter::queueStatus(SpoolerHandle handle)
 {
     if (handle == 0) {
@@ -207,14 +316,23 @@ int CPrinter::queueStatus(SpoolerHandle handle)
         CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 打印机不存在！");
         return 0;
     }
-    QVector<quint32> jobs;
-    quint32 jobCount = 0;
-    quint32 status = 0;
-    if (printerJobs(handle, &jobs, &jobCount, &status) == 0) {
+    QueueReading reading;
+    PrinterStatus *spooler = PrinterStatus::instance();
+    readQueue(spooler, handle, &reading);
+    reading.jobs = OwnPrintJobs::others(reading.jobs, spooler->jobUser());
+    return judgeQueue(reading);
+}
+
+int CPrinter::judgeQueue(const QueueReading &reading)
+{
+    if (reading.offline)
+        CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 打印机离线！");
+    if (!reading.read) {
         m_errorText = tr("获取打印机任务失败！");
         CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 获取打印机任务失败！");
         return 0;
     }
+    const quint32 status = reading.status;
 
     if (status & PRINTER_STATUS_PRINTING) {
         CLIENT_LOG("运行", LogModule::kPrint, "[打印机操作] 正在打印...");
@@ -228,10 +346,10 @@ int CPrinter::queueStatus(SpoolerHandle handle)
         }
     }
 
-    if (jobCount < 1 || jobs.isEmpty())
+    if (reading.jobs.isEmpty())
         return 1;
 
-    const quint32 job = jobs.first();
+    const quint32 job = reading.jobs.first().status;
     if (job == 0) {
         m_errorText = tr("打印机正忙，请稍后再试！");
         CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 无法连接到打印机！");
@@ -260,20 +378,16 @@ int CPrinter::printerJobs(SpoolerHandle handle, QVector<quint32> *jobs, quint32 
                           quint32 *printerStatus)
 {
     PrinterStatus *spooler = PrinterStatus::instance();
-    quint32 needed = 0;
-    SpoolerPrinterInfo info;
-    if (!spooler->printerInfo(handle, 0, &info, &needed)
-        && spooler->lastError() != ERROR_INSUFFICIENT_BUFFER)
-        return 0;
-    if (!spooler->printerInfo(handle, needed, &info, &needed))
-        return 0;
-    if (info.attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) {
+    QueueReading reading;
+    readQueue(spooler, handle, &reading);
+    if (reading.offline)
         CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 打印机离线！");
+    if (!reading.read)
         return 0;
-    }
-    if (!spooler->jobStatuses(handle, 0, info.jobCount, jobs))
-        return 0;
+    jobs->clear();
+    for (const SpoolerQueuedJob &job : OwnPrintJobs::others(reading.jobs, spooler->jobUser()))
+        jobs->append(job.status);
     *jobCount = quint32(jobs->size());
-    *printerStatus = info.status;
+    *printerStatus = reading.status;
     return 1;
 }

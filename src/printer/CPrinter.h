@@ -16,6 +16,12 @@ class QPrinter;
 // The printer device of one printer object: the QPrinter the layouts paint on
 // (96 dots per inch, no margins, custom paper) and the check whether the print
 // queue reports the printer ready. When it is not, errorText() says why.
+//
+// What asks the print server (the check, the job's hand-over and first look,
+// the printer's resolution) runs on a thread of the print server's calls
+// while the calling thread, when it is the windows' thread, waits in a local
+// event loop that paints but takes no user input (SpoolerCall). A server
+// that does not answer ends each wait after a few seconds.
 class CPrinter
 {
     Q_DECLARE_TR_FUNCTIONS(CPrinter)
@@ -29,6 +35,8 @@ public:
     QPrinter *printer() const { return m_printer; }
 
     // Opens the printer in the print queue and checks printer and queue; true = ready.
+    // The queue's jobs of this program (OwnPrintJobs) do not count, and those
+    // of them that never got their document are cancelled first.
     bool checkStatus();
     // Whether the QPrinter took the printer: it is valid and prints to the
     // printer of that name (Qt falls back to another printer or to PDF output
@@ -36,9 +44,11 @@ public:
     bool acceptsPrinter() const;
     QString errorText() const { return m_errorText; }
 
-    // 1 ready, 0 not ready: the printer's status and that of its first job.
+    // 1 ready, 0 not ready: the printer's status and that of its first job
+    // (asked on the calling thread).
     int queueStatus(SpoolerHandle handle);
-    // Reads the printer record and the job list; 1 done, 0 failed.
+    // Reads the printer record and the job list (without this program's
+    // jobs); 1 done, 0 failed.
     int printerJobs(SpoolerHandle handle, QVector<quint32> *jobs, quint32 *jobCount,
                     quint32 *printerStatus);
 
@@ -49,13 +59,18 @@ public:
     // the print queue did not take it (jobFailure() says why).
     // Unanswered: the job went to the print server but it did not answer in
     // time; whether the queue took it is not known yet (lastJob() names it,
-    // to be settled by the job's state once the server answers).
+    // to be settled by the job's state once the server answers). Like
+    // NotTaken, it stops this printer's jobs: later ones are NotTaken at
+    // once, and jobFailure() says that the print server did not answer.
     enum class JobResult { Printed, NotBegun, NotEnded, NotTaken, Unanswered };
 
     // The last job handed to the print system: the printer, the queue's job
     // id (0 while not known: the request that makes it was not answered) and
     // the job's title, which names this job alone (found by it at the queue
-    // when its id was never heard).
+    // when its id was never heard: PrinterStatus::findJob). Set by every job
+    // that reached the hand-over: Printed and NotTaken by the queue with the
+    // id of a job the queue took (0 when it refused the job), Unanswered
+    // with the id when the server had answered the job's creation, else 0.
     struct SpooledJob
     {
         QString printerName;
@@ -108,7 +123,18 @@ public:
     using AcceptFn = std::function<bool(const QPrinter &printer, const QString &printerName)>;
     static void setAcceptCheck(AcceptFn check);
 
+    // The longest the window's thread waits for one job's hand-over and
+    // first look, and for one printer check.
+    static int jobBoundMs();
+    static int checkBoundMs();
+
 private:
+    struct QueueReading;
+    // The printer record and the queue, read on the calling thread.
+    static void readQueue(PrinterStatus *spooler, SpoolerHandle handle, QueueReading *reading);
+    // 1 ready, 0 not ready, from what was read (texts and log lines).
+    int judgeQueue(const QueueReading &reading);
+    void tellNoAnswer(const char *what);
     // The job for the print system (see printJob).
     JobResult spoolJob(const PaintFn &paint);
     void refuseJobs(const QString &failure, const QString &log, bool diskFull = false);

@@ -4,10 +4,12 @@
 #include "CPrinter.h"
 
 #include "Code128.h"
+#include "OwnPrintJobs.h"
 #include "PrintJobFolder.h"
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DiskSpace.h"
+#include "platform/SpoolerCall.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,18 +19,21 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kLayoutDpi = 96;
 
-// The file of one job in the print jobs folder, written as the PDF writer
-// goes: every write is checked and the first failure's errno kept.
-class JobFile : public QIODevice
+// The file of one job on the disk: its descriptor while it is written, its
+// first write failure, and its removal (at the latest when the last owner
+// lets it go). Plain, so that the thread that hands the job over may finish
+// and remove it.
+class JobFileOnDisk
 {
 public:
-    ~JobFile() override
+    ~JobFileOnDisk()
     {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -44,14 +49,35 @@ public:
             m_name.clear();
             return false;
         }
-        return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        return true;
+    }
+
+    bool write(const char *data, qint64 length)
+    {
+        if (m_error != 0)
+            return false;
+        qint64 left = length;
+        while (left > 0) {
+            const ssize_t done = ::write(m_fd, data, size_t(left));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                m_error = done < 0 ? errno : ENOSPC;
+                return false;
+            }
+            data += done;
+            left -= done;
+            m_written += done;
+        }
+        return true;
     }
 
     // On the disk whole: synced and closed without an error, as long as
     // what was written, a PDF from "%PDF-" to "%%EOF".
     bool finish()
     {
-        QIODevice::close();
+        if (m_fd < 0)
+            return false;
         if (m_error == 0 && ::fsync(m_fd) != 0 && errno != EINVAL)
             m_error = errno;
         if (::close(m_fd) != 0 && m_error == 0)
@@ -81,33 +107,71 @@ public:
     int error() const { return m_error; }
     qint64 written() const { return m_written; }
 
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 length) override
-    {
-        if (m_error != 0)
-            return -1;
-        qint64 left = length;
-        while (left > 0) {
-            const ssize_t done = ::write(m_fd, data, size_t(left));
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0) {
-                m_error = done < 0 ? errno : ENOSPC;
-                return -1;
-            }
-            data += done;
-            left -= done;
-            m_written += done;
-        }
-        return length;
-    }
-
 private:
     QByteArray m_name;
     int m_fd = -1;
     int m_error = 0;
     qint64 m_written = 0;
+};
+
+// The device the PDF writer writes the job's file through, on the thread
+// that paints: every write is checked and the first failure's errno kept.
+class JobFile : public QIODevice
+{
+public:
+    explicit JobFile(std::shared_ptr<JobFileOnDisk> disk) : m_disk(std::move(disk)) {}
+
+    bool create(const QString &folder)
+    {
+        return m_disk->create(folder) && open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        return m_disk->write(data, length) ? length : -1;
+    }
+
+private:
+    std::shared_ptr<JobFileOnDisk> m_disk;
+};
+
+// One job's hand-over, on a thread of the print server's calls: the file
+// made whole, the job submitted, the first look at it. Shared with the
+// thread that waits for it, which may stop waiting first.
+struct JobHandOver
+{
+    std::shared_ptr<JobFileOnDisk> file;
+    PrinterStatus *queue = nullptr;
+    QString printerName;
+    QString title;
+    PrinterStatus::JobOptions options;
+
+    bool whole = false;
+    bool taken = false;
+    quint32 submitError = SpoolerBits::ERROR_SUCCESS;
+    int jobId = 0;
+    QString queueError;
+    bool looked = false;
+    quint32 lookError = SpoolerBits::ERROR_SUCCESS;
+    SpoolerJobInfo info;
+
+    void run()
+    {
+        whole = file->finish();
+        if (!whole)
+            return;
+        OwnPrintJobs::sending(title);
+        taken = queue->submitJob(printerName, title, file->path(), options, &jobId, &queueError);
+        submitError = taken ? SpoolerBits::ERROR_SUCCESS : queue->lastError();
+        file->remove();
+        if (taken) {
+            looked = queue->jobInfo(printerName, jobId, &info);
+            lookError = looked ? SpoolerBits::ERROR_SUCCESS : queue->lastError();
+        }
+        OwnPrintJobs::sent(title);
+    }
 };
 
 QString reasonsText(const SpoolerJobInfo &info)
@@ -187,19 +251,40 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
         return JobResult::NotTaken;
 
     const QString folder = PrintJobFolder::current();
-    JobFile file;
-    const bool created = file.create(folder);
-    if (created) {
-        QPdfWriter writer(&file);
-        writer.setResolution(kLayoutDpi);
-        writer.setPageLayout(m_printer->pageLayout());
-        writer.setTitle(m_printer->docName());
-        const DeviceDots::Scope dots(&writer, dotsPerInch());
-        const JobResult painted = printJob(&writer, paint);
-        if (painted != JobResult::Printed)
-            return painted;
+    auto handOver = std::make_shared<JobHandOver>();
+    handOver->file = std::make_shared<JobFileOnDisk>();
+    bool created = false;
+    {
+        JobFile file(handOver->file);
+        created = file.create(folder);
+        if (created) {
+            QPdfWriter writer(&file);
+            writer.setResolution(kLayoutDpi);
+            writer.setPageLayout(m_printer->pageLayout());
+            writer.setTitle(m_printer->docName());
+            const DeviceDots::Scope dots(&writer, dotsPerInch());
+            const JobResult painted = printJob(&writer, paint);
+            if (painted != JobResult::Printed)
+                return painted;
+        }
     }
-    if (!created || !file.finish()) {
+    handOver->queue = PrinterStatus::instance();
+    handOver->printerName = m_printerName;
+    handOver->title = OwnPrintJobs::newTitle(m_printer->docName());
+    handOver->options = jobOptions(*m_printer);
+    // The window paints on while the file is made whole and the print
+    // server takes the job (or does not answer).
+    const bool ended = !created || SpoolerCall::run([handOver] { handOver->run(); }, jobBoundMs());
+    if (!ended) {
+        // The hand-over goes on by itself; what the server made of it is told
+        // by the job's state once it answers.
+        m_lastJob = {m_printerName, 0, handOver->title};
+        refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机。"),
+                   QStringLiteral("打印服务器无应答，打印任务：%1").arg(handOver->title));
+        return JobResult::Unanswered;
+    }
+    const JobFileOnDisk &file = *handOver->file;
+    if (!created || !handOver->whole) {
         const int error = file.error();
         if (error == 0) {
             refuseJobs(tr("打印文件生成不完整。"),
@@ -214,26 +299,35 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
         return JobResult::NotTaken;
     }
 
-    PrinterStatus *queue = PrinterStatus::instance();
-    int jobId = 0;
-    QString queueError;
-    const bool taken = queue->submitJob(m_printerName, m_printer->docName(), file.path(),
-                                        jobOptions(*m_printer), &jobId, &queueError);
-    file.remove();
-    m_lastJob = {m_printerName, taken ? jobId : 0, m_printer->docName()};
-    if (!taken) {
-        refuseJobs(tr("打印机未接收打印任务（%1）。").arg(queueError),
-                   QStringLiteral("打印机未接收打印任务：") + queueError);
+    const int jobId = handOver->jobId;
+    const QString &title = handOver->title;
+    if (!handOver->taken && handOver->submitError == SpoolerBits::ERROR_TIMEOUT) {
+        m_lastJob = {m_printerName, jobId, title};
+        refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机（%1）。")
+                       .arg(handOver->queueError),
+                   QStringLiteral("打印服务器无应答，打印任务：%1，任务号：%2，%3")
+                       .arg(title)
+                       .arg(jobId)
+                       .arg(handOver->queueError));
+        return JobResult::Unanswered;
+    }
+    m_lastJob = {m_printerName, handOver->taken ? jobId : 0, title};
+    if (!handOver->taken) {
+        refuseJobs(tr("打印机未接收打印任务（%1）。").arg(handOver->queueError),
+                   QStringLiteral("打印机未接收打印任务：") + handOver->queueError);
         return JobResult::NotTaken;
     }
-    SpoolerJobInfo info;
-    if (!queue->jobInfo(m_printerName, jobId, &info)) {
+    if (!handOver->looked) {
         // The queue took the whole document; only its report is missing.
         CLIENT_LOG("警告", LogModule::kPrint,
-                   QStringLiteral("[打印机操作] 无法获取打印任务%1的状态").arg(jobId));
+                   QStringLiteral("[打印机操作] 无法获取打印任务%1的状态%2")
+                       .arg(jobId)
+                       .arg(handOver->lookError == SpoolerBits::ERROR_TIMEOUT
+                                ? QStringLiteral("（打印服务器无应答）")
+                                : QString()));
         return JobResult::Printed;
     }
-    const QString failure = jobInfoFailure(info);
+    const QString failure = jobInfoFailure(handOver->info);
     if (!failure.isEmpty()) {
         refuseJobs(failure, QStringLiteral("打印任务%1：%2").arg(jobId).arg(failure));
         return JobResult::NotTaken;

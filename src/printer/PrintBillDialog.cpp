@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -155,18 +156,38 @@ void PrintBillDialog::fillTemplates()
 
 void PrintBillDialog::fillPrinters()
 {
-    const QString saved =
-        JsonConfig::instance()
-            ->value(QStringLiteral("printer"), QStringLiteral("printer_name"),
-                    PrinterCatalogue::defaultPrinterName())
-            .toString();
-    for (const QString &name : PrinterCatalogue::availablePrinterNames()) {
-        m_printerCombo->addItem(name);
-        if (name == saved)
-            m_printerCombo->setCurrentIndex(m_printerCombo->count() - 1);
-    }
-    if (saved.isEmpty())
-        m_printerCombo->setCurrentText(PrinterCatalogue::defaultPrinterName());
+    // The remembered printer is there at once (a run started before the list
+    // comes prints on it); the print system's list replaces it when the
+    // print server answers, asked off the window's thread.
+    const QString saved = JsonConfig::instance()
+                              ->value(QStringLiteral("printer"), QStringLiteral("printer_name"),
+                                      QString())
+                              .toString();
+    if (!saved.isEmpty())
+        m_printerCombo->addItem(saved);
+    PrinterCatalogue::list(this, [this, saved](const PrinterCatalogue::Listing &listing) {
+        if (!listing.answered) {
+            const QString why = listing.unanswered
+                                    ? tr("打印服务器无应答，未能读取打印机列表。")
+                                    : tr("未能连接打印服务器，未能读取打印机列表。");
+            CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                       QStringLiteral("[打印机操作] ") + why);
+            m_printerCombo->setToolTip(why);
+            showTip(m_printButton, why);
+            return;
+        }
+        // Filling the list calls no slot (the choice is not written back).
+        const QSignalBlocker blocker(m_printerCombo);
+        m_printerCombo->setToolTip(QString());
+        m_printerCombo->clear();
+        for (const QString &name : listing.names) {
+            m_printerCombo->addItem(name);
+            if (name == saved)
+                m_printerCombo->setCurrentIndex(m_printerCombo->count() - 1);
+        }
+        if (saved.isEmpty())
+            m_printerCombo->setCurrentText(listing.defaultName);
+    });
 }
 
 void PrintBillDialog::setOrderCounts(int selected, int withWaybill)

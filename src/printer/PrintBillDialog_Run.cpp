@@ -6,6 +6,7 @@
 
 #include "CBasePrinter.h"
 #include "CPrinter.h"
+#include "PrinterCheck.h"
 #include "PrinterFactory.h"
 #include "UnbookedPrints.h"
 #include "printdata/RouteLabelFetcher.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr quint32 kPrinterInfoBytes = 8192;
 constexpr int kUploadDelayMs = 500;
 
 // The runs' records go to SysConfig.db (PrintRunPages::storeRun): its last
@@ -113,7 +113,10 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
         return false;
     }
 
-    if (!checkPrinterReady(m_printerName)) {
+    const bool printerReady = checkPrinterReady(m_printerName);
+    if (!alive)
+        return false;
+    if (!printerReady) {
         showTip(m_printButton, tr("连接打印机失败， 请检查打印机是否正常工作!"));
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印机操作] 连接打印机失败！"));
@@ -516,46 +519,17 @@ void PrintBillDialog::updatePrintStatus(const QString &waybillNo)
 
 bool PrintBillDialog::checkPrinterReady(const QString &printerName)
 {
-    using namespace SpoolerBits;
-    PrinterStatus *spooler = PrinterStatus::instance();
-    SpoolerHandle handle = 0;
-    if (!spooler->open(printerName, &handle)) {
-        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
-                   QStringLiteral("[打印机操作] 打印机打开错误！"));
+    // The print server is asked while the window paints: the dialog may be
+    // gone when the answer comes.
+    const QPointer<PrintBillDialog> alive(this);
+    const PrinterCheck::Result check = PrinterCheck::beforeRun(printerName);
+    if (!alive)
         return false;
-    }
-    SpoolerPrinterInfo info;
-    quint32 needed = 0;
-    const bool read = spooler->printerInfo(handle, kPrinterInfoBytes, &info, &needed);
-    const quint32 error = read ? ERROR_SUCCESS : spooler->lastError();
-    spooler->close(handle);
-
-    if (!read) {
-        if (error != ERROR_INSUFFICIENT_BUFFER)
-            return false;
-        CLIENT_LOG(QStringLiteral("警告"), LogModule::kPrint,
-                   QStringLiteral("[打印机操作] 获取不到打印机相关信息!"));
-        return true;
-    }
-    // The whole status word is compared: paused with another bit passes.
-    if (info.status == PRINTER_STATUS_PAUSED) {
-        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
-                   QStringLiteral("[打印机操作] 获取打印机失败，状态： PRINTER_STATUS_PAUSED"));
-        return false;
-    }
-    if (info.status == PRINTER_STATUS_PENDING_DELETION) {
-        CLIENT_LOG(
-            LogLevel::kError, LogModule::kPrint,
-            QStringLiteral("[打印机操作] 获取打印机失败，状态： PRINTER_STATUS_PENDING_DELETION"));
-        return false;
-    }
-    if (info.attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) {
-        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
-                   QStringLiteral("[打印机操作] 打印机处于离线状态！"));
+    if (check.offline)
         showTip(m_printButton, tr("打印机脱机状态, 请检查后重试!!"));
-        return false;
-    }
-    return true;
+    if (check.unanswered)
+        showTip(m_printButton, PrinterCheck::noAnswerText());
+    return check.ready;
 }
 
 void PrintBillDialog::readHideBits(const QByteArray &blob, QBitArray &bits)

@@ -297,6 +297,8 @@ void TestPrintBillDialog::queuesOfCups()
     QVERIFY(setSavedPrinter(fx->data.app.path(), saved));
     const QByteArray before = readAll(configPath());
     PrintBillDialog dialog(fx->db(), "order_waybill");
+    // The list comes when the print server answers.
+    QTRY_COMPARE(dialog.printerCombo()->count(), 2);
     QCOMPARE(dialog.printerCombo()->currentText(), selected);
     QCOMPARE(readAll(configPath()), before);
 }

@@ -135,6 +135,7 @@ void TestPrintJobRefusal::fullJobFolder()
     const QStringList numbers{PrintRunFixture::waybill(0), PrintRunFixture::waybill(1),
                               PrintRunFixture::waybill(2)};
     auto dialog = fx->dialog(ids);
+    QTRY_VERIFY(dialog->printerCombo()->findText(QStringLiteral("nqp_jobs")) >= 0);
     dialog->printerCombo()->setCurrentText(QStringLiteral("nqp_jobs"));
     QCOMPARE(dialog->printerCombo()->currentText(), QStringLiteral("nqp_jobs"));
     DialogAnswers::queueMessageBox(0);

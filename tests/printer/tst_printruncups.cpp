@@ -74,6 +74,8 @@ void TestPrintRunCups::signBackOrderGivesFourPdfs()
                           {"return_tracking_no", numbers.at(0)},
                           {"waybill_sub_no", numbers.at(2) + "," + numbers.at(3)}});
     auto dialog = fx->dialog(ids);
+    // The list comes when the print server answers.
+    QTRY_VERIFY(dialog->printerCombo()->findText("nqp_run") >= 0);
     dialog->printerCombo()->setCurrentText("nqp_run");
     QCOMPARE(dialog->printerCombo()->currentText(), QStringLiteral("nqp_run"));
     dialog->onPrintClicked();
@@ -141,6 +143,7 @@ void TestPrintRunCups::queueNotReady()
     QFETCH(QStringList, tips);
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     auto dialog = fx->dialog(fx->addOrders(2));
+    QTRY_VERIFY(dialog->printerCombo()->findText(queue) >= 0);
     dialog->printerCombo()->setCurrentText(queue);
     QCOMPARE(dialog->printerCombo()->currentText(), queue);
     ClientLogCapture log;

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 CupsScheduler::~CupsScheduler()
 {
     stop();
@@ -85,11 +88,13 @@ void CupsScheduler::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    resume(); // a stopped process does not take its SIGTERM
     m_process.terminate();
     if (!m_process.waitForFinished(10000)) {
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+    m_pid = 0;
 }
 
 QString CupsScheduler::addQueue(const QString &name)
@@ -125,5 +130,17 @@ bool CupsScheduler::waitUntilUp()
                               .isEmpty());
         },
         20000);
-    return answered && m_process.state() == QProcess::Running;
+    // The shell execs the scheduler: its process is the one started.
+    m_pid = answered && m_process.state() == QProcess::Running ? m_process.processId() : 0;
+    return m_pid > 0;
+}
+
+bool CupsScheduler::pause()
+{
+    return m_pid > 0 && ::kill(pid_t(m_pid), SIGSTOP) == 0;
+}
+
+bool CupsScheduler::resume()
+{
+    return m_pid > 0 && ::kill(pid_t(m_pid), SIGCONT) == 0;
 }

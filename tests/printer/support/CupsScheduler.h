@@ -26,6 +26,12 @@ public:
     // Runs a CUPS command against the scheduler; empty when it succeeded.
     QString command(const QString &program, const QStringList &arguments);
 
+    // The scheduler's process stops (SIGSTOP) and goes on (SIGCONT): a print
+    // server that takes connections and does not answer them meanwhile.
+    // Callable from any thread.
+    bool pause();
+    bool resume();
+
     bool writesPdf() const { return m_pdfWhy.isEmpty(); }
     QString whyNoPdf() const { return m_pdfWhy; }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -39,5 +45,6 @@ private:
 
     QTemporaryDir m_dir{QStringLiteral("/tmp/nqp-cups-XXXXXX")};
     QProcess m_process;
+    qint64 m_pid = 0; // the scheduler's process while it runs
     QString m_pdfWhy;
 };

@@ -1,0 +1,110 @@
+#include "OwnPrintJobs.h"
+
+#include <QCryptographicHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSysInfo>
+
+namespace {
+
+// Four hex digits of this computer's identity: another computer's jobs under
+// the same user name at a shared server are not this program's.
+QString machineMark()
+{
+    static const QString mark = [] {
+        QByteArray id = QSysInfo::machineUniqueId();
+        if (id.isEmpty())
+            id = QSysInfo::machineHostName().toUtf8();
+        return QString::fromLatin1(
+            QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(4));
+    }();
+    return mark;
+}
+
+const QRegularExpression &titleForm()
+{
+    static const QRegularExpression form(QStringLiteral(" #([0-9a-f]{4})-[0-9a-f]{8}$"));
+    return form;
+}
+
+QMutex &sendingMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString> &beingSent()
+{
+    static QSet<QString> titles;
+    return titles;
+}
+
+bool isBeingSent(const QString &title)
+{
+    QMutexLocker lock(&sendingMutex());
+    return beingSent().contains(title);
+}
+
+} // namespace
+
+namespace OwnPrintJobs {
+
+QString newTitle(const QString &documentName)
+{
+    const QString name = documentName.isEmpty() ? QStringLiteral("面单") : documentName;
+    return QStringLiteral("%1 #%2-%3")
+        .arg(name, machineMark())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+bool isOwn(const SpoolerQueuedJob &job, const QString &user)
+{
+    if (user.isEmpty() || job.user != user)
+        return false;
+    const QRegularExpressionMatch match = titleForm().match(job.title);
+    return match.hasMatch() && match.captured(1) == machineMark();
+}
+
+void sending(const QString &title)
+{
+    QMutexLocker lock(&sendingMutex());
+    beingSent().insert(title);
+}
+
+void sent(const QString &title)
+{
+    QMutexLocker lock(&sendingMutex());
+    beingSent().remove(title);
+}
+
+QVector<SpoolerQueuedJob> settle(PrinterStatus *spooler, const QString &printerName,
+                                 const QVector<SpoolerQueuedJob> &queue, QStringList *cancelled,
+                                 QStringList *kept)
+{
+    const QString user = spooler->jobUser();
+    for (const SpoolerQueuedJob &job : queue) {
+        if (!isOwn(job, user) || !job.reasons.contains(QStringLiteral("job-incoming"))
+            || job.id <= 0 || isBeingSent(job.title))
+            continue;
+        if (spooler->cancelJob(printerName, job.id))
+            *cancelled << job.title;
+        else
+            *kept << job.title;
+    }
+    return others(queue, user);
+}
+
+QVector<SpoolerQueuedJob> others(const QVector<SpoolerQueuedJob> &queue, const QString &user)
+{
+    QVector<SpoolerQueuedJob> rest;
+    for (const SpoolerQueuedJob &job : queue) {
+        if (!isOwn(job, user))
+            rest.append(job);
+    }
+    return rest;
+}
+
+} // namespace OwnPrintJobs

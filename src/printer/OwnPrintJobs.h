@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/PrinterStatus.h"
+
+#include <QString>
+#include <QVector>
+
+// The print jobs this program makes, told apart at the print server by their
+// titles: the document's name followed by " #", a mark of this computer and a
+// serial no other job has ("面单 #1a2b-3c4d5e6f"). A job whose creation the
+// server did not answer is found by its title and user; a job of this
+// program's that never got its document ("job-incoming": the run that made it
+// stopped, or the program ended) is cancelled by the next printer check, and
+// no check takes this program's own jobs for the state of the printer.
+// Thread-safe.
+namespace OwnPrintJobs {
+
+// A new title for a job of the document (empty: "面单").
+QString newTitle(const QString &documentName);
+
+// Whether the queued job is one of this program's on this computer, made
+// under `user`.
+bool isOwn(const SpoolerQueuedJob &job, const QString &user);
+
+// The document of the titled job is being sent (by any thread) until
+// sent(): no check cancels the job meanwhile.
+void sending(const QString &title);
+void sent(const QString &title);
+
+// What a check does with the queue it read: this program's jobs that never
+// got their document and are not being sent are cancelled (titles of those
+// cancelled in *cancelled, of those the server did not let cancel in
+// *kept); the result is the queue without this program's jobs. Called on
+// the check's thread.
+QVector<SpoolerQueuedJob> settle(PrinterStatus *spooler, const QString &printerName,
+                                 const QVector<SpoolerQueuedJob> &queue, QStringList *cancelled,
+                                 QStringList *kept);
+
+// The queue without this program's jobs (nothing cancelled).
+QVector<SpoolerQueuedJob> others(const QVector<SpoolerQueuedJob> &queue, const QString &user);
+
+} // namespace OwnPrintJobs

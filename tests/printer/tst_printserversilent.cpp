@@ -1,0 +1,565 @@
+// A print server that does not answer, on a private CUPS scheduler behind a
+// relay of the test's own: the scheduler stopped in the middle of a run, an
+// answer to a job's creation lost on the way, a server silent at the
+// printer check and while the print dialog lists the printers. The window's
+// event loop keeps running throughout, the run stops at the job that got no
+// answer and tells the clerk, nothing of it is booked; the job the server
+// made meanwhile is readable once it answers again, and the next run cancels
+// it (it never got its document) and prints. The queue's refusals read as
+// the server gave them. On a fake queue: what a job without an answer makes
+// of the printer device.
+
+#include "LabelFixture.h"
+#include "PrintRunFixture.h"
+#include "support/CupsScheduler.h"
+#include "support/SchedulerRelay.h"
+
+#include "common/JsonConfig.h"
+#include "platform/DialogAnswers.h"
+#include "platform/PrinterStatusCups.h"
+#include "printer/OwnPrintJobs.h"
+#include "printer/PrinterCheck.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <cups/ipp.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace SpoolerBits;
+
+namespace {
+
+// The answer waits of the test: a silent server ends a request after about
+// three seconds.
+constexpr int kConnectMs = 1000;
+constexpr int kAnswerMs = 2000;
+
+QStringList boxTexts()
+{
+    QStringList texts;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        texts << box.text;
+    return texts;
+}
+
+// The longest time the event loop of this thread did not turn: a timer of
+// 10 ms notes each gap between its turns.
+class LoopGaps
+{
+public:
+    LoopGaps()
+    {
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { note(); });
+        m_clock.start();
+        m_ticker.start(10);
+    }
+    void note()
+    {
+        m_longest = qMax(m_longest, m_clock.restart());
+        ++m_turns;
+    }
+    qint64 longestMs()
+    {
+        note();
+        return m_longest;
+    }
+    int turns() const { return m_turns; }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_ticker;
+    qint64 m_longest = 0;
+    int m_turns = 0;
+};
+
+// This program's jobs on the queue that never got their document.
+QVector<SpoolerQueuedJob> incomingJobs(const QString &queue)
+{
+    CupsPrinterStatus cups;
+    QVector<SpoolerQueuedJob> found;
+    SpoolerHandle handle = 0;
+    if (!cups.open(queue, &handle))
+        return found;
+    QVector<SpoolerQueuedJob> jobs;
+    if (cups.queuedJobs(handle, &jobs)) {
+        for (const SpoolerQueuedJob &job : qAsConst(jobs)) {
+            if (OwnPrintJobs::isOwn(job, cups.jobUser())
+                && job.reasons.contains(QStringLiteral("job-incoming")))
+                found << job;
+        }
+    }
+    cups.close(handle);
+    return found;
+}
+
+bool setSavedPrinter(const QString &appDir, const QString &name)
+{
+    const QString path = appDir + QStringLiteral("/config.json");
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    QJsonObject printer = root.value("printer").toObject();
+    printer.insert("printer_name", name);
+    root.insert("printer", printer);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) <= 0)
+        return false;
+    out.close();
+    return JsonConfig::instance()->load(path);
+}
+
+QString writePdf(const QString &path)
+{
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("KX7000000000009"));
+    return path;
+}
+
+} // namespace
+
+class TestPrintServerSilent : public QObject
+{
+    Q_OBJECT
+
+    CupsScheduler m_cups;
+    std::unique_ptr<SchedulerRelay> m_relay;
+    QString m_cupsWhy = QStringLiteral("not started");
+    std::unique_ptr<PrintRunFixture> fx;
+
+    // The fixture with the real printer classes, print queue and catalogue.
+    void realPrinting()
+    {
+        ns_print::setPrinterFactory({});
+        PrinterStatus::install(nullptr);
+        CPrinter::setAcceptCheck({});
+        PrinterCatalogue::install({});
+    }
+    bool needsScheduler()
+    {
+        if (m_cupsWhy.isEmpty())
+            return true;
+        return false;
+    }
+    // A dialog on the orders with the queue chosen from the listed printers.
+    std::unique_ptr<PrintBillDialog> dialogOn(const QList<int> &ids, const QString &queue)
+    {
+        auto dialog = fx->dialog(ids);
+        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 20000))
+            return {};
+        dialog->printerCombo()->setCurrentText(queue);
+        return dialog;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PrinterStatus::setTimeouts(kConnectMs, kAnswerMs);
+        m_cupsWhy = m_cups.start();
+        if (!m_cupsWhy.isEmpty())
+            return;
+        for (const char *queue : {"nqp_silent", "nqp_lost", "nqp_check", "nqp_rejecting",
+                                  "nqp_deleted", "nqp_own"})
+            QCOMPARE(m_cups.addQueue(QString::fromLatin1(queue)), QString());
+        QCOMPARE(m_cups.command("/usr/sbin/cupsreject", {"nqp_rejecting"}), QString());
+        // Every request of this process goes through the relay, from the first.
+        m_relay = std::make_unique<SchedulerRelay>(m_cups.socket());
+        QCOMPARE(m_relay->start(m_cups.path("relay.sock")), QString());
+        qputenv("CUPS_SERVER", m_relay->socket().toUtf8());
+    }
+    void cleanupTestCase()
+    {
+        m_cups.resume();
+        m_relay.reset();
+        m_cups.stop();
+        PrinterStatus::setTimeouts(0, 0);
+    }
+    void init()
+    {
+        fx = std::make_unique<PrintRunFixture>();
+        QVERIFY(fx->isValid());
+        DialogAnswers::clear();
+    }
+    void cleanup()
+    {
+        if (m_relay) {
+            m_relay->setSilent(false);
+            m_relay->setOnRequest({});
+        }
+        m_cups.resume();
+        fx.reset();
+        DialogAnswers::clear();
+    }
+
+    void serverStopsAnsweringMidRun_data();
+    void serverStopsAnsweringMidRun();
+    void silentAtThePrinterCheck();
+    void printerListOfASilentServer();
+    void ownJobsAreNotThePrintersState_data();
+    void ownJobsAreNotThePrintersState();
+    void refusalsReadAsTheServerGaveThem_data();
+    void refusalsReadAsTheServerGaveThem();
+    void callsFromManyThreads();
+    void jobWithoutAnswer_data();
+    void jobWithoutAnswer();
+};
+
+void TestPrintServerSilent::serverStopsAnsweringMidRun_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("stopScheduler"); // else the answer is lost on the way
+    QTest::addColumn<int>("unansweredLabel"); // the label whose creation gets no answer
+    QTest::newRow("scheduler stopped at the second label") << "nqp_silent" << true << 2;
+    QTest::newRow("answer to the first label lost") << "nqp_lost" << false << 1;
+}
+
+// Three orders; the server does not answer the creation of one label's job.
+// The window's loop keeps turning, the run stops there and tells, the orders
+// before it are booked once and no other. Once the server answers again the
+// job it made is readable, and the next run cancels it and prints the rest.
+void TestPrintServerSilent::serverStopsAnsweringMidRun()
+{
+    QFETCH(QString, queue);
+    QFETCH(bool, stopScheduler);
+    QFETCH(int, unansweredLabel);
+    if (!needsScheduler())
+        QSKIP(qPrintable(m_cupsWhy));
+    realPrinting();
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    const QList<int> ids = fx->addOrders(3);
+    auto dialog = dialogOn(ids, queue);
+    QVERIFY(dialog);
+
+    const int before = m_relay->requests(IPP_OP_CREATE_JOB);
+    const int silentAt = before + unansweredLabel;
+    if (stopScheduler) {
+        m_relay->setOnRequest([this, silentAt](int operation, int number) {
+            if (operation == IPP_OP_CREATE_JOB && number == silentAt)
+                m_cups.pause();
+        });
+    } else {
+        m_relay->loseAnswers(IPP_OP_CREATE_JOB, 1);
+    }
+    DialogAnswers::queueMessageBox(0);
+    LoopGaps gaps;
+    QElapsedTimer run;
+    run.start();
+    dialog->onPrintClicked();
+    const qint64 runMs = run.elapsed();
+    const qint64 longestGap = gaps.longestMs();
+    m_relay->setOnRequest({});
+    QCOMPARE(m_relay->requests(IPP_OP_CREATE_JOB), silentAt);
+
+    // The run waited for the server, and the window's loop turned meanwhile.
+    QVERIFY2(runMs >= kAnswerMs, qPrintable(QString::number(runMs)));
+    QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("gap %1 ms").arg(longestGap)));
+    QVERIFY(gaps.turns() > 50);
+
+    // Booked: the labels before the unanswered one, once; told: the others.
+    const int booked = unansweredLabel - 1;
+    QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), booked);
+    QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), booked);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), booked);
+    QStringList notPrinted;
+    for (int i = booked; i < 3; ++i)
+        notPrinted << PrintRunFixture::waybill(i);
+    QCOMPARE(dialog->notTakenWaybills(), notPrinted);
+    QVERIFY2(dialog->jobFailure().contains(QStringLiteral("打印服务器无应答")),
+             qPrintable(dialog->jobFailure()));
+    const QStringList boxes = boxTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(QStringLiteral("打印服务器无应答")), qPrintable(boxes.first()));
+    for (const QString &number : notPrinted)
+        QVERIFY2(boxes.first().contains(number), qPrintable(boxes.first()));
+
+    // The server answers again: the job it made of the unanswered creation
+    // is there, never given its document, and its state can be read.
+    QVERIFY(m_cups.resume() || !stopScheduler);
+    QVector<SpoolerQueuedJob> incoming;
+    QVERIFY(QTest::qWaitFor([&] { return !(incoming = incomingJobs(queue)).isEmpty(); }, 20000));
+    QCOMPARE(incoming.size(), 1);
+    CupsPrinterStatus cups;
+    SpoolerJobInfo info;
+    QVERIFY(cups.jobInfo(queue, incoming.first().id, &info));
+    QCOMPARE(info.state, SpoolerJobInfo::State::Held);
+    int found = 0;
+    QVERIFY(cups.findJob(queue, incoming.first().title, &found));
+    QCOMPARE(found, incoming.first().id);
+
+    // The next run of the orders that did not print: the printer check
+    // cancels that job instead of refusing the run for it, and they print.
+    DialogAnswers::clear();
+    dialog->setSeqIds(ids.mid(booked));
+    dialog->onPrintClicked();
+    QCOMPARE(boxTexts(), QStringList());
+    QVERIFY(dialog->jobFailure().isEmpty());
+    QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 3);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 3);
+    QVERIFY(cups.jobInfo(queue, incoming.first().id, &info));
+    QCOMPARE(info.state, SpoolerJobInfo::State::Canceled);
+    QVERIFY(incomingJobs(queue).isEmpty());
+}
+
+// A scheduler that does not answer when the run checks the printer: the run
+// stops at the check and says so; the window's loop keeps turning.
+void TestPrintServerSilent::silentAtThePrinterCheck()
+{
+    if (!needsScheduler())
+        QSKIP(qPrintable(m_cupsWhy));
+    realPrinting();
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    auto dialog = dialogOn(fx->addOrders(2), QStringLiteral("nqp_check"));
+    QVERIFY(dialog);
+    QVERIFY(m_cups.pause());
+    LoopGaps gaps;
+    QElapsedTimer run;
+    run.start();
+    dialog->onPrintClicked();
+    const qint64 runMs = run.elapsed();
+    const qint64 longestGap = gaps.longestMs();
+    QVERIFY(m_cups.resume());
+
+    QVERIFY2(runMs >= kAnswerMs, qPrintable(QString::number(runMs)));
+    QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("gap %1 ms").arg(longestGap)));
+    QCOMPARE(dialog->shownTips(),
+             (QStringList{PrinterCheck::noAnswerText(),
+                          QStringLiteral("连接打印机失败， 请检查打印机是否正常工作!")}));
+    QVERIFY(dialog->printButton()->isEnabled());
+    QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), 0);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
+}
+
+// The print dialog opens at once on a silent server, with the remembered
+// printer; the list's request ends and the dialog says why no list came.
+void TestPrintServerSilent::printerListOfASilentServer()
+{
+    if (!needsScheduler())
+        QSKIP(qPrintable(m_cupsWhy));
+    realPrinting();
+    QVERIFY(setSavedPrinter(fx->data.app.path(), QStringLiteral("nqp_check")));
+    QFile config(fx->data.app.file("config.json"));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray before = config.readAll();
+    config.close();
+
+    m_relay->setSilent(true);
+    LoopGaps gaps;
+    QElapsedTimer build;
+    build.start();
+    auto dialog = fx->dialog(fx->addOrders(1));
+    const qint64 buildMs = build.elapsed();
+    QVERIFY2(buildMs < 1000, qPrintable(QString::number(buildMs)));
+    QCOMPARE(dialog->printerCombo()->currentText(), QStringLiteral("nqp_check"));
+    const QString why = QStringLiteral("打印服务器无应答，未能读取打印机列表。");
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->shownTips(), QStringList{why}, 20000);
+    QVERIFY2(gaps.longestMs() < 1000, "the window's loop stood still");
+    QCOMPARE(dialog->printerCombo()->count(), 1);
+    QCOMPARE(dialog->printerCombo()->toolTip(), why);
+    const QString shots = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        dialog->show();
+        QVERIFY(dialog->grab().save(QDir(shots).filePath("print-dialog-silent-server.png")));
+    }
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QCOMPARE(config.readAll(), before);
+    config.close();
+
+    // Answering again: a new dialog lists the queues.
+    m_relay->setSilent(false);
+    auto next = fx->dialog(fx->addOrders(1, {}, QStringLiteral("order_waybill"), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(next->printerCombo()->count() > 1, 20000);
+    QCOMPARE(next->printerCombo()->currentText(), QStringLiteral("nqp_check"));
+    QVERIFY(next->shownTips().isEmpty());
+}
+
+void TestPrintServerSilent::ownJobsAreNotThePrintersState_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("a held job of this program") << true << true;
+    QTest::newRow("a held job of another user") << false << false;
+}
+
+// A job that waits in the queue is the printer's business when someone else
+// made it; this program's own jobs do not stop its next check.
+void TestPrintServerSilent::ownJobsAreNotThePrintersState()
+{
+    QFETCH(bool, own);
+    QFETCH(bool, ready);
+    if (!needsScheduler())
+        QSKIP(qPrintable(m_cupsWhy));
+    realPrinting();
+    const QString queue = QStringLiteral("nqp_own");
+    QCOMPARE(m_cups.command("/usr/bin/cancel", {"-a", queue}), QString());
+    const QString file = writePdf(fx->data.app.file("held.pdf"));
+    QStringList arguments{"-d", queue, "-H", "hold", "-t", OwnPrintJobs::newTitle({})};
+    if (!own)
+        arguments << "-U" << "someone-else";
+    QCOMPARE(m_cups.command("/usr/bin/lp", arguments << file), QString());
+
+    CPrinter device(queue);
+    ClientLogCapture log;
+    QCOMPARE(device.checkStatus(), ready);
+    if (!ready)
+        QCOMPARE(device.errorText(), QStringLiteral("打印作业暂停！"));
+    // Held with its document: not cancelled.
+    CupsPrinterStatus cups;
+    SpoolerHandle handle = 0;
+    QVERIFY(cups.open(queue, &handle));
+    QVector<SpoolerQueuedJob> jobs;
+    QVERIFY(cups.queuedJobs(handle, &jobs));
+    cups.close(handle);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.first().status, JOB_STATUS_PAUSED);
+    QCOMPARE(m_cups.command("/usr/bin/cancel", {"-a", queue}), QString());
+}
+
+void TestPrintServerSilent::refusalsReadAsTheServerGaveThem_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<quint32>("error");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("queue not accepting jobs")
+        << "nqp_rejecting" << false << ERROR_NOT_READY
+        << "Create-Job: Destination \"nqp_rejecting\" is not accepting jobs. "
+           "(server-error-not-accepting-jobs)";
+    QTest::newRow("queue deleted") << "nqp_deleted" << false << ERROR_INVALID_PRINTER_NAME
+                                   << "Create-Job: The printer or class does not exist. "
+                                      "(client-error-not-found)";
+    QTest::newRow("server silent") << "nqp_check" << true << ERROR_TIMEOUT
+                                   << "Create-Job: the print server did not answer within 2000 ms";
+}
+
+// A job the scheduler refuses, or does not answer, is told in the words of
+// the scheduler's answer, or as no answer.
+void TestPrintServerSilent::refusalsReadAsTheServerGaveThem()
+{
+    QFETCH(QString, queue);
+    QFETCH(bool, silent);
+    QFETCH(quint32, error);
+    QFETCH(QString, words);
+    if (!needsScheduler())
+        QSKIP(qPrintable(m_cupsWhy));
+    if (queue == QLatin1String("nqp_deleted"))
+        m_cups.command("/usr/sbin/lpadmin", {"-x", queue});
+    const QString file = writePdf(fx->data.app.file("job.pdf"));
+    m_relay->setSilent(silent);
+    CupsPrinterStatus cups;
+    int jobId = -1;
+    QString text;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!cups.submitJob(queue, OwnPrintJobs::newTitle({}), file, {}, &jobId, &text));
+    QCOMPARE(text, words);
+    QCOMPARE(cups.lastError(), error);
+    QCOMPARE(jobId, 0);
+    QVERIFY2(clock.elapsed() < PrinterStatus::requestBoundMs(), qPrintable(QString::number(clock.elapsed())));
+}
+
+// Every call may come from any thread: several threads ask at once, each on
+// connections of its own, and each gets its answers.
+void TestPrintServerSilent::callsFromManyThreads()
+{
+    if (!needsScheduler())
+        QSKIP(qPrintable(m_cupsWhy));
+    CupsPrinterStatus cups;
+    const QString file = writePdf(fx->data.app.file("threads.pdf"));
+    std::atomic<int> failures{0};
+    std::atomic<int> jobs{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 15; ++i) {
+                SpoolerHandle handle = 0;
+                SpoolerPrinterInfo info;
+                quint32 needed = 0;
+                QVector<SpoolerQueuedJob> queued;
+                if (!cups.open(QStringLiteral("nqp_own"), &handle)
+                    || !cups.printerInfo(handle, 8192, &info, &needed)
+                    || !cups.queuedJobs(handle, &queued) || cups.lastError() != ERROR_SUCCESS)
+                    ++failures;
+                cups.close(handle);
+                if (i % 5 == t % 5) {
+                    int id = 0;
+                    QString error;
+                    SpoolerJobInfo job;
+                    if (cups.submitJob(QStringLiteral("nqp_own"), OwnPrintJobs::newTitle({}), file,
+                                       {}, &id, &error)
+                        && cups.jobInfo(QStringLiteral("nqp_own"), id, &job))
+                        ++jobs;
+                    else
+                        ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(failures.load(), 0);
+    QCOMPARE(jobs.load(), 18);
+    QCOMPARE(m_cups.command("/usr/bin/cancel", {"-a", "nqp_own"}), QString());
+}
+
+void TestPrintServerSilent::jobWithoutAnswer_data()
+{
+    QTest::addColumn<bool>("created");
+    QTest::newRow("creation unanswered") << false;
+    QTest::newRow("document unanswered") << true;
+}
+
+// On a fake queue: a job the server does not answer is Unanswered, named by
+// lastJob() (its id once its creation was answered, its own title), told in
+// jobFailure(), and no later job of the printer is tried.
+void TestPrintServerSilent::jobWithoutAnswer()
+{
+    QFETCH(bool, created);
+    const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
+    FakePrinterStatus::JobOutcome silent;
+    silent.unanswered = true;
+    silent.created = created;
+    fx->spooler.setJobOutcomes(printer, {FakePrinterStatus::JobOutcome(), silent});
+    CPrinter device(printer);
+    const auto paint = [](QPainter *painter) { painter->drawText(10, 10, QStringLiteral("KX7")); };
+
+    QCOMPARE(device.printJob(paint), CPrinter::JobResult::Printed);
+    const CPrinter::SpooledJob first = device.lastJob();
+    QCOMPARE(first.printerName, printer);
+    QCOMPARE(first.jobId, 1);
+
+    QCOMPARE(device.printJob(paint), CPrinter::JobResult::Unanswered);
+    const CPrinter::SpooledJob second = device.lastJob();
+    QCOMPARE(second.printerName, printer);
+    QCOMPARE(second.jobId, created ? 2 : 0);
+    QVERIFY(second.title != first.title);
+    const QRegularExpression form(QStringLiteral("^面单 #[0-9a-f]{4}-[0-9a-f]{8}$"));
+    QVERIFY2(form.match(first.title).hasMatch(), qPrintable(first.title));
+    QVERIFY2(form.match(second.title).hasMatch(), qPrintable(second.title));
+    QCOMPARE(fx->spooler.submittedJobs().value(1).title, second.title);
+    QVERIFY(device.jobRefused());
+    QVERIFY2(device.jobFailure().contains(QStringLiteral("打印服务器无应答")),
+             qPrintable(device.jobFailure()));
+
+    // The next job of this printer goes nowhere.
+    QCOMPARE(device.printJob(paint), CPrinter::JobResult::NotTaken);
+    QCOMPARE(fx->spooler.submittedJobs().size(), 2);
+    QCOMPARE(device.lastJob().title, second.title);
+}
+
+NQP_TEST_MAIN(TestPrintServerSilent)
+#include "tst_printserversilent.moc"
