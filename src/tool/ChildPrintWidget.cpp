@@ -841,15 +841,21 @@ void ChildPrintWidget::startPrint(const QList<int> &ids)
         const PrintRunCounters &counts = dialog->counters;
         // The rows here are mostly children: their labels count as printed
         // as much as a mother's, else a run of children reads "0 printed".
+        // Every row handed over is one label of a mother or a child, whether
+        // or not a stopped run came to it; what did not print is said.
         // Rich text (the coloured counts): its line breaks are <br>.
-        message(
-            tr("打印完成"),
+        const int handed = dialog->seqIds().size();
+        const int printed = counts.mainPrinted + counts.childPrinted;
+        QString text =
             tr("获取失败单数:<font color='red'>%1</font>条<br>提交打印单数:%2条(包含子母件:%3条<br>)"
                "打印成功单数:<font color='green'>%4</font>条<br>")
-                .arg(n - dialog->seqIds().size())
-                .arg(dialog->seqIds().size())
-                .arg(counts.mainTotal + counts.childTotal)
-                .arg(counts.mainPrinted + counts.childPrinted));
+                .arg(n - handed)
+                .arg(handed)
+                .arg(handed)
+                .arg(printed);
+        if (printed < handed)
+            text += tr("未打印单数:<font color='red'>%1</font>条").arg(handed - printed);
+        message(tr("打印完成"), text);
     }
     if (dialog)
         dialog->deleteLater();

@@ -91,6 +91,7 @@ private slots:
     void printChecks_data();
     void printChecks();
     void rejectedDialogKeepsPrinter();
+    void resultSaysWhatDidNotPrint();
     void secondClickStartsNothing();
     void addPrintsOneLabelPerChild();
     void secondAddPrintsItsOwnChildren();
@@ -710,6 +711,35 @@ void TestChildPrint::rejectedDialogKeepsPrinter()
     QCOMPARE(run, 3);
     QCOMPARE(preset.at(2), QString::fromLatin1(PrintRunFixture::kPrinter));
     QCOMPARE(toolShownBoxes().size(), 2);
+}
+
+// A run in which a label did not print: the box counts each row handed over
+// as one label, and says how many did not print.
+void TestChildPrint::resultSaysWhatDidNotPrint()
+{
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    m_fx->addOrders(3, {{"select_status", 1}}, "tb_child_print");
+    m_fx->failing << PrintRunFixture::waybill(1);
+    ChildPrintWidget page(m_fx->db());
+    page.runPrintDialog = [](PrintBillDialog *dialog) {
+        dialog->onPrintClicked();
+        if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000))
+            return int(QDialog::Rejected);
+        return dialog->result();
+    };
+    for (int i = 0; i < 3; ++i)
+        DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    const QStringList boxes = toolShownBoxes();
+    QVERIFY(!boxes.isEmpty());
+    QTextDocument shown;
+    shown.setHtml(DialogAnswers::shownBoxes().last().text);
+    const QStringList lines = shown.toPlainText().trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(lines, (QStringList{QStringLiteral("获取失败单数:0条"),
+                                 QStringLiteral("提交打印单数:3条(包含子母件:3条"),
+                                 QStringLiteral(")打印成功单数:2条"),
+                                 QStringLiteral("未打印单数:1条")}));
 }
 
 // While the counts go up, a second click of any action starts nothing; the
