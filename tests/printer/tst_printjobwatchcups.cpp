@@ -256,7 +256,10 @@ void TestPrintJobWatchCups::backendEndsTheJob()
 {
     QFETCH(QString, queue);
     QFETCH(QString, reason);
-    DialogAnswers::queueMessageBox(0); // what the watch tells
+    // What the watch tells: one box for each round of questions that found
+    // an order not printed.
+    DialogAnswers::queueMessageBox(0);
+    DialogAnswers::queueMessageBox(0);
     auto dialog = run(fx->addOrders(4), queue);
     QVERIFY(dialog);
     QCOMPARE(dialog->counters.mainPrinted, 4);
@@ -304,7 +307,8 @@ void TestPrintJobWatchCups::cancelledFromOutside()
         if (job == 3 && midRun)
             cups("/usr/bin/cancel", {"-a", queue});
     };
-    DialogAnswers::queueMessageBox(0); // what the watch tells
+    for (int box = 0; box < 4; ++box)
+        DialogAnswers::queueMessageBox(0); // what the watch tells, a box a round
     auto dialog = run(fx->addOrders(4), queue);
     QVERIFY(dialog);
     QCOMPARE(dialog->counters.mainPrinted, 4);
