@@ -277,10 +277,10 @@ void TestPrintJobWatchCups::backendEndsTheJob()
     QCOMPARE(countedKeys(), (QStringList{"S0", "S2"}));
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
     QCOMPARE(column("select waybill_no from print_check_table order by id", true), printed);
-    QTRY_VERIFY(!boxTexts().isEmpty());
-    const QString told = boxTexts().join('\n');
+    // Told as the watch found them (the box of a round comes after it).
     for (const QString &number : ended)
-        QVERIFY2(told.contains(number + "：" + reason), qPrintable(told));
+        QTRY_VERIFY2(boxTexts().join('\n').contains(number + "：" + reason),
+                     qPrintable(boxTexts().join('\n')));
     QCOMPARE(upload(), (QStringList{"S0", "S2"}));
     QCOMPARE(upload(), QStringList());
 }
@@ -331,10 +331,9 @@ void TestPrintJobWatchCups::cancelledFromOutside()
     QCOMPARE(countedKeys(), counted);
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 4 - cancelled);
     QCOMPARE(scalar("select count(*) from print_check_table", true), 4 - cancelled);
-    QTRY_VERIFY(!boxTexts().isEmpty());
     for (int i = 0; i < cancelled; ++i)
-        QVERIFY2(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
-                 qPrintable(boxTexts().join('\n')));
+        QTRY_VERIFY2(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
+                     qPrintable(boxTexts().join('\n')));
     QCOMPARE(upload(), counted);
 }
 
@@ -407,7 +406,7 @@ void TestPrintJobWatchCups::followedAgainAfterAStart()
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
-    QVERIFY(boxTexts().join('\n').contains(PrintRunFixture::waybill(1)));
+    QTRY_VERIFY(boxTexts().join('\n').contains(PrintRunFixture::waybill(1)));
 }
 
 NQP_TEST_MAIN(TestPrintJobWatchCups)
