@@ -127,6 +127,8 @@ void CBasePrinter::recordPrintResult(int kind, bool success, const QString &wayb
         && ((m_device && m_device->jobRefused()) || m_labelUnanswered))
         m_refusedWaybill = waybillNo.isNull() ? QStringLiteral("") : waybillNo;
     LabelResult label;
+    if (kind == 3 && !success)
+        m_labelInvoiceFailed = true;
     if (kind != 3) {
         // The label's result: its jobs are those noted since the last one.
         label.index = m_labelResults++;
@@ -134,6 +136,7 @@ void CBasePrinter::recordPrintResult(int kind, bool success, const QString &wayb
         label.waybillNo = waybillNo;
         label.taken = success;
         label.unanswered = m_labelUnanswered;
+        label.invoiceFailed = std::exchange(m_labelInvoiceFailed, false);
         label.jobs = std::exchange(m_labelJobs, {});
         // A label whose result follows another's without a job of its own
         // was on the same sheet (the lower half of an A4 sheet).

@@ -163,6 +163,9 @@ public:
         QString waybillNo;
         // Its jobs went to the print system (or to the sink) whole.
         bool taken = false;
+        // Its invoice page (a page job of its own after the sheet, counted
+        // as kind 3) did not go, though the label itself may have.
+        bool invoiceFailed = false;
         // One of its jobs went and the print server did not answer.
         bool unanswered = false;
         // The jobs it went in; none when a sink took them. The lower half of
@@ -192,6 +195,7 @@ private:
     QVector<CPrinter::SpooledJob> m_labelJobs;
     QVector<CPrinter::SpooledJob> m_lastLabelJobs;
     bool m_labelUnanswered = false;
+    bool m_labelInvoiceFailed = false;
     bool m_unanswered = false;
     int m_labelResults = 0;
     CrossBorderPage m_crossBorderWaybill;

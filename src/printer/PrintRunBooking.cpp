@@ -60,8 +60,8 @@ void PrintRunBooking::settle(State &state)
         return;
     bool unanswered = false;
     for (const auto &result : qAsConst(state.results)) {
-        if (!result.taken && !result.unanswered)
-            return; // a label of it did not go: the order did not print
+        if ((!result.taken && !result.unanswered) || result.invoiceFailed)
+            return; // a label of it (or its invoice page) did not go: the order did not print
         unanswered = unanswered || result.unanswered;
     }
     if (!m_db)
@@ -159,6 +159,8 @@ QString PrintRunBooking::partText(const QString &number) const
                 unknown << label;
             else
                 notOut << label;
+            if (result && result->taken && result->invoiceFailed)
+                notOut << QCoreApplication::translate("printrun", "%1的发票页").arg(label);
         }
         if (out.isEmpty() && unknown.isEmpty())
             return {};

@@ -8,6 +8,7 @@
 
 #include "PrintRunFixture.h"
 
+#include "common/GlobalData.h"
 #include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
@@ -164,6 +165,7 @@ private slots:
 
     void laterLabelRefused_data();
     void laterLabelRefused();
+    void overseasSheetsInvoiceRefused();
     void jobEndsWithoutPrinting_data();
     void jobEndsWithoutPrinting();
     void countWaitsForTheJobsEnd();
@@ -243,6 +245,40 @@ void TestPrintJobWatch::laterLabelRefused()
     QCOMPARE(keysOf(upload()), QStringList{"S0"});
     QVERIFY(upload().isEmpty());
     QCOMPARE(boxTexts().size(), 1);
+}
+
+// Overseas A4 sheets, each international order's sheet followed by its
+// invoice page, a job of its own: the queue takes the second order's sheet
+// and refuses its invoice page. That order is not booked, counted or
+// recorded, and the box says its sheet came out and its invoice page did not.
+void TestPrintJobWatch::overseasSheetsInvoiceRefused()
+{
+    GlobalData::instance()->setBusinessConfig(R"({"isPrintInvoice": 1})");
+    QVERIFY(fx->addTemplate("海外A4", 10, {}, true) > 0);
+    fx->spooler.setJobOutcomes(printer(), {JobOutcome(), JobOutcome(), refused()});
+    const QList<int> ids = fx->addOrders(1) + fx->addOrders(1, {{"waybill_order_flow", 2}},
+                                                           "order_waybill", 1);
+    auto dialog = fx->dialog(ids);
+    QCOMPARE(dialog->templateCombo()->currentText(), QStringLiteral("海外A4"));
+    DialogAnswers::queueMessageBox(0);
+    dialog->onPrintClicked();
+
+    const QString sheet = PrintRunFixture::waybill(1);
+    QCOMPARE(fx->spooler.submittedCount(), 3);
+    QCOMPARE(dialog->notTakenWaybills(), QStringList{sheet});
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(status(sheet), 0);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QCOMPARE(scalar("select invoice_waybill_counts from print_history_table", true), 0);
+    QCOMPARE(column("select waybill_no from print_check_table", true),
+             QStringList{PrintRunFixture::waybill(0)});
+    const QString part = QStringLiteral("订单%1已打出：%1；未打出：%1的发票页").arg(sheet);
+    QCOMPARE(dialog->partlyPrinted(), QStringList{part});
+    QCOMPARE(boxTexts().size(), 1);
+    QVERIFY2(boxTexts().first().contains(part), qPrintable(boxTexts().first()));
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(keysOf(upload()), QStringList{"S0"});
 }
 
 void TestPrintJobWatch::jobEndsWithoutPrinting_data()
