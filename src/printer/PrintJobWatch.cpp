@@ -97,6 +97,7 @@ void PrintJobWatch::start(DatabaseOperator *db)
         QMutexLocker lock(&m_mutex);
         m_files = files;
         m_orders.clear();
+        m_toldUnwritten.clear();
         m_stopping = false;
         m_askNow = true;
         session = ++m_session;
@@ -115,6 +116,7 @@ void PrintJobWatch::stop()
         m_stopping = true;
         ++m_session;
         m_orders.clear();
+        m_toldUnwritten.clear();
         m_files = Files();
         m_wake.wakeAll();
     }
@@ -210,6 +212,13 @@ QString PrintJobWatch::confirmedMessage(const QList<PrintedOrder> &orders, int s
         numbers << order.number;
     return tr("以下%1条订单的打印任务已确认打印完成，已记为已打印：%2")
         .arg(orders.size())
+        .arg(watchListed(numbers, shown, tr("，")));
+}
+
+QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
+{
+    return tr("以下%1条订单的打印任务已结束，但记录未能写入：%2。可写入后将自动补记，请勿重复打印。")
+        .arg(numbers.size())
         .arg(watchListed(numbers, shown, tr("，")));
 }
 
@@ -341,6 +350,8 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
         PrintedOrderStore::saveJobs(user, order); // else asked again after a start
     QList<PrintedOrder> printed;
     QList<PrintedOrder> notPrinted;
+    QStringList unwritten; // the file refused them, told once each
+    bool unwrittenFull = false;
     for (const PrintedOrder &order : qAsConst(ended)) {
         const bool done =
             order.printed()
@@ -354,6 +365,12 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                            .arg(full ? QStringLiteral("磁盘已满") : QStringLiteral("写入失败"),
                                 order.number));
             out = true;
+            QMutexLocker lock(&m_mutex);
+            if (!m_toldUnwritten.contains(order.id)) {
+                m_toldUnwritten.insert(order.id);
+                unwritten << order.number;
+                unwrittenFull = unwrittenFull || full;
+            }
             continue;
         }
         CLIENT_LOG(order.printed() ? LogLevel::kRun : LogLevel::kError, LogModule::kPrint,
@@ -363,6 +380,7 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                              .arg(order.number, order.failure()));
         (order.printed() ? printed : notPrinted) << order;
         QMutexLocker lock(&m_mutex);
+        m_toldUnwritten.remove(order.id);
         for (int i = 0; i < m_orders.size(); ++i) {
             if (m_orders.at(i).id == order.id) {
                 m_orders.removeAt(i);
@@ -370,6 +388,21 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
             }
         }
     }
+    if (!unwritten.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, session, unwritten, unwrittenFull] {
+                {
+                    QMutexLocker lock(&m_mutex);
+                    if (session != m_session)
+                        return;
+                }
+                m_notices << (unwrittenFull ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
+                                            : QString())
+                                 + unwrittenMessage(unwritten);
+                tell();
+            },
+            Qt::QueuedConnection);
     if (!printed.isEmpty() || !notPrinted.isEmpty())
         QMetaObject::invokeMethod(
             this, [this, session, printed, notPrinted] { settled(session, printed, notPrinted); },

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWaitCondition>
@@ -85,6 +86,9 @@ public:
     // (each with why), and orders whose unanswered job printed after all.
     static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // Orders whose jobs ended and whose settling the user's file refused (a
+    // full disk: diskFullText() comes before it); written once it takes it.
+    static QString unwrittenMessage(const QStringList &numbers, int shown = 10);
 
 signals:
     // Orders settled: printed (counted), and not printed (taken back).
@@ -115,6 +119,7 @@ private:
 
     mutable QMutex m_mutex; // guards the members up to m_wake
     QList<PrintedOrder> m_orders;
+    QSet<qint64> m_toldUnwritten; // orders whose unwritten settling was told
     Files m_files;
     int m_session = 0;
     bool m_stopping = true;

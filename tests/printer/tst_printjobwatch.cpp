@@ -6,6 +6,7 @@
 // back before anything of it is counted. The print counts go to the sandbox
 // gateway over HTTPS.
 
+#include "DiskBudget.h"
 #include "PrintRunFixture.h"
 
 #include "common/GlobalData.h"
@@ -147,6 +148,8 @@ class TestPrintJobWatch : public QObject
     }
 
 private slots:
+    // Before any file opens: every connection goes through it.
+    void initTestCase() { DiskBudget::install(); }
     void init()
     {
         fx = std::make_unique<PrintRunFixture>();
@@ -159,6 +162,7 @@ private slots:
     }
     void cleanup()
     {
+        DiskBudget::lift();
         fx.reset();
         DialogAnswers::clear();
     }
@@ -169,6 +173,7 @@ private slots:
     void jobEndsWithoutPrinting_data();
     void jobEndsWithoutPrinting();
     void countWaitsForTheJobsEnd();
+    void fullDiskHoldsTheSettling();
     void unansweredJob_data();
     void unansweredJob();
     void followedAgainAfterAStart();
@@ -374,6 +379,45 @@ void TestPrintJobWatch::countWaitsForTheJobsEnd()
     QVERIFY(upload().isEmpty());
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(boxTexts(), QStringList());
+}
+
+// The job printed while the user's file has no room: its order's count and
+// row wait, whole, and the clerk is told of the full disk once; with room
+// again the order is counted, once.
+void TestPrintJobWatch::fullDiskHoldsTheSettling()
+{
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(1));
+    dialog->onPrintClicked();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+    // The file's log starts empty: the settling needs room of its own.
+    QSqlQuery query(fx->db()->userDatabase());
+    QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
+    query.finish();
+    DiskBudget::limitTo(0);
+    DialogAnswers::queueMessageBox(0);
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(boxTexts().size(), 1);
+    QVERIFY2(boxTexts().first().startsWith(DatabaseOperator::diskFullText()),
+             qPrintable(boxTexts().first()));
+    QVERIFY(boxTexts().first().contains(
+        PrintJobWatch::unwrittenMessage({PrintRunFixture::waybill(0)})));
+    // Asked again and again: told once, nothing of it written.
+    const int refused = DiskBudget::refusedWrites();
+    QVERIFY(QTest::qWaitFor([&] { return DiskBudget::refusedWrites() >= refused + 3; }, 5000));
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 1);
+    QCOMPARE(boxTexts().size(), 1);
+
+    DiskBudget::lift();
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(scalar("select sum(print_counts) from tb_job_print_counts"), 1);
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(keysOf(upload()), QStringList{"S0"});
 }
 
 void TestPrintJobWatch::unansweredJob_data()
