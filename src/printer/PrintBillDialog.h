@@ -116,10 +116,11 @@ public:
     // Main numbers of the orders of the last run that did not print because
     // the printer refused their batch.
     const QStringList &unprintedWaybills() const { return m_unprintedWaybills; }
-    // Main numbers of the orders of the last run that did not print because
-    // a job did not go to the print system (its file could not be written,
-    // the queue refused it or reports it failed) and of the orders the run
-    // did not reach after it; jobFailure() says why.
+    // Numbers of the orders of the last run that did not print because a job
+    // did not go to the print system (its file could not be written, the
+    // queue refused it or reports it failed): the order of that job (also
+    // when some of its labels came out, partlyPrinted()) and the orders the
+    // run did not reach after it; jobFailure() says why.
     const QStringList &notTakenWaybills() const { return m_notTakenWaybills; }
     QString jobFailure() const { return m_jobFailure; }
     // Of those, the orders of which some labels came out: which did and
