@@ -16,6 +16,7 @@
 #include "printer/CPrintCountsProcesser.h"
 #include "printer/PrintRunBooking.h"
 #include "printer/PrintRunPlan.h"
+#include "printer/UnbookedPrints.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,6 +164,7 @@ private slots:
     void cleanup()
     {
         DiskBudget::lift();
+        UnbookedPrints::instance()->clear();
         fx.reset();
         DialogAnswers::clear();
     }
@@ -174,6 +176,7 @@ private slots:
     void jobEndsWithoutPrinting();
     void countWaitsForTheJobsEnd();
     void fullDiskHoldsTheSettling();
+    void bookingHeldThenFollowed();
     void unansweredJob_data();
     void unansweredJob();
     void followedAgainAfterAStart();
@@ -418,6 +421,39 @@ void TestPrintJobWatch::fullDiskHoldsTheSettling()
     QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
     QCOMPARE(boxTexts().size(), 1);
     QCOMPARE(keysOf(upload()), QStringList{"S0"});
+}
+
+// The user's file refuses the booking of an order whose job the queue holds:
+// the order is held with its job (UnbookedPrints), and once the file takes
+// it, it is booked and its job followed from then on; its count goes when the
+// job has printed, once.
+void TestPrintJobWatch::bookingHeldThenFollowed()
+{
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(2));
+    QSqlQuery query(fx->db()->userDatabase());
+    QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
+    query.finish();
+    DiskBudget::limitTo(0);
+    DialogAnswers::queueMessageBox(0);
+    dialog->onPrintClicked();
+    DiskBudget::lift();
+    // The run stopped at the first order, held with its job.
+    QCOMPARE(fx->spooler.submittedCount(), 1);
+    QCOMPARE(UnbookedPrints::instance()->labels(fx->db()), QStringList{PrintRunFixture::waybill(0)});
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 0);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
+
+    QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 1);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+    QCOMPARE(countedKeys(), QStringList());
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(keysOf(upload()), QStringList{"S0"});
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
 }
 
 void TestPrintJobWatch::unansweredJob_data()
