@@ -285,12 +285,18 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
             return PrinterStatus::instance()->jobInfo(printer, jobId, info);
         };
 
-    // Each job once, however many orders it carried.
+    // Each job once, however many orders it carried, in the order they went.
+    // A queue prints its jobs in turn: past kWaitingAhead jobs of a printer
+    // still waiting, the ones behind them are asked once those have moved
+    // (a print server on another machine is not asked hundreds of times a
+    // round).
     QVector<PrintedOrder::Job> answered;
     QVector<PrintedOrder::Job> asked;
+    QHash<QString, int> waiting; // per printer, this round
     for (const PrintedOrder &order : qAsConst(snapshot)) {
         for (const PrintedOrder::Job &job : order.jobs) {
             if (job.state != PrintedOrder::JobState::Followed
+                || waiting.value(job.printerName) >= kWaitingAhead
                 || std::any_of(asked.cbegin(), asked.cend(),
                                [&](const PrintedOrder::Job &j) { return j.sameJob(job); }))
                 continue;
@@ -308,12 +314,16 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                 answer.failure = tr("打印服务器未应答，打印任务未能建立。");
             } else {
                 SpoolerJobInfo info;
-                if (!ask(job.printerName, job.jobId, &info))
+                if (!ask(job.printerName, job.jobId, &info)) {
+                    ++waiting[job.printerName];
                     continue; // not known now: asked again next round
+                }
                 answer.state = watchJobState(info, &answer.failure);
             }
             if (answer.state != PrintedOrder::JobState::Followed)
                 answered << answer;
+            else
+                ++waiting[job.printerName];
         }
     }
 

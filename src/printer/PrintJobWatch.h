@@ -40,6 +40,8 @@ class PrintJobWatch : public QObject
 
 public:
     static constexpr int kPollMs = 2000;
+    // Jobs of one printer asked about in a round while still waiting.
+    static constexpr int kWaitingAhead = 10;
 
     static PrintJobWatch *instance();
 

@@ -175,6 +175,7 @@ private slots:
     void jobEndsWithoutPrinting_data();
     void jobEndsWithoutPrinting();
     void countWaitsForTheJobsEnd();
+    void queueAskedFromItsHead();
     void fullDiskHoldsTheSettling();
     void bookingHeldThenFollowed();
     void unansweredJob_data();
@@ -382,6 +383,30 @@ void TestPrintJobWatch::countWaitsForTheJobsEnd()
     QVERIFY(upload().isEmpty());
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(boxTexts(), QStringList());
+}
+
+// Twelve jobs waiting on one queue: the ten ahead are asked about, those
+// behind them once the ones ahead have printed; then all are counted.
+void TestPrintJobWatch::queueAskedFromItsHead()
+{
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(12));
+    dialog->onPrintClicked();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 12);
+    // The print run itself looked at each job once as it went.
+    const int eleventh = fx->spooler.askedAbout(11);
+    const int twelfth = fx->spooler.askedAbout(12);
+    QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(10) >= 3; }, 5000));
+    QCOMPARE(fx->spooler.askedAbout(11), eleventh);
+    QCOMPARE(fx->spooler.askedAbout(12), twelfth);
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    fx->spooler.setJobState(2, FakePrinterStatus::takenJob());
+    QTRY_VERIFY(fx->spooler.askedAbout(12) > twelfth);
+    for (int job = 3; job <= 12; ++job)
+        fx->spooler.setJobState(job, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys().size(), 12);
+    QCOMPARE(keysOf(upload()).size(), 12);
 }
 
 // The job printed while the user's file has no room: its order's count and
