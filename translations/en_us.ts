@@ -1290,6 +1290,10 @@ Please try again later.</translation>
         <translation>The records of earlier adds of child waybills could not be read, so the result of the last add to the parent waybills could not be checked.
 Click &quot;Query&quot; again later to check it, and do not submit again.</translation>
     </message>
+    <message>
+        <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>Not printed: &lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>
@@ -4099,6 +4103,14 @@ label templates and system settings.
         <source>未能连接打印服务器，未能读取打印机列表。</source>
         <translation>Could not connect to the print server; the list of printers could not be read.</translation>
     </message>
+    <message>
+        <source>打印服务器未应答。</source>
+        <translation>The print server did not answer.</translation>
+    </message>
+    <message>
+        <source>打印已停止：%1</source>
+        <translation>Printing stopped: %1</translation>
+    </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
@@ -4160,6 +4172,47 @@ label templates and system settings.
     <message>
         <source>下载</source>
         <translation>Download</translation>
+    </message>
+</context>
+<context>
+    <name>PrintJobWatch</name>
+    <message>
+        <source>等</source>
+        <translation> etc.</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>以下%1条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：
+%2</source>
+        <translation>The labels of the following %1 order(s) did not print. The orders are unprinted again and their print counts will not be uploaded; print them again:
+%2</translation>
+    </message>
+    <message>
+        <source>以下%1条订单的打印任务已确认打印完成，已记为已打印：%2</source>
+        <translation>The print jobs of the following %1 order(s) are confirmed as printed and the orders are recorded as printed: %2</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>以下%1条订单的打印任务已结束，但记录未能写入：%2。可写入后将自动补记，请勿重复打印。</source>
+        <translation>The print jobs of the following %1 order(s) have ended, but the result could not be written: %2. It will be recorded once the file can be written. Do not print them again.</translation>
+    </message>
+    <message>
+        <source>打印服务器未应答，打印任务未能建立。</source>
+        <translation>The print server did not answer; the print job was not created.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -10466,6 +10519,34 @@ The surcharge is confirmed only at delivery.</translation>
 以下%2条订单未打印，仍为未打印状态，处理后可重新打印：%3</source>
         <translation>Printing stopped: %1
 The following %2 order(s) were not printed and remain unprinted; print them again once the problem is fixed: %3</translation>
+    </message>
+    <message>
+        <source>%1的发票页</source>
+        <translation>the invoice page of %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>订单%1已打出：%2</source>
+        <translation>Order %1 printed: %2</translation>
+    </message>
+    <message>
+        <source>；是否打出待确认：%1</source>
+        <translation>; not yet known whether printed: %1</translation>
+    </message>
+    <message>
+        <source>；未打出：%1</source>
+        <translation>; not printed: %1</translation>
+    </message>
+    <message>
+        <source>以上订单只打出了部分面单，不记为已打印，也不上传打印次数；请作废已打出的面单，再重新打印整单。</source>
+        <translation>Only some labels of the orders above printed. They are not recorded as printed and no print counts are uploaded; discard the labels that printed and print each whole order again.</translation>
+    </message>
+    <message>
+        <source>以下%1条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%2。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
+        <translation>The print jobs of the following %1 order(s) were sent but the print server did not answer; whether they printed is not yet known: %2. Once they are confirmed as printed they are recorded as printed, otherwise they stay unprinted. Do not print them again until then.</translation>
     </message>
 </context>
 <context>

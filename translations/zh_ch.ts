@@ -1281,6 +1281,10 @@
         <translation>讀取上次增加子單的記錄失敗，無法核對母單上次增加子單的結果。
 請稍後再次點選「查詢」核對，不要重新提交。</translation>
     </message>
+    <message>
+        <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>未列印筆數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>
@@ -4081,6 +4085,14 @@
         <translation>儲存列印記錄失敗。</translation>
     </message>
     <message>
+        <source>打印服务器未应答。</source>
+        <translation>列印伺服器未應答。</translation>
+    </message>
+    <message>
+        <source>打印已停止：%1</source>
+        <translation>列印已停止：%1</translation>
+    </message>
+    <message>
         <source>打印服务器无应答，未能读取打印机列表。</source>
         <translation>列印伺服器無應答，未能讀取印表機列表。</translation>
     </message>
@@ -4149,6 +4161,47 @@
     <message>
         <source>下载</source>
         <translation>下載</translation>
+    </message>
+</context>
+<context>
+    <name>PrintJobWatch</name>
+    <message>
+        <source>等</source>
+        <translation>等</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>以下%1条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：
+%2</source>
+        <translation>以下%1筆訂單的面單沒有列印出來，訂單為未列印狀態，列印次數不會上傳，請重新列印：
+%2</translation>
+    </message>
+    <message>
+        <source>以下%1条订单的打印任务已确认打印完成，已记为已打印：%2</source>
+        <translation>以下%1筆訂單的列印任務已確認列印完成，已記為已列印：%2</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>，</translation>
+    </message>
+    <message>
+        <source>以下%1条订单的打印任务已结束，但记录未能写入：%2。可写入后将自动补记，请勿重复打印。</source>
+        <translation>以下%1筆訂單的列印任務已結束，但記錄未能寫入：%2。可寫入後將自動補記，請勿重複列印。</translation>
+    </message>
+    <message>
+        <source>打印服务器未应答，打印任务未能建立。</source>
+        <translation>列印伺服器未應答，列印任務未能建立。</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>
@@ -10435,6 +10488,34 @@
 以下%2条订单未打印，仍为未打印状态，处理后可重新打印：%3</source>
         <translation>列印已停止：%1
 以下%2筆訂單未列印，仍為未列印狀態，處理後可重新列印：%3</translation>
+    </message>
+    <message>
+        <source>%1的发票页</source>
+        <translation>%1的發票頁</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>订单%1已打出：%2</source>
+        <translation>訂單%1已打出：%2</translation>
+    </message>
+    <message>
+        <source>；是否打出待确认：%1</source>
+        <translation>；是否打出待確認：%1</translation>
+    </message>
+    <message>
+        <source>；未打出：%1</source>
+        <translation>；未打出：%1</translation>
+    </message>
+    <message>
+        <source>以上订单只打出了部分面单，不记为已打印，也不上传打印次数；请作废已打出的面单，再重新打印整单。</source>
+        <translation>以上訂單隻打出了部分面單，不記為已列印，也不上傳列印次數；請作廢已打出的面單，再重新列印整單。</translation>
+    </message>
+    <message>
+        <source>以下%1条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%2。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
+        <translation>以下%1筆訂單的列印任務已發出，列印伺服器未應答，是否列印待確認：%2。確認列印完成後自動記為已列印，否則仍為未列印；確認前請勿重複列印。</translation>
     </message>
 </context>
 <context>

@@ -43,8 +43,14 @@ bool DatabaseOperator::incrementPrintCount(const QString &waybillNo, const QStri
                                            const QString &waybillType, const QString &clientCode,
                                            const QString &customerNo)
 {
-    const QSqlDatabase db = userDatabase();
-    return inTransaction(db, [&] {
+    return countPrintIn(userDatabase(), waybillNo, printTime, waybillType, clientCode, customerNo);
+}
+
+bool countPrintIn(const QSqlDatabase &db, const QString &waybillNo, const QString &printTime,
+                  const QString &waybillType, const QString &clientCode,
+                  const QString &customerNo)
+{
+    return DatabaseOperator::inTransaction(db, [&] {
         QSqlQuery query(db);
         if (!runBound(query,
                       QStringLiteral("select count(*) from tb_job_print_counts where waybill_no = ? "

@@ -281,9 +281,42 @@ QVector<SchemaObject> weighingOutObjects()
                                  "NOT NULL);"))};
 }
 
+QVector<SchemaObject> printJobObjects()
+{
+    // The orders whose labels went to the print system, until every job that
+    // carried them has ended (PrintedOrderStore): the order (its table, its
+    // row for a piece, its number), whether it is booked yet, this machine's
+    // print time and the same instant in China time (its count's), its
+    // print_time before, its count's key and codes, its part of the run's
+    // records (user, run time, check rows as JSON [[print_sequence,
+    // waybill_no]], counts as JSON [mother, child, signback, invoice]), its
+    // labels and its jobs as JSON arrays.
+    //
+    // A file that gains it kept its counts' times in this machine's zone:
+    // they are read as such once, and kept in China time from then on, as
+    // every count is made now.
+    return {table(QStringLiteral("print_job_watch"),
+                  QStringLiteral("CREATE TABLE print_job_watch (id INTEGER PRIMARY KEY "
+                                 "AUTOINCREMENT, table_name VARCHAR NOT NULL, seq_id INTEGER NOT "
+                                 "NULL DEFAULT -1, waybill_no VARCHAR NOT NULL DEFAULT '', booked "
+                                 "INTEGER NOT NULL DEFAULT 1, print_time VARCHAR NOT NULL DEFAULT "
+                                 "'', count_time VARCHAR NOT NULL DEFAULT '', before_time VARCHAR, "
+                                 "ser_seq_id VARCHAR NOT NULL DEFAULT '', client_code VARCHAR NOT "
+                                 "NULL DEFAULT '', customer_code VARCHAR NOT NULL DEFAULT '', "
+                                 "user_name VARCHAR NOT NULL DEFAULT '', run_time VARCHAR NOT NULL "
+                                 "DEFAULT '', checks TEXT NOT NULL DEFAULT '[]', counts TEXT NOT "
+                                 "NULL DEFAULT '[0,0,0,0]', labels TEXT NOT NULL DEFAULT '[]', jobs "
+                                 "TEXT NOT NULL DEFAULT '[]');"),
+                  {QStringLiteral(
+                      "UPDATE tb_job_print_counts SET print_time = strftime('%Y-%m-%d %H:%M:%S', "
+                      "print_time, 'utc', '+8 hours') WHERE print_time GLOB "
+                      "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")})};
+}
+
 QVector<SchemaObject> userObjects()
 {
-    return userCreationObjects() + userUpgradeObjects() + childAddObjects() + weighingOutObjects();
+    return userCreationObjects() + userUpgradeObjects() + childAddObjects() + weighingOutObjects()
+           + printJobObjects();
 }
 
 } // namespace DatabaseSchema

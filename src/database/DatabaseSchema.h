@@ -33,6 +33,9 @@ QVector<SchemaObject> childAddObjects();
 // The weighings and business-configuration changes sent and not answered
 // (every user file gains them).
 QVector<SchemaObject> weighingOutObjects();
+// The orders whose print jobs are followed (every user file gains it; a file
+// that gains it has its print counts' times turned into China time).
+QVector<SchemaObject> printJobObjects();
 // The lists above, creation first.
 QVector<SchemaObject> userObjects();
 

@@ -3,6 +3,7 @@
 #include "PrintCountRecord.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 // Takes what the gateway accepted off tb_job_print_counts of the user's file
@@ -16,3 +17,11 @@
 // refused it on a full disk.
 bool deletePrintCountsIn(const QString &filePath, const QString &key,
                          const QList<PrintCountRecord> &sent, bool *diskFull = nullptr);
+
+// DatabaseOperator::incrementPrintCount on db (a connection of the calling
+// thread's own to a user's file): one print of waybillNo (the order's server
+// id) of the kind counted, at printTime (China time, sent as it stands). The
+// caller holds printCountsMutex.
+bool countPrintIn(const QSqlDatabase &db, const QString &waybillNo, const QString &printTime,
+                  const QString &waybillType, const QString &clientCode,
+                  const QString &customerNo);

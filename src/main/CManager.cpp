@@ -26,6 +26,7 @@
 #include "printer/CPrintCountsProcesser.h"
 #include "printer/PrintCountBatch.h"
 #include "printer/PrintCountPost.h"
+#include "printer/PrintJobWatch.h"
 #include "printer/PrintRunPlan.h"
 #include "printer/UnbookedPrints.h"
 #include "settings/addressbook/Controller.h"
@@ -368,6 +369,8 @@ void CManager::startSessionWorkers()
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_SignBack))
         m_signbackPuller = new PullSignback_controller(m_database, this);
     m_printCountUploader = new CPrintCountsProcesser(m_database);
+    // Print jobs an earlier session left unfinished are asked about again.
+    PrintJobWatch::instance()->start(m_database);
 }
 
 // The workers end side by side, and the GUI thread waits for none of them:
@@ -378,6 +381,7 @@ void CManager::startSessionWorkers()
 // file (CPrintCountsProcesser::endSession()); the exit waits for it.
 void CManager::stopSessionWorkers()
 {
+    PrintJobWatch::instance()->stop();
     endAddressSync();
     delete m_signbackPuller;
     m_signbackPuller = nullptr;
@@ -708,6 +712,9 @@ void CManager::shutdown()
     m_loginWidget = nullptr;
     delete m_uploadTimer;
     m_uploadTimer = nullptr;
+    // The job watch's thread ends with its question (what it follows stays
+    // in the user's file for the next start).
+    PrintJobWatch::instance()->stopAndWait(kSessionEndLimitMs);
     ExitNotice notice;
     // Labels printed whose booking the user's file refused get a last try
     // while the file is open; what stays held is lost with the process.

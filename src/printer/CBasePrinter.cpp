@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QThread>
 
+#include <utility>
+
 namespace ns_print {
 
 namespace {
@@ -103,29 +105,63 @@ int CBasePrinter::printKind(const PrintRecord &record) const
 
 bool CBasePrinter::betweenLabels() const
 {
-    if (m_device && m_device->jobRefused())
+    if ((m_device && m_device->jobRefused()) || m_unanswered)
         return false;
     return !m_betweenLabels || m_betweenLabels();
 }
 
+void CBasePrinter::noteJob(const CPrinter::SpooledJob &job, CPrinter::JobResult result)
+{
+    if (result == CPrinter::JobResult::Unanswered) {
+        m_labelUnanswered = true;
+        m_unanswered = true;
+    } else if (result != CPrinter::JobResult::Printed) {
+        return; // it did not go: nothing of it to follow
+    }
+    m_labelJobs.append(job);
+}
+
 void CBasePrinter::recordPrintResult(int kind, bool success, const QString &waybillNo)
 {
-    if (!success && m_refusedWaybill.isNull() && m_device && m_device->jobRefused())
+    if (!success && m_refusedWaybill.isNull()
+        && ((m_device && m_device->jobRefused()) || m_labelUnanswered))
         m_refusedWaybill = waybillNo.isNull() ? QStringLiteral("") : waybillNo;
+    LabelResult label;
+    if (kind == 3 && !success)
+        m_labelInvoiceFailed = true;
+    if (kind != 3) {
+        // The label's result: its jobs are those noted since the last one.
+        label.index = m_labelResults++;
+        label.kind = kind;
+        label.waybillNo = waybillNo;
+        label.taken = success;
+        label.unanswered = m_labelUnanswered;
+        label.invoiceFailed = std::exchange(m_labelInvoiceFailed, false);
+        label.jobs = std::exchange(m_labelJobs, {});
+        // A label whose result follows another's without a job of its own
+        // was on the same sheet (the lower half of an A4 sheet).
+        if (label.jobs.isEmpty() && !m_lastLabelJobs.isEmpty())
+            label.jobs = {m_lastLabelJobs.first()};
+        else
+            m_lastLabelJobs = label.jobs;
+        m_labelUnanswered = false;
+    }
     auto it = printCounts.find(kind);
-    if (it == printCounts.end() || it->size() < 2)
-        return;
-    ++(*it)[0];
-    if (!success)
-        return;
-    ++(*it)[1];
-    if (m_onLabelPrinted && (kind == 0 || kind == 1))
-        m_onLabelPrinted(kind, waybillNo);
-    if (kind != 0)
-        return;
-    m_printedWaybills.append(waybillNo);
-    if (m_onMainPrinted)
-        m_onMainPrinted(waybillNo);
+    if (it != printCounts.end() && it->size() >= 2) {
+        ++(*it)[0];
+        if (success) {
+            ++(*it)[1];
+            if (m_onLabelPrinted && (kind == 0 || kind == 1))
+                m_onLabelPrinted(kind, waybillNo);
+            if (kind == 0) {
+                m_printedWaybills.append(waybillNo);
+                if (m_onMainPrinted)
+                    m_onMainPrinted(waybillNo);
+            }
+        }
+    }
+    if (kind != 3 && m_onLabelResult)
+        m_onLabelResult(label);
 }
 
 int CBasePrinter::totalCount() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CPrinter.h"
+
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -12,7 +14,6 @@
 
 #include <functional>
 
-class CPrinter;
 struct PrintRecord;
 class QPainter;
 class QPaintDevice;
@@ -145,6 +146,38 @@ public:
     using LabelPrintedFn = std::function<void(int kind, const QString &waybillNo)>;
     void setOnLabelPrinted(LabelPrintedFn hook) { m_onLabelPrinted = std::move(hook); }
 
+    // ---- which job carried which label ----
+    // Every job of this printer's device that the print system was handed
+    // passes here (runPageJob): the job, and what printJob made of it. The
+    // jobs noted since the last label's result are that label's. A job the
+    // print server did not answer (CPrinter::JobResult::Unanswered, the job
+    // named by CPrinter::lastJob(), its id 0 when not known) stops the batch
+    // after its label: whether it printed is for its state to settle.
+    void noteJob(const CPrinter::SpooledJob &job, CPrinter::JobResult result);
+    // What became of one label: every record of print() has one result, in
+    // order (invoice pages, kind 3, are part of their waybill's label).
+    struct LabelResult
+    {
+        int index = 0; // the record's place in the list given to print()
+        int kind = 4;
+        QString waybillNo;
+        // Its jobs went to the print system (or to the sink) whole.
+        bool taken = false;
+        // Its invoice page (a page job of its own after the sheet, counted
+        // as kind 3) did not go, though the label itself may have.
+        bool invoiceFailed = false;
+        // One of its jobs went and the print server did not answer.
+        bool unanswered = false;
+        // The jobs it went in; none when a sink took them. The lower half of
+        // an A4 sheet shares the sheet's job with the upper one.
+        QVector<CPrinter::SpooledJob> jobs;
+    };
+    using LabelResultFn = std::function<void(const LabelResult &result)>;
+    // Called by recordPrintResult for every label (kinds 0, 1, 2 and 4),
+    // after the hooks above.
+    void setOnLabelResult(LabelResultFn hook) { m_onLabelResult = std::move(hook); }
+    bool jobUnanswered() const { return m_unanswered; }
+
     // Attempts [0] and successes [1] per kind 0..3; read by the print run.
     QMap<int, QVector<int>> printCounts;
     // Set by the print run before print(): paper A4 instead of the label size.
@@ -157,6 +190,14 @@ private:
     BetweenLabelsFn m_betweenLabels;
     PrintedFn m_onMainPrinted;
     LabelPrintedFn m_onLabelPrinted;
+    LabelResultFn m_onLabelResult;
+    // The jobs of the label being printed, and of the label before it.
+    QVector<CPrinter::SpooledJob> m_labelJobs;
+    QVector<CPrinter::SpooledJob> m_lastLabelJobs;
+    bool m_labelUnanswered = false;
+    bool m_labelInvoiceFailed = false;
+    bool m_unanswered = false;
+    int m_labelResults = 0;
     CrossBorderPage m_crossBorderWaybill;
     CrossBorderPage m_crossBorderInvoice;
 };

@@ -139,7 +139,16 @@ bool CBasePrinter::runPageJob(const QString &waybillNo, const PagePaintFn &paint
 {
     if (!m_device)
         return jobFinished(CPrinter::JobResult::NotBegun, waybillNo, began);
-    return jobFinished(m_device->printJob(paint), waybillNo, began);
+    const CPrinter::SpooledJob before = m_device->lastJob();
+    const CPrinter::JobResult result = m_device->printJob(paint);
+    const CPrinter::SpooledJob &job = m_device->lastJob();
+    // A job handed to the print system names itself anew; a sink's leaves
+    // the last one as it was.
+    const bool handed = job.jobId != before.jobId || job.title != before.title
+                        || job.printerName != before.printerName;
+    if (handed || result == CPrinter::JobResult::Unanswered)
+        noteJob(job, result);
+    return jobFinished(result, waybillNo, began);
 }
 
 bool CBasePrinter::runPageJobOn(QPaintDevice *device, const QString &waybillNo,

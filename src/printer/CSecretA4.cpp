@@ -195,8 +195,11 @@ void CSecretA4Printer::print(QList<PrintRecord> &records, bool rotate180)
             continue;
         }
         recordPrintResult(printKind(r), result, r.waybillNo);
-        if (r.hideStub && !s.waybillNo.trimmed().isEmpty())
-            recordPrintResult(printKind(s), result, s.waybillNo);
+        // The lower half's record has its result too (nothing counted
+        // without a number).
+        if (lower == &s)
+            recordPrintResult(s.waybillNo.trimmed().isEmpty() ? 4 : printKind(s), result,
+                              s.waybillNo);
     }
 }
 
@@ -392,8 +395,9 @@ void COverseaA4Printer::print(QList<PrintRecord> &records, bool rotate180)
         if (result && r.needsInvoice)
             recordPrintResult(3, drawInvoice(printer, r, rotate180), r.waybillNo);
         recordPrintResult(printKind(r), result, r.waybillNo);
-        if (lower == &s && !s.waybillNo.trimmed().isEmpty())
-            recordPrintResult(printKind(s), result, s.waybillNo);
+        if (lower == &s)
+            recordPrintResult(s.waybillNo.trimmed().isEmpty() ? 4 : printKind(s), result,
+                              s.waybillNo);
     }
 }
 

@@ -636,10 +636,10 @@ void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate
                     printer.recordPrintResult(3, ok, record.waybillNo);
             }
         } else {
-            ok = finished(device->printJob([&](QPainter *painter) {
+            // Through the printer: it notes which job carried the label.
+            ok = printer.runPageJob(record.waybillNo, [&](QPainter *painter) {
                 paintLabel(painter, record, rotate180, geometry);
-            }),
-                          record);
+            });
         }
         printer.recordPrintResult(printer.printKind(record), ok, record.waybillNo);
     }

@@ -116,12 +116,19 @@ public:
     // Main numbers of the orders of the last run that did not print because
     // the printer refused their batch.
     const QStringList &unprintedWaybills() const { return m_unprintedWaybills; }
-    // Main numbers of the orders of the last run that did not print because
-    // a job did not go to the print system (its file could not be written,
-    // the queue refused it or reports it failed) and of the orders the run
-    // did not reach after it; jobFailure() says why.
+    // Numbers of the orders of the last run that did not print because a job
+    // did not go to the print system (its file could not be written, the
+    // queue refused it or reports it failed): the order of that job (also
+    // when some of its labels came out, partlyPrinted()) and the orders the
+    // run did not reach after it; jobFailure() says why.
     const QStringList &notTakenWaybills() const { return m_notTakenWaybills; }
     QString jobFailure() const { return m_jobFailure; }
+    // Of those, the orders of which some labels came out: which did and
+    // which did not, one text each (PrintRunBooking::partText).
+    const QStringList &partlyPrinted() const { return m_partTexts; }
+    // Orders of the last run whose last job the print server did not answer:
+    // booked once the job printed (PrintJobWatch), unprinted otherwise.
+    const QStringList &awaitingWaybills() const { return m_awaitingWaybills; }
 
     PrintRunCounters counters;
 
@@ -199,7 +206,11 @@ private:
     // A job did not go to the print system: the run stops.
     QStringList m_notTakenWaybills;
     QString m_jobFailure;
-    // Labels of the last run that went to the print system.
+    QStringList m_partTexts;
+    QStringList m_awaitingWaybills;
+    // The last run's key with the job watch.
+    int m_runKey = 0;
+    // Orders of the last run whose labels all went to the print system.
     int m_labelsOut = 0;
     // SysConfig.db refused the last run's record it was given on a full disk.
     bool m_runFileFull = false;

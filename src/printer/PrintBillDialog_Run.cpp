@@ -7,6 +7,8 @@
 #include "CBasePrinter.h"
 #include "CPrinter.h"
 #include "PrinterCheck.h"
+#include "PrintJobWatch.h"
+#include "PrintRunBooking.h"
 #include "PrinterFactory.h"
 #include "UnbookedPrints.h"
 #include "printdata/RouteLabelFetcher.h"
@@ -73,6 +75,12 @@ void PrintBillDialog::onPrintClicked()
     const OrderRuns::Hold hold(m_database ? &m_database->orderRuns() : nullptr);
     m_running = true;
     m_printButton->setEnabled(false);
+    // What the job watch finds meanwhile is told once the run has ended.
+    struct NoticeHold
+    {
+        NoticeHold() { PrintJobWatch::instance()->holdNotices(true); }
+        ~NoticeHold() { PrintJobWatch::instance()->holdNotices(false); }
+    } holdNotices;
     const bool completed = runPrint(alive);
     if (!alive) {
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
@@ -163,8 +171,11 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     run.printTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     run.history.printTime = run.printTime;
 
+    m_runKey = PrintJobWatch::instance()->newRun();
     m_unprintedWaybills.clear();
     m_notTakenWaybills.clear();
+    m_partTexts.clear();
+    m_awaitingWaybills.clear();
     m_jobFailure.clear();
     m_labelsOut = 0;
     m_printedBatches = 0;
@@ -218,8 +229,10 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     bool runHeld = false;
     clearRunFileError(database);
-    if (database && PrintRunPages::storeRun(database, run.history, run.checks, userName) < 1) {
-        unbooked->addRun(database, run.history, run.checks, userName);
+    if (database
+        && PrintJobWatch::instance()->storeRun(database, m_runKey, run.history, run.checks, userName)
+               < 1) {
+        unbooked->addRun(database, run.history, run.checks, userName, m_runKey);
         runHeld = true;
         m_runFileFull = runFileFull(database); // before other writes to that file
     }
@@ -263,24 +276,18 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
 {
     // Events run between labels and between the orders read here, and may
     // delete the dialog: nothing below may need it once `alive` is null. The
-    // labels printed until then are booked all the same.
+    // orders printed until then are booked all the same.
     const QPointer<PrintBillDialog> alive(this);
     // What the batch adds to the run's record, taken back when the printer
     // refuses the batch.
     const PrintHistoryRecord historyBefore = run->history;
     const int checksBefore = run->checks.size();
-    QList<LabelPrintData> labels;
-    QList<bool> crossBorder;
-    QStringList orderNumbers; // the main number of each order of the batch
+    QList<PrintRecord> records;
+    QStringList orderNumbers; // the number each order of the batch is booked under
     QVector<QPair<QString, sTraceabilityInfo>> traced;
-    // The label number of each order that prints one piece -> its seq_id.
-    QHash<QString, int> pieceRows;
-    // Before each label was built: the run's history and its number of
-    // labels (a run that stops keeps what came out).
-    QVector<PrintHistoryRecord> historyAt;
-    QVector<int> checksAt;
-    // The number a label is booked under -> the label's index.
-    QHash<QString, int> bookedLabel;
+    // Each order is booked when all of its labels went (PrintRunBooking).
+    PrintRunBooking booking(m_database, m_tableName, GlobalData::instance()->userName(),
+                            run->printTime, m_runKey);
     for (int i = first; i < last && i < m_seqIds.size(); ++i) {
         if (i > first && !processPendingEvents(alive))
             return false;
@@ -289,46 +296,45 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
             continue;
         const PrintOrderRow &row = order.row;
         const printrun::LabelPlan &plan = order.plan;
-        const bool pieced = order.piece != nullptr;
-        const int firstLabel = order.firstLabel;
-        const int endLabel = order.endLabel;
         const int flow = row.number(QStringLiteral("waybill_order_flow"));
-        const QString number = row.text(QStringLiteral("waybill_no")).remove(QLatin1Char(' '));
         orderNumbers << order.number;
-        if (pieced)
-            pieceRows.insert(order.number, m_seqIds.at(i));
+        PrintRunBooking::Order booked;
+        booked.number = order.number;
+        booked.seqId = order.piece ? m_seqIds.at(i) : -1;
+        booked.firstLabel = records.size();
+        const PrintHistoryRecord before = run->history;
+        const int checksAt = run->checks.size();
         LabelPrintData mainLabel;
         bool mainBuilt = false;
-        for (int k = firstLabel; k < endLabel; ++k) {
+        for (int k = order.firstLabel; k < order.endLabel; ++k) {
             const bool isMain = k == plan.mainIndex();
-            historyAt << run->history;
-            checksAt << run->checks.size();
-            if (isMain || pieced) {
-                const QString &booked = order.number;
-                if (!bookedLabel.contains(booked))
-                    bookedLabel.insert(booked, labels.size());
-            }
             bool traceRequested = traceable && isMain;
             bool withInvoice = m_isPrintInvoice && isMain && flow != 0;
-            LabelPrintData data =
+            const LabelPrintData data =
                 buildPrintData(row, k, plan.hasSignBack, &traceRequested, &withInvoice, run);
             if (isMain) {
                 mainLabel = data;
                 mainBuilt = true;
             }
-            labels << data;
-            crossBorder << printrun::isCrossBorder(templateType, flow);
+            PrintRecord record;
+            record.load(data, printrun::isCrossBorder(templateType, flow));
+            booked.labels << QString(record.waybillNo).remove(QLatin1Char(' '));
+            records << record;
         }
+        booked.endLabel = records.size();
+        for (int c = checksAt; c < run->checks.size(); ++c)
+            booked.checks.append({run->checks.at(c).printSequence.toInt(), run->checks.at(c).waybillNo});
+        const auto added = [](const QString &after, const QString &was) {
+            return after.toInt() - was.toInt();
+        };
+        booked.motherCount = added(run->history.motherWaybillCounts, before.motherWaybillCounts);
+        booked.childCount = added(run->history.childWaybillCounts, before.childWaybillCounts);
+        booked.signBackCount =
+            added(run->history.signbackWaybillCounts, before.signbackWaybillCounts);
+        booked.invoiceCount = added(run->history.invoiceWaybillCounts, before.invoiceWaybillCounts);
+        booking.addOrder(booked);
         if (traceable && mainBuilt)
-            traced.append({number, printrun::traceInfo(mainLabel)});
-    }
-
-    QList<PrintRecord> records;
-    records.reserve(labels.size());
-    for (int j = 0; j < labels.size(); ++j) {
-        PrintRecord record;
-        record.load(labels.at(j), crossBorder.at(j));
-        records << record;
+            traced.append({order.number, printrun::traceInfo(mainLabel)});
     }
     if (records.isEmpty())
         return false;
@@ -339,47 +345,13 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, QStringLiteral("创建信息完毕"));
     if (!printer)
         return false;
-    const QPointer<DatabaseOperator> database(m_database);
-    const QString tableName = m_tableName;
     printer->printOnA4 = m_labelData.hideBits.testBit(printrun::kPrintOnA4Bit);
-    // Each order is booked as soon as its main label has gone to the print
-    // queue, in a transaction of its own: a run cut short (the program ends,
-    // the dialog goes) leaves the books as the printer saw them. A booking
-    // the file refuses is held (UnbookedPrints) and stops the batch: no label
-    // follows it as if all were well. What comes out after it (the rest of
-    // a sheet) is held behind it.
-    int refusedAt = -1; // the index of the label whose booking was refused
-    const int lastLabel = labels.size() - 1;
-    QSet<QString> outNumbers; // the orders whose label came out
-    const auto book = [database, tableName, &refusedAt, &bookedLabel, lastLabel,
-                       &outNumbers](const QString &number, int seqId) {
-        outNumbers.insert(number);
-        if (refusedAt < 0
-            && (seqId >= 0 ? printrun::recordPrintedRow(database, tableName, seqId)
-                           : printrun::recordPrintedWaybill(database, tableName, number)))
-            return;
-        if (database)
-            UnbookedPrints::instance()->addLabel(
-                database, {tableName, number, seqId,
-                           Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
-        if (refusedAt < 0)
-            refusedAt = bookedLabel.value(number, lastLabel);
-    };
+    // A booking the file refuses is held (UnbookedPrints) and stops the
+    // batch: no label follows it as if all were well.
     printer->setBetweenLabels(
-        [alive, &refusedAt] { return refusedAt < 0 && processPendingEvents(alive); });
-    QSet<QString> printedNumbers;
-    printer->setOnMainPrinted([&printedNumbers, &pieceRows, &book](const QString &waybillNo) {
-        const QString number = QString(waybillNo).remove(QLatin1Char(' '));
-        printedNumbers.insert(number);
-        if (!pieceRows.contains(number)) // a piece is booked under its own order
-            book(number, -1);
-    });
-    printer->setOnLabelPrinted([&pieceRows, &book](int, const QString &waybillNo) {
-        const QString number = QString(waybillNo).remove(QLatin1Char(' '));
-        const auto row = pieceRows.constFind(number);
-        if (row != pieceRows.cend())
-            book(number, *row);
-    });
+        [alive, &booking] { return !booking.bookingRefused() && processPendingEvents(alive); });
+    printer->setOnLabelResult(
+        [&booking](const ns_print::CBasePrinter::LabelResult &label) { booking.labelResult(label); });
     CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, QStringLiteral("开始检查打印机"));
     const bool ready = printer->checkPrinterStatus();
     if (!alive)
@@ -398,43 +370,31 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         return true;
     }
     printer->print(records, rotate180);
-    // The labels the run's records keep: what came out.
-    int kept = historyAt.size();
-    const bool bookingRefused = refusedAt >= 0;
-    if (bookingRefused)
-        kept = refusedAt + 1; // the batch stopped after that label
-    const CPrinter *device = printer->device();
-    const bool jobRefused = device && device->jobRefused();
-    if (jobRefused) {
-        // The batch stopped at the label whose job did not go: it and the
-        // labels after it did not print.
-        int at = 0;
-        while (at < records.size() && records.at(at).waybillNo != printer->refusedWaybill())
-            ++at;
-        kept = qMin(kept, at);
-    }
-    if (kept < historyAt.size()) {
-        run->history = historyAt.at(kept);
-        while (run->checks.size() > checksAt.at(kept))
-            run->checks.removeLast();
-    }
+    // The run's records keep the orders booked (and those whose unanswered
+    // job settles them): nothing of an order not printed whole.
+    booking.trimRecord(run);
     if (!alive)
         return false;
-    if (bookingRefused)
+    if (booking.bookingRefused())
         m_bookingRefused = true;
-    if (jobRefused) {
-        // Nor did the orders not booked.
-        m_jobFailure = device->jobFailure();
-        for (const QString &number : qAsConst(orderNumbers)) {
-            if (!outNumbers.contains(number))
-                m_notTakenWaybills << number;
-        }
+    const CPrinter *device = printer->device();
+    if ((device && device->jobRefused()) || printer->jobUnanswered()) {
+        // The batch stopped at a label whose job did not go (or went
+        // unanswered): its order, an order of which only some labels came
+        // out and the orders after it did not print.
+        m_jobFailure = device ? device->jobFailure() : QString();
+        if (m_jobFailure.isEmpty())
+            m_jobFailure = tr("打印服务器未应答。");
+        m_notTakenWaybills += booking.notPrinted();
+        for (const QString &number : booking.partly())
+            m_partTexts << booking.partText(number);
     }
-    m_labelsOut += printer->totalSuccessCount() + printer->printCounts.value(3).value(1);
+    m_awaitingWaybills += booking.awaiting();
+    m_labelsOut += booking.booked().size() + booking.awaiting().size();
     ++m_printedBatches;
-    // Traceability records for the orders whose main label printed.
+    // Traceability records for the orders booked.
     for (const auto &order : qAsConst(traced)) {
-        if (printedNumbers.contains(order.first))
+        if (booking.booked().contains(order.first))
             m_trace.append({order.second});
     }
     counters.add(printer->printCounts);
@@ -464,13 +424,24 @@ void PrintBillDialog::tellUnbooked(const QStringList &labels)
 
 void PrintBillDialog::tellNotTaken()
 {
-    QString text = printrun::notTakenMessage(m_jobFailure, m_notTakenWaybills);
+    // The run may stop at the last order, whose job went unanswered.
+    QString text = m_notTakenWaybills.isEmpty()
+                       ? tr("打印已停止：%1").arg(m_jobFailure)
+                       : printrun::notTakenMessage(m_jobFailure, m_notTakenWaybills);
+    if (!m_partTexts.isEmpty())
+        text += QLatin1Char('\n') + printrun::partlyPrintedMessage(m_partTexts);
+    if (!m_awaitingWaybills.isEmpty())
+        text += QLatin1Char('\n') + printrun::awaitingMessage(m_awaitingWaybills);
     if (!m_unprintedWaybills.isEmpty())
         text += QLatin1Char('\n') + printrun::unprintedMessage(m_unprintedWaybills);
-    CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
-               printrun::notTakenText(m_jobFailure, m_notTakenWaybills, -1));
+    QString logText = printrun::notTakenText(m_jobFailure, m_notTakenWaybills, -1);
+    if (!m_partTexts.isEmpty())
+        logText += QLatin1Char(' ') + m_partTexts.join(QLatin1Char(' '));
+    if (!m_awaitingWaybills.isEmpty())
+        logText += QLatin1Char(' ') + printrun::awaitingMessage(m_awaitingWaybills, -1);
+    CLIENT_LOG(LogLevel::kError, LogModule::kPrint, logText);
     if (m_database)
-        m_database->appendDbLog(printrun::notTakenText(m_jobFailure, m_notTakenWaybills, -1));
+        m_database->appendDbLog(logText);
     message_box::information(this, tr("提示"), text, tr("确定"));
 }
 

@@ -4,7 +4,6 @@
 #include "communication/GatewayReply.h"
 #include "database/DatabaseOperator.h"
 #include "database/PrintCountFile.h"
-#include "platform/ChinaTime.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -270,7 +269,7 @@ QByteArray body(const QList<PrintCountRecord> &batch, bool grabbed)
     for (const PrintCountRecord &r : batch) {
         QJsonObject o{{QStringLiteral("seqId"), r.waybillNo},
                       {QStringLiteral("printStatus"), r.printCounts},
-                      {QStringLiteral("printTime"), ChinaTime::fromLocalText(r.printTime)}};
+                      {QStringLiteral("printTime"), r.printTime}};
         if (grabbed) {
             o.insert(QStringLiteral("clientCode"), r.clientCode);
             o.insert(QStringLiteral("customerCode"), r.custormNo);

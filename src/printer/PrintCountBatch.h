@@ -33,6 +33,8 @@ QString path(bool grabbed);
 QList<QList<PrintCountRecord>> batches(const QList<PrintCountRecord> &records);
 // [{"seqId","printStatus","printTime","printType"}] or, for grabbed orders,
 // [{"seqId","printStatus","printTime","clientCode","customerCode"}], compact.
+// The print time goes as the row keeps it: China time, made so when the
+// print was counted (whatever zone this machine is in now).
 QByteArray body(const QList<PrintCountRecord> &batch, bool grabbed);
 // The waybill numbers of the batch, each once, in order.
 QStringList numbers(const QList<PrintCountRecord> &batch);

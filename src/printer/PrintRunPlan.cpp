@@ -6,6 +6,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/PrintCountRecord.h"
 #include "database/PrintOrderRow.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -186,6 +187,23 @@ QString notTakenMessage(const QString &reason, const QStringList &waybills, int 
         .arg(reason, QString::number(waybills.size()), listedNumbers(waybills, shown));
 }
 
+QString partlyPrintedMessage(const QStringList &partTexts)
+{
+    return partTexts.join(QLatin1Char('\n')) + QLatin1Char('\n')
+           + QCoreApplication::translate(
+               "printrun", "以上订单只打出了部分面单，不记为已打印，也不上传打印次数；请作废已打出"
+                           "的面单，再重新打印整单。");
+}
+
+QString awaitingMessage(const QStringList &waybills, int shown)
+{
+    return QCoreApplication::translate(
+               "printrun", "以下%1条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%2。"
+                           "确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。")
+        .arg(waybills.size())
+        .arg(listedNumbers(waybills, shown));
+}
+
 QString unbookedMessage(const QStringList &waybills, int shown)
 {
     return QCoreApplication::translate(
@@ -272,10 +290,14 @@ bool bookPrint(DatabaseOperator *database, const QString &tableName,
 {
     QMutexLocker lock(&printCountsMutex);
     const bool booked = DatabaseOperator::inTransaction(database->userDatabase(), [&] {
-        const QString time = printTime.isEmpty()
-                                 ? Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                                 : printTime;
-        return raise(time) && queueServerCount(database, tableName, rows(), time);
+        // The order's print_time is this machine's; the count's, sent later
+        // and maybe from another zone, is China time from the start.
+        const QDateTime now = Clock::now();
+        const QString time =
+            printTime.isEmpty() ? now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : printTime;
+        const QString countTime =
+            printTime.isEmpty() ? ChinaTime::text(now) : ChinaTime::fromLocalText(printTime);
+        return raise(time) && queueServerCount(database, tableName, rows(), countTime);
     });
     if (!booked)
         CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),

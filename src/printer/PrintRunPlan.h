@@ -130,6 +130,15 @@ QString unprintedMessage(const QStringList &waybills, int shown = 10);
 QString notTakenText(const QString &reason, const QStringList &waybills, int shown = 10);
 QString notTakenMessage(const QString &reason, const QStringList &waybills, int shown = 10);
 
+// Orders of which only some labels came out (PrintRunBooking::partText of
+// each), for the clerk: they stay unprinted and are not counted; the labels
+// that came out are to be thrown away and the order printed again whole.
+QString partlyPrintedMessage(const QStringList &partTexts);
+// Orders whose last job went and the print server did not answer: whether
+// they printed is settled by the job's state (booked then, or left
+// unprinted); not to be printed again meanwhile. At most `shown` numbers.
+QString awaitingMessage(const QStringList &waybills, int shown = 10);
+
 // The labels that came out of the printer and the user's file refused to
 // book (UnbookedPrints), for the clerk: at most `shown` numbers, then "等".
 QString unbookedMessage(const QStringList &waybills, int shown = 10);
@@ -151,8 +160,9 @@ QStringList statusTables(const QString &tableName);
 // print_status and print_time in the order tables of the dialog's table,
 // then, for a row with a server order id, one queued print count under
 // printCountsMutex; all in one transaction. printTime is the label's print
-// time ("yyyy-MM-dd hh:mm:ss"; empty: now). False, with nothing written,
-// when the file refused it.
+// time ("yyyy-MM-dd hh:mm:ss" of this machine; empty: now); the count keeps
+// the same instant in China time. False, with nothing written, when the
+// file refused it. (A print run books whole orders: PrintRunBooking.)
 bool recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
                           const QString &waybillNo, const QString &printTime = QString());
 // The same for one printed label of the row with seqId: that row's

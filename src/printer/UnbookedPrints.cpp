@@ -1,10 +1,13 @@
 #include "UnbookedPrints.h"
 
+#include "PrintJobWatch.h"
 #include "PrintRunPlan.h"
+#include "PrintedOrderStore.h"
 
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
 #include "database/PrintRunPages.h"
+#include "platform/ChinaTime.h"
 
 UnbookedPrints *UnbookedPrints::instance()
 {
@@ -36,19 +39,35 @@ void UnbookedPrints::addLabel(DatabaseOperator *db, const Label &label)
 {
     if (!db)
         return;
-    m_labels << HeldLabel{fileOf(db), label};
+    PrintedOrder order;
+    order.filePath = db->userDatabase().databaseName();
+    order.tableName = label.tableName;
+    order.seqId = label.seqId;
+    order.number = label.waybillNo;
+    order.printTime = label.printTime;
+    order.countTime = ChinaTime::fromLocalText(label.printTime);
+    order.labels = QStringList{label.waybillNo};
+    addOrder(db, order);
+}
+
+void UnbookedPrints::addOrder(DatabaseOperator *db, const PrintedOrder &order)
+{
+    if (!db)
+        return;
+    m_labels << HeldLabel{fileOf(db), order};
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                QStringLiteral("[打印操作] 面单已打印，记录待磁盘有空间后补记：")
-                   + (label.waybillNo.isEmpty() ? QString::number(label.seqId) : label.waybillNo));
+                   + (order.number.isEmpty() ? QString::number(order.seqId) : order.number));
     retryLater(db);
 }
 
 void UnbookedPrints::addRun(DatabaseOperator *db, const PrintHistoryRecord &history,
-                            const QList<PrintCheckRecord> &checks, const QString &userName)
+                            const QList<PrintCheckRecord> &checks, const QString &userName,
+                            int runKey)
 {
     if (!db)
         return;
-    m_runs << HeldRun{fileOf(db), history, checks, userName};
+    m_runs << HeldRun{fileOf(db), history, checks, userName, runKey};
     retryLater(db);
 }
 
@@ -62,16 +81,18 @@ bool UnbookedPrints::book(DatabaseOperator *db)
             ++i;
             continue;
         }
-        const Label &l = m_labels.at(i).label;
-        const bool booked =
-            l.seqId >= 0 ? printrun::recordPrintedRow(db, l.tableName, l.seqId, l.printTime)
-                         : printrun::recordPrintedWaybill(db, l.tableName, l.waybillNo, l.printTime);
-        if (!booked)
+        PrintedOrder order = m_labels.at(i).order;
+        if (!PrintedOrderStore::book(db->userDatabase(), order))
             return false;
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral("[打印操作] 已补记打印状态：")
-                       + (l.waybillNo.isEmpty() ? QString::number(l.seqId) : l.waybillNo));
+                       + (order.number.isEmpty() ? QString::number(order.seqId) : order.number));
         m_labels.removeAt(i);
+        // Its jobs are followed from now on (the queue keeps their states).
+        if (!order.jobs.isEmpty()) {
+            PrintJobWatch::instance()->start(db);
+            PrintJobWatch::instance()->follow(order);
+        }
     }
     for (int i = 0; i < m_runs.size();) {
         if (m_runs.at(i).filePath != file) {
@@ -79,7 +100,9 @@ bool UnbookedPrints::book(DatabaseOperator *db)
             continue;
         }
         const HeldRun &run = m_runs.at(i);
-        if (PrintRunPages::storeRun(db, run.history, run.checks, run.userName) < 1)
+        if (PrintJobWatch::instance()->storeRun(db, run.runKey, run.history, run.checks,
+                                                run.userName)
+            < 1)
             return false;
         m_runs.removeAt(i);
     }
@@ -92,7 +115,7 @@ QStringList UnbookedPrints::labels(DatabaseOperator *db) const
     QStringList out;
     for (const HeldLabel &held : m_labels) {
         if (held.filePath == file)
-            out << held.label.waybillNo;
+            out << held.order.number;
     }
     return out;
 }
@@ -101,7 +124,7 @@ QStringList UnbookedPrints::allLabels() const
 {
     QStringList out;
     for (const HeldLabel &held : m_labels)
-        out << held.label.waybillNo;
+        out << held.order.number;
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrintedOrder.h"
 #include "database/PrintHistoryRecord.h"
 
 #include <QList>
@@ -12,11 +13,13 @@
 class DatabaseOperator;
 
 // What went to the printer and the user's file refused to book (a full
-// disk): each label's print status and queued print count, and the run's
-// history with its labels. It is held here, in this process, and booked as
-// it was printed (its print time) as soon as the files take it: before the
-// next print run prints anything (PrintBillDialog), and every kRetryMs
-// meanwhile. Each label is booked once: its count reaches the gateway once.
+// disk): each order's print status and queued print count (or its row of
+// followed jobs, PrintedOrderStore::book), and the run's history with its
+// labels. It is held here, in this process, and booked as it was printed
+// (its print time) as soon as the files take it: before the next print run
+// prints anything (PrintBillDialog), and every kRetryMs meanwhile. Each order
+// is booked once: its count reaches the gateway once, and only when the jobs
+// that carried its labels printed (PrintJobWatch follows them from then on).
 // Held per user file; only the DatabaseOperator that has that user's file
 // open books it. Lives on the GUI thread.
 class UnbookedPrints : public QObject
@@ -38,9 +41,14 @@ public:
 
     static UnbookedPrints *instance();
 
+    // A label booked on its own (nothing followed), printed at label.printTime.
     void addLabel(DatabaseOperator *db, const Label &label);
+    // An order whose labels all went.
+    void addOrder(DatabaseOperator *db, const PrintedOrder &order);
+    // A run's record, stored by the job watch under its key (runKey).
     void addRun(DatabaseOperator *db, const PrintHistoryRecord &history,
-                const QList<PrintCheckRecord> &checks, const QString &userName);
+                const QList<PrintCheckRecord> &checks, const QString &userName,
+                int runKey = 0);
     // Books what is held for db's user file, in the order it was printed,
     // labels before runs, and stops at the first the files refuse. True when
     // nothing of that file is held any more.
@@ -59,7 +67,7 @@ private:
     struct HeldLabel
     {
         QString filePath;
-        Label label;
+        PrintedOrder order;
     };
     struct HeldRun
     {
@@ -67,6 +75,7 @@ private:
         PrintHistoryRecord history;
         QList<PrintCheckRecord> checks;
         QString userName;
+        int runKey = 0;
     };
 
     UnbookedPrints() = default;

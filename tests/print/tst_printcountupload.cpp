@@ -102,15 +102,16 @@ void TestPrintCountUpload::batches()
             R"([{"printStatus":2,"printTime":"2026-12-10 10:00:00","printType":"0","seqId":"KX00040"}])"));
     QVERIFY(PrintCountUpload::batches({}).isEmpty());
     {
-        // The gateway reads the print time as China time: a machine in
-        // another zone sends the same instant.
+        // The print time is kept in China time when the print is counted,
+        // and sent as it stands: a machine now in another zone sends the
+        // same instant.
         const QByteArray zone = qgetenv("TZ");
         qputenv("TZ", "UTC");
         tzset();
         const QString sent = QString::fromUtf8(PrintCountUpload::body(batches.at(2).mid(0, 1)));
         qputenv("TZ", zone);
         tzset();
-        QVERIFY2(sent.contains(QLatin1String(R"("printTime":"2026-12-10 18:00:00")")), qPrintable(sent));
+        QVERIFY2(sent.contains(QLatin1String(R"("printTime":"2026-12-10 10:00:00")")), qPrintable(sent));
     }
     // Grabbed orders: 50 at a time, with their codes instead of the kind.
     QCOMPARE(PrintCountUpload::kindBatchSize(PrintCountUpload::Grabbed), 50);

@@ -6,6 +6,7 @@
 
 #include "GatewayTestSupport.h"
 #include "PrintDataFixture.h"
+#include "support/WatchedSpooler.h"
 
 #include "common/GlobalData.h"
 #include "common/statistical_recorder.h"
@@ -15,6 +16,7 @@
 #include "printer/CBasePrinter.h"
 #include "printer/CPrinter.h"
 #include "printer/PrintBillDialog.h"
+#include "printer/PrintJobWatch.h"
 #include "printer/PrintRecord.h"
 #include "printer/PrinterCatalogue.h"
 #include "printer/PrinterFactory.h"
@@ -75,6 +77,7 @@ class PrintRunFixture
 {
 public:
     static constexpr const char *kPrinter = "Label-1";
+    static constexpr int kWatchPollMs = 50;
 
     PrintRunFixture()
     {
@@ -88,6 +91,8 @@ public:
         PrinterStatus::install(&spooler);
         CPrinter::setAcceptCheck([](const QPrinter &, const QString &) { return true; });
         ns_print::CBasePrinter::setRetryPause([](int) {});
+        // The jobs of a run are followed at a test's pace.
+        PrintJobWatch::instance()->setPollInterval(kWatchPollMs);
         PrinterCatalogue::install({[] { return QStringList{QString::fromLatin1(kPrinter)}; },
                                    [] { return QString::fromLatin1(kPrinter); }});
         ns_print::setPrinterFactory([this](const QString &name, int type) -> ns_print::CBasePrinter * {
@@ -100,6 +105,10 @@ public:
 
     ~PrintRunFixture()
     {
+        // The job watch ends before the files and the print queue it asks.
+        PrintJobWatch::instance()->stopAndWait(10000);
+        PrintJobWatch::instance()->setPollInterval(PrintJobWatch::kPollMs);
+        PrintJobWatch::instance()->setJobInfo({});
         ns_print::setPrinterFactory({});
         PrinterCatalogue::install({});
         CPrinter::setAcceptCheck({});
@@ -172,7 +181,7 @@ public:
 
     PrintDataFixture data;
     SandboxGateway gateway;
-    FakePrinterStatus spooler;
+    WatchedSpooler spooler;
     QList<RecordedBatch> batches;
     QStringList failing; // numbers (without spaces) that fail to print
 

@@ -166,7 +166,8 @@ void TestPrintJobRefusal::fullJobFolder()
     QVERIFY(dialog->notTakenWaybills().isEmpty());
     QCOMPARE(dialog->counters.mainPrinted, 3);
     QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 3);
-    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 3);
+    // The counts wait for the queue to print the jobs.
+    QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts"), 3, 90000);
     QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
     QCOMPARE(queueJobs(QStringLiteral("nqp_jobs")), 3);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
@@ -226,7 +227,8 @@ void TestPrintJobRefusal::queueReportsTheJob()
     QCOMPARE(fx->scalar("select print_status from order_waybill where waybill_no = '"
                         + PrintRunFixture::waybill(0) + "'"),
              1);
-    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 1);
+    // Its count waits for its job's end, which the job watch finds.
+    QTRY_COMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 1);
     QCOMPARE(fx->scalar("select waybill_counts from print_history_table", true), 1);
     const QStringList boxes = boxTexts();
     QCOMPARE(boxes.size(), 1);

@@ -47,10 +47,12 @@ QString CupsScheduler::start()
         + "\nCacheDir " + path("cache").toUtf8() + "\nStateDir " + path("state").toUtf8()
         + "\nErrorLog " + path("log/error_log").toUtf8() + "\nAccessLog "
         + path("log/access_log").toUtf8() + "\nPageLog " + path("log/page_log").toUtf8()
-        + "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice No\n";
+        + "\nServerBin " + path("serverbin").toUtf8() + "\nDataDir /usr/share/cups\nFileDevice No\n";
     const QByteArray pdf = "Out " + outputFolder().toUtf8() + "\nAnonDirName "
                            + outputFolder().toUtf8() + "\nSpool " + path("pdfspool").toUtf8()
                            + "\nLog " + path("log").toUtf8() + "\n";
+    if (!makeServerBin())
+        return QStringLiteral("cannot make the scheduler's program folder");
     if (!write(QStringLiteral("cupsd.conf"), cupsd)
         || !write(QStringLiteral("cups-files.conf"), files)
         || !write(QStringLiteral("cups-pdf.conf"), pdf))
@@ -102,6 +104,44 @@ QString CupsScheduler::addQueue(const QString &name)
     return command(QStringLiteral("/usr/sbin/lpadmin"),
                    {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                     QStringLiteral("cups-pdf:/"), QStringLiteral("-P"), ppd()});
+}
+
+bool CupsScheduler::makeServerBin()
+{
+    const QDir system(QStringLiteral("/usr/lib/cups"));
+    QDir own(path(QStringLiteral("serverbin")));
+    if (!own.mkpath(QStringLiteral("backend")))
+        return false;
+    for (const QString &entry : system.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry != QLatin1String("backend")
+            && !QFile::link(system.filePath(entry), own.filePath(entry)))
+            return false;
+    }
+    const QDir backends(system.filePath(QStringLiteral("backend")));
+    for (const QString &entry : backends.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!QFile::link(backends.filePath(entry), own.filePath(QStringLiteral("backend/") + entry)))
+            return false;
+    }
+    return true;
+}
+
+QString CupsScheduler::addScriptQueue(const QString &name, const QByteArray &script,
+                                      const QString &policy)
+{
+    const QString backend = QStringLiteral("nqp") + name.toLower().remove(QLatin1Char('_'));
+    const QString file = path(QStringLiteral("serverbin/backend/") + backend);
+    // Without arguments a backend lists the devices it serves.
+    const QByteArray whole = "#!/bin/sh\nif [ $# -eq 0 ]; then echo 'direct " + backend.toUtf8()
+                             + " \"Test\" \"Test\"'; exit 0; fi\n" + script;
+    if (!write(QStringLiteral("serverbin/backend/") + backend, whole)
+        || !QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                            | QFile::ReadGroup | QFile::ExeGroup
+                                            | QFile::ReadOther | QFile::ExeOther))
+        return QStringLiteral("cannot write the backend %1").arg(file);
+    return command(QStringLiteral("/usr/sbin/lpadmin"),
+                   {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                    backend + QStringLiteral(":/"), QStringLiteral("-P"), ppd(),
+                    QStringLiteral("-o"), QStringLiteral("printer-error-policy=") + policy});
 }
 
 QString CupsScheduler::command(const QString &program, const QStringList &arguments)

@@ -31,6 +31,12 @@ public:
     // Callable from any thread.
     bool pause();
     bool resume();
+    // Adds an enabled queue whose backend is `script` (a shell script the
+    // scheduler runs for each job after the driver's filters; its exit code
+    // ends the job: 0 printed, 1 failed, 5 cancelled) and whose
+    // printer-error-policy is `policy`; empty when it succeeded.
+    QString addScriptQueue(const QString &name, const QByteArray &script,
+                           const QString &policy = QStringLiteral("abort-job"));
 
     bool writesPdf() const { return m_pdfWhy.isEmpty(); }
     QString whyNoPdf() const { return m_pdfWhy; }
@@ -41,6 +47,9 @@ public:
 
 private:
     bool write(const QString &name, const QByteArray &content);
+    // The scheduler's programs: the system's, with a backend folder of its
+    // own that test queues add their backends to.
+    bool makeServerBin();
     bool waitUntilUp();
 
     QTemporaryDir m_dir{QStringLiteral("/tmp/nqp-cups-XXXXXX")};

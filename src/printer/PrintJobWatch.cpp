@@ -1,0 +1,480 @@
+#include "PrintJobWatch.h"
+
+#include "CPrinter.h"
+#include "PrintedOrderStore.h"
+
+#include "common/ClientLog.h"
+#include "database/DatabaseOperator.h"
+#include "database/PrintRunPages.h"
+#include "platform/ModalHooks.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// At most `shown` of the lines, then "等".
+QString watchListed(const QStringList &lines, int shown, const QString &separator)
+{
+    const bool all = shown < 0 || lines.size() <= shown;
+    const QStringList shownLines = all ? lines : QStringList(lines.mid(0, shown));
+    return shownLines.join(separator)
+           + (all ? QString() : QCoreApplication::translate("PrintJobWatch", "等"));
+}
+
+// A job's state as the print system reports it: followed on while the
+// queue holds it (pending, held, processing, stopped); printed when it
+// completed with its document; otherwise not printed, and why.
+PrintedOrder::JobState watchJobState(const SpoolerJobInfo &info, QString *failure)
+{
+    using State = SpoolerJobInfo::State;
+    switch (info.state) {
+    case State::Completed:
+    case State::Canceled:
+    case State::Aborted:
+        *failure = CPrinter::jobInfoFailure(info);
+        return failure->isEmpty() ? PrintedOrder::JobState::Printed
+                                  : PrintedOrder::JobState::NotPrinted;
+    default:
+        return PrintedOrder::JobState::Followed;
+    }
+}
+
+QSqlDatabase openWatchFile(const QString &name, const QString &path, const QString &key)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    if (!path.isEmpty() && db.open() && !sqlCipherSetKey(db, key))
+        db.close();
+    return db;
+}
+
+} // namespace
+
+PrintJobWatch *PrintJobWatch::instance()
+{
+    static PrintJobWatch *watch = new PrintJobWatch;
+    return watch;
+}
+
+void PrintJobWatch::setJobInfo(JobInfoFn fn)
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobInfo = std::move(fn);
+}
+
+void PrintJobWatch::setPollInterval(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pollMs = ms > 0 ? ms : kPollMs;
+    m_wake.wakeAll();
+}
+
+void PrintJobWatch::start(DatabaseOperator *db)
+{
+    if (!db)
+        return;
+    const Files files{db->userDatabase().databaseName(), db->systemDatabase().databaseName(),
+                      db->databaseKey()};
+    if (files.user.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_stopping && m_files.user == files.user) {
+            m_db = db;
+            return;
+        }
+    }
+    stop();
+    int session = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_files = files;
+        m_orders.clear();
+        m_toldUnwritten.clear();
+        m_stopping = false;
+        m_askNow = true;
+        session = ++m_session;
+    }
+    m_db = db;
+    m_thread = QThread::create([this, session, files] { loop(session, files); });
+    m_thread->setObjectName(QStringLiteral("PrintJobWatch"));
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    m_thread->start();
+}
+
+void PrintJobWatch::stop()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        ++m_session;
+        m_orders.clear();
+        m_toldUnwritten.clear();
+        m_files = Files();
+        m_wake.wakeAll();
+    }
+    // It deletes itself when it has ended.
+    if (m_thread)
+        m_ending = m_thread;
+    m_thread = nullptr;
+    m_db = nullptr;
+    m_notices.clear();
+}
+
+bool PrintJobWatch::stopAndWait(int ms)
+{
+    stop();
+    return !m_ending || m_ending->wait(QDeadlineTimer(ms));
+}
+
+QString PrintJobWatch::filePath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_files.user;
+}
+
+int PrintJobWatch::newRun()
+{
+    QMutexLocker lock(&m_runMutex);
+    const int key = ++m_nextRun;
+    m_runs.insert(key, Run());
+    return key;
+}
+
+void PrintJobWatch::follow(const PrintedOrder &order)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_stopping || order.id <= 0 || order.filePath != m_files.user)
+        return;
+    m_orders << order;
+    m_askNow = true;
+    m_wake.wakeAll();
+}
+
+qint64 PrintJobWatch::storeRun(DatabaseOperator *db, int runKey, PrintHistoryRecord history,
+                               QList<PrintCheckRecord> checks, const QString &userName)
+{
+    QMutexLocker lock(&m_runMutex);
+    Run &run = m_runs[runKey];
+    for (const PrintedOrder &order : qAsConst(run.takenOut))
+        order.takeOutOf(history, checks);
+    const qint64 runId = PrintRunPages::storeRun(db, history, checks, userName);
+    if (runId > 0) {
+        run.stored = true;
+        run.takenOut.clear();
+    }
+    return runId;
+}
+
+int PrintJobWatch::followedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_orders.size();
+}
+
+QStringList PrintJobWatch::followedNumbers() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList numbers;
+    for (const PrintedOrder &order : m_orders)
+        numbers << order.number;
+    return numbers;
+}
+
+void PrintJobWatch::holdNotices(bool hold)
+{
+    m_holds = qMax(0, m_holds + (hold ? 1 : -1));
+    if (m_holds == 0)
+        tell();
+}
+
+QString PrintJobWatch::notPrintedMessage(const QList<PrintedOrder> &orders, int shown)
+{
+    QStringList lines;
+    for (const PrintedOrder &order : orders)
+        lines << tr("%1：%2").arg(order.number, order.failure());
+    return tr("以下%1条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：\n%2")
+        .arg(orders.size())
+        .arg(watchListed(lines, shown, QStringLiteral("\n")));
+}
+
+QString PrintJobWatch::confirmedMessage(const QList<PrintedOrder> &orders, int shown)
+{
+    QStringList numbers;
+    for (const PrintedOrder &order : orders)
+        numbers << order.number;
+    return tr("以下%1条订单的打印任务已确认打印完成，已记为已打印：%2")
+        .arg(orders.size())
+        .arg(watchListed(numbers, shown, tr("，")));
+}
+
+QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
+{
+    return tr("以下%1条订单的打印任务已结束，但记录未能写入：%2。可写入后将自动补记，请勿重复打印。")
+        .arg(numbers.size())
+        .arg(watchListed(numbers, shown, tr("，")));
+}
+
+void PrintJobWatch::loop(int session, Files files)
+{
+    const QString tag = QStringLiteral("PrintJobWatch#%1").arg(session);
+    const QString userName = tag + QStringLiteral("@user");
+    const QString systemName = tag + QStringLiteral("@system");
+    {
+        QSqlDatabase user = openWatchFile(userName, files.user, files.key);
+        QSqlDatabase system = openWatchFile(systemName, files.system, files.key);
+        // What earlier runs left followed (an earlier process's too).
+        bool read = false;
+        const QList<PrintedOrder> earlier = PrintedOrderStore::load(user, &read);
+        {
+            QMutexLocker lock(&m_mutex);
+            for (PrintedOrder order : earlier) {
+                const bool known = std::any_of(m_orders.cbegin(), m_orders.cend(),
+                                               [&](const PrintedOrder &o) { return o.id == order.id; });
+                if (!known && m_session == session) {
+                    order.filePath = files.user;
+                    m_orders << order;
+                }
+            }
+        }
+        if (!earlier.isEmpty())
+            CLIENT_LOG(LogLevel::kRun, LogModule::kPrint,
+                       QStringLiteral("[打印操作] 继续确认%1条订单的打印任务").arg(earlier.size()));
+        for (;;) {
+            const bool out = askRound(session, userName, systemName);
+            QMutexLocker lock(&m_mutex);
+            if (m_stopping || m_session != session)
+                break;
+            if (!m_askNow) {
+                if (out || !m_orders.isEmpty())
+                    m_wake.wait(&m_mutex, QDeadlineTimer(m_pollMs));
+                else
+                    m_wake.wait(&m_mutex);
+            }
+            m_askNow = false;
+            if (m_stopping || m_session != session)
+                break;
+        }
+        user.close();
+        system.close();
+    }
+    QSqlDatabase::removeDatabase(userName);
+    QSqlDatabase::removeDatabase(systemName);
+}
+
+bool PrintJobWatch::askRound(int session, const QString &userName, const QString &systemName)
+{
+    QList<PrintedOrder> snapshot;
+    JobInfoFn ask;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopping || m_session != session)
+            return false;
+        snapshot = m_orders;
+        ask = m_jobInfo;
+    }
+    if (!ask)
+        ask = [](const QString &printer, int jobId, SpoolerJobInfo *info) {
+            return PrinterStatus::instance()->jobInfo(printer, jobId, info);
+        };
+
+    // Each job once, however many orders it carried, in the order they went.
+    // A queue prints its jobs in turn: past kWaitingAhead jobs of a printer
+    // still waiting, the ones behind them are asked once those have moved
+    // (a print server on another machine is not asked hundreds of times a
+    // round).
+    QVector<PrintedOrder::Job> answered;
+    QVector<PrintedOrder::Job> asked;
+    QHash<QString, int> waiting; // per printer, this round
+    for (const PrintedOrder &order : qAsConst(snapshot)) {
+        for (const PrintedOrder::Job &job : order.jobs) {
+            if (job.state != PrintedOrder::JobState::Followed
+                || waiting.value(job.printerName) >= kWaitingAhead
+                || std::any_of(asked.cbegin(), asked.cend(),
+                               [&](const PrintedOrder::Job &j) { return j.sameJob(job); }))
+                continue;
+            asked << job;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_stopping || m_session != session)
+                    return false;
+            }
+            PrintedOrder::Job answer = job;
+            if (job.jobId <= 0) {
+                // Its request went unanswered and no id came back: the job
+                // never received its document.
+                answer.state = PrintedOrder::JobState::NotPrinted;
+                answer.failure = tr("打印服务器未应答，打印任务未能建立。");
+            } else {
+                SpoolerJobInfo info;
+                if (!ask(job.printerName, job.jobId, &info)) {
+                    ++waiting[job.printerName];
+                    continue; // not known now: asked again next round
+                }
+                answer.state = watchJobState(info, &answer.failure);
+            }
+            if (answer.state != PrintedOrder::JobState::Followed)
+                answered << answer;
+            else
+                ++waiting[job.printerName];
+        }
+    }
+
+    QList<PrintedOrder> ended;
+    QList<PrintedOrder> changed;
+    bool out = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopping || m_session != session)
+            return false;
+        for (PrintedOrder &order : m_orders) {
+            bool moved = false;
+            for (PrintedOrder::Job &job : order.jobs) {
+                if (job.state != PrintedOrder::JobState::Followed)
+                    continue;
+                for (const PrintedOrder::Job &answer : qAsConst(answered)) {
+                    if (job.sameJob(answer)) {
+                        job.state = answer.state;
+                        job.failure = answer.failure;
+                        moved = true;
+                    }
+                }
+            }
+            if (order.ended())
+                ended << order;
+            else if (moved)
+                changed << order;
+            out = out || !order.ended();
+        }
+    }
+
+    const QSqlDatabase user = QSqlDatabase::database(userName, false);
+    for (const PrintedOrder &order : qAsConst(changed))
+        PrintedOrderStore::saveJobs(user, order); // else asked again after a start
+    QList<PrintedOrder> printed;
+    QList<PrintedOrder> notPrinted;
+    QStringList unwritten; // the file refused them, told once each
+    bool unwrittenFull = false;
+    for (const PrintedOrder &order : qAsConst(ended)) {
+        const bool done =
+            order.printed()
+                ? PrintedOrderStore::settlePrinted(user, order)
+                : takeOut(order, systemName) && PrintedOrderStore::settleNotPrinted(user, order);
+        if (!done) {
+            const SqlCipherDriver *driver = sqlCipherDriver(user);
+            const bool full = driver && isDiskFull(driver->lastWriteError());
+            CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                       QStringLiteral("[打印操作] 打印任务已结束，记录失败（%1），稍后重试：%2")
+                           .arg(full ? QStringLiteral("磁盘已满") : QStringLiteral("写入失败"),
+                                order.number));
+            out = true;
+            QMutexLocker lock(&m_mutex);
+            if (!m_toldUnwritten.contains(order.id)) {
+                m_toldUnwritten.insert(order.id);
+                unwritten << order.number;
+                unwrittenFull = unwrittenFull || full;
+            }
+            continue;
+        }
+        CLIENT_LOG(order.printed() ? LogLevel::kRun : LogLevel::kError, LogModule::kPrint,
+                   order.printed()
+                       ? QStringLiteral("[打印操作] 打印任务已完成，计入打印次数：") + order.number
+                       : QStringLiteral("[打印操作] 打印任务未完成，订单改回未打印：%1，%2")
+                             .arg(order.number, order.failure()));
+        (order.printed() ? printed : notPrinted) << order;
+        QMutexLocker lock(&m_mutex);
+        m_toldUnwritten.remove(order.id);
+        for (int i = 0; i < m_orders.size(); ++i) {
+            if (m_orders.at(i).id == order.id) {
+                m_orders.removeAt(i);
+                break;
+            }
+        }
+    }
+    if (!unwritten.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, session, unwritten, unwrittenFull] {
+                {
+                    QMutexLocker lock(&m_mutex);
+                    if (session != m_session)
+                        return;
+                }
+                m_notices << (unwrittenFull ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
+                                            : QString())
+                                 + unwrittenMessage(unwritten);
+                tell();
+            },
+            Qt::QueuedConnection);
+    if (!printed.isEmpty() || !notPrinted.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, session, printed, notPrinted] { settled(session, printed, notPrinted); },
+            Qt::QueuedConnection);
+    return out;
+}
+
+bool PrintJobWatch::takeOut(const PrintedOrder &order, const QString &systemName)
+{
+    QMutexLocker lock(&m_runMutex);
+    if (order.runKey > 0) {
+        const auto run = m_runs.find(order.runKey);
+        if (run != m_runs.end() && !run->stored) {
+            // The run's record is not stored yet: it is stored without it.
+            run->takenOut.insert(order.id, order);
+            return true;
+        }
+    }
+    return PrintedOrderStore::takeOutOfRun(QSqlDatabase::database(systemName, false), order);
+}
+
+void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
+                            const QList<PrintedOrder> &notPrinted)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (session != m_session)
+            return;
+    }
+    QStringList printedNumbers;
+    QList<PrintedOrder> confirmed;
+    for (const PrintedOrder &order : printed) {
+        printedNumbers << order.number;
+        if (!order.booked)
+            confirmed << order;
+    }
+    QStringList notPrintedNumbers;
+    for (const PrintedOrder &order : notPrinted)
+        notPrintedNumbers << order.number;
+    if (!notPrinted.isEmpty()) {
+        const QString text = notPrintedMessage(notPrinted, -1);
+        if (m_db)
+            m_db->appendDbLog(text);
+        m_notices << notPrintedMessage(notPrinted);
+    }
+    if (!confirmed.isEmpty()) {
+        if (m_db)
+            m_db->appendDbLog(confirmedMessage(confirmed, -1));
+        m_notices << confirmedMessage(confirmed);
+    }
+    emit ordersSettled(printedNumbers, notPrintedNumbers);
+    tell();
+}
+
+void PrintJobWatch::tell()
+{
+    if (m_holds > 0 || m_telling)
+        return;
+    m_telling = true;
+    while (!m_notices.isEmpty() && m_holds == 0) {
+        const QString text = m_notices.takeFirst();
+        ModalHooks::information(ModalHooks::Parent::MainWindow, tr("提示"), text, tr("确定"));
+    }
+    m_telling = false;
+}

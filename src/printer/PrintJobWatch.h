@@ -1,0 +1,144 @@
+#pragma once
+
+#include "PrintedOrder.h"
+#include "platform/PrinterStatus.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWaitCondition>
+
+#include <functional>
+
+#include <QThread>
+
+class DatabaseOperator;
+
+// Follows every job of the print runs until the print system ends it, and
+// settles the orders the jobs carried: an order whose jobs all completed with
+// their documents is counted for the courier then (its count waits until
+// then); an order of which a job was cancelled, aborted or completed with
+// nothing received is taken back (its print status, its part of the run's
+// records in SysConfig.db) before anything of it is counted, and the clerk is
+// told which orders did not print. A job pending or held on a stopped queue
+// is the queue's to print when it resumes: it is followed until it ends.
+//
+// The orders followed are rows of print_job_watch in the user's file
+// (PrintedOrderStore): what is followed when the program ends is asked about
+// again at the next start. The print system is asked on a thread of the
+// watch's own, every kPollMs while jobs are out, with connections of that
+// thread's own to the session's files; what it settled reaches the GUI
+// thread by queued call. Lives on the GUI thread; one per process.
+class PrintJobWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPollMs = 2000;
+    // Jobs of one printer asked about in a round while still waiting.
+    static constexpr int kWaitingAhead = 10;
+
+    static PrintJobWatch *instance();
+
+    // What the print system reports of a job, asked from the watch's thread
+    // (PrinterStatus::jobInfo unless a test installs its own).
+    using JobInfoFn = std::function<bool(const QString &printerName, int jobId, SpoolerJobInfo *info)>;
+    void setJobInfo(JobInfoFn fn);
+    // How often the print system is asked while jobs are out (tests).
+    void setPollInterval(int ms);
+
+    // Follows what db's user file holds from earlier runs, and what is booked
+    // from now on. Nothing happens when it follows that file already; the
+    // watch of another file (the session before) ends first.
+    void start(DatabaseOperator *db);
+    // The session ends: nothing more is written and nothing is told; the
+    // thread ends after the question it is asking. Nothing waits here. What
+    // is still followed stays in the user's file.
+    void stop();
+    // stop() and waits up to ms for the thread; true when it ended.
+    bool stopAndWait(int ms);
+    // The user's file followed; empty when stopped.
+    QString filePath() const;
+
+    // A key for the records of one print run of this process.
+    int newRun();
+    // The order's booking was written (its row): follow its jobs.
+    void follow(const PrintedOrder &order);
+    // Stores a run's record (PrintRunPages::storeRun) without the orders of
+    // it found not printed so far; an order found later is taken out of the
+    // stored record. The run's key in print_history_table; 0 when the file
+    // refused it (then it stays to be stored later, the same way).
+    qint64 storeRun(DatabaseOperator *db, int runKey, PrintHistoryRecord history,
+                    QList<PrintCheckRecord> checks, const QString &userName);
+
+    int followedCount() const;
+    // The numbers of the orders followed, in booking order.
+    QStringList followedNumbers() const;
+
+    // While a print run prints (a print dialog holds it), what the watch has
+    // to tell waits until the run has ended.
+    void holdNotices(bool hold);
+
+    // What the clerk is told: orders whose labels did not print after all
+    // (each with why), and orders whose unanswered job printed after all.
+    static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // Orders whose jobs ended and whose settling the user's file refused (a
+    // full disk: diskFullText() comes before it); written once it takes it.
+    static QString unwrittenMessage(const QStringList &numbers, int shown = 10);
+
+signals:
+    // Orders settled: printed (counted), and not printed (taken back).
+    void ordersSettled(const QStringList &printed, const QStringList &notPrinted);
+
+private:
+    struct Files
+    {
+        QString user;
+        QString system;
+        QString key;
+    };
+    struct Run
+    {
+        bool stored = false;
+        QHash<qint64, PrintedOrder> takenOut; // before it was stored, by row
+    };
+
+    PrintJobWatch() = default;
+    void loop(int session, Files files);
+    // One question round: the jobs asked, the orders that ended settled. True
+    // when jobs are still out.
+    bool askRound(int session, const QString &userName, const QString &systemName);
+    bool takeOut(const PrintedOrder &order, const QString &systemName);
+    void settled(int session, const QList<PrintedOrder> &printed,
+                 const QList<PrintedOrder> &notPrinted);
+    void tell();
+
+    mutable QMutex m_mutex; // guards the members up to m_wake
+    QList<PrintedOrder> m_orders;
+    QSet<qint64> m_toldUnwritten; // orders whose unwritten settling was told
+    Files m_files;
+    int m_session = 0;
+    bool m_stopping = true;
+    bool m_askNow = false; // a new order: ask at once
+    int m_pollMs = kPollMs;
+    JobInfoFn m_jobInfo;
+    QWaitCondition m_wake;
+
+    QMutex m_runMutex; // guards m_runs and the stores of runs
+    QHash<int, Run> m_runs;
+    int m_nextRun = 0;
+
+    // GUI thread only.
+    QThread *m_thread = nullptr;
+    QPointer<QThread> m_ending; // the thread of the session that ended last
+    QPointer<DatabaseOperator> m_db;
+    QStringList m_notices;
+    int m_holds = 0;
+    bool m_telling = false;
+};

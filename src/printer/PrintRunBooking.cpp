@@ -1,0 +1,190 @@
+#include "PrintRunBooking.h"
+
+#include "PrintJobWatch.h"
+#include "PrintedOrderStore.h"
+#include "UnbookedPrints.h"
+#include "printdata/PrintRunRecord.h"
+
+#include "database/DatabaseOperator.h"
+#include "platform/ChinaTime.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+QString unspaced(const QString &number)
+{
+    return QString(number).remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+PrintRunBooking::PrintRunBooking(DatabaseOperator *db, const QString &tableName,
+                                 const QString &userName, const QString &runTime, int runKey)
+    : m_db(db), m_tableName(tableName), m_userName(userName), m_runTime(runTime), m_runKey(runKey)
+{
+    // The jobs booked here are followed in this user's file.
+    if (db)
+        PrintJobWatch::instance()->start(db);
+}
+
+void PrintRunBooking::addOrder(const Order &order)
+{
+    State state;
+    state.order = order;
+    m_orders << state;
+}
+
+bool PrintRunBooking::labelResult(const ns_print::CBasePrinter::LabelResult &result)
+{
+    while (m_next < m_orders.size() && m_orders.at(m_next).order.endLabel <= result.index)
+        ++m_next;
+    if (m_next >= m_orders.size() || result.index < m_orders.at(m_next).order.firstLabel)
+        return !m_refused;
+    State &state = m_orders[m_next];
+    if (result.taken || result.unanswered)
+        ++m_labelsOut;
+    state.results << result;
+    if (result.index == state.order.endLabel - 1)
+        settle(state);
+    return !m_refused;
+}
+
+void PrintRunBooking::settle(State &state)
+{
+    const Order &order = state.order;
+    if (state.results.size() != order.endLabel - order.firstLabel)
+        return;
+    bool unanswered = false;
+    for (const auto &result : qAsConst(state.results)) {
+        if ((!result.taken && !result.unanswered) || result.invoiceFailed)
+            return; // a label of it (or its invoice page) did not go: the order did not print
+        unanswered = unanswered || result.unanswered;
+    }
+    if (!m_db)
+        return;
+
+    PrintedOrder printed;
+    printed.filePath = m_db->userDatabase().databaseName();
+    printed.tableName = m_tableName;
+    printed.seqId = order.seqId;
+    printed.number = order.number;
+    printed.booked = !unanswered;
+    const QDateTime now = Clock::now();
+    printed.printTime = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The count goes to the gateway later, maybe from another zone: China
+    // time from the start.
+    printed.countTime = ChinaTime::text(now);
+    printed.userName = m_userName;
+    printed.runTime = m_runTime;
+    printed.runKey = m_runKey;
+    printed.checks = order.checks;
+    printed.motherCount = order.motherCount;
+    printed.childCount = order.childCount;
+    printed.signBackCount = order.signBackCount;
+    printed.invoiceCount = order.invoiceCount;
+    printed.labels = order.labels;
+    for (int i = 0; i < state.results.size(); ++i) {
+        const QString label = order.labels.value(i, unspaced(state.results.at(i).waybillNo));
+        for (const CPrinter::SpooledJob &spooled : state.results.at(i).jobs) {
+            PrintedOrder::Job job;
+            job.printerName = spooled.printerName;
+            job.jobId = spooled.jobId;
+            job.title = spooled.title;
+            auto it = std::find_if(printed.jobs.begin(), printed.jobs.end(),
+                                   [&](const PrintedOrder::Job &j) { return j.sameJob(job); });
+            if (it == printed.jobs.end()) {
+                printed.jobs << job;
+                it = printed.jobs.end() - 1;
+            }
+            if (!it->labels.contains(label))
+                it->labels << label;
+        }
+    }
+    state.settled = true;
+    (unanswered ? m_awaiting : m_booked) << order.number;
+    if (PrintedOrderStore::book(m_db->userDatabase(), printed)) {
+        if (!printed.jobs.isEmpty())
+            PrintJobWatch::instance()->follow(printed);
+        return;
+    }
+    // The file refused it: held, booked as it was printed once there is
+    // room, and the batch stops here.
+    UnbookedPrints::instance()->addOrder(m_db, printed);
+    m_refused = true;
+}
+
+QStringList PrintRunBooking::notPrinted() const
+{
+    QStringList numbers;
+    for (const State &state : m_orders)
+        if (!state.settled)
+            numbers << state.order.number;
+    return numbers;
+}
+
+QStringList PrintRunBooking::partly() const
+{
+    QStringList numbers;
+    for (const State &state : m_orders) {
+        if (state.settled)
+            continue;
+        for (const auto &result : state.results) {
+            if (result.taken || result.unanswered) {
+                numbers << state.order.number;
+                break;
+            }
+        }
+    }
+    return numbers;
+}
+
+QString PrintRunBooking::partText(const QString &number) const
+{
+    for (const State &state : m_orders) {
+        if (state.settled || state.order.number != number)
+            continue;
+        QStringList out;
+        QStringList unknown;
+        QStringList notOut;
+        for (int i = 0; i < state.order.endLabel - state.order.firstLabel; ++i) {
+            const QString label = state.order.labels.value(i);
+            const auto *result = i < state.results.size() ? &state.results.at(i) : nullptr;
+            if (result && result->taken)
+                out << label;
+            else if (result && result->unanswered)
+                unknown << label;
+            else
+                notOut << label;
+            if (result && result->taken && result->invoiceFailed)
+                notOut << QCoreApplication::translate("printrun", "%1的发票页").arg(label);
+        }
+        if (out.isEmpty() && unknown.isEmpty())
+            return {};
+        const QString separator = QCoreApplication::translate("printrun", "、");
+        QString text = QCoreApplication::translate("printrun", "订单%1已打出：%2").arg(number, out.join(separator));
+        if (!unknown.isEmpty())
+            text += QCoreApplication::translate("printrun", "；是否打出待确认：%1").arg(unknown.join(separator));
+        text += QCoreApplication::translate("printrun", "；未打出：%1").arg(notOut.join(separator));
+        return text;
+    }
+    return {};
+}
+
+void PrintRunBooking::trimRecord(PrintRunRecord *run) const
+{
+    for (const State &state : m_orders) {
+        if (state.settled)
+            continue;
+        PrintedOrder part;
+        part.checks = state.order.checks;
+        part.motherCount = state.order.motherCount;
+        part.childCount = state.order.childCount;
+        part.signBackCount = state.order.signBackCount;
+        part.invoiceCount = state.order.invoiceCount;
+        part.takeOutOf(run->history, run->checks);
+    }
+}

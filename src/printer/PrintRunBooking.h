@@ -1,0 +1,95 @@
+#pragma once
+
+#include "CBasePrinter.h"
+#include "PrintedOrder.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class DatabaseOperator;
+struct PrintRunRecord;
+
+// What the labels of one batch of a print run mean for the books: an order
+// (its sign-back label, main label and child labels, an A4 sheet with its
+// invoice page, or one piece) is printed when ALL of its labels went to the
+// print system. It is booked when the result of its last label came
+// (PrintedOrderStore::book): its print status at once, its print count once
+// the jobs that carried its labels have printed (PrintJobWatch follows
+// them). An order of which a label did not go is not booked, counted or kept
+// in the run's records, even when some of its labels came out; the clerk is
+// told which came out and which did not (partText), and it stays unprinted
+// to be printed again whole. An order whose last job the print server did
+// not answer waits for that job's state: booked and counted when it printed,
+// unprinted otherwise.
+class PrintRunBooking
+{
+public:
+    struct Order
+    {
+        QString number;  // booked under it
+        int seqId = -1;  // the row of a piece; -1: by number
+        int firstLabel = 0; // its labels [firstLabel, endLabel) of the batch
+        int endLabel = 0;
+        QStringList labels; // each label's own number
+        // Its part of the run's record: check rows (print_sequence,
+        // waybill_no) and the counts its labels added.
+        QVector<QPair<int, QString>> checks;
+        int motherCount = 0;
+        int childCount = 0;
+        int signBackCount = 0;
+        int invoiceCount = 0;
+    };
+
+    // The run's files (db), order table, user and print time of its record,
+    // and its key with the job watch.
+    PrintRunBooking(DatabaseOperator *db, const QString &tableName, const QString &userName,
+                    const QString &runTime, int runKey);
+
+    void addOrder(const Order &order);
+    // One label's result, in print order (CBasePrinter::setOnLabelResult).
+    // False once the file refused a booking: the order is held
+    // (UnbookedPrints) and the batch stops.
+    bool labelResult(const ns_print::CBasePrinter::LabelResult &result);
+
+    // After the batch. Orders booked (also those whose booking is held),
+    // orders waiting for an unanswered job, and orders not printed: none of
+    // their labels went, or only some (partly()), in print order.
+    const QStringList &booked() const { return m_booked; }
+    const QStringList &awaiting() const { return m_awaiting; }
+    QStringList notPrinted() const;
+    QStringList partly() const;
+    // For the clerk: an order printed in part, which labels came out and
+    // which did not ("" when all or none of its labels went).
+    QString partText(const QString &number) const;
+    bool bookingRefused() const { return m_refused; }
+    // The run's record without the orders not booked or waiting.
+    void trimRecord(PrintRunRecord *run) const;
+    // The labels that went to the print system (and those whose job went
+    // unanswered).
+    int labelsOut() const { return m_labelsOut; }
+
+private:
+    struct State
+    {
+        Order order;
+        QVector<ns_print::CBasePrinter::LabelResult> results;
+        bool settled = false; // booked, held or waiting
+    };
+    void settle(State &state);
+
+    QPointer<DatabaseOperator> m_db;
+    QString m_tableName;
+    QString m_userName;
+    QString m_runTime;
+    int m_runKey = 0;
+    QVector<State> m_orders;
+    int m_next = 0; // the order the next label belongs to
+    QStringList m_booked;
+    QStringList m_awaiting;
+    bool m_refused = false;
+    int m_labelsOut = 0;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "database/PrintHistoryRecord.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One order whose labels all went to the print system in a print run (or one
+// label printed as a piece, booked under its own row), from its booking until
+// every job that carried its labels has ended. It is printed when each of
+// those jobs completed with its document; a job cancelled, aborted or
+// completed with nothing received takes the order back: its print status,
+// its place in the run's records, and it is never counted for the courier.
+// Kept in print_job_watch of the user's file (PrintedOrderStore) until then.
+struct PrintedOrder
+{
+    enum class JobState { Followed, Printed, NotPrinted };
+
+    // One job of the print system that carried labels of the order.
+    struct Job
+    {
+        QString printerName;
+        int jobId = 0; // 0: the print server never said (its request went unanswered)
+        QString title;
+        QStringList labels; // the numbers of the order's labels it carried
+        JobState state = JobState::Followed;
+        QString failure; // why it did not print, for the clerk
+
+        bool sameJob(const Job &other) const
+        {
+            return printerName == other.printerName && jobId == other.jobId
+                   && title == other.title;
+        }
+    };
+
+    qint64 id = 0;    // its row in print_job_watch; 0 before it was written
+    QString filePath; // the user's file it is booked in (not stored)
+    QString tableName;
+    int seqId = -1;       // the row of a label printed as one piece; -1: by number
+    QString number;       // the number it is booked under
+    // Its print status was raised when its labels went. False: a job of it
+    // went unanswered; it is booked only once that job printed.
+    bool booked = true;
+    QString printTime;  // this machine's time of the print: the order's print_time
+    QString countTime;  // the same instant in China time: its print count's time
+    QString beforeTime; // the order's print_time before this print
+    // Its print count: the order's server id (none: nothing to count) and codes.
+    QString serSeqId;
+    QString clientCode;
+    QString customerCode;
+    // Its part of the run's records in SysConfig.db: the run (user and print
+    // time), its check rows (print_sequence, waybill_no) and what it added to
+    // the run's counts.
+    QString userName;
+    QString runTime;
+    int runKey = 0; // the run in this process (PrintJobWatch::newRun); 0: none here
+    QVector<QPair<int, QString>> checks;
+    int motherCount = 0;
+    int childCount = 0;
+    int signBackCount = 0;
+    int invoiceCount = 0;
+    QStringList labels; // its labels' numbers, in print order
+    QVector<Job> jobs;
+
+    // Every job ended.
+    bool ended() const
+    {
+        for (const Job &job : jobs)
+            if (job.state == JobState::Followed)
+                return false;
+        return true;
+    }
+    // Every job printed (an order without a job to follow printed when it went).
+    bool printed() const
+    {
+        for (const Job &job : jobs)
+            if (job.state != JobState::Printed)
+                return false;
+        return true;
+    }
+    // Why it did not print: the first job's that did not.
+    QString failure() const
+    {
+        for (const Job &job : jobs)
+            if (job.state == JobState::NotPrinted)
+                return job.failure;
+        return {};
+    }
+
+    // Its part of a run's records: the counts it added, taken off history,
+    // and its check rows taken out of checks.
+    void takeOutOf(PrintHistoryRecord &history, QList<PrintCheckRecord> &checks) const;
+};

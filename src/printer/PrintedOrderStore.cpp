@@ -1,0 +1,369 @@
+#include "PrintedOrderStore.h"
+
+#include "PrintRunPlan.h"
+
+#include "common/ClientLog.h"
+#include "database/DatabaseOperator.h"
+#include "database/PrintCountFile.h"
+#include "database/SqlStatement.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QSqlQuery>
+
+void PrintedOrder::takeOutOf(PrintHistoryRecord &history, QList<PrintCheckRecord> &checks) const
+{
+    const auto lower = [](QString &count, int by) {
+        count = QString::number(qMax(0, count.toInt() - by));
+    };
+    lower(history.motherWaybillCounts, motherCount);
+    lower(history.childWaybillCounts, childCount);
+    lower(history.signbackWaybillCounts, signBackCount);
+    lower(history.invoiceWaybillCounts, invoiceCount);
+    printrun::completeHistory(history);
+    for (const auto &check : this->checks) {
+        for (int i = 0; i < checks.size(); ++i) {
+            if (checks.at(i).printSequence.toInt() == check.first
+                && checks.at(i).waybillNo == check.second) {
+                checks.removeAt(i);
+                break;
+            }
+        }
+    }
+}
+
+namespace PrintedOrderStore {
+
+namespace {
+
+QString compact(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray arrayOf(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).array();
+}
+
+QString jobsText(const QVector<PrintedOrder::Job> &jobs)
+{
+    QJsonArray array;
+    for (const PrintedOrder::Job &job : jobs)
+        array.append(QJsonObject{{QStringLiteral("printer"), job.printerName},
+                                 {QStringLiteral("id"), job.jobId},
+                                 {QStringLiteral("title"), job.title},
+                                 {QStringLiteral("labels"), QJsonArray::fromStringList(job.labels)},
+                                 {QStringLiteral("state"), int(job.state)},
+                                 {QStringLiteral("failure"), job.failure}});
+    return compact(array);
+}
+
+QVector<PrintedOrder::Job> jobsOf(const QString &text)
+{
+    QVector<PrintedOrder::Job> jobs;
+    for (const QJsonValue &value : arrayOf(text)) {
+        const QJsonObject o = value.toObject();
+        PrintedOrder::Job job;
+        job.printerName = o.value(QStringLiteral("printer")).toString();
+        job.jobId = o.value(QStringLiteral("id")).toInt();
+        job.title = o.value(QStringLiteral("title")).toString();
+        for (const QJsonValue &label : o.value(QStringLiteral("labels")).toArray())
+            job.labels << label.toString();
+        const int state = o.value(QStringLiteral("state")).toInt();
+        job.state = state == int(PrintedOrder::JobState::Printed)      ? PrintedOrder::JobState::Printed
+                    : state == int(PrintedOrder::JobState::NotPrinted) ? PrintedOrder::JobState::NotPrinted
+                                                                       : PrintedOrder::JobState::Followed;
+        job.failure = o.value(QStringLiteral("failure")).toString();
+        jobs << job;
+    }
+    return jobs;
+}
+
+QString checksText(const QVector<QPair<int, QString>> &checks)
+{
+    QJsonArray array;
+    for (const auto &check : checks)
+        array.append(QJsonArray{check.first, check.second});
+    return compact(array);
+}
+
+QVector<QPair<int, QString>> checksOf(const QString &text)
+{
+    QVector<QPair<int, QString>> checks;
+    for (const QJsonValue &value : arrayOf(text)) {
+        const QJsonArray pair = value.toArray();
+        checks.append({pair.at(0).toInt(), pair.at(1).toString()});
+    }
+    return checks;
+}
+
+bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    if (runBound(query, sql, values))
+        return true;
+    logFailedStatement(sql);
+    return false;
+}
+
+// The order's rows: by its number in the tables the dialog's table books,
+// or its own row by seq_id.
+QStringList tablesOf(const PrintedOrder &order)
+{
+    if (!DatabaseOperator::isPrintOrderTable(order.tableName))
+        return {};
+    return order.seqId >= 0 ? QStringList{order.tableName} : printrun::statusTables(order.tableName);
+}
+
+QString whereOf(const PrintedOrder &order)
+{
+    return order.seqId >= 0 ? QStringLiteral("seq_id = ?") : QStringLiteral("waybill_no = ?");
+}
+
+QVariant keyOf(const PrintedOrder &order)
+{
+    return order.seqId >= 0 ? QVariant(order.seqId) : QVariant(order.number);
+}
+
+bool raiseStatus(const QSqlDatabase &user, const PrintedOrder &order)
+{
+    const QStringList tables = tablesOf(order);
+    if (tables.isEmpty())
+        return false;
+    for (const QString &table : tables) {
+        if (!run(user,
+                 QStringLiteral("UPDATE %1 SET print_status = print_status + 1, print_time = ? "
+                                "WHERE %2")
+                     .arg(table, whereOf(order)),
+                 {boundText(order.printTime), keyOf(order)}))
+            return false;
+    }
+    return true;
+}
+
+bool queueCount(const QSqlDatabase &user, const PrintedOrder &order)
+{
+    if (order.serSeqId.trimmed().isEmpty())
+        return true; // no server order: nothing to count there
+    return countPrintIn(user, order.serSeqId.trimmed(), order.countTime,
+                        printrun::printCountKind(order.tableName), order.clientCode,
+                        order.customerCode);
+}
+
+// Takes the order's row out; *gone false when it was gone already (settled
+// by another connection: nothing more of it is to be written).
+bool dropRow(const QSqlDatabase &user, const PrintedOrder &order, bool *gone)
+{
+    *gone = true;
+    if (order.id <= 0)
+        return true;
+    QSqlQuery query(user);
+    const QString sql = QStringLiteral("DELETE FROM print_job_watch WHERE id = ?");
+    if (!runBound(query, sql, {order.id})) {
+        logFailedStatement(sql);
+        return false;
+    }
+    *gone = query.numRowsAffected() > 0;
+    return true;
+}
+
+} // namespace
+
+QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok)
+{
+    QList<PrintedOrder> orders;
+    QSqlQuery query(user);
+    const QString sql = QStringLiteral(
+        "SELECT id, table_name, seq_id, waybill_no, booked, print_time, count_time, "
+        "before_time, ser_seq_id, client_code, customer_code, user_name, run_time, checks, "
+        "counts, labels, jobs FROM print_job_watch ORDER BY id");
+    const bool read = runBound(query, sql, {});
+    if (ok)
+        *ok = read;
+    if (!read) {
+        logFailedStatement(sql);
+        return orders;
+    }
+    while (query.next()) {
+        PrintedOrder o;
+        o.id = query.value(0).toLongLong();
+        o.tableName = query.value(1).toString();
+        o.seqId = query.value(2).toInt();
+        o.number = query.value(3).toString();
+        o.booked = query.value(4).toInt() != 0;
+        o.printTime = query.value(5).toString();
+        o.countTime = query.value(6).toString();
+        o.beforeTime = query.value(7).toString();
+        o.serSeqId = query.value(8).toString();
+        o.clientCode = query.value(9).toString();
+        o.customerCode = query.value(10).toString();
+        o.userName = query.value(11).toString();
+        o.runTime = query.value(12).toString();
+        o.checks = checksOf(query.value(13).toString());
+        const QJsonArray counts = arrayOf(query.value(14).toString());
+        o.motherCount = counts.at(0).toInt();
+        o.childCount = counts.at(1).toInt();
+        o.signBackCount = counts.at(2).toInt();
+        o.invoiceCount = counts.at(3).toInt();
+        for (const QJsonValue &label : arrayOf(query.value(15).toString()))
+            o.labels << label.toString();
+        o.jobs = jobsOf(query.value(16).toString());
+        orders << o;
+    }
+    return orders;
+}
+
+bool book(const QSqlDatabase &user, PrintedOrder &order)
+{
+    const QStringList tables = tablesOf(order);
+    if (tables.isEmpty())
+        return false;
+    // The order's status and its print count (or its row that holds the
+    // count back) go together, under the lock the print-count upload takes
+    // to read and clear the counts.
+    QMutexLocker lock(&printCountsMutex);
+    PrintedOrder booking = order;
+    const bool written = DatabaseOperator::inTransaction(user, [&] {
+        QSqlQuery query(user);
+        if (!runBound(query,
+                      QStringLiteral("SELECT ser_seq_id, reserved_field1, customer_code, "
+                                     "print_time FROM %1 WHERE %2")
+                          .arg(booking.tableName, whereOf(booking)),
+                      {keyOf(booking)}))
+            return false;
+        if (query.next()) {
+            booking.serSeqId = query.value(0).toString().trimmed();
+            booking.clientCode = query.value(1).toString();
+            booking.customerCode = query.value(2).toString();
+            booking.beforeTime = query.value(3).toString();
+        }
+        query.finish();
+        if (booking.booked && !raiseStatus(user, booking))
+            return false;
+        if (booking.jobs.isEmpty())
+            return queueCount(user, booking);
+        if (!runBound(
+                query,
+                QStringLiteral(
+                    "INSERT INTO print_job_watch (table_name, seq_id, waybill_no, booked, "
+                    "print_time, count_time, before_time, ser_seq_id, client_code, customer_code, "
+                    "user_name, run_time, checks, counts, labels, jobs) VALUES (?, ?, ?, ?, ?, ?, "
+                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {boundText(booking.tableName), booking.seqId, boundText(booking.number),
+                 booking.booked ? 1 : 0, boundText(booking.printTime),
+                 boundText(booking.countTime),
+                 booking.beforeTime.isNull() ? boundNull() : QVariant(booking.beforeTime),
+                 boundText(booking.serSeqId), boundText(booking.clientCode),
+                 boundText(booking.customerCode), boundText(booking.userName),
+                 boundText(booking.runTime), checksText(booking.checks),
+                 compact(QJsonArray{booking.motherCount, booking.childCount,
+                                    booking.signBackCount, booking.invoiceCount}),
+                 compact(QJsonArray::fromStringList(booking.labels)), jobsText(booking.jobs)}))
+            return false;
+        booking.id = query.lastInsertId().toLongLong();
+        return booking.id > 0;
+    });
+    if (!written) {
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印操作] 记录打印状态失败，") + order.number);
+        return false;
+    }
+    order = booking;
+    return true;
+}
+
+bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order)
+{
+    QMutexLocker lock(&printCountsMutex);
+    return DatabaseOperator::inTransaction(user, [&] {
+        // Its row first: an order is settled once, whoever settles it.
+        bool mine = false;
+        if (!dropRow(user, order, &mine))
+            return false;
+        return !mine
+               || ((order.booked || raiseStatus(user, order)) && queueCount(user, order));
+    });
+}
+
+bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order)
+{
+    return DatabaseOperator::inTransaction(user, [&] {
+        bool mine = false;
+        if (!dropRow(user, order, &mine))
+            return false;
+        if (mine && order.booked) {
+            for (const QString &table : tablesOf(order)) {
+                if (!run(user,
+                         QStringLiteral("UPDATE %1 SET print_status = max(print_status - 1, 0), "
+                                        "print_time = CASE WHEN print_time = ? THEN ? ELSE "
+                                        "print_time END WHERE %2")
+                             .arg(table, whereOf(order)),
+                         {boundText(order.printTime),
+                          order.beforeTime.isNull() ? boundNull() : QVariant(order.beforeTime),
+                          keyOf(order)}))
+                    return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order)
+{
+    return order.id <= 0
+           || run(user, QStringLiteral("UPDATE print_job_watch SET jobs = ? WHERE id = ?"),
+                  {jobsText(order.jobs), order.id});
+}
+
+bool takeOutOfRun(const QSqlDatabase &system, const PrintedOrder &order)
+{
+    if (order.checks.isEmpty())
+        return true;
+    return DatabaseOperator::inTransaction(system, [&] {
+        QSqlQuery query(system);
+        qint64 runId = 0;
+        int taken = 0;
+        for (const auto &check : order.checks) {
+            // The run's label: of the newest run of that time that has it.
+            if (!runBound(query,
+                          QStringLiteral("SELECT id, run_id FROM print_check_table WHERE "
+                                         "user_name = ? AND print_time = ? AND print_sequence = ? "
+                                         "AND waybill_no = ? ORDER BY run_id DESC, id DESC LIMIT 1"),
+                          {boundText(order.userName), boundText(order.runTime), check.first,
+                           boundText(check.second)}))
+                return false;
+            if (!query.next())
+                continue;
+            const qint64 id = query.value(0).toLongLong();
+            if (runId == 0)
+                runId = query.value(1).toLongLong();
+            query.finish();
+            if (!run(system, QStringLiteral("DELETE FROM print_check_table WHERE id = ?"), {id}))
+                return false;
+            ++taken;
+        }
+        if (taken == 0 || runId <= 0)
+            return true; // taken out before, or never stored
+        return run(system,
+                   QStringLiteral(
+                       "UPDATE print_history_table SET mother_waybill_counts = "
+                       "max(mother_waybill_counts - ?, 0), child_waybill_counts = "
+                       "max(child_waybill_counts - ?, 0), signback_waybill_counts = "
+                       "max(signback_waybill_counts - ?, 0), invoice_waybill_counts = "
+                       "max(invoice_waybill_counts - ?, 0) WHERE run_id = ?"),
+                   {order.motherCount, order.childCount, order.signBackCount,
+                    order.invoiceCount, runId})
+               && run(system,
+                      QStringLiteral("UPDATE print_history_table SET waybill_counts = "
+                                     "mother_waybill_counts + child_waybill_counts + "
+                                     "signback_waybill_counts + invoice_waybill_counts, "
+                                     "mother_child_counts = mother_waybill_counts + "
+                                     "child_waybill_counts WHERE run_id = ?"),
+                      {runId});
+    });
+}
+
+} // namespace PrintedOrderStore

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "PrintedOrder.h"
+
+#include <QList>
+#include <QSqlDatabase>
+
+// What a printed order writes, on a connection the caller gives (the GUI
+// thread's own to the user's file, or the job watch's own to a file it
+// follows): its booking, its settling once its jobs ended, and its part of
+// the run's records in SysConfig.db. Each is one transaction: whole or
+// nothing. Writes of the order's print count take printCountsMutex.
+namespace PrintedOrderStore {
+
+// The orders print_job_watch holds, in booking order; *ok false when it
+// could not be read.
+QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
+
+// The order's labels all went: its print_time before and its print count's
+// key and codes are read from its row, its print status is raised (when
+// order.booked) with order.printTime, and then, with jobs to follow, its row
+// in print_job_watch is written (order.id), or, with none (a sink took the
+// labels), its print count is queued at once with order.countTime. False:
+// nothing written (a full disk, a locked file).
+bool book(const QSqlDatabase &user, PrintedOrder &order);
+// Every job printed: an order not booked yet is booked now, its print count
+// is queued, its row goes.
+bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order);
+// A job did not print: a booked order's print status goes down by the print
+// (its print_time back to what it was, unless it changed since), nothing is
+// counted, its row goes.
+bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order);
+// The jobs' states as they stand (jobs that ended before the others).
+bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);
+// Its check rows out of the run stored in SysConfig.db, and what it added to
+// the run's counts off the run's row. Once done, its rows are gone and a
+// second call changes nothing; so does a call for a run never stored.
+bool takeOutOfRun(const QSqlDatabase &system, const PrintedOrder &order);
+
+} // namespace PrintedOrderStore

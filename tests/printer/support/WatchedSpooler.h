@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/PrinterStatusFake.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+// The scripted print queue of FakePrinterStatus for runs whose jobs the job
+// watch follows from its own thread: every call under one lock, and what the
+// queue reports of a job changed by the test after the job was taken (the
+// queue printed it, a clerk cancelled it, the backend aborted it).
+class WatchedSpooler : public FakePrinterStatus
+{
+public:
+    bool open(const QString &printerName, SpoolerHandle *handle) override
+    {
+        QMutexLocker lock(&m_lock);
+        return FakePrinterStatus::open(printerName, handle);
+    }
+    bool printerInfo(SpoolerHandle handle, quint32 bufferBytes, SpoolerPrinterInfo *info,
+                     quint32 *neededBytes) override
+    {
+        QMutexLocker lock(&m_lock);
+        return FakePrinterStatus::printerInfo(handle, bufferBytes, info, neededBytes);
+    }
+    bool jobStatuses(SpoolerHandle handle, quint32 first, quint32 count,
+                     QVector<quint32> *statuses) override
+    {
+        QMutexLocker lock(&m_lock);
+        return FakePrinterStatus::jobStatuses(handle, first, count, statuses);
+    }
+    void close(SpoolerHandle handle) override
+    {
+        QMutexLocker lock(&m_lock);
+        FakePrinterStatus::close(handle);
+    }
+    quint32 lastError() const override
+    {
+        QMutexLocker lock(&m_lock);
+        return FakePrinterStatus::lastError();
+    }
+    bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
+                   const JobOptions &options, int *jobId, QString *error) override
+    {
+        QMutexLocker lock(&m_lock);
+        return FakePrinterStatus::submitJob(printerName, title, filePath, options, jobId, error);
+    }
+    bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override
+    {
+        QMutexLocker lock(&m_lock);
+        ++m_asked[jobId];
+        if (m_silent.contains(jobId))
+            return false;
+        const auto later = m_later.constFind(jobId);
+        if (later != m_later.cend()) {
+            *info = *later;
+            return true;
+        }
+        return FakePrinterStatus::jobInfo(printerName, jobId, info);
+    }
+
+    // From now on the queue reports `info` of the job (ids count from 1 in
+    // submission order; any id for a job the test made up).
+    void setJobState(int jobId, const SpoolerJobInfo &info)
+    {
+        QMutexLocker lock(&m_lock);
+        m_later.insert(jobId, info);
+        m_silent.remove(jobId);
+    }
+    // The queue cannot be asked about the job (no answer) until its next state.
+    void silence(int jobId)
+    {
+        QMutexLocker lock(&m_lock);
+        m_silent.insert(jobId, true);
+    }
+    // How often the job was asked about.
+    int askedAbout(int jobId) const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_asked.value(jobId);
+    }
+    int submittedCount() const
+    {
+        QMutexLocker lock(&m_lock);
+        return submittedJobs().size();
+    }
+
+    static SpoolerJobInfo jobIn(SpoolerJobInfo::State state, qint64 kOctets = 12,
+                                const QStringList &reasons = {})
+    {
+        SpoolerJobInfo info;
+        info.state = state;
+        info.kOctets = kOctets;
+        info.reasons = reasons;
+        return info;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QHash<int, SpoolerJobInfo> m_later;
+    QHash<int, bool> m_silent;
+    QHash<int, int> m_asked;
+};

@@ -1,0 +1,622 @@
+// What a label's job means for the books, on real encrypted files, the real
+// label layouts and a scripted print queue whose jobs the job watch asks
+// about from its own thread: an order is printed when all of its labels went
+// to the queue, and counted for the courier once the jobs that carried them
+// completed with their documents; a job that ended otherwise takes its order
+// back before anything of it is counted. The print counts go to the sandbox
+// gateway over HTTPS.
+
+#include "DiskBudget.h"
+#include "PrintRunFixture.h"
+
+#include "common/GlobalData.h"
+#include "platform/ChinaTime.h"
+#include "platform/Clock.h"
+#include "platform/DialogAnswers.h"
+#include "printer/CPrintCountsProcesser.h"
+#include "printer/PrintRunBooking.h"
+#include "printer/PrintRunPlan.h"
+#include "printer/UnbookedPrints.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+using State = SpoolerJobInfo::State;
+using JobOutcome = FakePrinterStatus::JobOutcome;
+
+QStringList boxTexts()
+{
+    QStringList texts;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        texts << box.text;
+    return texts;
+}
+
+JobOutcome outcome(const SpoolerJobInfo &info)
+{
+    JobOutcome o;
+    o.info = info;
+    return o;
+}
+
+JobOutcome refused()
+{
+    JobOutcome o;
+    o.refused = true;
+    o.error = QStringLiteral("Create-Job: Printer not accepting jobs. (client-error-not-accepting-jobs)");
+    return o;
+}
+
+const QString kChild1 = QStringLiteral("KX7100000000001");
+const QString kChild2 = QStringLiteral("KX7100000000002");
+const QString kReturn = QStringLiteral("KX7900000000001");
+
+// Prints every label through a job of its own, all taken except the one at
+// `at`, whose request the print server did not answer: the job named
+// (jobId, 0 when no id came back) is noted as CPrinter does for such a job.
+class UnansweredPrinter : public ns_print::CBasePrinter
+{
+public:
+    UnansweredPrinter(const QString &name, int at, int jobId)
+        : CBasePrinter(name), m_name(name), m_at(at), m_jobId(jobId)
+    {
+    }
+    static int jobOf(int label) { return 100 + label; }
+    void print(QList<PrintRecord> &records, bool) override
+    {
+        for (int i = 0; i < records.size(); ++i) {
+            if (i > 0 && !betweenLabels())
+                break;
+            const bool unanswered = i == m_at;
+            const CPrinter::SpooledJob job{m_name, unanswered ? m_jobId : jobOf(i),
+                                           QStringLiteral("nqp-test-%1").arg(i)};
+            noteJob(job, unanswered ? CPrinter::JobResult::Unanswered
+                                    : CPrinter::JobResult::Printed);
+            recordPrintResult(printKind(records.at(i)), !unanswered, records.at(i).waybillNo);
+        }
+    }
+
+private:
+    QString m_name;
+    int m_at;
+    int m_jobId;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(JobOutcome)
+Q_DECLARE_METATYPE(SpoolerJobInfo)
+
+class TestPrintJobWatch : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PrintRunFixture> fx;
+
+    int scalar(const QString &sql, bool system = false) { return fx->scalar(sql, system); }
+    int status(const QString &waybillNo)
+    {
+        return scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                          .arg(waybillNo));
+    }
+    QStringList column(const QString &sql, bool system = false)
+    {
+        QSqlQuery query(system ? fx->db()->systemDatabase() : fx->db()->userDatabase());
+        QStringList values;
+        if (query.exec(sql))
+            while (query.next())
+                values << query.value(0).toString();
+        return values;
+    }
+    QStringList countedKeys()
+    {
+        return column("select waybill_no from tb_job_print_counts order by waybill_no");
+    }
+    QString printer() const { return QString::fromLatin1(PrintRunFixture::kPrinter); }
+
+    // One background upload of the print counts to the sandbox gateway: the
+    // objects it sent.
+    QList<QJsonObject> upload()
+    {
+        fx->gateway.clearRequests();
+        CPrintCountsProcesser uploader(fx->db());
+        uploader.startUpload(QStringLiteral("print-token"));
+        if (!QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000))
+            return {};
+        QList<QJsonObject> sent;
+        for (const SandboxRequest &request :
+             fx->gateway.requests(CPrintCountsProcesser::path(false)))
+            for (const QJsonValue &value : QJsonDocument::fromJson(request.body).array())
+                sent << value.toObject();
+        return sent;
+    }
+    static QStringList keysOf(const QList<QJsonObject> &sent)
+    {
+        QStringList keys;
+        for (const QJsonObject &o : sent)
+            keys << o.value(QStringLiteral("seqId")).toString();
+        keys.sort();
+        return keys;
+    }
+
+private slots:
+    // Before any file opens: every connection goes through it.
+    void initTestCase() { DiskBudget::install(); }
+    void init()
+    {
+        fx = std::make_unique<PrintRunFixture>();
+        QVERIFY(fx->isValid());
+        DialogAnswers::setScripted(true);
+        DialogAnswers::clear();
+        // The real layouts; every label is a job of the print queue.
+        ns_print::setPrinterFactory({});
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    }
+    void cleanup()
+    {
+        DiskBudget::lift();
+        UnbookedPrints::instance()->clear();
+        fx.reset();
+        DialogAnswers::clear();
+    }
+
+    void laterLabelRefused_data();
+    void laterLabelRefused();
+    void overseasSheetsInvoiceRefused();
+    void jobEndsWithoutPrinting_data();
+    void jobEndsWithoutPrinting();
+    void countWaitsForTheJobsEnd();
+    void queueAskedFromItsHead();
+    void fullDiskHoldsTheSettling();
+    void bookingHeldThenFollowed();
+    void unansweredJob_data();
+    void unansweredJob();
+    void followedAgainAfterAStart();
+    void countTimeIsChinaTimeWhenMade();
+    void oldCountTimesTurnChinaTime();
+};
+
+void TestPrintJobWatch::laterLabelRefused_data()
+{
+    QTest::addColumn<QVariantMap>("second"); // the second order's columns
+    QTest::addColumn<int>("refusedJob");     // of all the run's jobs, from 0
+    QTest::addColumn<QStringList>("out");    // of the second order's labels
+    QTest::addColumn<QStringList>("notOut");
+
+    const QString main = PrintRunFixture::waybill(1);
+    const QVariantMap children{{"waybill_sub_no", kChild1 + "," + kChild2}};
+    QTest::newRow("mother and two children, the first child refused")
+        << children << 2 << QStringList{main} << QStringList{kChild1, kChild2};
+    QTest::newRow("mother and two children, the last child refused")
+        << children << 3 << QStringList{main, kChild1} << QStringList{kChild2};
+    QTest::newRow("sign-back order, its main label refused")
+        << QVariantMap{{"is_return_receipt", 1},
+                       {"return_tracking_no", kReturn},
+                       {"waybill_sub_no", kChild1}}
+        << 2 << QStringList{kReturn} << QStringList{main, kChild1};
+}
+
+// A run of two orders: the first prints, the queue refuses a later label of
+// the second. The second is not booked, counted or recorded although some of
+// its labels came out; the box names it with the labels that did and did
+// not; only the first reaches the courier, once.
+void TestPrintJobWatch::laterLabelRefused()
+{
+    QFETCH(QVariantMap, second);
+    QFETCH(int, refusedJob);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, notOut);
+    QList<JobOutcome> outcomes;
+    for (int i = 0; i < refusedJob; ++i)
+        outcomes << JobOutcome();
+    outcomes << refused();
+    fx->spooler.setJobOutcomes(printer(), outcomes);
+    const QList<int> ids = fx->addOrders(1) + fx->addOrders(1, second, "order_waybill", 1);
+    auto dialog = fx->dialog(ids);
+    DialogAnswers::queueMessageBox(0);
+    dialog->onPrintClicked();
+
+    const QString first = PrintRunFixture::waybill(0);
+    const QString secondNo = PrintRunFixture::waybill(1);
+    QCOMPARE(fx->spooler.submittedCount(), refusedJob + 1);
+    QCOMPARE(dialog->notTakenWaybills(), QStringList{secondNo});
+    QCOMPARE(status(first), 1);
+    QCOMPARE(status(secondNo), 0);
+    // The run's records hold the first order alone.
+    QCOMPARE(scalar("select count(*) from print_history_table", true), 1);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QCOMPARE(scalar("select mother_child_counts from print_history_table", true), 1);
+    QCOMPARE(column("select waybill_no from print_check_table", true), QStringList{first});
+    // The clerk hears which of its labels came out and which did not.
+    const QString part = QStringLiteral("订单%1已打出：%2；未打出：%3")
+                             .arg(secondNo, out.join(QStringLiteral("、")),
+                                  notOut.join(QStringLiteral("、")));
+    QCOMPARE(dialog->partlyPrinted(), QStringList{part});
+    const QStringList boxes = boxTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(secondNo), qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().contains(printrun::partlyPrintedMessage({part})),
+             qPrintable(boxes.first()));
+    QVERIFY(boxes.first().contains(QStringLiteral("client-error-not-accepting-jobs")));
+
+    // The first order's job completed: it alone is counted, and sent once.
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(keysOf(upload()), QStringList{"S0"});
+    QVERIFY(upload().isEmpty());
+    QCOMPARE(boxTexts().size(), 1);
+}
+
+// Overseas A4 sheets, each international order's sheet followed by its
+// invoice page, a job of its own: the queue takes the second order's sheet
+// and refuses its invoice page. That order is not booked, counted or
+// recorded, and the box says its sheet came out and its invoice page did not.
+void TestPrintJobWatch::overseasSheetsInvoiceRefused()
+{
+    GlobalData::instance()->setBusinessConfig(R"({"isPrintInvoice": 1})");
+    QVERIFY(fx->addTemplate("海外A4", 10, {}, true) > 0);
+    fx->spooler.setJobOutcomes(printer(), {JobOutcome(), JobOutcome(), refused()});
+    const QList<int> ids = fx->addOrders(1) + fx->addOrders(1, {{"waybill_order_flow", 2}},
+                                                           "order_waybill", 1);
+    auto dialog = fx->dialog(ids);
+    QCOMPARE(dialog->templateCombo()->currentText(), QStringLiteral("海外A4"));
+    DialogAnswers::queueMessageBox(0);
+    dialog->onPrintClicked();
+
+    const QString sheet = PrintRunFixture::waybill(1);
+    QCOMPARE(fx->spooler.submittedCount(), 3);
+    QCOMPARE(dialog->notTakenWaybills(), QStringList{sheet});
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(status(sheet), 0);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QCOMPARE(scalar("select invoice_waybill_counts from print_history_table", true), 0);
+    QCOMPARE(column("select waybill_no from print_check_table", true),
+             QStringList{PrintRunFixture::waybill(0)});
+    const QString part = QStringLiteral("订单%1已打出：%1；未打出：%1的发票页").arg(sheet);
+    QCOMPARE(dialog->partlyPrinted(), QStringList{part});
+    QCOMPARE(boxTexts().size(), 1);
+    QVERIFY2(boxTexts().first().contains(part), qPrintable(boxTexts().first()));
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(keysOf(upload()), QStringList{"S0"});
+}
+
+void TestPrintJobWatch::jobEndsWithoutPrinting_data()
+{
+    QTest::addColumn<SpoolerJobInfo>("end"); // of the second order's job
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cancelled") << WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"})
+                               << "打印任务已被取消（job-canceled-by-user）。";
+    QTest::newRow("aborted") << WatchedSpooler::jobIn(State::Aborted, 12, {"aborted-by-system"})
+                             << "打印任务被打印系统中止（aborted-by-system）。";
+    QTest::newRow("completed, nothing received")
+        << WatchedSpooler::jobIn(State::Completed, 0, {"job-completed-successfully"})
+        << "打印机未收到打印内容（job-completed-successfully）。";
+    QTest::newRow("completed, document unprintable")
+        << WatchedSpooler::jobIn(State::Completed, 3, {"document-unprintable-error"})
+        << "打印机未能处理打印内容（document-unprintable-error）。";
+}
+
+// Three orders whose jobs the queue took and holds; the dialog is gone. The
+// second job then ends without printing: its order is taken back (status,
+// run records) and never counted, and the clerk is told; the other two are
+// counted once their jobs completed, and only they reach the courier.
+void TestPrintJobWatch::jobEndsWithoutPrinting()
+{
+    QFETCH(SpoolerJobInfo, end);
+    QFETCH(QString, reason);
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(3));
+    dialog->onPrintClicked();
+    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 3);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 3);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
+    // Nothing of them reaches the courier while their jobs are out.
+    QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(3) >= 3; }, 5000));
+    QCOMPARE(countedKeys(), QStringList());
+    QVERIFY(upload().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+
+    DialogAnswers::queueMessageBox(0); // what the watch tells
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    fx->spooler.setJobState(2, end);
+    fx->spooler.setJobState(3, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+
+    const QString taken = PrintRunFixture::waybill(1);
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(status(taken), 0);
+    QCOMPARE(status(PrintRunFixture::waybill(2)), 1);
+    QCOMPARE(countedKeys(), (QStringList{"S0", "S2"}));
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
+    QCOMPARE(scalar("select mother_waybill_counts from print_history_table", true), 2);
+    QCOMPARE(scalar("select mother_child_counts from print_history_table", true), 2);
+    QCOMPARE(column("select waybill_no from print_check_table order by id", true),
+             (QStringList{PrintRunFixture::waybill(0), PrintRunFixture::waybill(2)}));
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
+    QTRY_COMPARE(boxTexts().size(), 1);
+    QVERIFY2(boxTexts().first().contains(taken + "：" + reason), qPrintable(boxTexts().first()));
+    QVERIFY(!boxTexts().first().contains(PrintRunFixture::waybill(0)));
+    QCOMPARE(keysOf(upload()), (QStringList{"S0", "S2"}));
+    QVERIFY(upload().isEmpty());
+}
+
+// A job pending on a stopped queue: its order's count waits, however often
+// the upload runs, and goes once when the queue has printed it.
+void TestPrintJobWatch::countWaitsForTheJobsEnd()
+{
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Held, 12,
+                                                                         {"job-hold-until-specified"}))});
+    auto dialog = fx->dialog(fx->addOrders(1));
+    dialog->onPrintClicked();
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    for (const State state : {State::Held, State::Pending, State::Processing, State::Stopped}) {
+        fx->spooler.setJobState(1, WatchedSpooler::jobIn(state));
+        const int asked = fx->spooler.askedAbout(1);
+        QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(1) >= asked + 2; }, 5000));
+        QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+        QCOMPARE(countedKeys(), QStringList());
+        QVERIFY(upload().isEmpty());
+    }
+    // The queue cannot be asked for a while: the job is still followed.
+    fx->spooler.silence(1);
+    const int asked = fx->spooler.askedAbout(1);
+    QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(1) >= asked + 2; }, 5000));
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(countedKeys(), QStringList{"S0"});
+    const QList<QJsonObject> sent = upload();
+    QCOMPARE(keysOf(sent), QStringList{"S0"});
+    QCOMPARE(sent.first().value("printStatus").toInt(), 1);
+    QVERIFY(upload().isEmpty());
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(boxTexts(), QStringList());
+}
+
+// Twelve jobs waiting on one queue: the ten ahead are asked about, those
+// behind them once the ones ahead have printed; then all are counted.
+void TestPrintJobWatch::queueAskedFromItsHead()
+{
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(12));
+    dialog->onPrintClicked();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 12);
+    // The print run itself looked at each job once as it went.
+    const int eleventh = fx->spooler.askedAbout(11);
+    const int twelfth = fx->spooler.askedAbout(12);
+    QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(10) >= 3; }, 5000));
+    QCOMPARE(fx->spooler.askedAbout(11), eleventh);
+    QCOMPARE(fx->spooler.askedAbout(12), twelfth);
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    fx->spooler.setJobState(2, FakePrinterStatus::takenJob());
+    QTRY_VERIFY(fx->spooler.askedAbout(12) > twelfth);
+    for (int job = 3; job <= 12; ++job)
+        fx->spooler.setJobState(job, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys().size(), 12);
+    QCOMPARE(keysOf(upload()).size(), 12);
+}
+
+// The job printed while the user's file has no room: its order's count and
+// row wait, whole, and the clerk is told of the full disk once; with room
+// again the order is counted, once.
+void TestPrintJobWatch::fullDiskHoldsTheSettling()
+{
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(1));
+    dialog->onPrintClicked();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+    // The file's log starts empty: the settling needs room of its own.
+    QSqlQuery query(fx->db()->userDatabase());
+    QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
+    query.finish();
+    DiskBudget::limitTo(0);
+    DialogAnswers::queueMessageBox(0);
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(boxTexts().size(), 1);
+    QVERIFY2(boxTexts().first().startsWith(DatabaseOperator::diskFullText()),
+             qPrintable(boxTexts().first()));
+    QVERIFY(boxTexts().first().contains(
+        PrintJobWatch::unwrittenMessage({PrintRunFixture::waybill(0)})));
+    // Asked again and again: told once, nothing of it written.
+    const int refused = DiskBudget::refusedWrites();
+    QVERIFY(QTest::qWaitFor([&] { return DiskBudget::refusedWrites() >= refused + 3; }, 5000));
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 1);
+    QCOMPARE(boxTexts().size(), 1);
+
+    DiskBudget::lift();
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(scalar("select sum(print_counts) from tb_job_print_counts"), 1);
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(keysOf(upload()), QStringList{"S0"});
+}
+
+// The user's file refuses the booking of an order whose job the queue holds:
+// the order is held with its job (UnbookedPrints), and once the file takes
+// it, it is booked and its job followed from then on; its count goes when the
+// job has printed, once.
+void TestPrintJobWatch::bookingHeldThenFollowed()
+{
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(2));
+    QSqlQuery query(fx->db()->userDatabase());
+    QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
+    query.finish();
+    DiskBudget::limitTo(0);
+    DialogAnswers::queueMessageBox(0);
+    dialog->onPrintClicked();
+    DiskBudget::lift();
+    // The run stopped at the first order, held with its job.
+    QCOMPARE(fx->spooler.submittedCount(), 1);
+    QCOMPARE(UnbookedPrints::instance()->labels(fx->db()), QStringList{PrintRunFixture::waybill(0)});
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 0);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
+
+    QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 1);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+    QCOMPARE(countedKeys(), QStringList());
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(keysOf(upload()), QStringList{"S0"});
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+}
+
+void TestPrintJobWatch::unansweredJob_data()
+{
+    QTest::addColumn<int>("jobId"); // of the unanswered job; 0: no id came back
+    QTest::addColumn<SpoolerJobInfo>("end");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("then printed") << 7 << FakePrinterStatus::takenJob() << true;
+    QTest::newRow("then cancelled")
+        << 7 << WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-at-device"}) << false;
+    QTest::newRow("no job id") << 0 << SpoolerJobInfo() << false;
+}
+
+// The print server does not answer the second order's job: the run stops
+// there and says so; that order is neither booked nor printed again blind.
+// Once its job's state is known it is booked and counted (printed) or left
+// unprinted, and the clerk hears which.
+void TestPrintJobWatch::unansweredJob()
+{
+    QFETCH(int, jobId);
+    QFETCH(SpoolerJobInfo, end);
+    QFETCH(bool, printed);
+    ns_print::setPrinterFactory([jobId](const QString &name, int) -> ns_print::CBasePrinter * {
+        return new UnansweredPrinter(name, 1, jobId);
+    });
+    fx->spooler.setJobState(UnansweredPrinter::jobOf(0), FakePrinterStatus::takenJob());
+    if (jobId > 0)
+        fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Processing));
+    const QString waiting = PrintRunFixture::waybill(1);
+    auto dialog = fx->dialog(fx->addOrders(3));
+    DialogAnswers::queueMessageBox(0); // the run's stop
+    DialogAnswers::queueMessageBox(0); // what the watch tells
+    dialog->onPrintClicked();
+
+    QCOMPARE(dialog->awaitingWaybills(), QStringList{waiting});
+    QCOMPARE(dialog->notTakenWaybills(), QStringList{PrintRunFixture::waybill(2)});
+    QVERIFY(!boxTexts().isEmpty());
+    QVERIFY2(boxTexts().first().contains(printrun::awaitingMessage({waiting})),
+             qPrintable(boxTexts().first()));
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(status(PrintRunFixture::waybill(2)), 0);
+    if (jobId > 0) {
+        // Not booked while its job is unsettled, nor counted.
+        QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(jobId) >= 2; }, 5000));
+        QCOMPARE(status(waiting), 0);
+        QCOMPARE(countedKeys(), QStringList{"S0"});
+        fx->spooler.setJobState(jobId, end);
+    }
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(status(waiting), printed ? 1 : 0);
+    QCOMPARE(countedKeys(), printed ? (QStringList{"S0", "S1"}) : QStringList{"S0"});
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), printed ? 2 : 1);
+    QTRY_COMPARE(boxTexts().size(), 2);
+    QVERIFY2(boxTexts().last().contains(waiting), qPrintable(boxTexts().last()));
+    QVERIFY2(boxTexts().last().contains(printed ? QStringLiteral("已确认打印完成")
+                                                : QStringLiteral("没有打印出来")),
+             qPrintable(boxTexts().last()));
+    QCOMPARE(keysOf(upload()), printed ? (QStringList{"S0", "S1"}) : QStringList{"S0"});
+}
+
+// The program ends while the queue holds the jobs: the orders stay followed
+// in the user's file and are asked about again at the next start; what did
+// not print is then taken out of the run's stored records too.
+void TestPrintJobWatch::followedAgainAfterAStart()
+{
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(2));
+    dialog->onPrintClicked();
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
+
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    fx->spooler.setJobState(2, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
+    QCOMPARE(countedKeys(), QStringList());
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(status(PrintRunFixture::waybill(1)), 0);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QCOMPARE(column("select waybill_no from print_check_table", true),
+             QStringList{PrintRunFixture::waybill(0)});
+    QTRY_COMPARE(boxTexts().size(), 1);
+    QVERIFY(boxTexts().first().contains(PrintRunFixture::waybill(1)));
+    QCOMPARE(keysOf(upload()), QStringList{"S0"});
+}
+
+// A count is kept in China time when it is made and sent as it stands: a
+// restart under another zone sends the same instant.
+void TestPrintJobWatch::countTimeIsChinaTimeWhenMade()
+{
+    ManualClock clock(QDateTime(QDate(2026, 12, 12), QTime(15, 1, 17)));
+    Clock::install(&clock);
+    auto dialog = fx->dialog(fx->addOrders(1));
+    dialog->onPrintClicked();
+    const QString made = ChinaTime::text(Clock::now());
+    Clock::install(nullptr);
+    if (qgetenv("TZ") == "Asia/Shanghai")
+        QCOMPARE(made, QStringLiteral("2026-12-12 15:01:17"));
+    QTRY_COMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(column("select print_time from tb_job_print_counts"), QStringList{made});
+    // The order's own print time is this machine's.
+    QCOMPARE(column("select print_time from order_waybill"),
+             QStringList{"2026-12-12 15:01:17"});
+
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", zone == "UTC" ? "America/New_York" : "UTC");
+    tzset();
+    const QList<QJsonObject> sent = upload();
+    qputenv("TZ", zone);
+    tzset();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("printTime").toString(), made);
+}
+
+// A file from before keeps its counts' times in this machine's zone: they are
+// turned into China time once, when the file gains the job watch's table.
+void TestPrintJobWatch::oldCountTimesTurnChinaTime()
+{
+    QSqlQuery query(fx->db()->userDatabase());
+    QVERIFY(query.exec("drop table print_job_watch"));
+    QVERIFY(query.exec("insert into tb_job_print_counts values('S1', 1, '2026-12-10 10:00:00', "
+                       "'0', '', '')"));
+    QVERIFY(query.exec("insert into tb_job_print_counts values('S2', 1, '', '1', '', '')"));
+    QVERIFY(fx->db()->openUserDatabase(fx->db()->userName()));
+    const QStringList expected{ChinaTime::fromLocalText("2026-12-10 10:00:00"), ""};
+    if (qgetenv("TZ") == "UTC")
+        QCOMPARE(expected.first(), QStringLiteral("2026-12-10 18:00:00"));
+    QCOMPARE(column("select print_time from tb_job_print_counts order by waybill_no"), expected);
+    // Once: opened again, the times stay.
+    QVERIFY(fx->db()->openUserDatabase(fx->db()->userName()));
+    QCOMPARE(column("select print_time from tb_job_print_counts order by waybill_no"), expected);
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
+}
+
+NQP_TEST_MAIN(TestPrintJobWatch)
+#include "tst_printjobwatch.moc"

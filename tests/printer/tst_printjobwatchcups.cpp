@@ -1,0 +1,413 @@
+// The jobs of print runs followed to their end on a private CUPS scheduler
+// (real queues, cups-pdf and backends of the test's own): a queue that
+// refuses a later label of an order, a backend that cancels or aborts a job
+// after taking it, jobs cancelled from outside during and after a run, a
+// stopped queue whose jobs wait, and a start that finds jobs still followed.
+// What is booked, counted, recorded, told and sent to the sandbox gateway is
+// what came out of the queue.
+
+#include "PrintRunFixture.h"
+#include "support/BarcodeTools.h"
+#include "support/CupsScheduler.h"
+
+#include "platform/DialogAnswers.h"
+#include "platform/PrinterStatusCups.h"
+#include "printer/CPrintCountsProcesser.h"
+#include "printer/PrintRunPlan.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kQueueMs = 90000; // cups-pdf prints a label in a second or two
+
+QStringList boxTexts()
+{
+    QStringList texts;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        texts << box.text;
+    return texts;
+}
+
+// The scheduler's print queue, with a step of the test's before each job goes.
+class SteppedQueue : public CupsPrinterStatus
+{
+public:
+    std::function<void(int job)> beforeJob; // jobs count from 1
+
+    bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
+                   const JobOptions &options, int *jobId, QString *error) override
+    {
+        ++m_jobs;
+        if (beforeJob)
+            beforeJob(m_jobs);
+        return CupsPrinterStatus::submitJob(printerName, title, filePath, options, jobId, error);
+    }
+    // Asked from the job watch's thread.
+    bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override
+    {
+        ++asked;
+        return CupsPrinterStatus::jobInfo(printerName, jobId, info);
+    }
+    std::atomic<int> asked{0};
+
+private:
+    int m_jobs = 0;
+};
+
+const QString kChild1 = QStringLiteral("KX7100000000001");
+const QString kChild2 = QStringLiteral("KX7100000000002");
+
+} // namespace
+
+class TestPrintJobWatchCups : public QObject
+{
+    Q_OBJECT
+
+    CupsScheduler m_cups;
+    QString m_cupsWhy = QStringLiteral("not started");
+    std::unique_ptr<PrintRunFixture> fx;
+    std::unique_ptr<SteppedQueue> m_queue;
+
+    int scalar(const QString &sql, bool system = false) { return fx->scalar(sql, system); }
+    int status(const QString &waybillNo)
+    {
+        return scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                          .arg(waybillNo));
+    }
+    QStringList column(const QString &sql, bool system = false)
+    {
+        QSqlQuery query(system ? fx->db()->systemDatabase() : fx->db()->userDatabase());
+        QStringList values;
+        if (query.exec(sql))
+            while (query.next())
+                values << query.value(0).toString();
+        return values;
+    }
+    QStringList countedKeys()
+    {
+        return column("select waybill_no from tb_job_print_counts order by waybill_no");
+    }
+    QString cups(const QString &program, const QStringList &arguments)
+    {
+        return m_cups.command(program, arguments);
+    }
+    QStringList upload()
+    {
+        fx->gateway.clearRequests();
+        CPrintCountsProcesser uploader(fx->db());
+        uploader.startUpload(QStringLiteral("print-token"));
+        if (!QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000))
+            return {QStringLiteral("the upload did not end")};
+        QStringList keys;
+        for (const SandboxRequest &request :
+             fx->gateway.requests(CPrintCountsProcesser::path(false)))
+            for (const QJsonValue &value : QJsonDocument::fromJson(request.body).array())
+                keys << value.toObject().value(QStringLiteral("seqId")).toString();
+        keys.sort();
+        return keys;
+    }
+    // A run of the orders on the queue; the boxes it shows are answered.
+    std::unique_ptr<PrintBillDialog> run(const QList<int> &ids, const QString &queue)
+    {
+        auto dialog = fx->dialog(ids);
+        dialog->printerCombo()->setCurrentText(queue);
+        if (dialog->printerCombo()->currentText() != queue)
+            return nullptr;
+        dialog->onPrintClicked();
+        return dialog;
+    }
+    QString schedulerLog()
+    {
+        return QString::fromLocal8Bit(
+            BarcodeTools::run("tail", {"-20", m_cups.path("log/error_log")}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_cupsWhy = m_cups.start();
+        if (!m_cupsWhy.isEmpty())
+            return;
+        for (const char *queue : {"nqp_refuse", "nqp_outside_mid", "nqp_outside_after",
+                                  "nqp_stopped", "nqp_restart"})
+            QCOMPARE(m_cups.addQueue(QString::fromLatin1(queue)), QString());
+        // The backends end every second job their own way, the others print.
+        const QString scratch = m_cups.path(QStringLiteral("scratch"));
+        QVERIFY(QDir().mkpath(scratch));
+        QVERIFY(QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner
+                                                   | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::WriteGroup | QFile::ExeGroup
+                                                   | QFile::ReadOther | QFile::WriteOther
+                                                   | QFile::ExeOther));
+        const auto secondJob = [&scratch](const char *name, int code) {
+            return QStringLiteral("cat > /dev/null\n"
+                                  "n=$(cat '%1/%2' 2>/dev/null || echo 0)\n"
+                                  "n=$((n + 1)); echo $n > '%1/%2'\n"
+                                  "if [ $((n %% 2)) -eq 0 ]; then exit %3; fi\n"
+                                  "exit 0\n")
+                .arg(scratch, QString::fromLatin1(name))
+                .arg(code)
+                .replace(QStringLiteral("%%"), QStringLiteral("%"))
+                .toUtf8();
+        };
+        QCOMPARE(m_cups.addScriptQueue("nqp_cancels", secondJob("cancels", 5)), QString());
+        QCOMPARE(m_cups.addScriptQueue("nqp_aborts", secondJob("aborts", 1)), QString());
+    }
+    void cleanupTestCase() { m_cups.stop(); }
+    void init()
+    {
+        if (!m_cupsWhy.isEmpty())
+            QSKIP(qPrintable(m_cupsWhy));
+        fx = std::make_unique<PrintRunFixture>();
+        QVERIFY(fx->isValid());
+        // The real layouts, print queue and catalogue.
+        ns_print::setPrinterFactory({});
+        CPrinter::setAcceptCheck({});
+        PrinterCatalogue::install({});
+        m_queue = std::make_unique<SteppedQueue>();
+        PrinterStatus::install(m_queue.get());
+        DialogAnswers::setScripted(true);
+        DialogAnswers::clear();
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    }
+    void cleanup()
+    {
+        fx.reset(); // the watch ends with it
+        PrinterStatus::install(nullptr);
+        m_queue.reset();
+        DialogAnswers::clear();
+    }
+
+    void queueRefusesAChildLabel();
+    void backendEndsTheJob_data();
+    void backendEndsTheJob();
+    void cancelledFromOutside_data();
+    void cancelledFromOutside();
+    void stoppedQueueHoldsTheCount();
+    void followedAgainAfterAStart();
+};
+
+// An order and then a mother with two children: the scheduler takes the
+// mother's job and refuses her first child's (the queue stopped accepting
+// jobs). The mother order is not booked, counted or recorded, and the box
+// names it with the label that came out and those that did not.
+void TestPrintJobWatchCups::queueRefusesAChildLabel()
+{
+    const QString queue = QStringLiteral("nqp_refuse");
+    m_queue->beforeJob = [&](int job) {
+        if (job == 3)
+            cups("/usr/sbin/cupsreject", {queue});
+    };
+    const QList<int> ids = fx->addOrders(1) + fx->addOrders(1, {{"waybill_sub_no", kChild1 + "," + kChild2}},
+                                                           "order_waybill", 1);
+    const QDir out(m_cups.outputFolder());
+    const int pdfsBefore = out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size();
+    DialogAnswers::queueMessageBox(0);
+    const auto dialog = run(ids, queue);
+    QVERIFY(dialog);
+    QCOMPARE(cups("/usr/sbin/cupsaccept", {queue}), QString());
+
+    const QString mother = PrintRunFixture::waybill(1);
+    QCOMPARE(dialog->notTakenWaybills(), QStringList{mother});
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(status(mother), 0);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QCOMPARE(column("select waybill_no from print_check_table", true),
+             QStringList{PrintRunFixture::waybill(0)});
+    const QString part =
+        QStringLiteral("订单%1已打出：%1；未打出：%2、%3").arg(mother, kChild1, kChild2);
+    QCOMPARE(dialog->partlyPrinted(), QStringList{part});
+    QCOMPARE(boxTexts().size(), 1);
+    QVERIFY2(boxTexts().first().contains(part), qPrintable(boxTexts().first()));
+
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0, qPrintable(schedulerLog()),
+                              kQueueMs);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(upload(), QStringList{"S0"});
+    // Both jobs the queue took came out.
+    if (m_cups.writesPdf())
+        QTRY_COMPARE_WITH_TIMEOUT(out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
+                                  pdfsBefore + 2, kQueueMs);
+}
+
+void TestPrintJobWatchCups::backendEndsTheJob_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cancelled by the backend") << "nqp_cancels" << "打印任务已被取消";
+    QTest::newRow("aborted by the backend") << "nqp_aborts" << "打印任务被打印系统中止";
+}
+
+// Four orders; the backend takes each job and ends every second one without
+// printing, a moment after the queue took it. Those orders are taken back
+// before anything of them is counted, and the clerk is told; the others are
+// counted and reach the courier, each once.
+void TestPrintJobWatchCups::backendEndsTheJob()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, reason);
+    // What the watch tells: one box for each round of questions that found
+    // an order not printed.
+    DialogAnswers::queueMessageBox(0);
+    DialogAnswers::queueMessageBox(0);
+    auto dialog = run(fx->addOrders(4), queue);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->counters.mainPrinted, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), kQueueMs);
+    const QStringList printed{PrintRunFixture::waybill(0), PrintRunFixture::waybill(2)};
+    const QStringList ended{PrintRunFixture::waybill(1), PrintRunFixture::waybill(3)};
+    for (const QString &number : printed)
+        QCOMPARE(status(number), 1);
+    for (const QString &number : ended)
+        QCOMPARE(status(number), 0);
+    QCOMPARE(countedKeys(), (QStringList{"S0", "S2"}));
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
+    QCOMPARE(column("select waybill_no from print_check_table order by id", true), printed);
+    // Told as the watch found them (the box of a round comes after it).
+    for (const QString &number : ended)
+        QTRY_VERIFY2(boxTexts().join('\n').contains(number + "：" + reason),
+                     qPrintable(boxTexts().join('\n')));
+    QCOMPARE(upload(), (QStringList{"S0", "S2"}));
+    QCOMPARE(upload(), QStringList());
+}
+
+void TestPrintJobWatchCups::cancelledFromOutside_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("midRun"); // else after the run
+    QTest::newRow("mid-run") << "nqp_outside_mid" << true;
+    QTest::newRow("after the run") << "nqp_outside_after" << false;
+}
+
+// The queue stops once the run has begun, so its jobs wait; `cancel -a`
+// then cancels what it holds, during the run (before the third job) or
+// after it. The cancelled orders are taken back and told; the jobs after
+// the cancel print once the queue resumes, and only they are counted.
+void TestPrintJobWatchCups::cancelledFromOutside()
+{
+    QFETCH(QString, queue);
+    QFETCH(bool, midRun);
+    m_queue->beforeJob = [&](int job) {
+        if (job == 1)
+            cups("/usr/sbin/cupsdisable", {queue});
+        if (job == 3 && midRun)
+            cups("/usr/bin/cancel", {"-a", queue});
+    };
+    for (int box = 0; box < 4; ++box)
+        DialogAnswers::queueMessageBox(0); // what the watch tells, a box a round
+    auto dialog = run(fx->addOrders(4), queue);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->counters.mainPrinted, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    if (!midRun)
+        QCOMPARE(cups("/usr/bin/cancel", {"-a", queue}), QString());
+    const int cancelled = midRun ? 2 : 4;
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 4 - cancelled, 20000);
+    QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), kQueueMs);
+
+    QStringList counted;
+    for (int i = 0; i < 4; ++i) {
+        const bool printed = i >= cancelled;
+        QCOMPARE(status(PrintRunFixture::waybill(i)), printed ? 1 : 0);
+        if (printed)
+            counted << QStringLiteral("S%1").arg(i);
+    }
+    QCOMPARE(countedKeys(), counted);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 4 - cancelled);
+    QCOMPARE(scalar("select count(*) from print_check_table", true), 4 - cancelled);
+    for (int i = 0; i < cancelled; ++i)
+        QTRY_VERIFY2(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
+                     qPrintable(boxTexts().join('\n')));
+    QCOMPARE(upload(), counted);
+}
+
+// The queue stops after the printer check: the jobs wait, and so do their
+// counts, through any number of uploads. Resumed, the queue prints them and
+// each count goes once.
+void TestPrintJobWatchCups::stoppedQueueHoldsTheCount()
+{
+    const QString queue = QStringLiteral("nqp_stopped");
+    m_queue->beforeJob = [&](int job) {
+        if (job == 1)
+            cups("/usr/sbin/cupsdisable", {queue});
+    };
+    auto dialog = run(fx->addOrders(2), queue);
+    QVERIFY(dialog);
+    QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    // The watch has asked again and again and found them waiting.
+    const int asked = m_queue->asked;
+    QVERIFY(QTest::qWaitFor([&] { return m_queue->asked >= asked + 6; }, 10000));
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(upload(), QStringList());
+
+    QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), kQueueMs);
+    QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));
+    QCOMPARE(upload(), (QStringList{"S0", "S1"}));
+    QCOMPARE(upload(), QStringList());
+    QCOMPARE(boxTexts(), QStringList());
+}
+
+// The program ends while the stopped queue holds the jobs. At the next start
+// the orders are followed again: the job a clerk cancelled meanwhile takes
+// its order back (from the stored run too), the other prints when the queue
+// resumes and is counted once.
+void TestPrintJobWatchCups::followedAgainAfterAStart()
+{
+    const QString queue = QStringLiteral("nqp_restart");
+    m_queue->beforeJob = [&](int job) {
+        if (job == 1)
+            cups("/usr/sbin/cupsdisable", {queue});
+    };
+    auto dialog = run(fx->addOrders(2), queue);
+    QVERIFY(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 2);
+
+    // The second order's job, as the file keeps it, is cancelled.
+    const QJsonArray jobs = QJsonDocument::fromJson(
+                                column("select jobs from print_job_watch order by id").value(1).toUtf8())
+                                .array();
+    QCOMPARE(jobs.size(), 1);
+    const int jobId = jobs.first().toObject().value("id").toInt();
+    QVERIFY(jobId > 0);
+    QCOMPARE(cups("/usr/bin/cancel", {QStringLiteral("%1-%2").arg(queue).arg(jobId)}), QString());
+
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 1, 20000);
+    QCOMPARE(status(PrintRunFixture::waybill(1)), 0);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), kQueueMs);
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(upload(), QStringList{"S0"});
+    QTRY_VERIFY(boxTexts().join('\n').contains(PrintRunFixture::waybill(1)));
+}
+
+NQP_TEST_MAIN(TestPrintJobWatchCups)
+#include "tst_printjobwatchcups.moc"
