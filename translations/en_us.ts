@@ -4214,6 +4214,10 @@ label templates and system settings.
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>打印任务已不在打印队列中（打印机已删除或任务已清除）。</source>
+        <translation>The print job is no longer in the print queue (the printer was deleted or the job was cleared).</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

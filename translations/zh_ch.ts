@@ -4203,6 +4203,10 @@
         <source>确定</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>打印任务已不在打印队列中（打印机已删除或任务已清除）。</source>
+        <translation>列印任務已不在列印佇列中（印表機已刪除或任務已清除）。</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

@@ -608,8 +608,20 @@ bool CupsPrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJo
         t_lastError = ERROR_INVALID_PRINTER_NAME;
         return false;
     }
-    IppPtr request = newRequest(IPP_OP_GET_JOB_ATTRIBUTES, uri);
-    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    // Asked by the job's own URI: the scheduler keeps a job of a printer
+    // deleted since (cancelled with it) and answers for it there, where the
+    // printer's URI is no longer known.
+    char jobUri[HTTP_MAX_URI];
+    if (httpAssembleURIf(HTTP_URI_CODING_ALL, jobUri, sizeof jobUri, "ipp", nullptr, "localhost", 0,
+                         "/jobs/%d", jobId)
+        != HTTP_URI_STATUS_OK) {
+        t_lastError = ERROR_INVALID_PRINTER_NAME;
+        return false;
+    }
+    IppPtr request(ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, jobUri);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
     requestAttributes(request.get(), {"job-state", "job-k-octets", "job-state-reasons",
                                       "job-printer-state-message"});
     const Reply reply = ask("Get-Job-Attributes", std::move(request));

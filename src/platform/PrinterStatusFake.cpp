@@ -210,9 +210,12 @@ bool FakePrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJo
     if (silent())
         return false;
     const auto it = m_jobs.constFind(jobId);
-    if (it == m_jobs.constEnd() || it->infoFails
-        || m_submitted.value(jobId - 1).printerName != printerName) {
-        t_fakeLastError = ERROR_INVALID_PRINTER_NAME;
+    if (it == m_jobs.constEnd() || m_submitted.value(jobId - 1).printerName != printerName) {
+        t_fakeLastError = ERROR_INVALID_PRINTER_NAME; // no such job
+        return false;
+    }
+    if (it->infoFails) {
+        t_fakeLastError = ERROR_NOT_READY; // the job is there, its report is not
         return false;
     }
     *info = it->info;

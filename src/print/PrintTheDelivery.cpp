@@ -21,6 +21,7 @@
 #include "database/DisplaySettings.h"
 #include "database/OrderJobRunner.h"
 #include "database/OrderRecord.h"
+#include "printer/PrintJobWatch.h"
 
 #include <QAction>
 #include <QEvent>
@@ -133,6 +134,13 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
             &PrintTheDelivery::slot_networkError);
     m_requestThread = new HttpThread(this);
     connect(m_requestThread, &QThread::finished, this, &PrintTheDelivery::slot_threadFinished);
+    // Orders whose print jobs ended without printing are unprinted again: the
+    // list and its tiles show them so.
+    connect(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled, this,
+            [this](const QStringList &, const QStringList &notPrinted) {
+                if (!notPrinted.isEmpty())
+                    refreshCount(true);
+            });
 
     GlobalData *data = GlobalData::instance();
     const int n = displayColumnFlags.size();

@@ -315,10 +315,19 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
             } else {
                 SpoolerJobInfo info;
                 if (!ask(job.printerName, job.jobId, &info)) {
-                    ++waiting[job.printerName];
-                    continue; // not known now: asked again next round
+                    if (PrinterStatus::instance()->lastError()
+                        != SpoolerBits::ERROR_INVALID_PRINTER_NAME) {
+                        ++waiting[job.printerName];
+                        continue; // not known now: asked again next round
+                    }
+                    // The print server answered that it holds no such job:
+                    // its printer was deleted with its jobs, or the job was
+                    // cleared from the queue. Nothing of it prints any more.
+                    answer.state = PrintedOrder::JobState::NotPrinted;
+                    answer.failure = tr("打印任务已不在打印队列中（打印机已删除或任务已清除）。");
+                } else {
+                    answer.state = watchJobState(info, &answer.failure);
                 }
-                answer.state = watchJobState(info, &answer.failure);
             }
             if (answer.state != PrintedOrder::JobState::Followed)
                 answered << answer;

@@ -19,6 +19,7 @@
 #include "WaitWindow.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "settings/addressbook/Controller.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
@@ -30,6 +31,21 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
+
+namespace {
+
+// The session's first address-book synchronisation has run to its end and
+// none runs now.
+bool firstSyncEnded(const CManager &manager)
+{
+    bool complete = false;
+    int withoutId = 0;
+    return manager.addressSyncController()
+           && manager.addressSyncController()->lastSyncRun(complete, withoutId)
+           && !GlobalData::instance()->isBackgroundSyncRunning();
+}
+
+} // namespace
 
 namespace {
 
@@ -154,7 +170,9 @@ private slots:
         manager.setExitBoundObserver([&bounds](qint64 ms) { bounds << ms; });
         QVERIFY2(manager.init(), qPrintable(manager.errorText()));
         QTRY_VERIFY(manager.printCountUploader() && manager.addressSyncController());
-        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        // The session's first address-book synchronisation has ended: an exit
+        // while it runs asks first.
+        QTRY_VERIFY_WITH_TIMEOUT(firstSyncEnded(manager), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(manager.mainWindow()->startupDownloadsDone(), 20000);
         DatabaseOperator *db = manager.database();
         const QString file = DatabaseOperator::userDatabasePath(db->userName());

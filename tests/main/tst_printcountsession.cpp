@@ -35,6 +35,21 @@
 
 namespace {
 
+// The session's first address-book synchronisation has run to its end and
+// none runs now.
+bool firstSyncEnded(const CManager &manager)
+{
+    bool complete = false;
+    int withoutId = 0;
+    return manager.addressSyncController()
+           && manager.addressSyncController()->lastSyncRun(complete, withoutId)
+           && !GlobalData::instance()->isBackgroundSyncRunning();
+}
+
+} // namespace
+
+namespace {
+
 const QString kCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
 const QString kPrinted = QStringLiteral("2026-12-10 10:00:00");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
@@ -217,7 +232,9 @@ private slots:
         });
         QVERIFY2(manager.init(), qPrintable(manager.errorText()));
         QTRY_VERIFY(manager.printCountUploader() && manager.addressSyncController());
-        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        // The session's first address-book synchronisation has ended: an exit
+        // while it runs asks first.
+        QTRY_VERIFY_WITH_TIMEOUT(firstSyncEnded(manager), 20000);
         DatabaseOperator *db = manager.database();
         const QString fileA = DatabaseOperator::userDatabasePath(QStringLiteral("demo"));
         const QStringList printed = countEveryKey(db);
@@ -398,7 +415,9 @@ private slots:
         manager.setExitBoundObserver([&bounds](qint64 ms) { bounds << ms; });
         QVERIFY2(manager.init(), qPrintable(manager.errorText()));
         QTRY_VERIFY(manager.printCountUploader() && manager.addressSyncController());
-        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        // The session's first address-book synchronisation has ended: an exit
+        // while it runs asks first.
+        QTRY_VERIFY_WITH_TIMEOUT(firstSyncEnded(manager), 20000);
         DatabaseOperator *db = manager.database();
         const QString file = DatabaseOperator::userDatabasePath(QStringLiteral("demo"));
         const QStringList printed = grabbed ? countGrabbed(db) : countEveryKey(db);

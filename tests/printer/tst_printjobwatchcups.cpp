@@ -120,6 +120,9 @@ class TestPrintJobWatchCups : public QObject
     std::unique_ptr<PrintBillDialog> run(const QList<int> &ids, const QString &queue)
     {
         auto dialog = fx->dialog(ids);
+        // The list comes when the print server answers.
+        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000))
+            return nullptr;
         dialog->printerCombo()->setCurrentText(queue);
         if (dialog->printerCombo()->currentText() != queue)
             return nullptr;
@@ -139,7 +142,7 @@ private slots:
         if (!m_cupsWhy.isEmpty())
             return;
         for (const char *queue : {"nqp_refuse", "nqp_outside_mid", "nqp_outside_after",
-                                  "nqp_stopped", "nqp_restart"})
+                                  "nqp_stopped", "nqp_restart", "nqp_deleted"})
             QCOMPARE(m_cups.addQueue(QString::fromLatin1(queue)), QString());
         // The backends end every second job their own way, the others print.
         const QString scratch = m_cups.path(QStringLiteral("scratch"));
@@ -195,6 +198,7 @@ private slots:
     void cancelledFromOutside();
     void stoppedQueueHoldsTheCount();
     void followedAgainAfterAStart();
+    void printerDeletedWhileJobsWait();
 };
 
 // An order and then a mother with two children: the scheduler takes the
@@ -407,6 +411,36 @@ void TestPrintJobWatchCups::followedAgainAfterAStart()
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
     QTRY_VERIFY(boxTexts().join('\n').contains(PrintRunFixture::waybill(1)));
+}
+
+// The printer is deleted while its jobs wait in its stopped queue: the
+// scheduler cancels them with it. Their orders are taken back and told,
+// and nothing of them is counted or sent.
+void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
+{
+    const QString queue = QStringLiteral("nqp_deleted");
+    m_queue->beforeJob = [&](int job) {
+        if (job == 1)
+            cups("/usr/sbin/cupsdisable", {queue});
+    };
+    for (int box = 0; box < 4; ++box)
+        DialogAnswers::queueMessageBox(0);
+    auto dialog = run(fx->addOrders(3), queue);
+    QVERIFY(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
+    QCOMPARE(cups("/usr/sbin/lpadmin", {"-x", queue}), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), 20000);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 0);
+    QCOMPARE(scalar("select count(*) from print_check_table", true), 0);
+    for (int i = 0; i < 3; ++i)
+        QTRY_VERIFY2(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
+                     qPrintable(boxTexts().join('\n')));
+    QCOMPARE(upload(), QStringList());
 }
 
 NQP_TEST_MAIN(TestPrintJobWatchCups)

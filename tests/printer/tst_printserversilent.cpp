@@ -18,6 +18,7 @@
 #include "platform/DialogAnswers.h"
 #include "platform/PrinterStatusCups.h"
 #include "printer/OwnPrintJobs.h"
+#include "printer/PrintJobWatch.h"
 #include "printer/PrinterCheck.h"
 
 #include <QDir>
@@ -255,7 +256,10 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     } else {
         m_relay->loseAnswers(IPP_OP_CREATE_JOB, 1);
     }
-    DialogAnswers::queueMessageBox(0);
+    // The run's box, and the job watch's when it settles the unanswered
+    // label (right after the run when no job of it was made).
+    for (int i = 0; i < 3; ++i)
+        DialogAnswers::queueMessageBox(0);
     LoopGaps gaps;
     QElapsedTimer run;
     run.start();
@@ -274,15 +278,21 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     const int booked = unansweredLabel - 1;
     QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), booked);
     QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), booked);
-    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), booked);
+    // A booked label counts once its job has ended, which the silent server
+    // cannot say yet.
+    QVERIFY(fx->scalar("select count(*) from tb_job_print_counts") <= booked);
+    // The unanswered label's order waits for its job's state; the orders
+    // after it were not reached.
+    QCOMPARE(dialog->awaitingWaybills(), QStringList{PrintRunFixture::waybill(booked)});
     QStringList notPrinted;
-    for (int i = booked; i < 3; ++i)
+    for (int i = booked + 1; i < 3; ++i)
         notPrinted << PrintRunFixture::waybill(i);
     QCOMPARE(dialog->notTakenWaybills(), notPrinted);
+    notPrinted.prepend(PrintRunFixture::waybill(booked));
     QVERIFY2(dialog->jobFailure().contains(QStringLiteral("打印服务器无应答")),
              qPrintable(dialog->jobFailure()));
     const QStringList boxes = boxTexts();
-    QCOMPARE(boxes.size(), 1);
+    QVERIFY(!boxes.isEmpty()); // the run's first
     QVERIFY2(boxes.first().contains(QStringLiteral("打印服务器无应答")), qPrintable(boxes.first()));
     for (const QString &number : notPrinted)
         QVERIFY2(boxes.first().contains(number), qPrintable(boxes.first()));
@@ -290,6 +300,15 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     // The server answers again: the job it made of the unanswered creation
     // is there, never given its document, and its state can be read.
     QVERIFY(m_cups.resume() || !stopScheduler);
+    // The job watch settles what the run left: the label booked counts once
+    // its job ended, the unanswered one is told as not printed (a box of its
+    // own, after the run's).
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 0, 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().size() == 2 && boxTexts().last().contains(
+                                  PrintRunFixture::waybill(booked)),
+                              qPrintable(boxTexts().join(QLatin1Char('\n'))), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts"), booked,
+                              20000);
     QVector<SpoolerQueuedJob> incoming;
     QVERIFY(QTest::qWaitFor([&] { return !(incoming = incomingJobs(queue)).isEmpty(); }, 20000));
     QCOMPARE(incoming.size(), 1);
@@ -309,7 +328,7 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     QCOMPARE(boxTexts(), QStringList());
     QVERIFY(dialog->jobFailure().isEmpty());
     QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 3);
-    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts"), 3, 20000);
     QVERIFY(cups.jobInfo(queue, incoming.first().id, &info));
     QCOMPARE(info.state, SpoolerJobInfo::State::Canceled);
     QVERIFY(incomingJobs(queue).isEmpty());
