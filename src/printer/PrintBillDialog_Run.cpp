@@ -226,18 +226,22 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     // stored all the same.
     const QPointer<DatabaseOperator> database(m_database);
     const QString userName = GlobalData::instance()->userName();
+    const auto runKey = m_runKey; // the dialog may be gone after the events
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     bool runHeld = false;
+    bool runFileWasFull = false;
     clearRunFileError(database);
     if (database
-        && PrintJobWatch::instance()->storeRun(database, m_runKey, run.history, run.checks, userName)
+        && PrintJobWatch::instance()->storeRun(database, runKey, run.history, run.checks, userName)
                < 1) {
-        unbooked->addRun(database, run.history, run.checks, userName, m_runKey);
+        unbooked->addRun(database, run.history, run.checks, userName, runKey);
         runHeld = true;
-        m_runFileFull = runFileFull(database); // before other writes to that file
+        runFileWasFull = runFileFull(database); // before other writes to that file
     }
     if (!alive)
         return false;
+    if (runHeld)
+        m_runFileFull = runFileWasFull;
     QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
 
     const QString summary = printrun::summaryText(counters);
