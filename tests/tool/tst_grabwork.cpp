@@ -26,13 +26,15 @@ QString pagePath(int page)
     return kPath + QStringLiteral("/%1/20").arg(page);
 }
 
-// The query of the shop rule over the last day; the same text for every call
-// of a test case (the worker goes on at its page only for the same query).
+// The query of the shop rule from a day before the process started to a day
+// after, so that it holds the orders of every case however long the run
+// takes (the sandbox keeps to the range); the same text for every call of a
+// test case (the worker goes on at its page only for the same query).
 QByteArray query(const QString &client = QStringLiteral("KXSHOP01"))
 {
     static const QDateTime now = QDateTime::currentDateTime();
     return QJsonDocument(QJsonObject{{"startTime", now.addDays(-1).toString("yyyy-MM-dd hh:mm:ss")},
-                                     {"endTime", now.addSecs(60).toString("yyyy-MM-dd hh:mm:ss")},
+                                     {"endTime", now.addDays(1).toString("yyyy-MM-dd hh:mm:ss")},
                                      {"clientCode", client}})
         .toJson(QJsonDocument::Compact);
 }
