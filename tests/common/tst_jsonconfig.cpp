@@ -305,8 +305,8 @@ void JsonConfigTest::readers_data()
     QTest::newRow("other driver keeps default")
         << json(R"({"tool": {"printer_3_url": "https://d.test/3.zip"}})") << "printerDriverUrl0"
         << QVariant(JsonConfig::defaultPrinterDriverUrl(0));
-    QTest::newRow("printer chosen") << json(R"({"printer": {"printer_name": "斑马 ZT410"}})")
-                                    << "printerName" << QVariant(QStringLiteral("斑马 ZT410"));
+    QTest::newRow("printer chosen") << json(R"({"printer": {"printer_name": "青鸟 QN-410"}})")
+                                    << "printerName" << QVariant(QStringLiteral("青鸟 QN-410"));
     QTest::newRow("printer not chosen yet") << json(R"({"printer": {"printer_name": ""}})")
                                             << "printerName"
                                             << QVariant(QPrinterInfo::defaultPrinterName());
@@ -363,9 +363,9 @@ void JsonConfigTest::setValueRewritesIndentedAndSorted()
     QVERIFY(config.load(path));
 
     LogCapture log;
-    QVERIFY(config.setValue("printer", "printer_name", QStringLiteral("斑马 ZT410"), path));
+    QVERIFY(config.setValue("printer", "printer_name", QStringLiteral("青鸟 QN-410"), path));
     QCOMPARE(log.lines(), QStringList());
-    QCOMPARE(config.printerName(), QStringLiteral("斑马 ZT410"));
+    QCOMPARE(config.printerName(), QStringLiteral("青鸟 QN-410"));
 
     const QByteArray expected = "{\n"
                                 "    \"assistance\": {\n"
@@ -374,7 +374,7 @@ void JsonConfigTest::setValueRewritesIndentedAndSorted()
                                 "        }\n"
                                 "    },\n"
                                 "    \"printer\": {\n"
-                                "        \"printer_name\": \"\xe6\x96\x91\xe9\xa9\xac ZT410\",\n"
+                                "        \"printer_name\": \"\xe9\x9d\x92\xe9\xb8\x9f QN-410\",\n"
                                 "        \"z_other\": true\n"
                                 "    },\n"
                                 "    \"tool\": {\n"
@@ -386,7 +386,7 @@ void JsonConfigTest::setValueRewritesIndentedAndSorted()
     // The next start reads the choice back.
     JsonConfig next;
     QVERIFY(next.load(path));
-    QCOMPARE(next.printerName(), QStringLiteral("斑马 ZT410"));
+    QCOMPARE(next.printerName(), QStringLiteral("青鸟 QN-410"));
     QCOMPARE(next.printerDriverUrl(0), QStringLiteral("https://d.test/1.rar"));
 }
 
@@ -559,7 +559,7 @@ void JsonConfigTest::fullDiskKeepsTheWholeOldFile()
 
     QVERIFY(disk.fill());
     LogCapture log;
-    QVERIFY(!config.setValue("printer", "printer_name", QStringLiteral("斑马 ZT410"), path));
+    QVERIFY(!config.setValue("printer", "printer_name", QStringLiteral("青鸟 QN-410"), path));
     QCOMPARE(readAll(path), before);
     // No temporary file is left behind either.
     QStringList left = QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden);
@@ -568,10 +568,10 @@ void JsonConfigTest::fullDiskKeepsTheWholeOldFile()
     QCOMPARE(log.lines().size(), 1);
 
     disk.unfill();
-    QVERIFY(config.setValue("printer", "printer_name", QStringLiteral("斑马 ZT410"), path));
+    QVERIFY(config.setValue("printer", "printer_name", QStringLiteral("青鸟 QN-410"), path));
     JsonConfig next;
     QVERIFY(next.load(path));
-    QCOMPARE(next.printerName(), QStringLiteral("斑马 ZT410"));
+    QCOMPARE(next.printerName(), QStringLiteral("青鸟 QN-410"));
     QCOMPARE(next.object().value(QStringLiteral("printer")).toObject().size(), printer.size());
 }
 
