@@ -78,12 +78,18 @@ bool CBasePrinter::checkPrinterStatus()
         CLIENT_LOG("错误", LogModule::kPrint,
                    QStringLiteral("[打印操作] 获取打印机状态失败, 失败信息： ")
                        + m_device->errorText());
+        // A print server that did not answer is not asked again: the run
+        // stops at this batch and says so (it would wait as long again).
+        if (m_device->checkUnanswered())
+            return false;
         for (int retry = 1; retry <= 2 && !ready; ++retry) {
             pauseFor(100);
             CLIENT_LOG(
                 "运行", LogModule::kPrint,
                 QStringLiteral("[打印操作] 尝试重新获取打印机状态，重试第 %1 次").arg(retry));
             ready = m_device->checkStatus();
+            if (m_device->checkUnanswered())
+                return false;
         }
         if (!ready && GlobalData::instance()->printerCheckEnabled) {
             message_box::information(nullptr, tr("错误提示"), m_device->errorText(), tr("取消"));

@@ -134,7 +134,7 @@ CPrinter::JobResult CPrinter::printJob(const PaintFn &paint)
     if (!m_sink)
         return spoolJob(paint);
     bool began = false;
-    const bool ok = m_sink->run(m_printer->pageLayout(), paint, &began);
+    const bool ok = m_sink->run(printer()->pageLayout(), paint, &began);
     return ok ? JobResult::Printed : began ? JobResult::NotEnded : JobResult::NotBegun;
 }
 
@@ -164,6 +164,8 @@ void CPrinter::setAcceptCheck(AcceptFn check)
 
 bool CPrinter::acceptsPrinter() const
 {
+    if (!m_printer)
+        return false;
     if (acceptCheck())
         return acceptCheck()(*m_printer, m_printerName);
     return m_printer->isValid() && m_printer->printerName() == m_printerName;
@@ -171,20 +173,32 @@ bool CPrinter::acceptsPrinter() const
 
 CPrinter::CPrinter(const QString &printerName) : m_printerName(printerName), m_sink(defaultSink())
 {
-    m_printer = new QPrinter(QPrinter::ScreenResolution);
-    m_printer->setPrinterName(printerName);
+}
+
+QPrinter *CPrinter::makeDevice(const QString &printerName)
+{
+    auto *printer = new QPrinter(QPrinter::ScreenResolution);
+    printer->setPrinterName(printerName);
     CLIENT_LOG("运行", LogModule::kPrint,
                QStringLiteral("iResolution:%1,iLogicalDpiX:%2,iLogicalDpiY:%3")
-                   .arg(m_printer->resolution())
-                   .arg(m_printer->logicalDpiX())
-                   .arg(m_printer->logicalDpiY()));
-    m_printer->setResolution(96);
-    m_printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+                   .arg(printer->resolution())
+                   .arg(printer->logicalDpiX())
+                   .arg(printer->logicalDpiY()));
+    printer->setResolution(96);
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0));
     // Custom paper: the layouts set the page size of each job themselves.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
-    m_printer->setPaperSize(QPagedPaintDevice::Custom);
+    printer->setPaperSize(QPagedPaintDevice::Custom);
     QT_WARNING_POP
+    return printer;
+}
+
+QPrinter *CPrinter::printer()
+{
+    if (!m_printer)
+        m_printer = makeDevice(m_printerName);
+    return m_printer;
 }
 
 CPrinter::~CPrinter()
@@ -219,6 +233,7 @@ int CPrinter::checkBoundMs()
 
 void CPrinter::tellNoAnswer(const char *what)
 {
+    m_checkUnanswered = true;
     m_errorText = PrinterCheck::noAnswerText();
     CLIENT_LOG("错误", LogModule::kPrint,
                QStringLiteral("[打印机操作] 打印服务器无应答（%1），打印机：%2")
@@ -231,6 +246,7 @@ bool CPrinter::checkStatus()
     const QString name = m_printerName;
     struct Check
     {
+        std::unique_ptr<QPrinter> device; // made here; deleted with the check when too late
         bool opened = false;
         quint32 openError = ERROR_SUCCESS;
         QueueReading reading;
@@ -238,8 +254,14 @@ bool CPrinter::checkStatus()
         QStringList kept;
     };
     const auto check = std::make_shared<Check>();
+    const bool makeDevice = !m_printer;
+    m_checkUnanswered = false;
     const bool ended = SpoolerCall::run(
-        [spooler, name, check] {
+        [spooler, name, check, makeDevice] {
+            // Qt's printer asks the print server about the printer while it
+            // is made: never on the window's thread.
+            if (makeDevice)
+                check->device.reset(CPrinter::makeDevice(name));
             SpoolerHandle handle = 0;
             if (!spooler->open(name, &handle)) {
                 check->openError = spooler->lastError();
@@ -253,6 +275,8 @@ bool CPrinter::checkStatus()
                                                            &check->cancelled, &check->kept);
         },
         checkBoundMs());
+    if (ended && check->device)
+        m_printer = check->device.release();
     if (!ended || (!check->opened && check->openError == ERROR_TIMEOUT)) {
         tellNoAnswer("打开打印机");
         return false;

@@ -32,12 +32,20 @@ public:
     CPrinter(const CPrinter &) = delete;
     CPrinter &operator=(const CPrinter &) = delete;
 
-    QPrinter *printer() const { return m_printer; }
+    // The printer device the layouts set their page on. Made by the check
+    // on a thread of the print server's calls (Qt's printer asks the print
+    // server about the printer when it is made); a printer never checked
+    // makes it here, on the calling thread.
+    QPrinter *printer();
 
     // Opens the printer in the print queue and checks printer and queue; true = ready.
     // The queue's jobs of this program (OwnPrintJobs) do not count, and those
-    // of them that never got their document are cancelled first.
+    // of them that never got their document are cancelled first. Makes the
+    // printer device first when it is not made yet.
     bool checkStatus();
+    // The last check ended because the print server did not answer in time
+    // (errorText() says so).
+    bool checkUnanswered() const { return m_checkUnanswered; }
     // Whether the QPrinter took the printer: it is valid and prints to the
     // printer of that name (Qt falls back to another printer or to PDF output
     // for a name it does not know).
@@ -135,6 +143,8 @@ private:
     // 1 ready, 0 not ready, from what was read (texts and log lines).
     int judgeQueue(const QueueReading &reading);
     void tellNoAnswer(const char *what);
+    // Qt's printer for the printer's name, set up for the layouts.
+    static QPrinter *makeDevice(const QString &printerName);
     // The job for the print system (see printJob).
     JobResult spoolJob(const PaintFn &paint);
     void refuseJobs(const QString &failure, const QString &log, bool diskFull = false);
@@ -143,7 +153,8 @@ private:
     QString m_jobFailure;
     bool m_jobDiskFull = false;
     QString m_errorText;
-    QPrinter *m_printer = nullptr;
+    bool m_checkUnanswered = false;
+    QPrinter *m_printer = nullptr; // made by the check, or by printer()
     PrintJobSink *m_sink = nullptr;
     double m_dotsPerInch = -1; // not asked yet
     SpooledJob m_lastJob;

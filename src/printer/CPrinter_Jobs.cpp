@@ -250,6 +250,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (jobRefused())
         return JobResult::NotTaken;
 
+    QPrinter *device = printer();
     const QString folder = PrintJobFolder::current();
     auto handOver = std::make_shared<JobHandOver>();
     handOver->file = std::make_shared<JobFileOnDisk>();
@@ -260,8 +261,8 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
         if (created) {
             QPdfWriter writer(&file);
             writer.setResolution(kLayoutDpi);
-            writer.setPageLayout(m_printer->pageLayout());
-            writer.setTitle(m_printer->docName());
+            writer.setPageLayout(device->pageLayout());
+            writer.setTitle(device->docName());
             const DeviceDots::Scope dots(&writer, dotsPerInch());
             const JobResult painted = printJob(&writer, paint);
             if (painted != JobResult::Printed)
@@ -270,8 +271,8 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     }
     handOver->queue = PrinterStatus::instance();
     handOver->printerName = m_printerName;
-    handOver->title = OwnPrintJobs::newTitle(m_printer->docName());
-    handOver->options = jobOptions(*m_printer);
+    handOver->title = OwnPrintJobs::newTitle(device->docName());
+    handOver->options = jobOptions(*device);
     // The window paints on while the file is made whole and the print
     // server takes the job (or does not answer).
     const bool ended = !created || SpoolerCall::run([handOver] { handOver->run(); }, jobBoundMs());
