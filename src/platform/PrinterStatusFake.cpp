@@ -232,7 +232,10 @@ bool FakePrinterStatus::findJob(const QString &printerName, const QString &title
     if (silent())
         return false;
     for (const SubmittedJob &job : qAsConst(m_submitted)) {
-        if (job.printerName == printerName && job.title == title && m_jobs.contains(job.jobId))
+        // A job whose creation went unanswered was never made.
+        const auto made = m_jobs.constFind(job.jobId);
+        if (job.printerName == printerName && job.title == title && made != m_jobs.constEnd()
+            && (!made->unanswered || made->created))
             *jobId = job.jobId;
     }
     t_fakeLastError = ERROR_SUCCESS;

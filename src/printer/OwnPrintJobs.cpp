@@ -97,6 +97,37 @@ QVector<SpoolerQueuedJob> settle(PrinterStatus *spooler, const QString &printerN
     return others(queue, user);
 }
 
+Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
+                           const QString &title, int *jobId)
+{
+    *jobId = 0;
+    if (isBeingSent(title))
+        return Unanswered::Waiting;
+    int found = 0;
+    if (!spooler->findJob(printerName, title, &found))
+        return spooler->lastError() == SpoolerBits::ERROR_INVALID_PRINTER_NAME
+                   ? Unanswered::NotMade // its printer is gone, and its jobs with it
+                   : Unanswered::Waiting;
+    if (found <= 0)
+        return Unanswered::NotMade;
+    SpoolerJobInfo info;
+    if (!spooler->jobInfo(printerName, found, &info))
+        return spooler->lastError() == SpoolerBits::ERROR_INVALID_PRINTER_NAME
+                   ? Unanswered::NotMade
+                   : Unanswered::Waiting;
+    using State = SpoolerJobInfo::State;
+    const bool ended =
+        info.state == State::Completed || info.state == State::Canceled || info.state == State::Aborted;
+    if (!ended && info.reasons.contains(QStringLiteral("job-incoming"))) {
+        // Made, and its document will never come: out of the queue.
+        if (!spooler->cancelJob(printerName, found))
+            return Unanswered::Waiting;
+        return Unanswered::NotMade;
+    }
+    *jobId = found;
+    return Unanswered::Made;
+}
+
 QVector<SpoolerQueuedJob> others(const QVector<SpoolerQueuedJob> &queue, const QString &user)
 {
     QVector<SpoolerQueuedJob> rest;

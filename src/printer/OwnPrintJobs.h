@@ -36,6 +36,18 @@ QVector<SpoolerQueuedJob> settle(PrinterStatus *spooler, const QString &printerN
                                  const QVector<SpoolerQueuedJob> &queue, QStringList *cancelled,
                                  QStringList *kept);
 
+// What became of a job whose creation the print server did not answer (no id
+// came back), asked on the calling thread:
+// - Waiting: its hand-over still goes on in this process, or the server
+//   cannot be asked now;
+// - Made: the server made it and it got its document (*jobId: asked about
+//   by its id from now on);
+// - NotMade: the server holds no job of that title, or one that never got
+//   its document; such a job is cancelled here (nothing sends it any more).
+enum class Unanswered { Waiting, Made, NotMade };
+Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
+                           const QString &title, int *jobId);
+
 // The queue without this program's jobs (nothing cancelled).
 QVector<SpoolerQueuedJob> others(const QVector<SpoolerQueuedJob> &queue, const QString &user);
 

@@ -1,6 +1,7 @@
 #include "PrintJobWatch.h"
 
 #include "CPrinter.h"
+#include "OwnPrintJobs.h"
 #include "PrintedOrderStore.h"
 
 #include "common/ClientLog.h"
@@ -307,14 +308,26 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                     return false;
             }
             PrintedOrder::Job answer = job;
-            if (job.jobId <= 0) {
-                // Its request went unanswered and no id came back: the job
-                // never received its document.
-                answer.state = PrintedOrder::JobState::NotPrinted;
-                answer.failure = tr("打印服务器未应答，打印任务未能建立。");
-            } else {
+            int jobId = job.jobId;
+            if (jobId <= 0) {
+                // Its creation went unanswered and no id came back: the job
+                // is looked for by its title once its hand-over has ended.
+                switch (OwnPrintJobs::traceUnanswered(PrinterStatus::instance(), job.printerName,
+                                                      job.title, &jobId)) {
+                case OwnPrintJobs::Unanswered::Waiting:
+                    ++waiting[job.printerName];
+                    continue;
+                case OwnPrintJobs::Unanswered::NotMade:
+                    answer.state = PrintedOrder::JobState::NotPrinted;
+                    answer.failure = tr("打印服务器未应答，打印任务未能建立。");
+                    break;
+                case OwnPrintJobs::Unanswered::Made:
+                    break;
+                }
+            }
+            if (jobId > 0) {
                 SpoolerJobInfo info;
-                if (!ask(job.printerName, job.jobId, &info)) {
+                if (!ask(job.printerName, jobId, &info)) {
                     if (PrinterStatus::instance()->lastError()
                         != SpoolerBits::ERROR_INVALID_PRINTER_NAME) {
                         ++waiting[job.printerName];

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
 #include "printer/CPrintCountsProcesser.h"
+#include "printer/OwnPrintJobs.h"
 #include "printer/PrintRunBooking.h"
 #include "printer/PrintRunPlan.h"
 #include "printer/UnbookedPrints.h"
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <ctime>
@@ -484,12 +486,20 @@ void TestPrintJobWatch::bookingHeldThenFollowed()
 void TestPrintJobWatch::unansweredJob_data()
 {
     QTest::addColumn<int>("jobId"); // of the unanswered job; 0: no id came back
+    // With no id: what the server made of the job, found by its title once
+    // its hand-over (still going on when the run stopped waiting) ended.
+    QTest::addColumn<QString>("made"); // "": nothing, "taken": with its document, "incoming": without
     QTest::addColumn<SpoolerJobInfo>("end");
     QTest::addColumn<bool>("printed");
-    QTest::newRow("then printed") << 7 << FakePrinterStatus::takenJob() << true;
+    QTest::newRow("then printed") << 7 << "" << FakePrinterStatus::takenJob() << true;
     QTest::newRow("then cancelled")
-        << 7 << WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-at-device"}) << false;
-    QTest::newRow("no job id") << 0 << SpoolerJobInfo() << false;
+        << 7 << "" << WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-at-device"})
+        << false;
+    QTest::newRow("no job id, none made") << 0 << "" << SpoolerJobInfo() << false;
+    QTest::newRow("no job id, hand-over ended with the job taken")
+        << 0 << "taken" << FakePrinterStatus::takenJob() << true;
+    QTest::newRow("no job id, made without its document")
+        << 0 << "incoming" << WatchedSpooler::jobIn(State::Held, 0, {"job-incoming"}) << false;
 }
 
 // The print server does not answer the second order's job: the run stops
@@ -499,14 +509,21 @@ void TestPrintJobWatch::unansweredJob_data()
 void TestPrintJobWatch::unansweredJob()
 {
     QFETCH(int, jobId);
+    QFETCH(QString, made);
     QFETCH(SpoolerJobInfo, end);
     QFETCH(bool, printed);
     ns_print::setPrinterFactory([jobId](const QString &name, int) -> ns_print::CBasePrinter * {
         return new UnansweredPrinter(name, 1, jobId);
     });
-    fx->spooler.setJobState(UnansweredPrinter::jobOf(0), FakePrinterStatus::takenJob());
+    const QString title = QStringLiteral("nqp-test-1"); // the unanswered job's
+    const int head = UnansweredPrinter::jobOf(0);
+    fx->spooler.setJobState(head, made.isEmpty() ? FakePrinterStatus::takenJob()
+                                                 : WatchedSpooler::jobIn(State::Processing));
     if (jobId > 0)
         fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Processing));
+    // The run stops waiting for the hand-over, which goes on.
+    if (!made.isEmpty())
+        OwnPrintJobs::sending(title);
     const QString waiting = PrintRunFixture::waybill(1);
     auto dialog = fx->dialog(fx->addOrders(3));
     DialogAnswers::queueMessageBox(0); // the run's stop
@@ -527,6 +544,22 @@ void TestPrintJobWatch::unansweredJob()
         QCOMPARE(countedKeys(), QStringList{"S0"});
         fx->spooler.setJobState(jobId, end);
     }
+    int madeId = 0;
+    if (!made.isEmpty()) {
+        // While its document is being sent, the job is not taken for lost.
+        QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(head) >= 2; }, 5000));
+        QCOMPARE(PrintJobWatch::instance()->followedNumbers(),
+                 (QStringList{PrintRunFixture::waybill(0), waiting}));
+        QCOMPARE(status(waiting), 0);
+        // The hand-over ends: the queue holds a job of that title.
+        QTemporaryFile document;
+        QVERIFY(document.open());
+        QString error;
+        QVERIFY(fx->spooler.submitJob(printer(), title, document.fileName(), {}, &madeId, &error));
+        fx->spooler.setJobState(madeId, end);
+        fx->spooler.setJobState(head, FakePrinterStatus::takenJob());
+        OwnPrintJobs::sent(title);
+    }
     QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
     QCOMPARE(status(waiting), printed ? 1 : 0);
     QCOMPARE(countedKeys(), printed ? (QStringList{"S0", "S1"}) : QStringList{"S0"});
@@ -536,6 +569,9 @@ void TestPrintJobWatch::unansweredJob()
     QVERIFY2(boxTexts().last().contains(printed ? QStringLiteral("已确认打印完成")
                                                 : QStringLiteral("没有打印出来")),
              qPrintable(boxTexts().last()));
+    // A job made without its document never gets it: it is cancelled.
+    QCOMPARE(fx->spooler.cancelledJobs(),
+             made == QLatin1String("incoming") ? QList<int>{madeId} : QList<int>{});
     QCOMPARE(keysOf(upload()), printed ? (QStringList{"S0", "S1"}) : QStringList{"S0"});
 }
 

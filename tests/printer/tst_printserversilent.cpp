@@ -174,7 +174,7 @@ private slots:
         m_cupsWhy = m_cups.start();
         if (!m_cupsWhy.isEmpty())
             return;
-        for (const char *queue : {"nqp_silent", "nqp_lost", "nqp_check", "nqp_rejecting",
+        for (const char *queue : {"nqp_silent", "nqp_batches", "nqp_lost", "nqp_check", "nqp_rejecting",
                                   "nqp_deleted", "nqp_own"})
             QCOMPARE(m_cups.addQueue(QString::fromLatin1(queue)), QString());
         QCOMPARE(m_cups.command("/usr/sbin/cupsreject", {"nqp_rejecting"}), QString());
@@ -210,6 +210,7 @@ private slots:
     void serverStopsAnsweringMidRun_data();
     void serverStopsAnsweringMidRun();
     void silentAtThePrinterCheck();
+    void silentBetweenBatches();
     void printerListOfASilentServer();
     void ownJobsAreNotThePrintersState_data();
     void ownJobsAreNotThePrintersState();
@@ -309,19 +310,16 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
                               qPrintable(boxTexts().join(QLatin1Char('\n'))), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts"), booked,
                               20000);
-    QVector<SpoolerQueuedJob> incoming;
-    QVERIFY(QTest::qWaitFor([&] { return !(incoming = incomingJobs(queue)).isEmpty(); }, 20000));
-    QCOMPARE(incoming.size(), 1);
-    CupsPrinterStatus cups;
-    SpoolerJobInfo info;
-    QVERIFY(cups.jobInfo(queue, incoming.first().id, &info));
-    QCOMPARE(info.state, SpoolerJobInfo::State::Held);
-    int found = 0;
-    QVERIFY(cups.findJob(queue, incoming.first().title, &found));
-    QCOMPARE(found, incoming.first().id);
+    QVERIFY2(boxTexts().last().contains(QStringLiteral("打印任务未能建立")),
+             qPrintable(boxTexts().last()));
+    // With the answer lost on the way, the server made the job at once: the
+    // watch found it by its title and cancelled it.
+    if (!stopScheduler)
+        QVERIFY(incomingJobs(queue).isEmpty());
 
-    // The next run of the orders that did not print: the printer check
-    // cancels that job instead of refusing the run for it, and they print.
+    // The next run of the orders that did not print: the job the server may
+    // have made of the unanswered creation never got its document, and the
+    // watch (when it found it) or the printer check cancelled it; they print.
     DialogAnswers::clear();
     dialog->setSeqIds(ids.mid(booked));
     dialog->onPrintClicked();
@@ -329,8 +327,6 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     QVERIFY(dialog->jobFailure().isEmpty());
     QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 3);
     QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts"), 3, 20000);
-    QVERIFY(cups.jobInfo(queue, incoming.first().id, &info));
-    QCOMPARE(info.state, SpoolerJobInfo::State::Canceled);
     QVERIFY(incomingJobs(queue).isEmpty());
 }
 
@@ -361,6 +357,68 @@ void TestPrintServerSilent::silentAtThePrinterCheck()
     QVERIFY(dialog->printButton()->isEnabled());
     QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), 0);
     QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
+}
+
+// A run of two batches whose server goes silent once the first batch's last
+// job went: the second batch's printer (Qt's, which asks the server while it
+// is made) and its check are waited for while the window paints. The run
+// stops there and tells; the first batch is booked and counted once its jobs
+// end, the second batch's order is not booked.
+void TestPrintServerSilent::silentBetweenBatches()
+{
+    if (!needsScheduler())
+        QSKIP(qPrintable(m_cupsWhy));
+    realPrinting();
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    const QList<int> ids = fx->addOrders(51);
+    auto dialog = dialogOn(ids, QStringLiteral("nqp_batches"));
+    QVERIFY(dialog);
+
+    // Past the first batch's last document, the first request that is not
+    // a job's own (the next batch's printer or check) finds the server
+    // stopped.
+    const int sentBefore = m_relay->requests(IPP_OP_SEND_DOCUMENT);
+    auto sent = std::make_shared<std::atomic<int>>(0);
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    m_relay->setOnRequest([this, sentBefore, sent, stopped](int operation, int number) {
+        if (operation == IPP_OP_SEND_DOCUMENT)
+            sent->store(number - sentBefore);
+        else if (sent->load() >= 50 && operation != IPP_OP_CREATE_JOB
+                 && operation != IPP_OP_GET_JOB_ATTRIBUTES && !stopped->exchange(true))
+            m_cups.pause();
+    });
+    for (int i = 0; i < 3; ++i)
+        DialogAnswers::queueMessageBox(0);
+    LoopGaps gaps;
+    dialog->onPrintClicked();
+    const qint64 longestGap = gaps.longestMs();
+    m_relay->setOnRequest({});
+    QVERIFY(stopped->load());
+    QCOMPARE(sent->load(), 50);
+    QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("gap %1 ms").arg(longestGap)));
+
+    QCOMPARE(dialog->notTakenWaybills(), QStringList{PrintRunFixture::waybill(50)});
+    QCOMPARE(dialog->jobFailure(), PrinterCheck::noAnswerText());
+    const QStringList boxes = boxTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(PrinterCheck::noAnswerText())
+                 && boxes.first().contains(PrintRunFixture::waybill(50)),
+             qPrintable(boxes.first()));
+    QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 50);
+    QCOMPARE(fx->scalar("select print_status from order_waybill where waybill_no = '"
+                        + PrintRunFixture::waybill(50) + "'"),
+             0);
+
+    // Each of the first batch's orders is counted once its job has ended:
+    // those the queue printed before the server stopped, or followed still.
+    const int counted = fx->scalar("select count(*) from tb_job_print_counts");
+    QCOMPARE(counted + PrintJobWatch::instance()->followedCount(), 50);
+    QVERIFY(!PrintJobWatch::instance()->followedNumbers().contains(PrintRunFixture::waybill(50)));
+    // Answering again, the watch goes on counting them as they end.
+    QVERIFY(m_cups.resume());
+    QTRY_VERIFY_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts") > counted
+                                 || counted == 50,
+                             20000);
 }
 
 // The print dialog opens at once on a silent server, with the remembered
