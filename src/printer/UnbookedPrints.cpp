@@ -88,10 +88,15 @@ bool UnbookedPrints::book(DatabaseOperator *db)
                    QStringLiteral("[打印操作] 已补记打印状态：")
                        + (order.number.isEmpty() ? QString::number(order.seqId) : order.number));
         m_labels.removeAt(i);
-        // Its jobs are followed from now on (the queue keeps their states).
+        // Its jobs are followed from now on (the queue keeps their states),
+        // and its traceability record goes when they printed. Without jobs
+        // to follow it printed when it went: its record goes now.
         if (!order.jobs.isEmpty()) {
             PrintJobWatch::instance()->start(db);
             PrintJobWatch::instance()->follow(order);
+        } else if (order.trace) {
+            PrintJobWatch::instance()->start(db);
+            PrintJobWatch::instance()->reportTrace({*order.trace});
         }
     }
     for (int i = 0; i < m_runs.size();) {
