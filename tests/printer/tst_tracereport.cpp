@@ -126,6 +126,7 @@ private slots:
     }
 
     void followedFromTheFileAfterAStart();
+    void heldBookingReportedOnceSettled_data();
     void heldBookingReportedOnceSettled();
     void upgradeOfAnOldTable_data();
     void upgradeOfAnOldTable();
@@ -138,11 +139,12 @@ private slots:
 // once; the one whose job was cancelled never.
 void TestTraceReport::followedFromTheFileAfterAStart()
 {
-    std::atomic<bool> ended{false};
-    std::atomic<int> asked{0};
-    PrintJobWatch::instance()->setJobInfo([&](const QString &, int jobId, SpoolerJobInfo *info) {
-        ++asked;
-        if (!ended)
+    // Shared with the watch's thread, which may ask once more after the case.
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
+    const auto asked = std::make_shared<std::atomic<int>>(0);
+    PrintJobWatch::instance()->setJobInfo([=](const QString &, int jobId, SpoolerJobInfo *info) {
+        ++*asked;
+        if (!*ended)
             *info = WatchedSpooler::jobIn(State::Processing);
         else if (jobId == 41)
             *info = FakePrinterStatus::takenJob();
@@ -157,13 +159,13 @@ void TestTraceReport::followedFromTheFileAfterAStart()
         QVERIFY(PrintedOrderStore::book(fx->db()->userDatabase(), order));
         PrintJobWatch::instance()->follow(order);
     }
-    QVERIFY(QTest::qWaitFor([&] { return asked >= 6; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return *asked >= 6; }, 5000));
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
     QCOMPARE(fx->gateway.requestCount(kPath), 0);
 
     // Meanwhile the queue printed the first and a clerk cancelled the second.
-    ended = true;
+    *ended = true;
     DialogAnswers::queueMessageBox(0); // the cancelled order is told
     QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
     PrintJobWatch::instance()->start(fx->db());
@@ -183,15 +185,24 @@ void TestTraceReport::followedFromTheFileAfterAStart()
     QCOMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
 }
 
+void TestTraceReport::heldBookingReportedOnceSettled_data()
+{
+    QTest::addColumn<bool>("followed"); // its labels went as jobs the watch follows
+    QTest::newRow("its job followed") << true;
+    QTest::newRow("no job follows it") << false;
+}
+
 // A traceable run whose first booking the full disk refuses: that order is
-// held with its job and its record, and nothing of it is reported, neither
-// by the dialog nor once it is booked while its job is out; when the job
-// has printed the record goes, once.
+// held with its jobs and its record, and the dialog does not report it. Its
+// record goes once it is booked and settled: with a job to follow once the
+// job has printed, else as it is booked; once.
 void TestTraceReport::heldBookingReportedOnceSettled()
 {
+    QFETCH(bool, followed);
     GlobalData::instance()->setFeature(4, true);
     GlobalData::instance()->setBusinessConfig(R"({"isTraceable": 1})");
-    ns_print::setPrinterFactory({}); // the real layouts: each label a job of the queue
+    if (followed)
+        ns_print::setPrinterFactory({}); // the real layouts: each label a job of the queue
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     FakePrinterStatus::JobOutcome pending;
     pending.info = WatchedSpooler::jobIn(State::Pending);
@@ -204,22 +215,28 @@ void TestTraceReport::heldBookingReportedOnceSettled()
     DialogAnswers::queueMessageBox(0); // the booking refused
     dialog->onPrintClicked();
     DiskBudget::lift();
-    const QString number = PrintRunFixture::waybill(0);
-    QCOMPARE(UnbookedPrints::instance()->labels(fx->db()), QStringList{number});
+    const QStringList held = UnbookedPrints::instance()->labels(fx->db());
+    QVERIFY(held.contains(PrintRunFixture::waybill(0)));
     QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QCOMPARE(fx->gateway.requestCount(kPath), 0);
     QVERIFY(dialog->traceInfos().isEmpty());
-    QCOMPARE(fx->gateway.requestCount(kPath), 0);
 
+    QSignalSpy ended(PrintJobWatch::instance()->traceReporter(), &TraceabilityReporter::reportEnded);
     QVERIFY(UnbookedPrints::instance()->book(fx->db()));
-    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
-    const int asked = fx->spooler.askedAbout(1);
-    QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(1) >= asked + 3; }, 5000));
-    QCOMPARE(fx->gateway.requestCount(kPath), 0);
-
-    QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
-    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
-    QVERIFY(settledAndReported(settled, 1));
-    QCOMPARE(reported(fx->gateway), QStringList{number});
+    if (followed) {
+        QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+        const int asked = fx->spooler.askedAbout(1);
+        QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(1) >= asked + 3; }, 5000));
+        QCOMPARE(fx->gateway.requestCount(kPath), 0);
+        fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    }
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(ended.count(), 1); // one report of what was held
+    QCOMPARE(reported(fx->gateway), held);
+    // Booked again (nothing is held any more): nothing goes again.
+    QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+    QVERIFY(!PrintJobWatch::instance()->traceReporter()->isBusy());
+    QCOMPARE(fx->gateway.requestCount(kPath), 1);
 }
 
 void TestTraceReport::upgradeOfAnOldTable_data()
@@ -260,14 +277,14 @@ void TestTraceReport::upgradeOfAnOldTable()
     if (by == "store") {
         QVERIFY(PrintedOrderStore::upgrade(fx->db()->userDatabase()));
     } else if (by == "watch") {
-        std::atomic<int> asked{0};
-        PrintJobWatch::instance()->setJobInfo([&](const QString &, int, SpoolerJobInfo *info) {
-            ++asked;
+        const auto asked = std::make_shared<std::atomic<int>>(0);
+        PrintJobWatch::instance()->setJobInfo([asked](const QString &, int, SpoolerJobInfo *info) {
+            ++*asked;
             *info = WatchedSpooler::jobIn(State::Pending);
             return true;
         });
         PrintJobWatch::instance()->start(fx->db());
-        QVERIFY(QTest::qWaitFor([&] { return asked >= 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return *asked >= 1; }, 5000));
         QCOMPARE(PrintJobWatch::instance()->followedNumbers(),
                  QStringList{PrintRunFixture::waybill(2)});
     } else {

@@ -178,16 +178,16 @@ void TestTraceReportCups::reportedOnceTheJobsPrinted()
     dialog->onPrintClicked();
     QCOMPARE(dialog->counters.mainPrinted, 3);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
-    // Every record went with its order: the dialog closes without a report.
-    QVERIFY(dialog->traceInfos().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
-    dialog.reset();
 
     // The watch has found the jobs waiting again and again: nothing reported.
     const int asked = m_queue->asked;
     QVERIFY(QTest::qWaitFor([&] { return m_queue->asked >= asked + 6; }, 10000));
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
     QCOMPARE(fx->gateway.requestCount(kPath), 0);
+    // Every record went with its order: the dialog closed without a report.
+    QVERIFY(dialog->traceInfos().isEmpty());
+    dialog.reset();
 
     QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
