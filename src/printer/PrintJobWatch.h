@@ -32,11 +32,12 @@ class DatabaseOperator;
 // The orders followed are rows of print_job_watch in the user's file
 // (PrintedOrderStore): what is followed when the program ends is asked about
 // again at the next start. The traceability record of an order settled
-// printed goes to the courier then (traceReporter(), one report at a time),
-// the record of one taken back never. The print system is asked on a thread of the
-// watch's own, every kPollMs while jobs are out, with connections of that
-// thread's own to the session's files; what it settled reaches the GUI
-// thread by queued call. Lives on the GUI thread; one per process.
+// printed goes to the courier then (traceReporter(), one report at a time);
+// the record of one taken back never goes. The print system is asked on a
+// thread of the watch's own, every kPollMs while jobs are out, with
+// connections of that thread's own to the session's files; what it settled
+// reaches the GUI thread by queued call. Lives on the GUI thread; one per
+// process.
 class PrintJobWatch : public QObject
 {
     Q_OBJECT
@@ -60,9 +61,10 @@ public:
     // watch of another file (the session before) ends first.
     void start(DatabaseOperator *db);
     // The session ends: nothing more is written and nothing is told; the
-    // thread ends after the question it is asking. Nothing waits here. What
-    // is still followed stays in the user's file. A traceability report out
-    // ends (its request aborted; nothing waits on the network).
+    // thread ends after the question it is asking. Nothing waits here on the
+    // print server or the network. What is still followed stays in the
+    // user's file. A traceability report out ends (its request aborted, its
+    // thread joined) and the records waiting for a report are dropped.
     void stop();
     // stop() and waits up to ms for the thread; true when it ended.
     bool stopAndWait(int ms);
