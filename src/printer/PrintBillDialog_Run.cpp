@@ -288,7 +288,6 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     const int checksBefore = run->checks.size();
     QList<PrintRecord> records;
     QStringList orderNumbers; // the number each order of the batch is booked under
-    QVector<QPair<QString, sTraceabilityInfo>> traced;
     // Each order is booked when all of its labels went (PrintRunBooking).
     PrintRunBooking booking(m_database, m_tableName, GlobalData::instance()->userName(),
                             run->printTime, m_runKey);
@@ -336,9 +335,10 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         booked.signBackCount =
             added(run->history.signbackWaybillCounts, before.signbackWaybillCounts);
         booked.invoiceCount = added(run->history.invoiceWaybillCounts, before.invoiceWaybillCounts);
-        booking.addOrder(booked);
+        // Its traceability record goes with it: reported once it printed.
         if (traceable && mainBuilt)
-            traced.append({order.number, printrun::traceInfo(mainLabel)});
+            booked.trace = printrun::traceInfo(mainLabel);
+        booking.addOrder(booked);
     }
     if (records.isEmpty())
         return false;
@@ -408,11 +408,9 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     m_awaitingWaybills += booking.awaiting();
     m_labelsOut += booking.booked().size() + booking.awaiting().size();
     ++m_printedBatches;
-    // Traceability records for the orders booked.
-    for (const auto &order : qAsConst(traced)) {
-        if (booking.booked().contains(order.first))
-            m_trace.append({order.second});
-    }
+    // The run reports the records of the orders booked that no job follows;
+    // the job watch reports the others' once their jobs printed.
+    m_trace.append(booking.unfollowedTrace());
     counters.add(printer->printCounts);
     return true;
 }
@@ -546,7 +544,8 @@ void PrintBillDialog::slotUploadFinished()
         QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
         return;
     }
-    // Without records there is nothing to report: the run ends here.
+    // Without records of its own there is nothing to report (the job watch
+    // reports those of the orders whose jobs it follows): the run ends here.
     if (!m_trace.start())
         accept();
 }

@@ -127,6 +127,7 @@ void PrintJobWatch::stop()
     m_thread = nullptr;
     m_db = nullptr;
     m_notices.clear();
+    m_reporter.stop();
 }
 
 bool PrintJobWatch::stopAndWait(int ms)
@@ -172,6 +173,11 @@ qint64 PrintJobWatch::storeRun(DatabaseOperator *db, int runKey, PrintHistoryRec
         run.takenOut.clear();
     }
     return runId;
+}
+
+void PrintJobWatch::reportTrace(const QVector<sTraceabilityInfo> &records)
+{
+    m_reporter.report(records);
 }
 
 int PrintJobWatch::followedCount() const
@@ -231,7 +237,9 @@ void PrintJobWatch::loop(int session, Files files)
     {
         QSqlDatabase user = openWatchFile(userName, files.user, files.key);
         QSqlDatabase system = openWatchFile(systemName, files.system, files.key);
-        // What earlier runs left followed (an earlier process's too).
+        // What earlier runs left followed (an earlier process's too), in a
+        // table with the column of the orders' traceability records.
+        PrintedOrderStore::upgrade(user);
         bool read = false;
         const QList<PrintedOrder> earlier = PrintedOrderStore::load(user, &read);
         {
@@ -466,11 +474,16 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
     }
     QStringList printedNumbers;
     QList<PrintedOrder> confirmed;
+    QVector<sTraceabilityInfo> trace; // of the orders printed; one taken back never goes
     for (const PrintedOrder &order : printed) {
         printedNumbers << order.number;
         if (!order.booked)
             confirmed << order;
+        if (order.trace)
+            trace << *order.trace;
     }
+    if (!trace.isEmpty())
+        m_reporter.report(trace);
     QStringList notPrintedNumbers;
     for (const PrintedOrder &order : notPrinted)
         notPrintedNumbers << order.number;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintedOrder.h"
+#include "TraceabilityUpload.h"
 #include "platform/PrinterStatus.h"
 
 #include <QHash>
@@ -30,10 +31,13 @@ class DatabaseOperator;
 //
 // The orders followed are rows of print_job_watch in the user's file
 // (PrintedOrderStore): what is followed when the program ends is asked about
-// again at the next start. The print system is asked on a thread of the
-// watch's own, every kPollMs while jobs are out, with connections of that
-// thread's own to the session's files; what it settled reaches the GUI
-// thread by queued call. Lives on the GUI thread; one per process.
+// again at the next start. The traceability record of an order settled
+// printed goes to the courier then (traceReporter(), one report at a time);
+// the record of one taken back never goes. The print system is asked on a
+// thread of the watch's own, every kPollMs while jobs are out, with
+// connections of that thread's own to the session's files; what it settled
+// reaches the GUI thread by queued call. Lives on the GUI thread; one per
+// process.
 class PrintJobWatch : public QObject
 {
     Q_OBJECT
@@ -57,8 +61,10 @@ public:
     // watch of another file (the session before) ends first.
     void start(DatabaseOperator *db);
     // The session ends: nothing more is written and nothing is told; the
-    // thread ends after the question it is asking. Nothing waits here. What
-    // is still followed stays in the user's file.
+    // thread ends after the question it is asking. Nothing waits here on the
+    // print server or the network. What is still followed stays in the
+    // user's file. A traceability report out ends (its request aborted, its
+    // thread joined) and the records waiting for a report are dropped.
     void stop();
     // stop() and waits up to ms for the thread; true when it ended.
     bool stopAndWait(int ms);
@@ -75,6 +81,11 @@ public:
     // refused it (then it stays to be stored later, the same way).
     qint64 storeRun(DatabaseOperator *db, int runKey, PrintHistoryRecord history,
                     QList<PrintCheckRecord> checks, const QString &userName);
+
+    // Reports traceability records of orders settled printed otherwise (a
+    // held booking of labels no job follows, booked now).
+    void reportTrace(const QVector<sTraceabilityInfo> &records);
+    TraceabilityReporter *traceReporter() { return &m_reporter; }
 
     int followedCount() const;
     // The numbers of the orders followed, in booking order.
@@ -139,6 +150,7 @@ private:
     QPointer<QThread> m_ending; // the thread of the session that ended last
     QPointer<DatabaseOperator> m_db;
     QStringList m_notices;
+    TraceabilityReporter m_reporter;
     int m_holds = 0;
     bool m_telling = false;
 };

@@ -87,6 +87,7 @@ void PrintRunBooking::settle(State &state)
     printed.signBackCount = order.signBackCount;
     printed.invoiceCount = order.invoiceCount;
     printed.labels = order.labels;
+    printed.trace = order.trace;
     for (int i = 0; i < state.results.size(); ++i) {
         const QString label = order.labels.value(i, unspaced(state.results.at(i).waybillNo));
         for (const CPrinter::SpooledJob &spooled : state.results.at(i).jobs) {
@@ -109,6 +110,8 @@ void PrintRunBooking::settle(State &state)
     if (PrintedOrderStore::book(m_db->userDatabase(), printed)) {
         if (!printed.jobs.isEmpty())
             PrintJobWatch::instance()->follow(printed);
+        else if (printed.trace)
+            m_unfollowedTrace << *printed.trace;
         return;
     }
     // The file refused it: held, booked as it was printed once there is

@@ -42,6 +42,9 @@ public:
         int childCount = 0;
         int signBackCount = 0;
         int invoiceCount = 0;
+        // Its traceability record (of a traceable run): it travels with the
+        // order and is reported once the order's jobs all printed.
+        std::optional<sTraceabilityInfo> trace;
     };
 
     // The run's files (db), order table, user and print time of its record,
@@ -66,6 +69,11 @@ public:
     // which did not ("" when all or none of its labels went).
     QString partText(const QString &number) const;
     bool bookingRefused() const { return m_refused; }
+    // The traceability records of the orders booked that no job follows (a
+    // sink took their labels): printed when they went, reported by the run.
+    // The others' go with them: the job watch reports them once their jobs
+    // printed, and a held order's once it is booked and settled.
+    const QVector<sTraceabilityInfo> &unfollowedTrace() const { return m_unfollowedTrace; }
     // The run's record without the orders not booked or waiting.
     void trimRecord(PrintRunRecord *run) const;
     // The labels that went to the print system (and those whose job went
@@ -90,6 +98,7 @@ private:
     int m_next = 0; // the order the next label belongs to
     QStringList m_booked;
     QStringList m_awaiting;
+    QVector<sTraceabilityInfo> m_unfollowedTrace;
     bool m_refused = false;
     int m_labelsOut = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TraceabilityInfo.h"
+
 #include "database/PrintHistoryRecord.h"
 
 #include <QList>
@@ -7,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 // One order whose labels all went to the print system in a print run (or one
 // label printed as a piece, booked under its own row), from its booking until
@@ -64,6 +68,9 @@ struct PrintedOrder
     int invoiceCount = 0;
     QStringList labels; // its labels' numbers, in print order
     QVector<Job> jobs;
+    // Its traceability record (of a traceable run): reported to the courier
+    // once, when the order is settled printed; dropped when it did not print.
+    std::optional<sTraceabilityInfo> trace;
 
     // Every job ended.
     bool ended() const

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 void PrintedOrder::takeOutOf(PrintHistoryRecord &history, QList<PrintCheckRecord> &checks) const
 {
@@ -100,6 +101,37 @@ QVector<QPair<int, QString>> checksOf(const QString &text)
     return checks;
 }
 
+QVariant traceText(const std::optional<sTraceabilityInfo> &trace)
+{
+    if (!trace)
+        return boundNull();
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("customerCode"), trace->customerCode},
+                                  {QStringLiteral("waybillNo"), trace->waybillNo},
+                                  {QStringLiteral("expressType"), trace->expressType},
+                                  {QStringLiteral("itemNo"), trace->itemNo}})
+            .toJson(QJsonDocument::Compact));
+}
+
+std::optional<sTraceabilityInfo> traceOf(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject o = document.object();
+    return sTraceabilityInfo{o.value(QStringLiteral("customerCode")).toString(),
+                             o.value(QStringLiteral("waybillNo")).toString(),
+                             o.value(QStringLiteral("expressType")).toString(),
+                             o.value(QStringLiteral("itemNo")).toString()};
+}
+
+bool hasTraceColumn(const QSqlDatabase &user)
+{
+    return user.record(QStringLiteral("print_job_watch")).indexOf(QStringLiteral("trace")) >= 0;
+}
+
 bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
@@ -172,14 +204,31 @@ bool dropRow(const QSqlDatabase &user, const PrintedOrder &order, bool *gone)
 
 } // namespace
 
+bool upgrade(const QSqlDatabase &user)
+{
+    if (hasTraceColumn(user))
+        return true;
+    QSqlQuery query(user);
+    const QString sql = QStringLiteral("ALTER TABLE print_job_watch ADD COLUMN trace TEXT");
+    if (query.exec(sql))
+        return true;
+    // Another connection to the file may have added it meanwhile.
+    if (hasTraceColumn(user))
+        return true;
+    logFailedStatement(sql);
+    return false;
+}
+
 QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok)
 {
     QList<PrintedOrder> orders;
     QSqlQuery query(user);
-    const QString sql = QStringLiteral(
-        "SELECT id, table_name, seq_id, waybill_no, booked, print_time, count_time, "
-        "before_time, ser_seq_id, client_code, customer_code, user_name, run_time, checks, "
-        "counts, labels, jobs FROM print_job_watch ORDER BY id");
+    // A file not upgraded yet holds no records.
+    const QString sql =
+        QStringLiteral("SELECT id, table_name, seq_id, waybill_no, booked, print_time, count_time, "
+                       "before_time, ser_seq_id, client_code, customer_code, user_name, run_time, "
+                       "checks, counts, labels, jobs, %1 FROM print_job_watch ORDER BY id")
+            .arg(hasTraceColumn(user) ? QStringLiteral("trace") : QStringLiteral("NULL"));
     const bool read = runBound(query, sql, {});
     if (ok)
         *ok = read;
@@ -211,6 +260,7 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok)
         for (const QJsonValue &label : arrayOf(query.value(15).toString()))
             o.labels << label.toString();
         o.jobs = jobsOf(query.value(16).toString());
+        o.trace = traceOf(query.value(17));
         orders << o;
     }
     return orders;
@@ -221,6 +271,13 @@ bool book(const QSqlDatabase &user, PrintedOrder &order)
     const QStringList tables = tablesOf(order);
     if (tables.isEmpty())
         return false;
+    // Its row keeps its traceability record: an older file's table gains the
+    // column first.
+    if (!order.jobs.isEmpty() && !upgrade(user)) {
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印操作] 记录打印状态失败，") + order.number);
+        return false;
+    }
     // The order's status and its print count (or its row that holds the
     // count back) go together, under the lock the print-count upload takes
     // to read and clear the counts.
@@ -250,8 +307,8 @@ bool book(const QSqlDatabase &user, PrintedOrder &order)
                 QStringLiteral(
                     "INSERT INTO print_job_watch (table_name, seq_id, waybill_no, booked, "
                     "print_time, count_time, before_time, ser_seq_id, client_code, customer_code, "
-                    "user_name, run_time, checks, counts, labels, jobs) VALUES (?, ?, ?, ?, ?, ?, "
-                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    "user_name, run_time, checks, counts, labels, jobs, trace) VALUES (?, ?, ?, ?, "
+                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {boundText(booking.tableName), booking.seqId, boundText(booking.number),
                  booking.booked ? 1 : 0, boundText(booking.printTime),
                  boundText(booking.countTime),
@@ -261,7 +318,8 @@ bool book(const QSqlDatabase &user, PrintedOrder &order)
                  boundText(booking.runTime), checksText(booking.checks),
                  compact(QJsonArray{booking.motherCount, booking.childCount,
                                     booking.signBackCount, booking.invoiceCount}),
-                 compact(QJsonArray::fromStringList(booking.labels)), jobsText(booking.jobs)}))
+                 compact(QJsonArray::fromStringList(booking.labels)), jobsText(booking.jobs),
+                 traceText(booking.trace)}))
             return false;
         booking.id = query.lastInsertId().toLongLong();
         return booking.id > 0;

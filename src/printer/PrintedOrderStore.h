@@ -12,6 +12,11 @@
 // nothing. Writes of the order's print count take printCountsMutex.
 namespace PrintedOrderStore {
 
+// A print_job_watch of an older file gains the column of the orders'
+// traceability records (trace: a JSON object, NULL for none). True when the
+// table has it.
+bool upgrade(const QSqlDatabase &user);
+
 // The orders print_job_watch holds, in booking order; *ok false when it
 // could not be read.
 QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
@@ -20,8 +25,9 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
 // key and codes are read from its row, its print status is raised (when
 // order.booked) with order.printTime, and then, with jobs to follow, its row
 // in print_job_watch is written (order.id), or, with none (a sink took the
-// labels), its print count is queued at once with order.countTime. False:
-// nothing written (a full disk, a locked file).
+// labels), its print count is queued at once with order.countTime. Its
+// traceability record is kept in its row until it settles. False: nothing
+// written (a full disk, a locked file).
 bool book(const QSqlDatabase &user, PrintedOrder &order);
 // Every job printed: an order not booked yet is booked now, its print count
 // is queued, its row goes.

@@ -122,7 +122,12 @@ TraceabilityUpload::~TraceabilityUpload()
 
 bool TraceabilityUpload::start()
 {
-    if (m_traceInfos.isEmpty() || m_updateThread.isRunning())
+    return startWith(m_traceInfos);
+}
+
+bool TraceabilityUpload::startWith(const QVector<sTraceabilityInfo> &records)
+{
+    if (records.isEmpty() || m_updateThread.isRunning())
         return false;
     TraceabilityTarget target;
     target.url = GlobalData::hostUrl() + QLatin1String(PrintUpdateWork::path());
@@ -143,7 +148,7 @@ bool TraceabilityUpload::start()
     m_updateThread.start(QThread::InheritPriority);
     // A worker is deleted with the end of its thread, and its connection
     // with it: each emission reaches the one worker of that upload.
-    emit signalTraceability(m_traceInfos);
+    emit signalTraceability(records);
     return true;
 }
 
@@ -151,4 +156,49 @@ void TraceabilityUpload::slotTraceabilityFinished()
 {
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("溯源回传完成!"));
     emit finished();
+}
+
+TraceabilityReporter::TraceabilityReporter(QObject *parent) : QObject(parent) {}
+
+TraceabilityReporter::~TraceabilityReporter() = default;
+
+void TraceabilityReporter::report(const QVector<sTraceabilityInfo> &records)
+{
+    m_queue += records;
+    next();
+}
+
+void TraceabilityReporter::stop()
+{
+    m_queue.clear();
+    m_out = 0;
+    m_upload.reset();
+}
+
+bool TraceabilityReporter::isBusy() const
+{
+    return !m_queue.isEmpty() || m_out > 0;
+}
+
+void TraceabilityReporter::next()
+{
+    if (m_queue.isEmpty() || m_out > 0)
+        return;
+    if (!m_upload) {
+        m_upload = std::make_unique<TraceabilityUpload>();
+        connect(m_upload.get(), &TraceabilityUpload::finished, this, &TraceabilityReporter::ended);
+    }
+    m_upload->setTimeout(m_timeoutMs);
+    if (!m_upload->startWith(m_queue))
+        return;
+    m_out = m_queue.size();
+    m_queue.clear();
+}
+
+void TraceabilityReporter::ended()
+{
+    const int sent = m_out;
+    m_out = 0;
+    emit reportEnded(sent);
+    next();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMetaType>
+#include "TraceabilityInfo.h"
+
 #include <QNetworkReply>
 #include <QObject>
 #include <QSslConfiguration>
@@ -8,20 +9,10 @@
 #include <QThread>
 #include <QVector>
 
+#include <memory>
+
 class QNetworkAccessManager;
 class QTimer;
-
-// One traceable order of a print run, from the traceability section of its
-// main label's print data. Any of the texts may be empty.
-struct sTraceabilityInfo
-{
-    QString customerCode;
-    QString waybillNo;
-    QString expressType;
-    QString itemNo;
-};
-Q_DECLARE_METATYPE(sTraceabilityInfo)
-Q_DECLARE_METATYPE(QVector<sTraceabilityInfo>)
 
 // Where a traceability report goes, taken on the GUI thread when the upload
 // starts: the worker reads no session data of its own.
@@ -93,6 +84,8 @@ public:
     // Reports every record collected so far on the upload thread. False, and
     // nothing started, when there are no records or a report is still out.
     bool start();
+    // Reports these records (and not the ones collected) the same way.
+    bool startWith(const QVector<sTraceabilityInfo> &records);
 
 signals:
     void signalTraceability(const QVector<sTraceabilityInfo> &records);
@@ -107,5 +100,45 @@ private slots:
 private:
     QVector<sTraceabilityInfo> m_traceInfos;
     QThread m_updateThread;
+    int m_timeoutMs = 30000;
+};
+
+// The session's traceability reports of the orders whose print jobs all
+// completed (PrintJobWatch hands them over as it settles them), outliving the
+// print dialog that printed them. One report at a time: what comes while a
+// report is out goes in the next one. Each record goes in one report only:
+// a report that failed is logged as the dialog's is and not sent again (the
+// gateway may hold it). Its target is taken on the GUI thread as each report
+// starts. Lives on the GUI thread.
+class TraceabilityReporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TraceabilityReporter(QObject *parent = nullptr);
+    ~TraceabilityReporter() override;
+
+    // Queues the records; they go now when no report is out, else next.
+    void report(const QVector<sTraceabilityInfo> &records);
+    // The session ends: a report out ends as the dialog's does when it goes
+    // (its request aborted, its thread joined; nothing waits on the
+    // network), and what is queued is dropped.
+    void stop();
+    // A report is out or records wait for one.
+    bool isBusy() const;
+    int queuedCount() const { return m_queue.size(); }
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+
+signals:
+    // A report ended (whatever its outcome) with this many records.
+    void reportEnded(int records);
+
+private:
+    void next();
+    void ended();
+
+    std::unique_ptr<TraceabilityUpload> m_upload;
+    QVector<sTraceabilityInfo> m_queue;
+    int m_out = 0; // records of the report out
     int m_timeoutMs = 30000;
 };

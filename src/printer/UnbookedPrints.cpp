@@ -76,24 +76,39 @@ bool UnbookedPrints::book(DatabaseOperator *db)
     const QString file = fileOf(db);
     if (file.isEmpty())
         return !isHeld(db);
+    // The traceability records of the orders settled here, in one report.
+    QVector<sTraceabilityInfo> trace;
+    const auto report = [db, &trace] {
+        if (trace.isEmpty())
+            return;
+        PrintJobWatch::instance()->start(db);
+        PrintJobWatch::instance()->reportTrace(trace);
+    };
     for (int i = 0; i < m_labels.size();) {
         if (m_labels.at(i).filePath != file) {
             ++i;
             continue;
         }
         PrintedOrder order = m_labels.at(i).order;
-        if (!PrintedOrderStore::book(db->userDatabase(), order))
+        if (!PrintedOrderStore::book(db->userDatabase(), order)) {
+            report();
             return false;
+        }
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral("[打印操作] 已补记打印状态：")
                        + (order.number.isEmpty() ? QString::number(order.seqId) : order.number));
         m_labels.removeAt(i);
-        // Its jobs are followed from now on (the queue keeps their states).
+        // Its jobs are followed from now on (the queue keeps their states),
+        // and its traceability record goes when they printed. Without jobs
+        // to follow it printed when it went: its record goes now.
         if (!order.jobs.isEmpty()) {
             PrintJobWatch::instance()->start(db);
             PrintJobWatch::instance()->follow(order);
+        } else if (order.trace) {
+            trace << *order.trace;
         }
     }
+    report();
     for (int i = 0; i < m_runs.size();) {
         if (m_runs.at(i).filePath != file) {
             ++i;

@@ -19,7 +19,8 @@ class DatabaseOperator;
 // (its print time) as soon as the files take it: before the next print run
 // prints anything (PrintBillDialog), and every kRetryMs meanwhile. Each order
 // is booked once: its count reaches the gateway once, and only when the jobs
-// that carried its labels printed (PrintJobWatch follows them from then on).
+// that carried its labels printed (PrintJobWatch follows them from then on),
+// and so does its traceability record, never before it is booked.
 // Held per user file; only the DatabaseOperator that has that user's file
 // open books it. Lives on the GUI thread.
 class UnbookedPrints : public QObject

@@ -1,0 +1,227 @@
+// The traceability report of a traceable print run on a private CUPS
+// scheduler (real queues, backends of the test's own) to the sandbox gateway
+// over HTTPS: it goes only once the jobs of its orders completed, with those
+// orders alone, each once; an order whose job the backend cancelled is never
+// reported.
+
+#include "PrintRunFixture.h"
+#include "support/BarcodeTools.h"
+#include "support/CupsScheduler.h"
+
+#include "platform/DialogAnswers.h"
+#include "platform/PrinterStatusCups.h"
+#include "printer/TraceabilityUpload.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kQueueMs = 90000; // a job takes a second or two
+
+const QString kPath = QString::fromLatin1(PrintUpdateWork::path());
+
+// The scheduler's print queue, with a step of the test's before each job goes.
+class SteppedQueue : public CupsPrinterStatus
+{
+public:
+    std::function<void(int job)> beforeJob; // jobs count from 1
+
+    bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
+                   const JobOptions &options, int *jobId, QString *error) override
+    {
+        ++m_jobs;
+        if (beforeJob)
+            beforeJob(m_jobs);
+        return CupsPrinterStatus::submitJob(printerName, title, filePath, options, jobId, error);
+    }
+    // Asked from the job watch's thread.
+    bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override
+    {
+        ++asked;
+        return CupsPrinterStatus::jobInfo(printerName, jobId, info);
+    }
+    std::atomic<int> asked{0};
+
+private:
+    int m_jobs = 0;
+};
+
+} // namespace
+
+class TestTraceReportCups : public QObject
+{
+    Q_OBJECT
+
+    CupsScheduler m_cups;
+    QString m_cupsWhy = QStringLiteral("not started");
+    std::unique_ptr<PrintRunFixture> fx;
+    std::unique_ptr<SteppedQueue> m_queue;
+
+    QString cups(const QString &program, const QStringList &arguments)
+    {
+        return m_cups.command(program, arguments);
+    }
+    QString schedulerLog()
+    {
+        return QString::fromLocal8Bit(
+            BarcodeTools::run("tail", {"-20", m_cups.path("log/error_log")}));
+    }
+    // The waybill numbers of every report the gateway received, in order.
+    QStringList reported()
+    {
+        QStringList numbers;
+        for (const SandboxRequest &request : fx->gateway.requests(kPath))
+            for (const QJsonValue &value : QJsonDocument::fromJson(request.body).array())
+                numbers << value.toObject().value(QStringLiteral("waybillNo")).toString();
+        return numbers;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_cupsWhy = m_cups.start();
+        if (!m_cupsWhy.isEmpty())
+            return;
+        const QString scratch = m_cups.path(QStringLiteral("scratch"));
+        QVERIFY(QDir().mkpath(scratch));
+        QVERIFY(QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner
+                                                   | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::WriteGroup | QFile::ExeGroup
+                                                   | QFile::ReadOther | QFile::WriteOther
+                                                   | QFile::ExeOther));
+        // Backends that end the n-th job with `code` when n % every == 0
+        // (exit 5: the job is cancelled), and print the others.
+        const auto backend = [&scratch](const char *name, int every, int code) {
+            return QStringLiteral("cat > /dev/null\n"
+                                  "n=$(cat '%1/%2' 2>/dev/null || echo 0)\n"
+                                  "n=$((n + 1)); echo $n > '%1/%2'\n"
+                                  "if [ $((n %% %3)) -eq 0 ]; then exit %4; fi\n"
+                                  "exit 0\n")
+                .arg(scratch, QString::fromLatin1(name))
+                .arg(every)
+                .arg(code)
+                .replace(QStringLiteral("%%"), QStringLiteral("%"))
+                .toUtf8();
+        };
+        QCOMPARE(m_cups.addScriptQueue("nqp_trace_prints", backend("prints", 1, 0)), QString());
+        QCOMPARE(m_cups.addScriptQueue("nqp_trace_cancels", backend("cancels", 1, 5)), QString());
+        QCOMPARE(m_cups.addScriptQueue("nqp_trace_second", backend("second", 2, 5)), QString());
+    }
+    void cleanupTestCase() { m_cups.stop(); }
+    void init()
+    {
+        if (!m_cupsWhy.isEmpty())
+            QSKIP(qPrintable(m_cupsWhy));
+        fx = std::make_unique<PrintRunFixture>();
+        QVERIFY(fx->isValid());
+        // The real layouts, print queue and catalogue.
+        ns_print::setPrinterFactory({});
+        CPrinter::setAcceptCheck({});
+        PrinterCatalogue::install({});
+        m_queue = std::make_unique<SteppedQueue>();
+        PrinterStatus::install(m_queue.get());
+        DialogAnswers::setScripted(true);
+        DialogAnswers::clear();
+        GlobalData::instance()->setFeature(4, true);
+        GlobalData::instance()->setBusinessConfig(R"({"isTraceable": 1})");
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    }
+    void cleanup()
+    {
+        fx.reset(); // the watch ends with it
+        PrinterStatus::install(nullptr);
+        m_queue.reset();
+        DialogAnswers::clear();
+    }
+
+    void reportedOnceTheJobsPrinted_data();
+    void reportedOnceTheJobsPrinted();
+};
+
+void TestTraceReportCups::reportedOnceTheJobsPrinted_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QList<int>>("printed"); // of the three orders
+    QTest::newRow("the queue prints every job") << "nqp_trace_prints" << QList<int>{0, 1, 2};
+    QTest::newRow("the backend cancels every job") << "nqp_trace_cancels" << QList<int>{};
+    QTest::newRow("the backend cancels every second job") << "nqp_trace_second" << QList<int>{0, 2};
+}
+
+// A traceable run of three orders whose jobs wait in a stopped queue: the
+// dialog closes at once and nothing is reported while the jobs are out. The
+// queue resumes and the backend prints or cancels each job: the orders
+// printed are reported (each once), those cancelled never, also after the
+// watch has settled every order and its report has ended.
+void TestTraceReportCups::reportedOnceTheJobsPrinted()
+{
+    QFETCH(QString, queue);
+    QFETCH(QList<int>, printed);
+    m_queue->beforeJob = [&](int job) {
+        if (job == 1)
+            cups("/usr/sbin/cupsdisable", {queue});
+    };
+    for (int box = 0; box < 4; ++box)
+        DialogAnswers::queueMessageBox(0); // the orders cancelled are told
+    auto dialog = fx->dialog(fx->addOrders(3, {{"express_type", 15}}));
+    QVERIFY(QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000));
+    dialog->printerCombo()->setCurrentText(queue);
+    QCOMPARE(dialog->printerCombo()->currentText(), queue);
+    dialog->onPrintClicked();
+    QCOMPARE(dialog->counters.mainPrinted, 3);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+
+    // The watch has found the jobs waiting again and again: nothing reported.
+    const int asked = m_queue->asked;
+    QVERIFY(QTest::qWaitFor([&] { return m_queue->asked >= asked + 6; }, 10000));
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
+    QCOMPARE(fx->gateway.requestCount(kPath), 0);
+    // Every record went with its order: the dialog closed without a report.
+    QVERIFY(dialog->traceInfos().isEmpty());
+    dialog.reset();
+
+    QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
+    QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
+    QStringList printedNumbers;
+    QStringList settledNumbers;
+    const auto settledCount = [&] {
+        settledNumbers.clear();
+        printedNumbers.clear();
+        for (const QList<QVariant> &args : qAsConst(settled)) {
+            printedNumbers += args.at(0).toStringList();
+            settledNumbers += args.at(0).toStringList() + args.at(1).toStringList();
+        }
+        return settledNumbers.size();
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return settledCount() == 3; }, kQueueMs),
+             qPrintable(schedulerLog()));
+    QTRY_VERIFY_WITH_TIMEOUT(!PrintJobWatch::instance()->traceReporter()->isBusy(), 20000);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
+
+    QStringList expected;
+    for (int i : printed)
+        expected << PrintRunFixture::waybill(i);
+    printedNumbers.sort();
+    QCOMPARE(printedNumbers, expected);
+    QStringList sent = reported();
+    sent.sort();
+    QCOMPARE(sent, expected);
+    for (const SandboxRequest &request : fx->gateway.requests(kPath)) {
+        QVERIFY(request.tls);
+        QCOMPARE(request.header("token"), QByteArray("print-token"));
+        for (const QJsonValue &value : QJsonDocument::fromJson(request.body).array())
+            QCOMPARE(value.toObject().value("expressType").toString(), QStringLiteral("15"));
+    }
+}
+
+NQP_TEST_MAIN(TestTraceReportCups)
+#include "tst_tracereportcups.moc"
