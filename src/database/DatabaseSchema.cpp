@@ -306,7 +306,7 @@ QVector<SchemaObject> printJobObjects()
                                  "user_name VARCHAR NOT NULL DEFAULT '', run_time VARCHAR NOT NULL "
                                  "DEFAULT '', checks TEXT NOT NULL DEFAULT '[]', counts TEXT NOT "
                                  "NULL DEFAULT '[0,0,0,0]', labels TEXT NOT NULL DEFAULT '[]', jobs "
-                                 "TEXT NOT NULL DEFAULT '[]');"),
+                                 "TEXT NOT NULL DEFAULT '[]', trace TEXT);"),
                   {QStringLiteral(
                       "UPDATE tb_job_print_counts SET print_time = strftime('%Y-%m-%d %H:%M:%S', "
                       "print_time, 'utc', '+8 hours') WHERE print_time GLOB "
