@@ -136,8 +136,8 @@ private slots:
         manager.setLoginRunner([&](LoginWidget *login) {
             title = login->windowTitle();
             button = login->loginButton->text();
-            if (auto *carousel = login->findChild<QLabel *>(QStringLiteral("carouselFont")); carousel && carousel->pixmap())
-                headline = carousel->pixmap()->toImage();
+            if (auto *carousel = login->findChild<QLabel *>(QStringLiteral("carouselFont")))
+                headline = carousel->pixmap(Qt::ReturnByValue).toImage();
             return 0;
         });
         QVERIFY(!manager.init());
