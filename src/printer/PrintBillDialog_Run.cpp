@@ -366,21 +366,17 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         run->history = historyBefore;
         while (run->checks.size() > checksBefore)
             run->checks.removeLast();
+        // A print server silent between two batches stops the run here, as
+        // at a job the server did not answer.
         const CPrinter *device = printer->device();
-        if (device && device->checkUnanswered()) {
-            // The print server went silent between two batches: the run
-            // stops here, as at a job the server did not answer.
+        const bool silent = device && device->checkUnanswered();
+        if (silent)
             m_jobFailure = device->errorText();
-            m_notTakenWaybills += orderNumbers;
-            CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
-                       QStringLiteral("[打印操作] 打印服务器无应答，本批%1条订单未打印：%2")
-                           .arg(orderNumbers.size())
-                           .arg(orderNumbers.join(QLatin1Char(','))));
-            return true;
-        }
-        m_unprintedWaybills += orderNumbers;
+        (silent ? m_notTakenWaybills : m_unprintedWaybills) += orderNumbers;
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
-                   QStringLiteral("[打印操作] 打印机未就绪，本批%1条订单未打印：%2")
+                   QStringLiteral("[打印操作] %1，本批%2条订单未打印：%3")
+                       .arg(silent ? QStringLiteral("打印服务器无应答")
+                                   : QStringLiteral("打印机未就绪"))
                        .arg(orderNumbers.size())
                        .arg(orderNumbers.join(QLatin1Char(','))));
         return true;
