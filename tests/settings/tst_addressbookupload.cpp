@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
@@ -394,6 +395,9 @@ private slots:
         QVERIFY(session);
         Controller &controller = *session;
         UploadEvents events(controller.uploader());
+        // The session's threads end before the events go: nothing is
+        // emitted to them while they are taken apart.
+        const auto endSessionFirst = qScopeGuard([&session] { session.reset(); });
         QVERIFY(seedAddresses(db(), numberedAddresses("f", 5, false)));
         AddressBookUploader::setPageSize(2);
         gw().setFault(kAdd, fault.times(1));
