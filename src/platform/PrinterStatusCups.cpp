@@ -208,6 +208,26 @@ quint32 textBytes(ipp_t *response, const char *name)
     return quint32(length + 1) * 2;
 }
 
+// Every job group of a Get-Jobs answer in turn: `take` with each named
+// attribute of the group, then `groupEnd`.
+template <typename Take, typename GroupEnd>
+void readJobGroups(ipp_t *response, Take take, GroupEnd groupEnd)
+{
+    ipp_attribute_t *attribute = ippFirstAttribute(response);
+    while (attribute) {
+        while (attribute && ippGetGroupTag(attribute) != IPP_TAG_JOB)
+            attribute = ippNextAttribute(response);
+        if (!attribute)
+            break;
+        for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_JOB;
+             attribute = ippNextAttribute(response)) {
+            if (const char *name = ippGetName(attribute))
+                take(name, attribute);
+        }
+        groupEnd();
+    }
+}
+
 } // namespace
 
 quint32 CupsPrinterStatus::lastError() const
@@ -313,20 +333,11 @@ bool CupsPrinterStatus::queuedJobs(SpoolerHandle handle, QVector<SpoolerQueuedJo
     if (!note(reply))
         return false;
 
-    ipp_t *response = reply.response.get();
-    ipp_attribute_t *attribute = ippFirstAttribute(response);
-    while (attribute) {
-        while (attribute && ippGetGroupTag(attribute) != IPP_TAG_JOB)
-            attribute = ippNextAttribute(response);
-        if (!attribute)
-            break;
-        SpoolerQueuedJob job;
-        bool queued = false;
-        for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_JOB;
-             attribute = ippNextAttribute(response)) {
-            const char *name = ippGetName(attribute);
-            if (!name)
-                continue;
+    SpoolerQueuedJob job;
+    bool queued = false;
+    readJobGroups(
+        reply.response.get(),
+        [&](const char *name, ipp_attribute_t *attribute) {
             if (qstrcmp(name, "job-id") == 0)
                 job.id = ippGetInteger(attribute, 0);
             else if (qstrcmp(name, "job-state") == 0)
@@ -339,10 +350,13 @@ bool CupsPrinterStatus::queuedJobs(SpoolerHandle handle, QVector<SpoolerQueuedJo
                 for (int i = 0; i < ippGetCount(attribute); ++i)
                     job.reasons << QString::fromUtf8(ippGetString(attribute, i, nullptr));
             }
-        }
-        if (queued)
-            jobs->append(job);
-    }
+        },
+        [&] {
+            if (queued)
+                jobs->append(job);
+            job = SpoolerQueuedJob();
+            queued = false;
+        });
     t_lastError = ERROR_SUCCESS;
     return true;
 }
@@ -686,26 +700,22 @@ bool CupsPrinterStatus::findJob(const QString &printerName, const QString &title
     if (!note(reply))
         return false;
     const QByteArray wanted = title.toUtf8();
-    ipp_t *response = reply.response.get();
-    ipp_attribute_t *attribute = ippFirstAttribute(response);
-    while (attribute) {
-        while (attribute && ippGetGroupTag(attribute) != IPP_TAG_JOB)
-            attribute = ippNextAttribute(response);
-        if (!attribute)
-            break;
-        int id = 0;
-        bool named = false;
-        for (; attribute && ippGetGroupTag(attribute) == IPP_TAG_JOB;
-             attribute = ippNextAttribute(response)) {
-            const char *name = ippGetName(attribute);
+    int id = 0;
+    bool named = false;
+    readJobGroups(
+        reply.response.get(),
+        [&](const char *name, ipp_attribute_t *attribute) {
             if (qstrcmp(name, "job-id") == 0)
                 id = ippGetInteger(attribute, 0);
             else if (qstrcmp(name, "job-name") == 0)
                 named = wanted == ippGetString(attribute, 0, nullptr);
-        }
-        if (named)
-            *jobId = qMax(*jobId, id);
-    }
+        },
+        [&] {
+            if (named)
+                *jobId = qMax(*jobId, id);
+            id = 0;
+            named = false;
+        });
     return true;
 }
 
