@@ -9,6 +9,7 @@
 #include "PrintRunFixture.h"
 #include "support/BarcodeTools.h"
 #include "support/CupsScheduler.h"
+#include "support/SteppedQueue.h"
 
 #include "platform/DialogAnswers.h"
 #include "platform/PrinterStatusCups.h"
@@ -37,32 +38,6 @@ QStringList boxTexts()
         texts << box.text;
     return texts;
 }
-
-// The scheduler's print queue, with a step of the test's before each job goes.
-class SteppedQueue : public CupsPrinterStatus
-{
-public:
-    std::function<void(int job)> beforeJob; // jobs count from 1
-
-    bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
-                   const JobOptions &options, int *jobId, QString *error) override
-    {
-        ++m_jobs;
-        if (beforeJob)
-            beforeJob(m_jobs);
-        return CupsPrinterStatus::submitJob(printerName, title, filePath, options, jobId, error);
-    }
-    // Asked from the job watch's thread.
-    bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override
-    {
-        ++asked;
-        return CupsPrinterStatus::jobInfo(printerName, jobId, info);
-    }
-    std::atomic<int> asked{0};
-
-private:
-    int m_jobs = 0;
-};
 
 const QString kChild1 = QStringLiteral("KX7100000000001");
 const QString kChild2 = QStringLiteral("KX7100000000002");
@@ -145,26 +120,8 @@ private slots:
                                   "nqp_stopped", "nqp_restart", "nqp_deleted"})
             QCOMPARE(m_cups.addQueue(QString::fromLatin1(queue)), QString());
         // The backends end every second job their own way, the others print.
-        const QString scratch = m_cups.path(QStringLiteral("scratch"));
-        QVERIFY(QDir().mkpath(scratch));
-        QVERIFY(QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner
-                                                   | QFile::ExeOwner | QFile::ReadGroup
-                                                   | QFile::WriteGroup | QFile::ExeGroup
-                                                   | QFile::ReadOther | QFile::WriteOther
-                                                   | QFile::ExeOther));
-        const auto secondJob = [&scratch](const char *name, int code) {
-            return QStringLiteral("cat > /dev/null\n"
-                                  "n=$(cat '%1/%2' 2>/dev/null || echo 0)\n"
-                                  "n=$((n + 1)); echo $n > '%1/%2'\n"
-                                  "if [ $((n %% 2)) -eq 0 ]; then exit %3; fi\n"
-                                  "exit 0\n")
-                .arg(scratch, QString::fromLatin1(name))
-                .arg(code)
-                .replace(QStringLiteral("%%"), QStringLiteral("%"))
-                .toUtf8();
-        };
-        QCOMPARE(m_cups.addScriptQueue("nqp_cancels", secondJob("cancels", 5)), QString());
-        QCOMPARE(m_cups.addScriptQueue("nqp_aborts", secondJob("aborts", 1)), QString());
+        QCOMPARE(m_cups.addCountingQueue("nqp_cancels", 2, 5), QString());
+        QCOMPARE(m_cups.addCountingQueue("nqp_aborts", 2, 1), QString());
     }
     void cleanupTestCase() { m_cups.stop(); }
     void init()

@@ -7,6 +7,7 @@
 #include "PrintRunFixture.h"
 #include "support/BarcodeTools.h"
 #include "support/CupsScheduler.h"
+#include "support/SteppedQueue.h"
 
 #include "platform/DialogAnswers.h"
 #include "platform/PrinterStatusCups.h"
@@ -28,32 +29,6 @@ namespace {
 constexpr int kQueueMs = 90000; // a job takes a second or two
 
 const QString kPath = QString::fromLatin1(PrintUpdateWork::path());
-
-// The scheduler's print queue, with a step of the test's before each job goes.
-class SteppedQueue : public CupsPrinterStatus
-{
-public:
-    std::function<void(int job)> beforeJob; // jobs count from 1
-
-    bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
-                   const JobOptions &options, int *jobId, QString *error) override
-    {
-        ++m_jobs;
-        if (beforeJob)
-            beforeJob(m_jobs);
-        return CupsPrinterStatus::submitJob(printerName, title, filePath, options, jobId, error);
-    }
-    // Asked from the job watch's thread.
-    bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override
-    {
-        ++asked;
-        return CupsPrinterStatus::jobInfo(printerName, jobId, info);
-    }
-    std::atomic<int> asked{0};
-
-private:
-    int m_jobs = 0;
-};
 
 } // namespace
 
@@ -91,30 +66,10 @@ private slots:
         m_cupsWhy = m_cups.start();
         if (!m_cupsWhy.isEmpty())
             return;
-        const QString scratch = m_cups.path(QStringLiteral("scratch"));
-        QVERIFY(QDir().mkpath(scratch));
-        QVERIFY(QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner
-                                                   | QFile::ExeOwner | QFile::ReadGroup
-                                                   | QFile::WriteGroup | QFile::ExeGroup
-                                                   | QFile::ReadOther | QFile::WriteOther
-                                                   | QFile::ExeOther));
-        // Backends that end the n-th job with `code` when n % every == 0
-        // (exit 5: the job is cancelled), and print the others.
-        const auto backend = [&scratch](const char *name, int every, int code) {
-            return QStringLiteral("cat > /dev/null\n"
-                                  "n=$(cat '%1/%2' 2>/dev/null || echo 0)\n"
-                                  "n=$((n + 1)); echo $n > '%1/%2'\n"
-                                  "if [ $((n %% %3)) -eq 0 ]; then exit %4; fi\n"
-                                  "exit 0\n")
-                .arg(scratch, QString::fromLatin1(name))
-                .arg(every)
-                .arg(code)
-                .replace(QStringLiteral("%%"), QStringLiteral("%"))
-                .toUtf8();
-        };
-        QCOMPARE(m_cups.addScriptQueue("nqp_trace_prints", backend("prints", 1, 0)), QString());
-        QCOMPARE(m_cups.addScriptQueue("nqp_trace_cancels", backend("cancels", 1, 5)), QString());
-        QCOMPARE(m_cups.addScriptQueue("nqp_trace_second", backend("second", 2, 5)), QString());
+        // Backends that cancel every job, or every second one, and print the others.
+        QCOMPARE(m_cups.addCountingQueue("nqp_trace_prints", 1, 0), QString());
+        QCOMPARE(m_cups.addCountingQueue("nqp_trace_cancels", 1, 5), QString());
+        QCOMPARE(m_cups.addCountingQueue("nqp_trace_second", 2, 5), QString());
     }
     void cleanupTestCase() { m_cups.stop(); }
     void init()

@@ -125,6 +125,30 @@ bool CupsScheduler::makeServerBin()
     return true;
 }
 
+QString CupsScheduler::addCountingQueue(const QString &name, int every, int exitCode)
+{
+    // The count lives where the backend's user may write it.
+    const QString scratch = path(QStringLiteral("scratch"));
+    if (!QDir().mkpath(scratch)
+        || !QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                               | QFile::ReadGroup | QFile::WriteGroup
+                                               | QFile::ExeGroup | QFile::ReadOther
+                                               | QFile::WriteOther | QFile::ExeOther))
+        return QStringLiteral("cannot make ") + scratch;
+    const QString count = QDir(scratch).filePath(name);
+    const QByteArray script = QStringLiteral("cat > /dev/null\n"
+                                             "n=$(cat '%1' 2>/dev/null || echo 0)\n"
+                                             "n=$((n + 1)); echo $n > '%1'\n"
+                                             "if [ $((n %% %2)) -eq 0 ]; then exit %3; fi\n"
+                                             "exit 0\n")
+                                  .arg(count)
+                                  .arg(every)
+                                  .arg(exitCode)
+                                  .replace(QStringLiteral("%%"), QStringLiteral("%"))
+                                  .toUtf8();
+    return addScriptQueue(name, script);
+}
+
 QString CupsScheduler::addScriptQueue(const QString &name, const QByteArray &script,
                                       const QString &policy)
 {

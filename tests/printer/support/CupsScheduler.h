@@ -37,6 +37,9 @@ public:
     // printer-error-policy is `policy`; empty when it succeeded.
     QString addScriptQueue(const QString &name, const QByteArray &script,
                            const QString &policy = QStringLiteral("abort-job"));
+    // A script queue whose backend ends every `every`-th of its jobs with
+    // `exitCode` (5: cancelled, 1: aborted) and prints the others.
+    QString addCountingQueue(const QString &name, int every, int exitCode);
 
     bool writesPdf() const { return m_pdfWhy.isEmpty(); }
     QString whyNoPdf() const { return m_pdfWhy; }
