@@ -119,7 +119,7 @@ private:
     // The shipped region tables, copied into the application folder.
     bool copyRegionTables()
     {
-        for (const QString name :
+        for (const QString &name :
              {QStringLiteral("regions_zh_ch.tsv"), QStringLiteral("regions_en_us.tsv")})
             if (!QFile::copy(QStringLiteral(NQP_APP_DIR "/") + name, fixture->appDir().file(name)))
                 return false;

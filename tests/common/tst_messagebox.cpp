@@ -639,7 +639,8 @@ private slots:
             auto *box = qobject_cast<message_box *>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            QTest::qWaitForWindowExposed(box);
+            if (!QTest::qWaitForWindowExposed(box))
+                return;
             boxWidth = box->width();
             QLabel *label = box->textLabel;
             wrapped = label->wordWrap();

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "KeyRounds.h"
+
 #include "common/JsonConfig.h"
 
 #include <QDir>
@@ -79,8 +81,10 @@ QByteArray readAll(const QString &path)
     return file.readAll();
 }
 
-void nqpPrepareTestEnvironment(const char *mainSourceFile)
+void nqpPrepareTestEnvironment(const char *mainSourceFile, bool fewKeyRounds)
 {
+    if (fewKeyRounds)
+        KeyRounds::useFewRounds();
     if (mainSourceFile) {
         // A source named relative to the build folder (ccache's base folder
         // does that) is found from there, as the compiler ran in it.

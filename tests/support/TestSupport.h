@@ -44,18 +44,25 @@ QByteArray readAll(const QString &path);
 
 // QTEST_MAIN with the test environment the whole suite relies on: scripted
 // dialogs and a UTF-8 local codec.
+#ifdef NQP_TEST_LIBRARY_KEY_ROUNDS
+#define NQP_TEST_FEW_KEY_ROUNDS false
+#else
+#define NQP_TEST_FEW_KEY_ROUNDS true
+#endif
 #define NQP_TEST_MAIN(TestClass)                                                                   \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         QApplication app(argc, argv);                                                              \
-        nqpPrepareTestEnvironment(__FILE__);                                                       \
+        nqpPrepareTestEnvironment(__FILE__, NQP_TEST_FEW_KEY_ROUNDS);                              \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
 
 // mainSourceFile: __FILE__ of the source that holds main(), for testDataPath().
-void nqpPrepareTestEnvironment(const char *mainSourceFile = nullptr);
+// fewKeyRounds: the process's encrypted files derive their keys in few rounds
+// (KeyRounds).
+void nqpPrepareTestEnvironment(const char *mainSourceFile = nullptr, bool fewKeyRounds = false);
 
 // The client's application font (14 px "Microsoft YaHei", as the start-up
 // sets it) while it lives: screenshots show the windows as the client does.
