@@ -209,3 +209,14 @@ function(nqp_add_directory_tests)
     nqp_add_test(tst_${_folder}_${_base} SOURCES ${_test} ${_support_objects} DEPENDS ${ARG_DEPENDS})
   endforeach()
 endfunction()
+
+# nqp_scale_test_timeout(<test> <factor>): a test whose waits are long (a
+# server that does not answer, many fresh files) gets <factor> times its limit.
+function(nqp_scale_test_timeout name factor)
+  if(NOT TEST ${name})
+    return()
+  endif()
+  get_test_property(${name} TIMEOUT _limit)
+  math(EXPR _limit "${_limit} * ${factor}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit})
+endfunction()
