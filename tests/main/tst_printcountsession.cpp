@@ -35,21 +35,6 @@
 
 namespace {
 
-// The session's first address-book synchronisation has run to its end and
-// none runs now.
-bool firstSyncEnded(const CManager &manager)
-{
-    bool complete = false;
-    int withoutId = 0;
-    return manager.addressSyncController()
-           && manager.addressSyncController()->lastSyncRun(complete, withoutId)
-           && !GlobalData::instance()->isBackgroundSyncRunning();
-}
-
-} // namespace
-
-namespace {
-
 const QString kCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
 const QString kPrinted = QStringLiteral("2026-12-10 10:00:00");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");

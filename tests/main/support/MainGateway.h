@@ -1,6 +1,9 @@
 #pragma once
 
 #include "MainFixtures.h"
+#include "CManager.h"
+#include "common/GlobalData.h"
+#include "settings/addressbook/Controller.h"
 #include "GatewayTestSupport.h"
 #include "common/widgets/InputWidgets.h"
 #include "login/LoginWidget.h"
@@ -31,4 +34,15 @@ inline int loginAsDemo(LoginWidget *dialog)
     QObject::connect(&watchdog, &QTimer::timeout, dialog, &QDialog::reject);
     watchdog.start(20000);
     return dialog->exec();
+}
+
+// The session's first address-book synchronisation has run to its end and
+// none runs now.
+inline bool firstSyncEnded(const CManager &manager)
+{
+    bool complete = false;
+    int withoutId = 0;
+    return manager.addressSyncController()
+           && manager.addressSyncController()->lastSyncRun(complete, withoutId)
+           && !GlobalData::instance()->isBackgroundSyncRunning();
 }
