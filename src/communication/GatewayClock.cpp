@@ -70,4 +70,13 @@ QDateTime earlierNow()
     return ChinaTime::at(qMin(gateway, ChinaTime::now()));
 }
 
+QDateTime purgeCutoff(int days)
+{
+    const QDateTime now = earlierNow();
+    if (!now.isValid())
+        return QDateTime();
+    return QDateTime(now.date().addDays(-days), QTime(0, 0), Qt::OffsetFromUTC,
+                     ChinaTime::kOffsetSeconds);
+}
+
 } // namespace GatewayClock

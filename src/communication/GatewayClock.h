@@ -32,5 +32,12 @@ QDateTime now();
 // China time: what a purge may go by. Invalid while the gateway's is
 // unknown.
 QDateTime earlierNow();
+// Where every purge by age cuts: the start (00:00 China time) of China's
+// date `days` days before China's today, today taken by earlierNow(). A
+// purge deletes what was made before it and keeps the rest, whatever this
+// machine's zone, and a clock set forward deletes nothing the gateway's
+// day still keeps. Invalid while the gateway's time is unknown: nothing
+// goes by age then.
+QDateTime purgeCutoff(int days);
 
 } // namespace GatewayClock

@@ -236,6 +236,16 @@ QVector<SchemaObject> userUpgradeObjects()
         index(QStringLiteral("grab_order_waybill_pages"),
               QStringLiteral("CREATE INDEX grab_order_waybill_pages ON grab_order_waybill "
                              "(order_status, create_time);")),
+        // Beside an order's create_time (this computer's clock): the
+        // gateway's time when it was made, in ms since the epoch, by which
+        // the order ages (OrderGatewayTime). It goes with its order.
+        table(QStringLiteral("order_waybill_gateway_time"),
+              QStringLiteral("CREATE TABLE order_waybill_gateway_time (seq_id INTEGER PRIMARY KEY "
+                             "NOT NULL, gateway_time INTEGER NOT NULL);")),
+        trigger(QStringLiteral("order_waybill_gateway_time_drop"),
+                QStringLiteral("CREATE TRIGGER order_waybill_gateway_time_drop AFTER DELETE ON "
+                               "order_waybill BEGIN DELETE FROM order_waybill_gateway_time WHERE "
+                               "seq_id = old.seq_id; END;")),
     };
 }
 

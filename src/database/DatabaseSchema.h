@@ -26,7 +26,8 @@ QVector<SchemaObject> userConfigObjects();
 // A user's file as a new file is created.
 QVector<SchemaObject> userCreationObjects();
 // What an older user file gains when it lacks it (grab orders, weighing,
-// cloud templates, identity pictures, the indexes of the list pages).
+// cloud templates, identity pictures, the indexes of the list pages, the
+// gateway's time of the orders).
 QVector<SchemaObject> userUpgradeObjects();
 // The unsettled adds of the child waybills page (every user file gains it).
 QVector<SchemaObject> childAddObjects();

@@ -1,6 +1,7 @@
 #include "HourlyPurge.h"
 
 #include "database/DatabaseOperator.h"
+#include "database/OrderGatewayTime.h"
 #include "database/OrderJobRunner.h"
 #include "database/SlicedDelete.h"
 #include "common/ClientLog.h"
@@ -10,12 +11,18 @@
 
 namespace HourlyPurge {
 
+namespace {
+
+constexpr int kWorkingDays = 7;
+
+} // namespace
+
 QString cutoffDate()
 {
-    const QDateTime now = GatewayClock::earlierNow();
-    if (!now.isValid())
+    const QDateTime cutoff = GatewayClock::purgeCutoff(kWorkingDays);
+    if (!cutoff.isValid())
         return QString();
-    return now.toLocalTime().addDays(-7).toString(QStringLiteral("yyyy-MM-dd"));
+    return cutoff.date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 SlicedDelete plan()
@@ -26,15 +33,13 @@ SlicedDelete plan()
     purge.addRows(orders, {QStringLiteral("waybill_no is not null and order_status > 0"), {}});
     purge.addRows(QStringLiteral("order_waybill_route"));
     purge.addRows(QStringLiteral("tb_child_print"));
-    // A create_time that begins with the cut-off date or a later one sorts at
-    // or after it and stays; NULL compares to nothing and stays too.
-    const QString cutoff = cutoffDate();
-    if (cutoff.isNull()) {
+    const QDateTime cutoff = GatewayClock::purgeCutoff(kWorkingDays);
+    if (!cutoff.isValid()) {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kMainWindow,
                    QStringLiteral("尚未收到服务器的时间，七天前订单的清理留待下次"));
         return purge;
     }
-    purge.addRows(orders, {QStringLiteral("create_time < ?"), {cutoff}});
+    purge.addRows(orders, OrderGatewayTime::madeBefore(cutoff));
     return purge;
 }
 

@@ -10,19 +10,21 @@ class SlicedDelete;
 
 // The hourly purge of the user's order tables: submitted orders that carry a
 // waybill number, every routing-label row, every child-print row, and every
-// order created before the day seven days ago (the client's working window),
-// whatever its status. After a search of several months that is most of a
+// order made before China's day seven days ago (the client's working
+// window), whatever its status. An order's age is its gateway's time when
+// it was made where that was noted, else its create_time (OrderGatewayTime).
+// After a search of several months that is most of a
 // large file, so each step deletes in short slices (SlicedDelete): other
 // writers get the file between them. A failed slice leaves the rest of its
 // step as it was and the next steps still run.
 namespace HourlyPurge {
 
-// The day seven days before now, as "yyyy-MM-dd" of this machine's zone
-// (the orders' creation times are its texts). Now is never later than the
-// gateway's clock says: the earlier of this computer's clock and the
-// gateway's (GatewayClock), so that a clock set forward deletes nothing the
-// gateway's day still keeps. Null while the gateway's time is unknown in this
-// run (no answer of the gateway yet).
+// China's date seven days before China's today, as "yyyy-MM-dd": orders
+// made before its start go. Today is taken by the earlier of this
+// computer's clock and the gateway's (GatewayClock::purgeCutoff), so that a
+// clock set forward deletes nothing the gateway's day still keeps. Null
+// while the gateway's time is unknown in this run (no answer of the gateway
+// yet).
 QString cutoffDate();
 
 // The four steps, with the cut-off of now; the age step is left out (for

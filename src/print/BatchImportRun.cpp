@@ -11,7 +11,9 @@
 #include "OverseasImportParser.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "communication/GatewayClock.h"
 #include "database/DatabaseOperator.h"
+#include "database/OrderGatewayTime.h"
 #include "database/OrderRecord.h"
 
 BatchImportRun::BatchImportRun() = default;
@@ -228,6 +230,8 @@ void BatchImportRun::run()
     }
     if (db)
         db->clearUserFileWriteError();
+    // The rows after it are the import's: the gateway's time goes beside them.
+    const qint64 ordersBefore = db ? OrderGatewayTime::lastSeqId(connection) : -1;
     // The transaction is gone when SQLite rolled it back after a failed
     // write (a full disk once its pages spilled into the log): the import
     // ends there, whole or nothing.
@@ -348,7 +352,9 @@ void BatchImportRun::run()
     }
 
     if (db) {
-        committed = failure.isEmpty() && !m_cancelled && connection.commit();
+        committed = failure.isEmpty() && !m_cancelled
+                    && OrderGatewayTime::note(connection, ordersBefore, GatewayClock::now())
+                    && connection.commit();
         if (!committed) {
             connection.rollback();
             if (m_cancelled) {

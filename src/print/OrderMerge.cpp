@@ -1,6 +1,8 @@
 #include "OrderMerge.h"
 
+#include "communication/GatewayClock.h"
 #include "database/DatabaseOperator.h"
+#include "database/OrderGatewayTime.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -166,7 +168,11 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
     QList<int> mergedIds;
 
     m_db->clearUserFileWriteError();
-    const bool committed = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+    const QSqlDatabase connection = m_db->userDatabase();
+    const bool committed = DatabaseOperator::inTransaction(connection, [&] {
+        // The rows after it are the merged orders: the gateway's time goes
+        // beside them.
+        const qint64 before = OrderGatewayTime::lastSeqId(connection);
         for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
             const QList<int> &ids = it.value();
             const QString contact =
@@ -255,7 +261,8 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
             return false;
         return m_db->execLogged(QStringLiteral("delete from order_waybill where seq_id in(%1)")
                                     .arg(placeholders(mergedIds.size())),
-                                boundIds(mergedIds));
+                                boundIds(mergedIds))
+               && OrderGatewayTime::note(connection, before, GatewayClock::now());
     });
 
     if (outcomes.isEmpty() && singles == groups.size()) {
@@ -355,6 +362,12 @@ OrderMerge::CopyResult OrderMerge::copy()
                               + QStringLiteral(") select ") + selected.join(QStringLiteral(", "))
                               + QLatin1String(kCheckedSubmitted);
     result.count = n;
-    result.status = m_db->execLogged(statement, {now()}) ? CopyResult::Copied : CopyResult::Failed;
+    const QSqlDatabase connection = m_db->userDatabase();
+    const bool copied = DatabaseOperator::inTransaction(connection, [&] {
+        const qint64 before = OrderGatewayTime::lastSeqId(connection);
+        return m_db->execLogged(statement, {now()})
+               && OrderGatewayTime::note(connection, before, GatewayClock::now());
+    });
+    result.status = copied ? CopyResult::Copied : CopyResult::Failed;
     return result;
 }

@@ -12,6 +12,8 @@
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/OrderHeaderView.h"
+#include "communication/GatewayClock.h"
+#include "database/OrderGatewayTime.h"
 #include "database/OrderRecord.h"
 #include "orderform/createOrderWidget.h"
 #include "platform/Clock.h"
@@ -87,6 +89,10 @@ void PrintTheDelivery::slot_orderEditClicked(const QModelIndex &index)
 bool PrintTheDelivery::storeNewOrders(const QList<OrderRecord *> &records, QString *error)
 {
     const int createTimeColumn = m_model->fieldIndex(QStringLiteral("create_time"));
+    QSqlDatabase db = m_model->database();
+    bool stored = db.transaction();
+    // The rows after it are the new ones: the gateway's time goes beside them.
+    const qint64 before = stored ? OrderGatewayTime::lastSeqId(db) : 0;
     for (OrderRecord *record : records) {
         const int row = m_model->rowCount();
         m_model->insertRow(row);
@@ -95,9 +101,8 @@ bool PrintTheDelivery::storeNewOrders(const QList<OrderRecord *> &records, QStri
         m_model->setData(m_model->index(row, createTimeColumn), record->createTime);
         m_tableView->writeRecordToRow(row, *record);
     }
-    QSqlDatabase db = m_model->database();
-    bool stored = db.transaction();
-    stored = stored && m_model->submitAll() && db.commit();
+    stored = stored && m_model->submitAll()
+             && OrderGatewayTime::note(db, before, GatewayClock::now()) && db.commit();
     if (stored) {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    OrderOperations::newOrdersLogLine(records));

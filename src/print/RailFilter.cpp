@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "common/TitleBar.h"
+#include "communication/GatewayClock.h"
 #include "database/DatabaseOperator.h"
+#include "database/OrderGatewayTime.h"
 #include "database/OrderRecord.h"
 
 bool isRailCandidate(OrderRecord &order, const QMap<QString, QVector<HsrDeadlineRecord>> &deadlines,
@@ -64,11 +66,14 @@ bool storeRailChoice(DatabaseOperator *db, const QVector<OrderRecord *> &candida
         failed << order;
         return false;
     };
-    const bool committed = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+    const QSqlDatabase connection = db->userDatabase();
+    const bool committed = DatabaseOperator::inTransaction(connection, [&] {
+        // The rows after it are the new ones: the gateway's time goes beside them.
+        const qint64 before = OrderGatewayTime::lastSeqId(connection);
         if (!accepted) {
             for (OrderRecord *order : candidates)
                 save(order, false);
-            return true;
+            return OrderGatewayTime::note(connection, before, GatewayClock::now());
         }
         // Only the marked rows are written: on a large table a pass that
         // reads is short, one that rewrites every row is not.
@@ -89,7 +94,7 @@ bool storeRailChoice(DatabaseOperator *db, const QVector<OrderRecord *> &candida
             if (OrderRecord *order = candidates.value(row))
                 save(order, false);
         }
-        return true;
+        return OrderGatewayTime::note(connection, before, GatewayClock::now());
     });
     if (!committed) {
         failed = candidates;

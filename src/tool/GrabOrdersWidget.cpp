@@ -3,6 +3,7 @@
 
 #include "GrabQueryWidget.h"
 #include "GrabWork.h"
+#include "GrabbedOrders.h"
 #include "common/ChinaDays.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
@@ -268,8 +269,7 @@ void GrabOrdersWidget::purgeOldOrders()
         return;
     // Each on its own; a failure leaves the rows as they are.
     m_db->exec(QStringLiteral("update grab_order_waybill set select_status = 0"));
-    m_db->exec(QStringLiteral("delete from grab_order_waybill where commit_time < ?"),
-               {Clock::now().addDays(-15).toString(kDateTimeFormat)});
+    purgeOldGrabbedOrders(m_db->userDatabase());
 }
 
 // ---- rules ----

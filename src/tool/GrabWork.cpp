@@ -9,7 +9,6 @@
 #include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
-#include "platform/Clock.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -168,7 +167,7 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
         OrderMaskFlags::fromDigits(GlobalData::instance()->childEncrypt(), true);
     m_database->clearUserFileWriteError();
     const GrabbedPageWrite written =
-        writeGrabbedOrders(db, m_writer, page.lists, mask, Clock::now());
+        writeGrabbedOrders(db, m_writer, page.lists, mask, grabSyncTime());
     if (!written.ok) {
         fail(QStringLiteral("写入抓取的订单失败：") + written.error,
              m_database->refusalText(tr("写入抓取的订单失败：%1").arg(written.error)));

@@ -1,10 +1,12 @@
 #include "GrabbedOrders.h"
 
 #include "common/HelperFunctions.h"
+#include "communication/GatewayClock.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "database/OrderWaybillOperator.h"
 #include "database/SqlStatement.h"
+#include "platform/Clock.h"
 
 #include <QDate>
 #include <QSet>
@@ -197,4 +199,22 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
         result.error = failure.isEmpty() ? db.lastError().text() : failure;
     }
     return result;
+}
+
+bool purgeOldGrabbedOrders(const QSqlDatabase &db)
+{
+    const QDateTime cutoff = GatewayClock::purgeCutoff(kGrabbedKeptDays);
+    if (!cutoff.isValid())
+        return true;
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("delete from grab_order_waybill where commit_time < ?")))
+        return false;
+    query.addBindValue(cutoff.toLocalTime().toString(kDateTimeFormat));
+    return query.exec();
+}
+
+QDateTime grabSyncTime()
+{
+    const QDateTime gateway = GatewayClock::now();
+    return gateway.isValid() ? gateway.toLocalTime() : Clock::now();
 }

@@ -73,3 +73,18 @@ struct GrabbedPageWrite
 GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOperator &writer,
                                     const QJsonArray &lists, const OrderMaskFlags &mask,
                                     const QDateTime &syncTime);
+
+// China's days a grabbed order stays on the page, by its order time.
+constexpr int kGrabbedKeptDays = 15;
+
+// Deletes the grabbed orders whose order time (commit_time, a text of this
+// machine's zone) is before China's date kGrabbedKeptDays days before
+// China's today, by the earlier of this computer's clock and the gateway's
+// (GatewayClock::purgeCutoff); nothing while the gateway's time is unknown.
+// False when the statement fails.
+bool purgeOldGrabbedOrders(const QSqlDatabase &db);
+
+// The time a sync stamps on an order that names no time of its own: the
+// gateway's, as this machine's local time, where it is known, else this
+// computer's clock.
+QDateTime grabSyncTime();

@@ -351,10 +351,10 @@ void QKXWeightAction::init()
     // a clock the gateway does not contradict: this computer's set forward
     // takes no record of the gateway's today. Until the gateway's time is
     // known (its first answer, at the login) nothing goes.
-    const QDateTime now = GatewayClock::earlierNow();
-    if (now.isValid())
+    const QDateTime today = GatewayClock::purgeCutoff(0);
+    if (today.isValid())
         WeighingsOut::deleteSubmitted(m_db->userDatabase(),
-                                      now.date().toString(QStringLiteral("yyyy-MM-dd")));
+                                      today.date().toString(QStringLiteral("yyyy-MM-dd")));
 
     fillConfigurations();
 

@@ -7,11 +7,14 @@
 
 #include "communication/GatewayClock.h"
 #include "communication/HttpCommObject.h"
+#include "database/OrderGatewayTime.h"
 #include "database/OrderJobRunner.h"
 #include "database/SlicedDelete.h"
 #include "database/SlicedWrite.h"
 #include "main/HourlyPurge.h"
 #include "main/MainWindow.h"
+#include "platform/ChinaTime.h"
+#include "print/OrderMerge.h"
 #include "platform/Clock.h"
 #include "platform/SteadyClock.h"
 
@@ -51,15 +54,17 @@ private slots:
     {
         QCOMPARE(HourlyPurge::cutoffDate(), QStringLiteral("2024-03-08"));
         struct Row { const char *id; QVariant created; int status; QVariant waybill; bool stays; };
+        // Creation times of this machine's zone, at these times of China's
+        // days: the window is China's week.
         const QList<Row> rows{
-            {"A edge day", "2024-03-08 00:00:00", 0, QVariant(), true},
-            {"B day before", "2024-03-07 23:59:59", 0, QVariant(), false},
-            {"C old submitted", "2024-03-01 10:00:00", 1, QVariant(), false},
-            {"D today with waybill", "2024-03-15 09:00:00", 1, "KX100", false},
-            {"E waybill unsubmitted", "2024-03-15 09:00:00", 0, "KX200", true},
+            {"A edge day", local("2024-03-08 00:00:00"), 0, QVariant(), true},
+            {"B day before", local("2024-03-07 23:59:59"), 0, QVariant(), false},
+            {"C old submitted", local("2024-03-01 10:00:00"), 1, QVariant(), false},
+            {"D today with waybill", local("2024-03-15 09:00:00"), 1, "KX100", false},
+            {"E waybill unsubmitted", local("2024-03-15 09:00:00"), 0, "KX200", true},
             {"F empty time", "", 0, QVariant(), false},
             {"G null time", QVariant(), 0, QVariant(), true},
-            {"H today no waybill", "2024-03-15 09:00:00", 2, QVariant(), true},
+            {"H today no waybill", local("2024-03-15 09:00:00"), 2, QVariant(), true},
         };
         for (const Row &r : rows)
             QVERIFY(m_fixture->run(QStringLiteral("insert into order_waybill (order_id, create_time, "
@@ -119,6 +124,98 @@ private slots:
         QVERIFY(addOrder("five days old", "2024-03-10 10:00:00"));
         HourlyPurge::run(m_fixture->db.get());
         QCOMPARE(orderIds(), left);
+    }
+
+    // The week ends at the start of China's day, whatever this machine's
+    // zone and its date: near China's midnight a machine of a zone ahead of
+    // China (Tokyo) is a day on, one behind (UTC, New York) a day back. And
+    // by the earlier clock: twelve days ahead this computer's clock takes
+    // nothing the gateway's week keeps; eight days behind it keeps eight
+    // days more. An order whose gateway's time was noted when it was made
+    // ages by that, not by its create_time.
+    void cutsAtTheStartOfChinasDay_data()
+    {
+        QTest::addColumn<QDateTime>("gateway"); // the gateway's time, heard at the start
+        QTest::addColumn<int>("aheadDays");     // this computer's clock against it
+        QTest::addColumn<QString>("cutoff");    // China's date whose start is the cut
+        const QDateTime beforeMidnight(QDate(2024, 3, 15), QTime(15, 30), Qt::UTC); // 23:30 in China
+        const QDateTime afterMidnight(QDate(2024, 3, 15), QTime(16, 30), Qt::UTC);  // 00:30 in China
+        QTest::newRow("China 23:30") << beforeMidnight << 0 << "2024-03-08";
+        QTest::newRow("China 00:30") << afterMidnight << 0 << "2024-03-09";
+        QTest::newRow("twelve days ahead") << beforeMidnight << 12 << "2024-03-08";
+        QTest::newRow("seven days ahead, China 00:30") << afterMidnight << 7 << "2024-03-09";
+        QTest::newRow("eight days behind") << beforeMidnight << -8 << "2024-02-29";
+    }
+
+    void cutsAtTheStartOfChinasDay()
+    {
+        QFETCH(QDateTime, gateway);
+        QFETCH(int, aheadDays);
+        QFETCH(QString, cutoff);
+        newRun();
+        m_clock->set(gateway.addSecs(qint64(aheadDays) * 86400).toLocalTime());
+        GatewayClock::heard(gateway);
+        QCOMPARE(HourlyPurge::cutoffDate(), cutoff);
+
+        const QDateTime edge(QDate::fromString(cutoff, Qt::ISODate), QTime(0, 0), Qt::OffsetFromUTC,
+                             8 * 3600);
+        const auto text = [](const QDateTime &at) {
+            return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        };
+        QVERIFY(addOrder("edge", text(edge)));
+        QVERIFY(addOrder("second before", text(edge.addSecs(-1))));
+        // Made by a clock days off: the gateway's time noted beside decides.
+        QVERIFY(addOrder("noted edge", text(edge.addDays(-30)), edge));
+        QVERIFY(addOrder("noted second before", text(gateway), edge.addSecs(-1)));
+        HourlyPurge::run(m_fixture->db.get());
+        QCOMPARE(orderIds(), (QStringList{"edge", "noted edge"}));
+        // Their notes went with them.
+        QCOMPARE(m_fixture->column(QStringLiteral("select count(*) from order_waybill_gateway_time"))
+                     .value(0)
+                     .toInt(),
+                 1);
+    }
+
+    // Orders copied while this computer's clock stood eight days behind
+    // (the gateway's time known from the login) carry creation times eight
+    // days old. At the next start, the clock put right, the purge keeps
+    // them: they age by the gateway's time when they were made. Orders the
+    // gateway's week has left go, noted or not.
+    void clockPutRightBetweenTwoStarts()
+    {
+        const QDateTime now = m_clock->now();
+        newRun();
+        m_clock->set(now.addDays(-8));
+        GatewayClock::heard(now);
+        QVERIFY(m_fixture->run(QStringLiteral(
+            "insert into order_waybill (order_id, create_time, order_status, waybill_no, "
+            "select_status) values ('sent', ?, 1, 'KX300', 1), ('sent', ?, 1, 'KX301', 1)"),
+            {m_clock->now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+             m_clock->now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}));
+        OrderMerge merge(m_fixture->db.get());
+        QCOMPARE(merge.copy().status, OrderMerge::CopyResult::Copied);
+        QVERIFY(m_fixture->run(QStringLiteral("update order_waybill set order_id = 'copy' "
+                                              "where order_status = 0")));
+        // Made nine days ago by the gateway's time, and one of a file from
+        // before the gateway's time was noted.
+        QVERIFY(addOrder("nine days old", now.addDays(-9).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                         now.addDays(-9)));
+        QVERIFY(addOrder("old file", now.addDays(-9).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+        // This run's purge: the earlier clock is this computer's.
+        HourlyPurge::run(m_fixture->db.get());
+        QCOMPARE(orderIds(), (QStringList{"copy", "copy", "nine days old", "old file"}));
+
+        // The next start: the clock put right, the login heard the gateway.
+        newRun();
+        m_clock->set(now.addSecs(3600));
+        GatewayClock::heard(now.addSecs(3600));
+        HourlyPurge::run(m_fixture->db.get());
+        QCOMPARE(orderIds(), (QStringList{"copy", "copy"}));
+        // Their creation times are still those of the clock eight days behind.
+        const QString stamped = now.addDays(-8).toString(QStringLiteral("yyyy-MM-dd"));
+        for (const QVariant &created :
+             m_fixture->column(QStringLiteral("select create_time from order_waybill")))
+            QVERIFY2(created.toString().startsWith(stamped), qPrintable(created.toString()));
     }
 
     // A run that has not heard the gateway's clock yet deletes nothing by
@@ -320,11 +417,21 @@ private:
         m_steady->advanceSecs(secs);
     }
 
-    bool addOrder(const char *id, const QString &created)
+    // An unsubmitted order made at created (a time text of this machine's
+    // zone), with the gateway's time noted beside when it is given.
+    bool addOrder(const char *id, const QString &created, const QDateTime &gatewayTime = {})
     {
+        const qint64 before = OrderGatewayTime::lastSeqId(m_fixture->db->userDatabase());
         return m_fixture->run(QStringLiteral("insert into order_waybill (order_id, create_time, "
                                              "order_status) values (?, ?, 0)"),
-                              {QString::fromUtf8(id), created});
+                              {QString::fromUtf8(id), created})
+               && OrderGatewayTime::note(m_fixture->db->userDatabase(), before, gatewayTime);
+    }
+
+    // The time text of this machine's zone of a China time.
+    static QString local(const char *chinaText)
+    {
+        return ChinaTime::toLocalText(QString::fromLatin1(chinaText));
     }
 
     QStringList orderIds() const

@@ -448,6 +448,8 @@ void TestGrabPage::purgeOnOpening()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
+    // The login heard the gateway's time: the purge goes by age.
+    QVERIFY(hearTestGateway(f.gateway()));
     addRows(f, 3, Clock::now());
     QSqlQuery q(f.db()->userDatabase());
     QVERIFY(q.exec(

@@ -1,7 +1,9 @@
 // The grab-orders page on a machine set to another zone than China's, against
 // the sandbox gateway, which keeps China time whatever its process's zone:
-// 数据同步 asks for China's today up to now and finds every order of it, and a
-// page opened before China's midnight offers the new day after it.
+// 数据同步 asks for China's today up to now and finds every order of it, a
+// page opened before China's midnight offers the new day after it, and the
+// page's purge keeps China's last fifteen days by the earlier of this
+// computer's clock and the gateway's.
 #include "support/GrabFixture.h"
 #include "support/ToolFixture.h"
 
@@ -14,6 +16,7 @@
 #include "ProcessZone.h"
 #include "SandboxGrab.h"
 #include "common/ChinaDays.h"
+#include "communication/GatewayClock.h"
 #include "database/DisplaySettings.h"
 #include "print/SqlTableModel.h"
 #include "tool/GrabOrdersWidget.h"
@@ -70,6 +73,9 @@ private slots:
     void syncAsksForChinasToday();
     void pageOpenedBeforeChinasMidnight_data() { addZones(); }
     void pageOpenedBeforeChinasMidnight();
+    void purgeKeepsChinasFifteenDays_data();
+    void purgeKeepsChinasFifteenDays();
+    void noPurgeBeforeTheGatewayIsHeard();
 };
 
 // 10:00 UTC is 18:00 in China (05:00 in New York): the 43 orders of China's
@@ -172,6 +178,87 @@ void TestGrabZone::pageOpenedBeforeChinasMidnight()
     QCOMPARE(page->queryPanel->endEdit->maximumDateTime().toUTC(), utc(16, 15, 59).addSecs(59));
     QTest::mouseClick(page->queryPanel->queryButton, Qt::LeftButton);
     QCOMPARE(page->queryPanel->endEdit->maximumDateTime().toUTC(), newLatest);
+}
+
+void TestGrabZone::purgeKeepsChinasFifteenDays_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("aheadDays");  // this computer's clock against the gateway's
+    QTest::addColumn<QString>("cutoff"); // China's date whose start is the cut
+    const QList<QPair<QString, QByteArray>> zones{{"China", "Asia/Shanghai"},
+                                                  {"UTC", "UTC"},
+                                                  {"New York", "America/New_York"},
+                                                  {"Tokyo", "Asia/Tokyo"}};
+    for (const auto &zone : zones) {
+        const QByteArray name = zone.first.toUtf8();
+        QTest::newRow(name + ", agreeing") << zone.second << 0 << "2026-12-02";
+        QTest::newRow(name + ", seven days ahead") << zone.second << 7 << "2026-12-02";
+        QTest::newRow(name + ", twelve days ahead") << zone.second << 12 << "2026-12-02";
+        QTest::newRow(name + ", eight days behind") << zone.second << -8 << "2026-11-24";
+    }
+}
+
+// Opened at 00:30 China time by the gateway's clock (the login heard it),
+// this computer's clock days off: the orders from the start of China's day
+// fifteen days before the earlier clock's today stay, a printed one with its
+// print count too; those before go.
+void TestGrabZone::purgeKeepsChinasFifteenDays()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, aheadDays);
+    QFETCH(QString, cutoff);
+    ProcessZone scope(zone);
+    const QDateTime gateway = utc(16, 16, 30); // China 12-17 00:30
+    InstantClock clock(gateway.addSecs(qint64(aheadDays) * 86400));
+    Clock::install(&clock);
+    sandboxSetClockOffset(gateway.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(hearTestGateway(f.gateway()));
+    const QDateTime edge(QDate::fromString(cutoff, Qt::ISODate), QTime(0, 0), Qt::OffsetFromUTC,
+                         8 * 3600);
+    struct Row { const char *waybill; QDateTime ordered; int prints; };
+    const QList<Row> rows{{"KX7300000001", edge, 0},
+                          {"KX7300000002", edge.addSecs(-1), 0},
+                          {"KX7300000003", gateway.addDays(-5), 2},
+                          {"KX7300000004", gateway.addDays(-10), 0},
+                          {"KX7300000005", edge.addDays(-1), 1}};
+    QSqlQuery q(f.db()->userDatabase());
+    for (const Row &r : rows) {
+        QVERIFY(q.prepare("insert into grab_order_waybill (waybill_no, commit_time, print_status, "
+                          "order_status) values (?, ?, ?, '1')"));
+        q.addBindValue(QString::fromLatin1(r.waybill));
+        q.addBindValue(r.ordered.toLocalTime().toString("yyyy-MM-dd hh:mm:ss"));
+        q.addBindValue(r.prints);
+        QVERIFY(q.exec());
+    }
+
+    GrabOrdersWidget page(f.db());
+    QCOMPARE(f.column("select waybill_no || '|' || print_status from grab_order_waybill order by "
+                      "waybill_no"),
+             (QStringList{"KX7300000001|0", "KX7300000003|2", "KX7300000004|0"}));
+}
+
+// A run that has not heard the gateway's time deletes no grabbed order by
+// age, however old; once it has, opening the page does.
+void TestGrabZone::noPurgeBeforeTheGatewayIsHeard()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    GatewayClock::forget();
+    QSqlQuery q(f.db()->userDatabase());
+    QVERIFY(q.prepare("insert into grab_order_waybill (waybill_no, commit_time, order_status) "
+                      "values ('KX7300000009', ?, '1')"));
+    q.addBindValue(QDateTime::currentDateTime().addDays(-40).toString("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY(q.exec());
+    {
+        GrabOrdersWidget page(f.db());
+        QCOMPARE(f.count("grab_order_waybill"), 1);
+    }
+    QVERIFY(hearTestGateway(f.gateway()));
+    GrabOrdersWidget page(f.db());
+    QCOMPARE(f.count("grab_order_waybill"), 0);
 }
 
 NQP_TEST_MAIN(TestGrabZone)

@@ -7,8 +7,6 @@
 #include <QSqlQuery>
 
 #include "common/GlobalData.h"
-#include "communication/GatewayClock.h"
-#include "communication/HttpCommObject.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
@@ -76,11 +74,7 @@ WeighingFixture::~WeighingFixture()
 
 bool WeighingFixture::hearGateway()
 {
-    HttpCommObject login;
-    return login.sendRequestSync(m_gateway.url(QStringLiteral("/kx_nqp_sysbar/tiUserCore/f12")),
-                                 QByteArray(), false)
-               == HttpCommObject::Done
-           && GatewayClock::isKnown();
+    return hearTestGateway(m_gateway);
 }
 
 bool WeighingFixture::gatewayAt(const QDateTime &instant)
