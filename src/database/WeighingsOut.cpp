@@ -99,7 +99,7 @@ bool deleteSubmitted(const QSqlDatabase &db, const QString &beforeDay)
         "not exists (select 1 from weighing_out o where o.waybill_no = "
         "tb_weight_data_review.waybill_no)");
     if (!beforeDay.isEmpty())
-        sql += QStringLiteral(" and (weight_time between '2000-01-01 00:00:00' and ?)");
+        sql += QStringLiteral(" and (weight_time >= '2000-01-01 00:00:00' and weight_time < ?)");
     if (!q.prepare(sql))
         return false;
     if (!beforeDay.isEmpty())
