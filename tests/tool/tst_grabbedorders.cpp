@@ -3,12 +3,16 @@
 #include "support/GrabFixture.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include "common/GlobalData.h"
+#include "communication/GatewayClock.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "database/OrderWaybillOperator.h"
+#include "platform/Clock.h"
+#include "platform/SteadyClock.h"
 #include "tool/GrabbedOrders.h"
 
 namespace {
@@ -59,6 +63,7 @@ class TestGrabbedOrders : public QObject
     Q_OBJECT
 
 private slots:
+    void syncTimeIsTheGatewaysWhereKnown();
     void columnOfOneOrder_data();
     void columnOfOneOrder();
     void amountsOnTheRecord();
@@ -510,6 +515,29 @@ void TestGrabbedOrders::flowFromCountries()
     QFETCH(QString, re);
     QFETCH(int, flow);
     QCOMPARE(grabbedOrderFlow(de, re), flow);
+}
+
+// An order that names no time of its own takes the time of its sync: the
+// gateway's where the run has heard it (this computer's clock eight days
+// behind would make it old enough for the page's purge), else this
+// computer's.
+void TestGrabbedOrders::syncTimeIsTheGatewaysWhereKnown()
+{
+    const QDateTime gateway(QDate(2026, 12, 16), QTime(2, 0), Qt::UTC);
+    ManualClock behind(gateway.addDays(-8).toLocalTime());
+    Clock::install(&behind);
+    ManualSteadyClock steady(1000);
+    SteadyClock::install(&steady);
+    const auto restore = qScopeGuard([] {
+        Clock::install(nullptr);
+        SteadyClock::install(nullptr);
+        GatewayClock::forget();
+    });
+    GatewayClock::forget();
+    QCOMPARE(grabSyncTime(), behind.now());
+    GatewayClock::heard(gateway);
+    QCOMPARE(grabSyncTime(), gateway);
+    QCOMPARE(grabSyncTime().timeSpec(), Qt::LocalTime);
 }
 
 NQP_TEST_MAIN(TestGrabbedOrders)
