@@ -60,7 +60,7 @@ QDateTime startOfToday()
 
 QDateTime earliestGrab()
 {
-    return Clock::now().addDays(-15);
+    return Clock::now().addDays(-kGrabbedKeptDays);
 }
 
 } // namespace

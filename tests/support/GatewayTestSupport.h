@@ -11,8 +11,6 @@
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
-#include "communication/GatewayClock.h"
-#include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 
 // Starts the gateway on a free loopback port (TLS with the test certificate
@@ -49,18 +47,6 @@ inline void startTestSession(SandboxGateway &gateway, const QString &token,
 {
     registerTestSession(gateway, token, userName);
     g_sessionToken = token;
-}
-
-// One answer of the gateway heard, as at the login: the client knows the
-// gateway's time (GatewayClock) by its Date header. False when the request
-// failed.
-inline bool hearTestGateway(SandboxGateway &gateway)
-{
-    HttpCommObject login;
-    return login.sendRequestSync(gateway.url(QStringLiteral("/kx_nqp_sysbar/tiUserCore/f12")),
-                                 QByteArray(), false)
-               == HttpCommObject::Done
-           && GatewayClock::isKnown();
 }
 
 // Forgets the database connections of the process, so that the next test

@@ -1,6 +1,7 @@
 // The grab-orders page driven as a clerk drives it, against the sandbox
 // gateway over HTTPS and the encrypted user file.
 #include "support/GrabFixture.h"
+#include "GatewayHearing.h"
 #include "support/ToolFixture.h"
 
 #include <QApplication>

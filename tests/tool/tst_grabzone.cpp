@@ -5,6 +5,7 @@
 // page's purge keeps China's last fifteen days by the earlier of this
 // computer's clock and the gateway's.
 #include "support/GrabFixture.h"
+#include "GatewayHearing.h"
 #include "support/ToolFixture.h"
 
 #include <QDateTimeEdit>

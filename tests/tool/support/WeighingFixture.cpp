@@ -1,4 +1,5 @@
 #include "WeighingFixture.h"
+#include "GatewayHearing.h"
 #include "GatewayTestSupport.h"
 
 #include <QDir>
