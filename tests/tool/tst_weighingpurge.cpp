@@ -29,10 +29,7 @@ class WeighingPurgeTest : public QObject
     // A record of the waybill in the state, weighed at the China time.
     void addRecord(const QString &waybill, const QString &state, const QString &weighed)
     {
-        QVERIFY(db()->saveWeightReview({"",           "",     state,      waybill, "",     "",
-                                        "7551234567", "755A", "01234567", "",      "1",    "1.25",
-                                        "0",          "",     "0.00",     "0.00",  "0.00", "0.00",
-                                        weighed,      "",     "1",        "2"}));
+        QVERIFY(m_f->addRecord(waybill, state, weighed));
     }
 
 private slots:

@@ -101,6 +101,15 @@ void WeighingFixture::addConfiguration(const QString &serverId, const QString &n
     m_database->insertWeightBusiness({serverId, name, card, outlet, employee, QString()});
 }
 
+bool WeighingFixture::addRecord(const QString &waybill, const QString &state,
+                                const QString &weighed)
+{
+    return m_database->saveWeightReview({"",           "",     state,      waybill, "",     "",
+                                         "7551234567", "755A", "01234567", "",      "1",    "1.25",
+                                         "0",          "",     "0.00",     "0.00",  "0.00", "0.00",
+                                         weighed,      "",     "1",        "2"});
+}
+
 void WeighingFixture::addRecords(int n, const QString &state)
 {
     const QString now =

@@ -47,6 +47,9 @@ public:
     // Adds a configuration row to tb_weight_bussiness.
     void addConfiguration(const QString &serverId, const QString &name, const QString &card,
                           const QString &outlet, const QString &employee);
+    // Stores a record of the waybill in the state (the card 7551234567 of
+    // outlet 755A, 1.25 kg), weighed at the China time "yyyy-MM-dd hh:mm:ss".
+    bool addRecord(const QString &waybill, const QString &state, const QString &weighed);
     // Stores n records (waybills KX00000000001...) in tb_weight_data_review.
     void addRecords(int n, const QString &state = QStringLiteral("1"));
     // Stores three unsubmitted records whose reasons for not being submitted
