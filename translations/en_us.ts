@@ -4272,7 +4272,7 @@ label templates and system settings.
         <source>以下%n条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：
 %1</source>
         <translation>
-            <numerusform>The labels of the following order did not print. The order is unprinted again and its print count will not be uploaded; print it again:
+            <numerusform>The labels of the following %n order did not print. The order is unprinted again and its print count will not be uploaded; print it again:
 %1</numerusform>
             <numerusform>The labels of the following %n orders did not print. The orders are unprinted again and their print counts will not be uploaded; print them again:
 %1</numerusform>
@@ -4281,14 +4281,14 @@ label templates and system settings.
     <message numerus="yes">
         <source>以下%n条订单的打印任务已确认打印完成，已记为已打印：%1</source>
         <translation>
-            <numerusform>The print jobs of the following order are confirmed as printed and the order is recorded as printed: %1</numerusform>
+            <numerusform>The print jobs of the following %n order are confirmed as printed and the order is recorded as printed: %1</numerusform>
             <numerusform>The print jobs of the following %n orders are confirmed as printed and the orders are recorded as printed: %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>以下%n条订单的打印任务已结束，但记录未能写入：%1。可写入后将自动补记，请勿重复打印。</source>
         <translation>
-            <numerusform>The print jobs of the following order have ended, but the result could not be written: %1. It will be recorded once the file can be written. Do not print it again.</numerusform>
+            <numerusform>The print jobs of the following %n order have ended, but the result could not be written: %1. It will be recorded once the file can be written. Do not print it again.</numerusform>
             <numerusform>The print jobs of the following %n orders have ended, but the result could not be written: %1. It will be recorded once the file can be written. Do not print them again.</numerusform>
         </translation>
     </message>
@@ -10636,7 +10636,7 @@ The surcharge is confirmed only at delivery.</translation>
 以下%n条订单未打印，仍为未打印状态，处理后可重新打印：%2</source>
         <translation>
             <numerusform>Printing stopped: %1
-The following order was not printed and remains unprinted; print it again once the problem is fixed: %2</numerusform>
+The following %n order was not printed and remains unprinted; print it again once the problem is fixed: %2</numerusform>
             <numerusform>Printing stopped: %1
 The following %n orders were not printed and remain unprinted; print them again once the problem is fixed: %2</numerusform>
         </translation>
@@ -10644,14 +10644,14 @@ The following %n orders were not printed and remain unprinted; print them again 
     <message numerus="yes">
         <source>以下%n条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%1。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
         <translation>
-            <numerusform>The print jobs of the following order were sent but the print server did not answer; whether it printed is not yet known: %1. Once it is confirmed as printed it is recorded as printed, otherwise it stays unprinted. Do not print it again until then.</numerusform>
+            <numerusform>The print jobs of the following %n order were sent but the print server did not answer; whether it printed is not yet known: %1. Once it is confirmed as printed it is recorded as printed, otherwise it stays unprinted. Do not print it again until then.</numerusform>
             <numerusform>The print jobs of the following %n orders were sent but the print server did not answer; whether they printed is not yet known: %1. Once they are confirmed as printed they are recorded as printed, otherwise they stay unprinted. Do not print them again until then.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>以下%n张面单已打印，但未能记为已打印：%1。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
         <translation>
-            <numerusform>A label printed but was not recorded as printed: %1. Printing has stopped; it will be recorded, and its print count uploaded, once the file can be written. Do not print it again.</numerusform>
+            <numerusform>%n label printed but was not recorded as printed: %1. Printing has stopped; it will be recorded, and its print count uploaded, once the file can be written. Do not print it again.</numerusform>
             <numerusform>%n labels printed but were not recorded as printed: %1. Printing has stopped; they will be recorded, and their print counts uploaded, once the file can be written. Do not print them again.</numerusform>
         </translation>
     </message>

@@ -1343,7 +1343,7 @@
     </message>
     <message>
         <source>打印队列中等待单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;</source>
-        <translation>列印佇列中等待單數:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;筆&lt;br&gt;</translation>
+        <translation>列印佇列中等待筆數:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;筆&lt;br&gt;</translation>
     </message>
     <message>
         <source>未能确认是否打印单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;</source>
@@ -8859,7 +8859,7 @@
     </message>
     <message>
         <source>打印队列中等待单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条</source>
-        <translation>列印佇列中等待單數:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;筆</translation>
+        <translation>列印佇列中等待筆數:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;筆</translation>
     </message>
     <message>
         <source>未能确认是否打印单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条</source>

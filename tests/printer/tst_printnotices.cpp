@@ -188,7 +188,7 @@ void TestPrintNotices::catalogues()
         const CatalogueScope english(2);
         QVERIFY(english.isValid());
         QVERIFY2(PrintJobWatch::notPrintedMessage(one).startsWith(
-                     QStringLiteral("The labels of the following order did not print.")),
+                     QStringLiteral("The labels of the following 1 order did not print.")),
                  qPrintable(PrintJobWatch::notPrintedMessage(one)));
         QVERIFY2(PrintJobWatch::notPrintedMessage(two).startsWith(
                      QStringLiteral("The labels of the following 2 orders did not print.")),
