@@ -129,6 +129,7 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     m_outcome = new QLabel(this);
     m_outcome->setObjectName(QStringLiteral("outcomeLabel"));
     m_outcome->setTextFormat(Qt::RichText);
+    m_outcome->setContentsMargins(icon->maximumWidth() + summaryRow->spacing(), 0, 0, 0);
     m_outcome->hide();
     layout->addWidget(m_outcome);
 

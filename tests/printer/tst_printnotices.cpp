@@ -9,6 +9,7 @@
 #include "PrintRunFixture.h"
 
 #include "common/GlobalData.h"
+#include "common/message_box.h"
 #include "platform/DialogAnswers.h"
 #include "printer/PrintRunPlan.h"
 
@@ -176,6 +177,17 @@ void TestPrintNotices::oneBoxForTheRun()
     QVERIFY(!box.contains(PrintRunFixture::waybill(2)));
     QVERIFY(!box.contains(QStringLiteral("processing-to-stop-point")));
     QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 1);
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && !restarted) {
+        message_box shown;
+        shown.setTitle(QStringLiteral("提示"));
+        shown.setText(box);
+        shown.okButton->hide();
+        shown.cancelButton->setText(QStringLiteral("确定"));
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(shown.grab().save(dir + QStringLiteral("/printnotices-onebox.png")));
+    }
 }
 
 // The built catalogues: English counts one order and several orders each in
