@@ -38,6 +38,25 @@ QString plain(const QLabel *label)
     return doc.toPlainText();
 }
 
+// Every order ticked as a clerk ticks them, once the page's own marks are
+// written, and submitted: the page hands them to its print dialog.
+bool submitAllTicked(PrintTheDelivery &page, DatabaseOperator *db)
+{
+    if (!QTest::qWaitFor([&page] { return page.checkAllRunner()->isSettled(); }, 5000)
+        || !db->exec("update order_waybill set select_status = 1"))
+        return false;
+    page.slot_orderCommitClicked();
+    return true;
+}
+
+// The print dialog's result once its run's report let it close.
+int acceptedResult(PrintBillDialog *dialog)
+{
+    if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 20000))
+        qWarning("the print dialog was not accepted");
+    return dialog->result();
+}
+
 } // namespace
 
 // The main window's busy overlay, as far as the page calls it by name.
@@ -126,14 +145,9 @@ private slots:
             DialogAnswers::queueMessageBox(0); // the orders that did not print
             dialog->onPrintClicked();
             watch.stop();
-            if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 20000))
-                qWarning("the print dialog was not accepted");
-            return dialog->result();
+            return acceptedResult(dialog);
         };
-        // Ticked as a clerk ticks them, once the page's own marks are written.
-        QTRY_VERIFY(page.checkAllRunner()->isSettled());
-        QVERIFY(fx->db()->exec("update order_waybill set select_status = 1"));
-        page.slot_orderCommitClicked();
+        QVERIFY(submitAllTicked(page, fx->db()));
         QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 30000);
         SubmitResult *result = page.submitResultDialog();
         QVERIFY(result);
@@ -167,13 +181,9 @@ void TestPrintResultAfterStop::resultFollowsTheQueue()
     page.runPrintDialog = [&](PrintBillDialog *dialog) {
         dialog->onPrintClicked();
         tally = dialog->tally();
-        if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 20000))
-            qWarning("the print dialog was not accepted");
-        return dialog->result();
+        return acceptedResult(dialog);
     };
-    QTRY_VERIFY(page.checkAllRunner()->isSettled());
-    QVERIFY(fx->db()->exec("update order_waybill set select_status = 1"));
-    page.slot_orderCommitClicked();
+    QVERIFY(submitAllTicked(page, fx->db()));
     QTRY_VERIFY_WITH_TIMEOUT(page.submitResultDialog() && page.submitResultDialog()->isVisible(),
                              30000);
     SubmitResult *result = page.submitResultDialog();
