@@ -25,8 +25,8 @@ struct PrintResultCounts
     // From the selection, the orders handed over, the printed ones, the
     // labels of those handed over, and those waiting or unconfirmed; no
     // count below 0.
-    static PrintResultCounts of(int selected, int handed, int printed, int pieces,
-                                int waiting = 0, int unconfirmed = 0);
+    static PrintResultCounts of(int selected, int handed, int printed, int pieces, int waiting = 0,
+                                int unconfirmed = 0);
 
     // The mother and child labels of the orders (seq_id) of the order table:
     // one per order and one per child number (waybill_sub_no split at ",",

@@ -11,7 +11,6 @@
 #include <QBitArray>
 #include <QDialog>
 
-#include <memory>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -19,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 class BaseComboBox;
 class DatabaseOperator;

@@ -4,8 +4,7 @@
 
 PrintRunTally::PrintRunTally()
 {
-    connect(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled, this,
-            &PrintRunTally::settle);
+    connect(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled, this, &PrintRunTally::settle);
 }
 
 void PrintRunTally::begin()

@@ -229,8 +229,9 @@ void TraceabilityReporter::dropTaken()
     if (PrintedOrderStore::dropPendingTrace(m_db->userDatabase(), taken->values()))
         m_taken.erase(taken);
     else
-        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
-                   QStringLiteral("溯源回传已完成，记录未能删除，稍后重试：%1条").arg(taken->size()));
+        CLIENT_LOG(
+            LogLevel::kError, LogModule::kPrint,
+            QStringLiteral("溯源回传已完成，记录未能删除，稍后重试：%1条").arg(taken->size()));
 }
 
 void TraceabilityReporter::next()

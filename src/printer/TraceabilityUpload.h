@@ -2,8 +2,8 @@
 
 #include "TraceabilityInfo.h"
 
-#include <QNetworkReply>
 #include <QHash>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -170,7 +170,7 @@ private:
     std::unique_ptr<TraceabilityUpload> m_upload;
     QPointer<DatabaseOperator> m_db;
     QString m_file;
-    QList<qint64> m_out;                   // records of the report out
+    QList<qint64> m_out;                  // records of the report out
     QHash<QString, QSet<qint64>> m_taken; // accepted, not yet off their file
     QTimer *m_retry = nullptr;
     int m_timeoutMs = 30000;

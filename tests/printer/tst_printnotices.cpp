@@ -97,15 +97,16 @@ void TestPrintNotices::clerkWords_data()
         << ended(State::Canceled, {"job-canceled-by-operator"})
         << "打印任务已被取消（由打印服务器管理员取消）。";
     QTest::newRow("cancelled at the printer, printer stopped")
-        << ended(State::Canceled, {"job-canceled-at-device", "printer-stopped", "printer-stopped-partly"})
+        << ended(State::Canceled,
+                 {"job-canceled-at-device", "printer-stopped", "printer-stopped-partly"})
         << "打印任务已被取消（在打印机上取消、打印机已停止）。";
     QTest::newRow("aborted, the system's own reason")
         << ended(State::Aborted, {"aborted-by-system"}) << "打印任务被打印系统中止。";
     QTest::newRow("aborted with errors")
         << ended(State::Aborted, {"job-completed-with-errors", "none"})
         << "打印任务被打印系统中止（打印时出错）。";
-    QTest::newRow("nothing received") << ended(State::Completed, {"job-completed-successfully"}, 0)
-                                      << "打印机未收到打印内容。";
+    QTest::newRow("nothing received")
+        << ended(State::Completed, {"job-completed-successfully"}, 0) << "打印机未收到打印内容。";
     QTest::newRow("format refused")
         << ended(State::Completed, {"unsupported-document-format", "document-format-error"})
         << "打印机未能处理打印内容（打印内容格式有误、打印机不支持该打印内容格式）。";
@@ -157,8 +158,8 @@ void TestPrintNotices::oneBoxForTheRun()
     QTRY_COMPARE(settled.count(), 1);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     QCOMPARE(boxTexts(), QStringList());
-    fx->spooler.setJobState(2, ended(State::Canceled,
-                                     {"processing-to-stop-point", "job-canceled-by-user"}));
+    fx->spooler.setJobState(
+        2, ended(State::Canceled, {"processing-to-stop-point", "job-canceled-by-user"}));
     QTRY_COMPARE(settled.count(), 2);
     QCOMPARE(boxTexts(), QStringList());
 
