@@ -1037,22 +1037,6 @@
         <translation>The printer is busy. Try again later!</translation>
     </message>
     <message>
-        <source>打印任务被打印系统中止（%1）。</source>
-        <translation>The print system aborted the print job (%1).</translation>
-    </message>
-    <message>
-        <source>打印任务已被取消（%1）。</source>
-        <translation>The print job was canceled (%1).</translation>
-    </message>
-    <message>
-        <source>打印机未收到打印内容（%1）。</source>
-        <translation>The printer received nothing to print (%1).</translation>
-    </message>
-    <message>
-        <source>打印机未能处理打印内容（%1）。</source>
-        <translation>The printer could not process the document (%1).</translation>
-    </message>
-    <message>
         <source>打印文件生成不完整。</source>
         <translation>The print file was not created completely.</translation>
     </message>
@@ -1075,6 +1059,78 @@
     <message>
         <source>打印服务器无应答，未能确认打印任务是否已交给打印机（%1）。</source>
         <translation>The print server did not answer; it is not known whether the print job reached the printer (%1).</translation>
+    </message>
+    <message>
+        <source>打印机脱机状态, 请检查后重试!!</source>
+        <translation>The printer is offline. Check it and try again!!</translation>
+    </message>
+    <message>
+        <source>由用户取消</source>
+        <translation>canceled by a user</translation>
+    </message>
+    <message>
+        <source>由打印服务器管理员取消</source>
+        <translation>canceled by the print server&apos;s administrator</translation>
+    </message>
+    <message>
+        <source>在打印机上取消</source>
+        <translation>canceled at the printer</translation>
+    </message>
+    <message>
+        <source>打印时出错</source>
+        <translation>an error while printing</translation>
+    </message>
+    <message>
+        <source>打印机已停止</source>
+        <translation>the printer is stopped</translation>
+    </message>
+    <message>
+        <source>打印内容格式有误</source>
+        <translation>the document&apos;s format is wrong</translation>
+    </message>
+    <message>
+        <source>打印机不支持该打印内容格式</source>
+        <translation>the printer does not support the document&apos;s format</translation>
+    </message>
+    <message>
+        <source>打印内容无法打印</source>
+        <translation>the document cannot be printed</translation>
+    </message>
+    <message>
+        <source>打印机无法读取打印内容</source>
+        <translation>the printer cannot read the document</translation>
+    </message>
+    <message>
+        <source>打印内容不完整</source>
+        <translation>the document is incomplete</translation>
+    </message>
+    <message>
+        <source>打印内容传送中断</source>
+        <translation>sending the document was interrupted</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>打印任务被打印系统中止%1。</source>
+        <translation>The print system aborted the print job%1.</translation>
+    </message>
+    <message>
+        <source>打印任务已被取消%1。</source>
+        <translation>The print job was canceled%1.</translation>
+    </message>
+    <message>
+        <source>打印机未收到打印内容%1。</source>
+        <translation>The printer received nothing to print%1.</translation>
+    </message>
+    <message>
+        <source>打印机未能处理打印内容%1。</source>
+        <translation>The printer could not process the document%1.</translation>
     </message>
 </context>
 <context>
@@ -1293,6 +1349,14 @@ Click &quot;Query&quot; again later to check it, and do not submit again.</trans
     <message>
         <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
         <translation>Not printed: &lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>打印队列中等待单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;</source>
+        <translation>Waiting in the print queue: &lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>未能确认是否打印单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;</source>
+        <translation>Not known whether printed: &lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;&lt;br&gt;</translation>
     </message>
 </context>
 <context>
@@ -4185,22 +4249,8 @@ label templates and system settings.
         <translation>%1: %2</translation>
     </message>
     <message>
-        <source>以下%1条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：
-%2</source>
-        <translation>The labels of the following %1 order(s) did not print. The orders are unprinted again and their print counts will not be uploaded; print them again:
-%2</translation>
-    </message>
-    <message>
-        <source>以下%1条订单的打印任务已确认打印完成，已记为已打印：%2</source>
-        <translation>The print jobs of the following %1 order(s) are confirmed as printed and the orders are recorded as printed: %2</translation>
-    </message>
-    <message>
         <source>，</source>
         <translation>, </translation>
-    </message>
-    <message>
-        <source>以下%1条订单的打印任务已结束，但记录未能写入：%2。可写入后将自动补记，请勿重复打印。</source>
-        <translation>The print jobs of the following %1 order(s) have ended, but the result could not be written: %2. It will be recorded once the file can be written. Do not print them again.</translation>
     </message>
     <message>
         <source>打印服务器未应答，打印任务未能建立。</source>
@@ -4217,6 +4267,30 @@ label templates and system settings.
     <message>
         <source>打印任务已不在打印队列中（打印机已删除或任务已清除）。</source>
         <translation>The print job is no longer in the print queue (the printer was deleted or the job was cleared).</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：
+%1</source>
+        <translation>
+            <numerusform>The labels of the following %n order did not print. The order is unprinted again and its print count will not be uploaded; print it again:
+%1</numerusform>
+            <numerusform>The labels of the following %n orders did not print. The orders are unprinted again and their print counts will not be uploaded; print them again:
+%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务已确认打印完成，已记为已打印：%1</source>
+        <translation>
+            <numerusform>The print jobs of the following %n order are confirmed as printed and the order is recorded as printed: %1</numerusform>
+            <numerusform>The print jobs of the following %n orders are confirmed as printed and the orders are recorded as printed: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务已结束，但记录未能写入：%1。可写入后将自动补记，请勿重复打印。</source>
+        <translation>
+            <numerusform>The print jobs of the following %n order have ended, but the result could not be written: %1. It will be recorded once the file can be written. Do not print it again.</numerusform>
+            <numerusform>The print jobs of the following %n orders have ended, but the result could not be written: %1. It will be recorded once the file can be written. Do not print them again.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5098,6 +5172,14 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     <message>
         <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
         <translation>Labels in this run: &lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt; (parent waybills: &lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;, child waybills: &lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;, return receipts: &lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;, invoices: &lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;)&lt;br&gt;Notice: check the print tag at the top of each label to spot missing labels or a wrong print order.</translation>
+    </message>
+    <message>
+        <source>已打印：&lt;b style=&apos;color:green&apos;&gt;%1&lt;/b&gt;单，未打印：&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;单，打印队列中等待：&lt;b&gt;%3&lt;/b&gt;单</source>
+        <translation>Printed: &lt;b style=&apos;color:green&apos;&gt;%1&lt;/b&gt;, not printed: &lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;, waiting in the print queue: &lt;b&gt;%3&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>，未能确认是否打印：&lt;b&gt;%1&lt;/b&gt;单</source>
+        <translation>, not known whether printed: &lt;b&gt;%1&lt;/b&gt;</translation>
     </message>
 </context>
 <context>
@@ -8809,6 +8891,14 @@ Consignee already added!</translation>
         <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
         <translation>Not printed: &lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;</translation>
     </message>
+    <message>
+        <source>打印队列中等待单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>Waiting in the print queue: &lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>未能确认是否打印单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>Not known whether printed: &lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;</translation>
+    </message>
 </context>
 <context>
     <name>SysSettingsWidget</name>
@@ -10507,22 +10597,8 @@ The surcharge is confirmed only at delivery.</translation>
         <translation> etc.</translation>
     </message>
     <message>
-        <source>打印机未就绪，以下%1条订单未打印：%2</source>
-        <translation>The printer is not ready. Orders not printed (%1): %2</translation>
-    </message>
-    <message>
-        <source>以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
-        <translation>Labels printed but not recorded as printed (%1): %2. Printing has stopped; these labels will be recorded, and their print counts uploaded, once the file can be written. Do not print them again.</translation>
-    </message>
-    <message>
         <source>以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
         <translation>Labels printed but not recorded as printed (%1): %2. These labels will not be recorded after you exit: the list still shows them as unprinted and their print counts will not be uploaded. Do not print them again.</translation>
-    </message>
-    <message>
-        <source>打印已停止：%1
-以下%2条订单未打印，仍为未打印状态，处理后可重新打印：%3</source>
-        <translation>Printing stopped: %1
-The following %2 order(s) were not printed and remain unprinted; print them again once the problem is fixed: %3</translation>
     </message>
     <message>
         <source>%1的发票页</source>
@@ -10548,9 +10624,36 @@ The following %2 order(s) were not printed and remain unprinted; print them agai
         <source>以上订单只打出了部分面单，不记为已打印，也不上传打印次数；请作废已打出的面单，再重新打印整单。</source>
         <translation>Only some labels of the orders above printed. They are not recorded as printed and no print counts are uploaded; discard the labels that printed and print each whole order again.</translation>
     </message>
-    <message>
-        <source>以下%1条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%2。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
-        <translation>The print jobs of the following %1 order(s) were sent but the print server did not answer; whether they printed is not yet known: %2. Once they are confirmed as printed they are recorded as printed, otherwise they stay unprinted. Do not print them again until then.</translation>
+    <message numerus="yes">
+        <source>打印机未就绪，以下%n条订单未打印：%1</source>
+        <translation>
+            <numerusform>The printer is not ready. %n order was not printed: %1</numerusform>
+            <numerusform>The printer is not ready. %n orders were not printed: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>打印已停止：%1
+以下%n条订单未打印，仍为未打印状态，处理后可重新打印：%2</source>
+        <translation>
+            <numerusform>Printing stopped: %1
+The following %n order was not printed and remains unprinted; print it again once the problem is fixed: %2</numerusform>
+            <numerusform>Printing stopped: %1
+The following %n orders were not printed and remain unprinted; print them again once the problem is fixed: %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%1。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
+        <translation>
+            <numerusform>The print jobs of the following %n order were sent but the print server did not answer; whether it printed is not yet known: %1. Once it is confirmed as printed it is recorded as printed, otherwise it stays unprinted. Do not print it again until then.</numerusform>
+            <numerusform>The print jobs of the following %n orders were sent but the print server did not answer; whether they printed is not yet known: %1. Once they are confirmed as printed they are recorded as printed, otherwise they stay unprinted. Do not print them again until then.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n张面单已打印，但未能记为已打印：%1。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
+        <translation>
+            <numerusform>%n label printed but was not recorded as printed: %1. Printing has stopped; it will be recorded, and its print count uploaded, once the file can be written. Do not print it again.</numerusform>
+            <numerusform>%n labels printed but were not recorded as printed: %1. Printing has stopped; they will be recorded, and their print counts uploaded, once the file can be written. Do not print them again.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1029,22 +1029,6 @@
         <translation>列印作業重新啟動！</translation>
     </message>
     <message>
-        <source>打印任务被打印系统中止（%1）。</source>
-        <translation>列印任務被列印系統中止（%1）。</translation>
-    </message>
-    <message>
-        <source>打印任务已被取消（%1）。</source>
-        <translation>列印任務已被取消（%1）。</translation>
-    </message>
-    <message>
-        <source>打印机未收到打印内容（%1）。</source>
-        <translation>印表機未收到列印內容（%1）。</translation>
-    </message>
-    <message>
-        <source>打印机未能处理打印内容（%1）。</source>
-        <translation>印表機未能處理列印內容（%1）。</translation>
-    </message>
-    <message>
         <source>打印文件生成不完整。</source>
         <translation>列印檔案生成不完整。</translation>
     </message>
@@ -1067,6 +1051,78 @@
     <message>
         <source>打印服务器无应答，未能确认打印任务是否已交给打印机（%1）。</source>
         <translation>列印伺服器無應答，未能確認列印任務是否已交給印表機（%1）。</translation>
+    </message>
+    <message>
+        <source>打印机脱机状态, 请检查后重试!!</source>
+        <translation>印表機離線狀態, 請檢查後重試!!</translation>
+    </message>
+    <message>
+        <source>由用户取消</source>
+        <translation>由使用者取消</translation>
+    </message>
+    <message>
+        <source>由打印服务器管理员取消</source>
+        <translation>由列印伺服器管理員取消</translation>
+    </message>
+    <message>
+        <source>在打印机上取消</source>
+        <translation>在印表機上取消</translation>
+    </message>
+    <message>
+        <source>打印时出错</source>
+        <translation>列印時發生錯誤</translation>
+    </message>
+    <message>
+        <source>打印机已停止</source>
+        <translation>印表機已停止</translation>
+    </message>
+    <message>
+        <source>打印内容格式有误</source>
+        <translation>列印內容格式有誤</translation>
+    </message>
+    <message>
+        <source>打印机不支持该打印内容格式</source>
+        <translation>印表機不支援該列印內容格式</translation>
+    </message>
+    <message>
+        <source>打印内容无法打印</source>
+        <translation>列印內容無法列印</translation>
+    </message>
+    <message>
+        <source>打印机无法读取打印内容</source>
+        <translation>印表機無法讀取列印內容</translation>
+    </message>
+    <message>
+        <source>打印内容不完整</source>
+        <translation>列印內容不完整</translation>
+    </message>
+    <message>
+        <source>打印内容传送中断</source>
+        <translation>列印內容傳送中斷</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation>（%1）</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>打印任务被打印系统中止%1。</source>
+        <translation>列印任務被列印系統中止%1。</translation>
+    </message>
+    <message>
+        <source>打印任务已被取消%1。</source>
+        <translation>列印任務已被取消%1。</translation>
+    </message>
+    <message>
+        <source>打印机未收到打印内容%1。</source>
+        <translation>印表機未收到列印內容%1。</translation>
+    </message>
+    <message>
+        <source>打印机未能处理打印内容%1。</source>
+        <translation>印表機未能處理列印內容%1。</translation>
     </message>
 </context>
 <context>
@@ -1284,6 +1340,14 @@
     <message>
         <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
         <translation>未列印筆數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆</translation>
+    </message>
+    <message>
+        <source>打印队列中等待单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;</source>
+        <translation>列印佇列中等待筆數:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;筆&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>未能确认是否打印单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;</source>
+        <translation>未能確認是否列印筆數:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;筆&lt;br&gt;</translation>
     </message>
 </context>
 <context>
@@ -4174,22 +4238,8 @@
         <translation>%1：%2</translation>
     </message>
     <message>
-        <source>以下%1条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：
-%2</source>
-        <translation>以下%1筆訂單的面單沒有列印出來，訂單為未列印狀態，列印次數不會上傳，請重新列印：
-%2</translation>
-    </message>
-    <message>
-        <source>以下%1条订单的打印任务已确认打印完成，已记为已打印：%2</source>
-        <translation>以下%1筆訂單的列印任務已確認列印完成，已記為已列印：%2</translation>
-    </message>
-    <message>
         <source>，</source>
         <translation>，</translation>
-    </message>
-    <message>
-        <source>以下%1条订单的打印任务已结束，但记录未能写入：%2。可写入后将自动补记，请勿重复打印。</source>
-        <translation>以下%1筆訂單的列印任務已結束，但記錄未能寫入：%2。可寫入後將自動補記，請勿重複列印。</translation>
     </message>
     <message>
         <source>打印服务器未应答，打印任务未能建立。</source>
@@ -4206,6 +4256,26 @@
     <message>
         <source>打印任务已不在打印队列中（打印机已删除或任务已清除）。</source>
         <translation>列印任務已不在列印佇列中（印表機已刪除或任務已清除）。</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：
+%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單的面單沒有列印出來，訂單為未列印狀態，列印次數不會上傳，請重新列印：
+%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务已确认打印完成，已记为已打印：%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單的列印任務已確認列印完成，已記為已列印：%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务已结束，但记录未能写入：%1。可写入后将自动补记，请勿重复打印。</source>
+        <translation>
+            <numerusform>以下%n筆訂單的列印任務已結束，但記錄未能寫入：%1。可寫入後將自動補記，請勿重複列印。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -5073,6 +5143,14 @@
     <message>
         <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
         <translation>本次將共列印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;張母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;張子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;張回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提醒：您可透過檢視面單最上方的列印標籤，快速核對是否漏單或者列印順序錯亂。</translation>
+    </message>
+    <message>
+        <source>已打印：&lt;b style=&apos;color:green&apos;&gt;%1&lt;/b&gt;单，未打印：&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;单，打印队列中等待：&lt;b&gt;%3&lt;/b&gt;单</source>
+        <translation>已列印：&lt;b style=&apos;color:green&apos;&gt;%1&lt;/b&gt;筆，未列印：&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;筆，列印佇列中等待：&lt;b&gt;%3&lt;/b&gt;筆</translation>
+    </message>
+    <message>
+        <source>，未能确认是否打印：&lt;b&gt;%1&lt;/b&gt;单</source>
+        <translation>，未能確認是否列印：&lt;b&gt;%1&lt;/b&gt;筆</translation>
     </message>
 </context>
 <context>
@@ -8779,6 +8857,14 @@
         <source>未打印单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
         <translation>未列印筆數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆</translation>
     </message>
+    <message>
+        <source>打印队列中等待单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>列印佇列中等待筆數:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;筆</translation>
+    </message>
+    <message>
+        <source>未能确认是否打印单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条</source>
+        <translation>未能確認是否列印筆數:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;筆</translation>
+    </message>
 </context>
 <context>
     <name>SysSettingsWidget</name>
@@ -10476,22 +10562,8 @@
         <translation>等</translation>
     </message>
     <message>
-        <source>打印机未就绪，以下%1条订单未打印：%2</source>
-        <translation>印表機未就緒，以下%1筆訂單未列印：%2</translation>
-    </message>
-    <message>
-        <source>以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
-        <translation>以下%1張面單已列印，但未能記為已列印：%2。列印已停止；可寫入後將自動補記並上傳列印次數，請勿重複列印。</translation>
-    </message>
-    <message>
         <source>以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
         <translation>以下%1張面單已列印，但未能記為已列印：%2。結束後不會再補記，列表中仍顯示為未列印，列印次數也不會上傳；請勿重複列印。</translation>
-    </message>
-    <message>
-        <source>打印已停止：%1
-以下%2条订单未打印，仍为未打印状态，处理后可重新打印：%3</source>
-        <translation>列印已停止：%1
-以下%2筆訂單未列印，仍為未列印狀態，處理後可重新列印：%3</translation>
     </message>
     <message>
         <source>%1的发票页</source>
@@ -10515,11 +10587,33 @@
     </message>
     <message>
         <source>以上订单只打出了部分面单，不记为已打印，也不上传打印次数；请作废已打出的面单，再重新打印整单。</source>
-        <translation>以上訂單隻打出了部分面單，不記為已列印，也不上傳列印次數；請作廢已打出的面單，再重新列印整單。</translation>
+        <translation>以上訂單只打出了部分面單，不記為已列印，也不上傳列印次數；請作廢已打出的面單，再重新列印整單。</translation>
     </message>
-    <message>
-        <source>以下%1条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%2。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
-        <translation>以下%1筆訂單的列印任務已發出，列印伺服器未應答，是否列印待確認：%2。確認列印完成後自動記為已列印，否則仍為未列印；確認前請勿重複列印。</translation>
+    <message numerus="yes">
+        <source>打印机未就绪，以下%n条订单未打印：%1</source>
+        <translation>
+            <numerusform>印表機未就緒，以下%n筆訂單未列印：%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>打印已停止：%1
+以下%n条订单未打印，仍为未打印状态，处理后可重新打印：%2</source>
+        <translation>
+            <numerusform>列印已停止：%1
+以下%n筆訂單未列印，仍為未列印狀態，處理後可重新列印：%2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%1。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
+        <translation>
+            <numerusform>以下%n筆訂單的列印任務已發出，列印伺服器未應答，是否列印待確認：%1。確認列印完成後自動記為已列印，否則仍為未列印；確認前請勿重複列印。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n张面单已打印，但未能记为已打印：%1。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
+        <translation>
+            <numerusform>以下%n張面單已列印，但未能記為已列印：%1。列印已停止；可寫入後將自動補記並上傳列印次數，請勿重複列印。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

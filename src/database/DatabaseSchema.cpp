@@ -320,7 +320,13 @@ QVector<SchemaObject> printJobObjects()
                   {QStringLiteral(
                       "UPDATE tb_job_print_counts SET print_time = strftime('%Y-%m-%d %H:%M:%S', "
                       "print_time, 'utc', '+8 hours') WHERE print_time GLOB "
-                      "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")})};
+                      "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")}),
+            // The traceability records of orders settled printed, each a
+            // JSON object, until the gateway has taken them
+            // (PrintedOrderStore::pendingTrace).
+            table(QStringLiteral("trace_pending"),
+                  QStringLiteral("CREATE TABLE trace_pending (id INTEGER PRIMARY KEY "
+                                 "AUTOINCREMENT, record TEXT NOT NULL);"))};
 }
 
 QVector<SchemaObject> userObjects()

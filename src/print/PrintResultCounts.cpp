@@ -6,13 +6,17 @@
 
 #include <algorithm>
 
-PrintResultCounts PrintResultCounts::of(int selected, int handed, int printed, int pieces)
+PrintResultCounts PrintResultCounts::of(int selected, int handed, int printed, int pieces,
+                                        int waiting, int unconfirmed)
 {
     PrintResultCounts counts;
     counts.submitted = std::max(0, handed);
     counts.failed = std::max(0, selected - counts.submitted);
     counts.printed = std::max(0, printed);
-    counts.unprinted = std::max(0, counts.submitted - counts.printed);
+    counts.waiting = std::max(0, waiting);
+    counts.unconfirmed = std::max(0, unconfirmed);
+    counts.unprinted =
+        std::max(0, counts.submitted - counts.printed - counts.waiting - counts.unconfirmed);
     counts.pieces = std::max(0, pieces);
     return counts;
 }

@@ -137,7 +137,7 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     // Orders whose print jobs ended without printing are unprinted again: the
     // list and its tiles show them so.
     connect(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled, this,
-            [this](const QStringList &, const QStringList &notPrinted) {
+            [this](const QStringList &, const QStringList &notPrinted, const QStringList &) {
                 if (!notPrinted.isEmpty())
                     refreshCount(true);
             });

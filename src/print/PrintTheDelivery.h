@@ -33,6 +33,7 @@ class HttpThread;
 class OrderHeaderView;
 class OrderJobRunner;
 class OrderRecord;
+class PrintRunTally;
 class PageJumper;
 class SlicedDelete;
 struct GatewayReply;
@@ -345,7 +346,9 @@ public slots:
     void slot_importSeasStandardDownload();
     void slot_orderCommitClicked();
     void slot_printBtnClicked();
-    void slotResultWidget(int submitted, int printed, int pieces);
+    // "订单打印结果" of the run whose orders tally tells, kept up to date
+    // while the queue ends their jobs.
+    void slotResultWidget(int submitted, const std::shared_ptr<PrintRunTally> &tally, int pieces);
     void slotExportErrorOrder();
     void slotPrintWidgetClose();
     void slot_orderSearchClicked();
@@ -360,8 +363,9 @@ public slots:
     void slotMergeOrder();
     void slotPrintHistoryClicked();
     void slotPrintHistoryClose();
-    // The print check of the user's latest run, modal (after a print run).
-    void resultCheckWdt();
+    // The print check of the user's latest run, modal (after a print run),
+    // with what became of its orders (tally) when it has it.
+    void resultCheckWdt(const std::shared_ptr<PrintRunTally> &tally = {});
     void slotCheckPrintClose();
     QPrintHistoryWdt *printHistoryDialog() const;
     QCheckPrintResult *printCheckDialog() const;
@@ -557,4 +561,15 @@ private:
     QString m_lastPrinterName;
     QPointer<PrintBillDialog> m_printDialog;
     QPointer<SubmitResult> m_submitResultDialog;
+    // What the result window tells: the selection, the orders handed over,
+    // their labels, and what became of them.
+    struct ResultOf
+    {
+        int selected = 0;
+        int submitted = 0;
+        int pieces = 0;
+        std::shared_ptr<PrintRunTally> tally;
+        QMetaObject::Connection changes;
+    } m_result;
+    void showResult();
 };

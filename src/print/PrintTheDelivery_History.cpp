@@ -23,7 +23,7 @@ void PrintTheDelivery::slotPrintHistoryClose()
     m_printHistoryDialog = nullptr;
 }
 
-void PrintTheDelivery::resultCheckWdt()
+void PrintTheDelivery::resultCheckWdt(const std::shared_ptr<PrintRunTally> &tally)
 {
     PrintHistoryRecord run{QString(),          QStringLiteral("0"), QStringLiteral("0"),
                            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
@@ -35,6 +35,7 @@ void PrintTheDelivery::resultCheckWdt()
         connect(m_printCheckDialog, &QCheckPrintResult::signal_close, this,
                 &PrintTheDelivery::slotCheckPrintClose);
         m_printCheckDialog->initUi(run, PrintRunPages::historyRunId(m_db, 1));
+        m_printCheckDialog->setTally(tally);
     }
     m_printCheckDialog->show();
     m_printCheckDialog->exec();

@@ -5,6 +5,7 @@
 #include "OrderOperations.h"
 #include "SubmitOrderJson.h"
 #include "PrintResultCounts.h"
+#include "printer/PrintRunTally.h"
 #include "SubmitResult.h"
 #include "SubmitWriteBack.h"
 #include "common/ClientLog.h"
@@ -632,13 +633,14 @@ void PrintTheDelivery::slot_printBtnClicked()
                 emit m_statusTiles.at(3)->clicked(Task_Printed);
             checkAllNow(false);
         }
+        const std::shared_ptr<PrintRunTally> tally = dialog->tally();
         if (GlobalData::instance()->showPrintHistory)
-            resultCheckWdt();
+            resultCheckWdt(tally);
         if (dialog && GlobalData::instance()->showPrintResult) {
             // Submitted: the orders handed to the print dialog with all
             // their mother and child labels, whether or not the run came to
             // them.
-            slotResultWidget(dialog->seqIds().size(), dialog->counters.mainPrinted,
+            slotResultWidget(dialog->seqIds().size(), tally,
                              PrintResultCounts::orderPieces(m_db, dialog->tableName(),
                                                             dialog->seqIds()));
         }
@@ -656,7 +658,8 @@ SubmitResult *PrintTheDelivery::submitResultDialog() const
     return m_submitResultDialog;
 }
 
-void PrintTheDelivery::slotResultWidget(int submitted, int printed, int pieces)
+void PrintTheDelivery::slotResultWidget(int submitted, const std::shared_ptr<PrintRunTally> &tally,
+                                        int pieces)
 {
     if (!m_submitResultDialog) {
         m_submitResultDialog = new SubmitResult(this);
@@ -665,13 +668,31 @@ void PrintTheDelivery::slotResultWidget(int submitted, int printed, int pieces)
         connect(m_submitResultDialog, &SubmitResult::signal_close, this,
                 &PrintTheDelivery::slotPrintWidgetClose);
     }
-    // The selection less the orders handed over got no waybill; those handed
-    // over and not printed are told as such.
-    const PrintResultCounts counts =
-        PrintResultCounts::of(m_submitSeqIds.size(), submitted, printed, pieces);
+    disconnect(m_result.changes);
+    m_result = ResultOf{m_submitSeqIds.size(), submitted, pieces, tally, {}};
+    // The lines follow the queue as it ends the run's jobs.
+    if (tally)
+        m_result.changes = connect(tally.get(), &PrintRunTally::changed, m_submitResultDialog,
+                                   [this] { showResult(); });
+    showResult();
+    m_submitResultDialog->show();
+}
+
+void PrintTheDelivery::showResult()
+{
+    if (!m_submitResultDialog)
+        return;
+    // The selection less the orders handed over got no waybill; of those
+    // handed over, what the queue printed, what still waits in it, and what
+    // did not print.
+    using Outcome = PrintRunTally::Outcome;
+    const PrintRunTally *tally = m_result.tally.get();
+    const PrintResultCounts counts = PrintResultCounts::of(
+        m_result.selected, m_result.submitted, tally ? tally->count(Outcome::Printed) : 0,
+        m_result.pieces, tally ? tally->count(Outcome::Waiting) : 0,
+        tally ? tally->count(Outcome::Unconfirmed) : 0);
     m_submitResultDialog->setResult(counts);
     m_submitResultDialog->exportButton->setEnabled(counts.failed > 0);
-    m_submitResultDialog->show();
 }
 
 void PrintTheDelivery::slotExportErrorOrder()

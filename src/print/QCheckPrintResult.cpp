@@ -8,6 +8,7 @@
 #include "common/widgets/PageJumper.h"
 #include "database/DatabaseOperator.h"
 #include "database/PrintRunPages.h"
+#include "printer/PrintRunTally.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -121,16 +122,16 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     icon->setMaximumWidth(25);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
-    m_summary->setText(
-        tr("本次将共打印<b style='color:red'>%1</b>张面单，包括<b "
-           "style='color:red'>%2</b>个母单，<b style='color:red'>%3</b>个子单，<b "
-           "style='color:red'>%4</b>个回单，<b style='color:red'>%5</b>张发票"
-           "<br>温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。")
-            .arg(run.waybillCounts, run.motherWaybillCounts, run.childWaybillCounts,
-                 run.signbackWaybillCounts, run.invoiceWaybillCounts));
+    m_summary->setText(summaryText(run));
     summaryRow->addWidget(icon);
     summaryRow->addWidget(m_summary, 1);
     layout->addLayout(summaryRow);
+    m_outcome = new QLabel(this);
+    m_outcome->setObjectName(QStringLiteral("outcomeLabel"));
+    m_outcome->setTextFormat(Qt::RichText);
+    m_outcome->setContentsMargins(icon->maximumWidth() + summaryRow->spacing(), 0, 0, 0);
+    m_outcome->hide();
+    layout->addWidget(m_outcome);
 
     m_view = new QPrintCheckView(this);
     m_model = new QCheckSqlQueryModel(this);
@@ -165,6 +166,60 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     buttonRow->addWidget(m_doneButton);
     buttonRow->addStretch();
     layout->addLayout(buttonRow);
+}
+
+QString QCheckPrintResult::summaryText(const PrintHistoryRecord &run)
+{
+    return tr("本次将共打印<b style='color:red'>%1</b>张面单，包括<b "
+              "style='color:red'>%2</b>个母单，<b style='color:red'>%3</b>个子单，<b "
+              "style='color:red'>%4</b>个回单，<b style='color:red'>%5</b>张发票"
+              "<br>温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。")
+        .arg(run.waybillCounts, run.motherWaybillCounts, run.childWaybillCounts,
+             run.signbackWaybillCounts, run.invoiceWaybillCounts);
+}
+
+QString QCheckPrintResult::outcomeText(const PrintRunTally &tally)
+{
+    using Outcome = PrintRunTally::Outcome;
+    QString text = tr("已打印：<b style='color:green'>%1</b>单，未打印：<b "
+                      "style='color:red'>%2</b>单，打印队列中等待：<b>%3</b>单")
+                       .arg(tally.count(Outcome::Printed))
+                       .arg(tally.count(Outcome::NotPrinted))
+                       .arg(tally.count(Outcome::Waiting));
+    if (const int unconfirmed = tally.count(Outcome::Unconfirmed))
+        text += tr("，未能确认是否打印：<b>%1</b>单").arg(unconfirmed);
+    return text;
+}
+
+void QCheckPrintResult::setTally(const std::shared_ptr<PrintRunTally> &tally)
+{
+    if (m_tally)
+        disconnect(m_tally.get(), nullptr, this, nullptr);
+    m_tally = tally;
+    m_notPrintedShown = tally ? tally->count(PrintRunTally::Outcome::NotPrinted) : 0;
+    if (tally)
+        connect(tally.get(), &PrintRunTally::changed, this, &QCheckPrintResult::showOutcome);
+    showOutcome();
+}
+
+void QCheckPrintResult::showOutcome()
+{
+    if (!m_outcome)
+        return;
+    m_outcome->setVisible(m_tally != nullptr);
+    if (!m_tally)
+        return;
+    m_outcome->setText(outcomeText(*m_tally));
+    // Orders taken back since: their labels left the run's records.
+    const int notPrinted = m_tally->count(PrintRunTally::Outcome::NotPrinted);
+    if (notPrinted == m_notPrintedShown)
+        return;
+    m_notPrintedShown = notPrinted;
+    PrintHistoryRecord run;
+    if (m_db && m_db->loadPrintHistory(m_printTime, run, false))
+        m_summary->setText(summaryText(run));
+    loadFirstPage();
+    m_pager->setCurrentPage(0);
 }
 
 void QCheckPrintResult::setCheckHeaderLabels()

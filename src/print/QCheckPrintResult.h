@@ -6,9 +6,12 @@
 #include <QDialog>
 #include <QSqlQueryModel>
 
+#include <memory>
+
 class DatabaseOperator;
 class OrderHeaderView;
 class PageJumper;
+class PrintRunTally;
 class QLabel;
 class QPushButton;
 class TitleBar;
@@ -56,6 +59,14 @@ public:
     // Builds the dialog for run and shows its first page; once.
     // runId: the run's key (0 for a run found by its time alone).
     void initUi(const PrintHistoryRecord &run, qint64 runId = 0);
+    // What became of the run's orders: a line says how many the print queue
+    // printed, how many did not print and how many still wait in it, and
+    // changes as the queue ends their jobs; the counts and the labels are
+    // read again when orders were taken back (their labels leave the list).
+    void setTally(const std::shared_ptr<PrintRunTally> &tally);
+    QLabel *outcomeLabel() const { return m_outcome; }
+    // The line of setTally's tally (empty without one).
+    static QString outcomeText(const PrintRunTally &tally);
     void showPage(uint page);
     void loadFirstPage();
     void onExportClicked();
@@ -101,7 +112,13 @@ private:
     int narrowNames(int excess);
     QSize wantedSize() const;
 
+    void showOutcome();
+    static QString summaryText(const PrintHistoryRecord &run);
+
     DatabaseOperator *m_db;
+    std::shared_ptr<PrintRunTally> m_tally;
+    int m_notPrintedShown = 0; // taken back when the labels were read last
+    QLabel *m_outcome = nullptr;
     QWidget *m_mainWindow;
     QString m_printTime;
     qint64 m_runId = 0; // the run's history row; 0 for a run kept without one

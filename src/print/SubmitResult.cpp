@@ -56,9 +56,14 @@ SubmitResult::SubmitResult(QWidget *parent) : QDialog(parent)
     submittedLabel = new QLabel(this);
     printedLabel = new QLabel(this);
     unprintedLabel = new QLabel(this);
-    for (QLabel *label : {failedLabel, submittedLabel, printedLabel, unprintedLabel})
+    waitingLabel = new QLabel(this);
+    unconfirmedLabel = new QLabel(this);
+    for (QLabel *label : {failedLabel, submittedLabel, printedLabel, unprintedLabel, waitingLabel,
+                          unconfirmedLabel})
         label->setTextFormat(Qt::RichText);
     unprintedLabel->hide();
+    waitingLabel->hide();
+    unconfirmedLabel->hide();
     setFixedWidth(baseWidth());
 
     exportButton->setText(tr("导出失败运单"));
@@ -90,6 +95,8 @@ SubmitResult::SubmitResult(QWidget *parent) : QDialog(parent)
     layout->addLayout(centred(failedLabel));
     layout->addLayout(centred(submittedLabel));
     layout->addLayout(centred(printedLabel));
+    layout->addLayout(centred(waitingLabel));
+    layout->addLayout(centred(unconfirmedLabel));
     layout->addLayout(centred(unprintedLabel));
     layout->addSpacing(20);
     auto *buttons = new QHBoxLayout;
@@ -107,24 +114,38 @@ SubmitResult::SubmitResult(QWidget *parent) : QDialog(parent)
 
 void SubmitResult::setResult(int failed, int submitted, int printed, int pieces, int unprinted)
 {
-    failedLabel->setText(tr("获取失败单数:<font color='red'>%1</font>条").arg(failed));
-    submittedLabel->setText(tr("提交打印单数:%1条(包含子母件:%2条)").arg(submitted).arg(pieces));
-    printedLabel->setText(tr("打印成功单数:<font color='green'>%1</font>条").arg(printed));
-    unprintedLabel->setText(tr("未打印单数:<font color='red'>%1</font>条").arg(unprinted));
-    unprintedLabel->setVisible(unprinted > 0);
-    // Large counts make a line longer than the dialog's width: it widens to
-    // show every line whole.
-    int widest = 0;
-    for (const QLabel *label : {failedLabel, submittedLabel, printedLabel, unprintedLabel})
-        if (!label->isHidden())
-            widest = std::max(widest, label->sizeHint().width());
-    setFixedWidth(std::max(baseWidth(), widest + 2 * kLineMargin));
-    adjustSize();
+    PrintResultCounts counts;
+    counts.failed = failed;
+    counts.submitted = submitted;
+    counts.printed = printed;
+    counts.pieces = pieces;
+    counts.unprinted = unprinted;
+    setResult(counts);
 }
 
 void SubmitResult::setResult(const PrintResultCounts &counts)
 {
-    setResult(counts.failed, counts.submitted, counts.printed, counts.pieces, counts.unprinted);
+    failedLabel->setText(tr("获取失败单数:<font color='red'>%1</font>条").arg(counts.failed));
+    submittedLabel->setText(
+        tr("提交打印单数:%1条(包含子母件:%2条)").arg(counts.submitted).arg(counts.pieces));
+    printedLabel->setText(tr("打印成功单数:<font color='green'>%1</font>条").arg(counts.printed));
+    waitingLabel->setText(
+        tr("打印队列中等待单数:<font color='#e67e00'>%1</font>条").arg(counts.waiting));
+    waitingLabel->setVisible(counts.waiting > 0);
+    unconfirmedLabel->setText(
+        tr("未能确认是否打印单数:<font color='#e67e00'>%1</font>条").arg(counts.unconfirmed));
+    unconfirmedLabel->setVisible(counts.unconfirmed > 0);
+    unprintedLabel->setText(tr("未打印单数:<font color='red'>%1</font>条").arg(counts.unprinted));
+    unprintedLabel->setVisible(counts.unprinted > 0);
+    // Large counts make a line longer than the dialog's width: it widens to
+    // show every line whole.
+    int widest = 0;
+    for (const QLabel *label : {failedLabel, submittedLabel, printedLabel, waitingLabel,
+                                unconfirmedLabel, unprintedLabel})
+        if (!label->isHidden())
+            widest = std::max(widest, label->sizeHint().width());
+    setFixedWidth(std::max(baseWidth(), widest + 2 * kLineMargin));
+    adjustSize();
 }
 
 void SubmitResult::paintEvent(QPaintEvent *event)

@@ -9,9 +9,9 @@ class TitleBar;
 
 // "订单打印结果": after a submit-and-print batch of the order list, how many
 // orders got no waybill, how many went to the printer (with their mother and
-// child labels), how many printed and, after a stopped run, how many of those
-// handed over did not. Built once by the page and filled anew after every
-// batch.
+// child labels), how many the print queue printed, how many still wait in it
+// and how many of those handed over did not print. Built once by the page and
+// filled anew after every batch, and again as the queue ends jobs.
 class SubmitResult : public QDialog
 {
     Q_OBJECT
@@ -30,6 +30,10 @@ public:
     QLabel *submittedLabel = nullptr;
     QLabel *printedLabel = nullptr;
     QLabel *unprintedLabel = nullptr;
+    // Orders still waiting in the print queue, and those whose end could not
+    // be learned: each shows only when there are such orders.
+    QLabel *waitingLabel = nullptr;
+    QLabel *unconfirmedLabel = nullptr;
     TitleBar *titleBar = nullptr;
 
 signals:

@@ -349,8 +349,12 @@ int CPrinter::queueStatus(SpoolerHandle handle)
 
 int CPrinter::judgeQueue(const QueueReading &reading)
 {
-    if (reading.offline)
+    if (reading.offline) {
+        // Found offline, nothing more was read: that is the cause told.
+        m_errorText = tr("打印机脱机状态, 请检查后重试!!");
         CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 打印机离线！");
+        return 0;
+    }
     if (!reading.read) {
         m_errorText = tr("获取打印机任务失败！");
         CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 获取打印机任务失败！");

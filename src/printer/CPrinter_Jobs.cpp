@@ -11,6 +11,7 @@
 #include "platform/DiskSpace.h"
 #include "platform/SpoolerCall.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
@@ -174,12 +175,55 @@ struct JobHandOver
     }
 };
 
+// The print system's words for why a job ended (job-state-reasons, and the
+// printer's message), for the log.
 QString reasonsText(const SpoolerJobInfo &info)
 {
     QStringList parts = info.reasons;
     if (!info.message.isEmpty())
         parts.prepend(info.message);
     return parts.join(QStringLiteral(", "));
+}
+
+// The reasons a clerk can act on, in the clerk's words; the print system's
+// own steps (processing-to-stop-point, job-completed-successfully, none)
+// and what the state already says are left out.
+struct ClerkReason
+{
+    const char *reason;
+    const char *text;
+};
+const ClerkReason kClerkReasons[] = {
+    {"job-canceled-by-user", QT_TRANSLATE_NOOP("CPrinter", "由用户取消")},
+    {"job-canceled-by-operator", QT_TRANSLATE_NOOP("CPrinter", "由打印服务器管理员取消")},
+    {"job-canceled-at-device", QT_TRANSLATE_NOOP("CPrinter", "在打印机上取消")},
+    {"job-completed-with-errors", QT_TRANSLATE_NOOP("CPrinter", "打印时出错")},
+    {"printer-stopped", QT_TRANSLATE_NOOP("CPrinter", "打印机已停止")},
+    {"printer-stopped-partly", QT_TRANSLATE_NOOP("CPrinter", "打印机已停止")},
+    {"document-format-error", QT_TRANSLATE_NOOP("CPrinter", "打印内容格式有误")},
+    {"unsupported-document-format", QT_TRANSLATE_NOOP("CPrinter", "打印机不支持该打印内容格式")},
+    {"document-unprintable-error", QT_TRANSLATE_NOOP("CPrinter", "打印内容无法打印")},
+    {"document-access-error", QT_TRANSLATE_NOOP("CPrinter", "打印机无法读取打印内容")},
+    {"job-data-insufficient", QT_TRANSLATE_NOOP("CPrinter", "打印内容不完整")},
+    {"submission-interrupted", QT_TRANSLATE_NOOP("CPrinter", "打印内容传送中断")},
+};
+
+// "（reason、reason）" in the clerk's words, each once; empty when none of
+// the reasons means anything to a clerk.
+QString clerkReasons(const SpoolerJobInfo &info)
+{
+    QStringList texts;
+    for (const ClerkReason &known : kClerkReasons) {
+        if (!info.reasons.contains(QLatin1String(known.reason)))
+            continue;
+        const QString text = QCoreApplication::translate("CPrinter", known.text);
+        if (!texts.contains(text))
+            texts << text;
+    }
+    if (texts.isEmpty())
+        return {};
+    return QCoreApplication::translate("CPrinter", "（%1）")
+        .arg(texts.join(QCoreApplication::translate("CPrinter", "、")));
 }
 
 } // namespace
@@ -219,19 +263,21 @@ PrinterStatus::JobOptions CPrinter::jobOptions(const QPrinter &printer)
 QString CPrinter::jobInfoFailure(const SpoolerJobInfo &info)
 {
     using State = SpoolerJobInfo::State;
+    // The clerk reads why in words of the desk; the log of a refused job
+    // keeps the print system's own (reasonsText).
     if (info.state == State::Aborted)
-        return tr("打印任务被打印系统中止（%1）。").arg(reasonsText(info));
+        return tr("打印任务被打印系统中止%1。").arg(clerkReasons(info));
     if (info.state == State::Canceled)
-        return tr("打印任务已被取消（%1）。").arg(reasonsText(info));
+        return tr("打印任务已被取消%1。").arg(clerkReasons(info));
     // The queue counts what it received in whole KiB, rounded up: 0 is nothing.
     if (info.kOctets == 0)
-        return tr("打印机未收到打印内容（%1）。").arg(reasonsText(info));
+        return tr("打印机未收到打印内容%1。").arg(clerkReasons(info));
     static const char *const refusedDocument[] = {
         "document-format-error", "document-unprintable-error", "document-access-error",
         "job-data-insufficient", "submission-interrupted",     "unsupported-document-format"};
     for (const char *reason : refusedDocument) {
         if (info.reasons.contains(QLatin1String(reason)))
-            return tr("打印机未能处理打印内容（%1）。").arg(reasonsText(info));
+            return tr("打印机未能处理打印内容%1。").arg(clerkReasons(info));
     }
     return {};
 }
@@ -330,7 +376,9 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     }
     const QString failure = jobInfoFailure(handOver->info);
     if (!failure.isEmpty()) {
-        refuseJobs(failure, QStringLiteral("打印任务%1：%2").arg(jobId).arg(failure));
+        refuseJobs(failure, QStringLiteral("打印任务%1：%2（%3）")
+                                .arg(jobId)
+                                .arg(failure, reasonsText(handOver->info)));
         return JobResult::NotTaken;
     }
     return JobResult::Printed;

@@ -2,6 +2,7 @@
 
 #include "PrintRecord.h"
 #include "PrintRunPlan.h"
+#include "PrintRunTally.h"
 #include "TraceabilityUpload.h"
 #include "database/PrintOrderRow.h"
 #include "printdata/LabelPrintDataBuilder.h"
@@ -9,6 +10,7 @@
 
 #include <QBitArray>
 #include <QDialog>
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 class BaseComboBox;
 class DatabaseOperator;
@@ -129,6 +132,9 @@ public:
     // Orders of the last run whose last job the print server did not answer:
     // booked once the job printed (PrintJobWatch), unprinted otherwise.
     const QStringList &awaitingWaybills() const { return m_awaitingWaybills; }
+    // What became of the last run's orders, following the print queue as it
+    // ends their jobs; it outlives the dialog. Null before the first run.
+    std::shared_ptr<PrintRunTally> tally() const { return m_tally; }
 
     PrintRunCounters counters;
 
@@ -197,6 +203,7 @@ private:
     LabelDataState m_labelData;
     bool m_isPrintInvoice = false;
     TraceabilityUpload m_trace;
+    std::shared_ptr<PrintRunTally> m_tally;
     QStringList m_tips;
     bool m_running = false;
     QStringList m_unprintedWaybills;

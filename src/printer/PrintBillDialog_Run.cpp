@@ -121,11 +121,15 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
         return false;
     }
 
+    const int tipsBefore = m_tips.size();
     const bool printerReady = checkPrinterReady(m_printerName);
     if (!alive)
         return false;
     if (!printerReady) {
-        showTip(m_printButton, tr("连接打印机失败， 请检查打印机是否正常工作!"));
+        // The check told the cause it found (a printer offline, a print
+        // server that did not answer): that stays what the clerk reads.
+        if (m_tips.size() == tipsBefore)
+            showTip(m_printButton, tr("连接打印机失败， 请检查打印机是否正常工作!"));
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印机操作] 连接打印机失败！"));
         return false;
@@ -172,6 +176,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     run.history.printTime = run.printTime;
 
     m_runKey = PrintJobWatch::instance()->newRun();
+    m_tally = std::make_shared<PrintRunTally>();
     m_unprintedWaybills.clear();
     m_notTakenWaybills.clear();
     m_partTexts.clear();
@@ -194,9 +199,12 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
         if (!alive)
             return false;
         // The orders the run stops before did not print either.
-        if (!m_jobFailure.isEmpty() && b + 1 < batches.size())
-            m_notTakenWaybills +=
+        if (!m_jobFailure.isEmpty() && b + 1 < batches.size()) {
+            const QStringList after =
                 orderNumbersOf(batches.at(b + 1).first, m_seqIds.size(), templateType);
+            m_notTakenWaybills += after;
+            m_tally->addNotPrinted(after);
+        }
     }
     if (printed.size() == 1 && !*printed.cbegin()) {
         showTip(m_printButton, tr("选择的面单类型不支持所选订单的打印，请调整后再试！"));
@@ -373,6 +381,7 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         if (silent)
             m_jobFailure = device->errorText();
         (silent ? m_notTakenWaybills : m_unprintedWaybills) += orderNumbers;
+        m_tally->addNotPrinted(orderNumbers);
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印操作] %1，本批%2条订单未打印：%3")
                        .arg(silent ? QStringLiteral("打印服务器无应答")
@@ -403,6 +412,12 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     }
     m_awaitingWaybills += booking.awaiting();
     m_labelsOut += booking.booked().size() + booking.awaiting().size();
+    // Orders whose jobs the watch follows (or will, once a held booking is
+    // written) wait for the queue; the others printed when they went.
+    m_tally->addHandedOver(booking.booked() + booking.awaiting(),
+                           PrintJobWatch::instance()->followedNumbers()
+                               + UnbookedPrints::instance()->labels(m_database));
+    m_tally->addNotPrinted(booking.notPrinted());
     ++m_printedBatches;
     // The run reports the records of the orders booked that no job follows;
     // the job watch reports the others' once their jobs printed.

@@ -3,6 +3,7 @@
 #include "CPrinter.h"
 #include "OwnPrintJobs.h"
 #include "PrintedOrderStore.h"
+#include "UnbookedPrints.h"
 
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
@@ -89,6 +90,7 @@ void PrintJobWatch::start(DatabaseOperator *db)
         QMutexLocker lock(&m_mutex);
         if (!m_stopping && m_files.user == files.user) {
             m_db = db;
+            m_reporter.start(db);
             return;
         }
     }
@@ -108,6 +110,8 @@ void PrintJobWatch::start(DatabaseOperator *db)
     m_thread->setObjectName(QStringLiteral("PrintJobWatch"));
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     m_thread->start();
+    // The records an earlier session or process left in the file go now.
+    m_reporter.start(db);
 }
 
 void PrintJobWatch::stop()
@@ -127,6 +131,8 @@ void PrintJobWatch::stop()
     m_thread = nullptr;
     m_db = nullptr;
     m_notices.clear();
+    m_unwritten.clear();
+    m_unwrittenFull = false;
     m_reporter.stop();
 }
 
@@ -175,9 +181,9 @@ qint64 PrintJobWatch::storeRun(DatabaseOperator *db, int runKey, PrintHistoryRec
     return runId;
 }
 
-void PrintJobWatch::reportTrace(const QVector<sTraceabilityInfo> &records)
+void PrintJobWatch::reportPendingTrace()
 {
-    m_reporter.report(records);
+    m_reporter.reportPending();
 }
 
 int PrintJobWatch::followedCount() const
@@ -207,8 +213,8 @@ QString PrintJobWatch::notPrintedMessage(const QList<PrintedOrder> &orders, int 
     QStringList lines;
     for (const PrintedOrder &order : orders)
         lines << tr("%1：%2").arg(order.number, order.failure());
-    return tr("以下%1条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：\n%2")
-        .arg(orders.size())
+    return tr("以下%n条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：\n%1",
+              nullptr, orders.size())
         .arg(watchListed(lines, shown, QStringLiteral("\n")));
 }
 
@@ -217,15 +223,14 @@ QString PrintJobWatch::confirmedMessage(const QList<PrintedOrder> &orders, int s
     QStringList numbers;
     for (const PrintedOrder &order : orders)
         numbers << order.number;
-    return tr("以下%1条订单的打印任务已确认打印完成，已记为已打印：%2")
-        .arg(orders.size())
+    return tr("以下%n条订单的打印任务已确认打印完成，已记为已打印：%1", nullptr, orders.size())
         .arg(watchListed(numbers, shown, tr("，")));
 }
 
 QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
 {
-    return tr("以下%1条订单的打印任务已结束，但记录未能写入：%2。可写入后将自动补记，请勿重复打印。")
-        .arg(numbers.size())
+    return tr("以下%n条订单的打印任务已结束，但记录未能写入：%1。可写入后将自动补记，请勿重复打印。",
+              nullptr, numbers.size())
         .arg(watchListed(numbers, shown, tr("，")));
 }
 
@@ -437,9 +442,8 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                     if (session != m_session)
                         return;
                 }
-                m_notices << (unwrittenFull ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
-                                            : QString())
-                                 + unwrittenMessage(unwritten);
+                m_unwritten += unwritten;
+                m_unwrittenFull = m_unwrittenFull || unwrittenFull;
                 tell();
             },
             Qt::QueuedConnection);
@@ -474,32 +478,73 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
     }
     QStringList printedNumbers;
     QList<PrintedOrder> confirmed;
-    QVector<sTraceabilityInfo> trace; // of the orders printed; one taken back never goes
+    bool traced = false; // of the orders printed; one taken back never goes
     for (const PrintedOrder &order : printed) {
         printedNumbers << order.number;
         if (!order.booked)
             confirmed << order;
-        if (order.trace)
-            trace << *order.trace;
+        traced = traced || order.trace.has_value();
     }
-    if (!trace.isEmpty())
-        m_reporter.report(trace);
+    // Their records were written with their settling: they go now (with
+    // what an earlier report left), or after the report out.
+    if (traced)
+        m_reporter.reportPending();
     QStringList notPrintedNumbers;
-    for (const PrintedOrder &order : notPrinted)
+    for (const PrintedOrder &order : notPrinted) {
         notPrintedNumbers << order.number;
-    if (!notPrinted.isEmpty()) {
-        const QString text = notPrintedMessage(notPrinted, -1);
-        if (m_db)
-            m_db->appendDbLog(text);
-        m_notices << notPrintedMessage(notPrinted);
+        m_notices[order.runKey].notPrinted << order;
     }
-    if (!confirmed.isEmpty()) {
-        if (m_db)
-            m_db->appendDbLog(confirmedMessage(confirmed, -1));
-        m_notices << confirmedMessage(confirmed);
-    }
-    emit ordersSettled(printedNumbers, notPrintedNumbers);
+    if (!notPrinted.isEmpty() && m_db)
+        m_db->appendDbLog(notPrintedMessage(notPrinted, -1));
+    for (const PrintedOrder &order : qAsConst(confirmed))
+        m_notices[order.runKey].confirmed << order;
+    if (!confirmed.isEmpty() && m_db)
+        m_db->appendDbLog(confirmedMessage(confirmed, -1));
+    emit ordersSettled(printedNumbers, notPrintedNumbers, QStringList());
     tell();
+}
+
+bool PrintJobWatch::runEnded(int runKey) const
+{
+    // Orders of it whose booking waits for the disk are followed later.
+    if (runKey > 0 && UnbookedPrints::instance()->holdsRun(runKey))
+        return false;
+    QMutexLocker lock(&m_mutex);
+    // An order whose settling the file refused was told as such: it does
+    // not keep its run's box waiting.
+    return std::none_of(m_orders.cbegin(), m_orders.cend(), [&](const PrintedOrder &order) {
+        return order.runKey == runKey && !m_toldUnwritten.contains(order.id);
+    });
+}
+
+QString PrintJobWatch::takeDueNotices()
+{
+    QList<PrintedOrder> notPrinted;
+    QList<PrintedOrder> confirmed;
+    for (auto it = m_notices.begin(); it != m_notices.end();) {
+        // A run's orders are told together once none of them is followed
+        // any more (those found at a start, key 0, likewise).
+        if (!runEnded(it.key())) {
+            ++it;
+            continue;
+        }
+        notPrinted += it->notPrinted;
+        confirmed += it->confirmed;
+        it = m_notices.erase(it);
+    }
+    QStringList parts;
+    if (!m_unwritten.isEmpty()) {
+        parts << (m_unwrittenFull ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
+                                  : QString())
+                     + unwrittenMessage(m_unwritten);
+        m_unwritten.clear();
+        m_unwrittenFull = false;
+    }
+    if (!notPrinted.isEmpty())
+        parts << notPrintedMessage(notPrinted);
+    if (!confirmed.isEmpty())
+        parts << confirmedMessage(confirmed);
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void PrintJobWatch::tell()
@@ -507,9 +552,9 @@ void PrintJobWatch::tell()
     if (m_holds > 0 || m_telling)
         return;
     m_telling = true;
-    while (!m_notices.isEmpty() && m_holds == 0) {
-        const QString text = m_notices.takeFirst();
+    // One box for what is due; what became due while it was open, next.
+    for (QString text = takeDueNotices(); !text.isEmpty() && m_holds == 0;
+         text = m_holds == 0 ? takeDueNotices() : QString())
         ModalHooks::information(ModalHooks::Parent::MainWindow, tr("提示"), text, tr("确定"));
-    }
     m_telling = false;
 }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -32,8 +33,9 @@ class DatabaseOperator;
 // The orders followed are rows of print_job_watch in the user's file
 // (PrintedOrderStore): what is followed when the program ends is asked about
 // again at the next start. The traceability record of an order settled
-// printed goes to the courier then (traceReporter(), one report at a time);
-// the record of one taken back never goes. The print system is asked on a
+// printed is written to trace_pending with its settling and goes to the
+// courier then (traceReporter(), one report at a time), kept in the file
+// until the gateway took it; the record of one taken back never goes. The print system is asked on a
 // thread of the watch's own, every kPollMs while jobs are out, with
 // connections of that thread's own to the session's files; what it settled
 // reaches the GUI thread by queued call. Lives on the GUI thread; one per
@@ -64,7 +66,8 @@ public:
     // thread ends after the question it is asking. Nothing waits here on the
     // print server or the network. What is still followed stays in the
     // user's file. A traceability report out ends (its request aborted, its
-    // thread joined) and the records waiting for a report are dropped.
+    // thread joined); its records and those waiting for a report stay in the
+    // file and go at the next start.
     void stop();
     // stop() and waits up to ms for the thread; true when it ended.
     bool stopAndWait(int ms);
@@ -82,9 +85,10 @@ public:
     qint64 storeRun(DatabaseOperator *db, int runKey, PrintHistoryRecord history,
                     QList<PrintCheckRecord> checks, const QString &userName);
 
-    // Reports traceability records of orders settled printed otherwise (a
-    // held booking of labels no job follows, booked now).
-    void reportTrace(const QVector<sTraceabilityInfo> &records);
+    // Traceability records of orders settled printed otherwise were written
+    // to the file's trace_pending (a held booking of labels no job follows,
+    // booked now): they go with the next report.
+    void reportPendingTrace();
     TraceabilityReporter *traceReporter() { return &m_reporter; }
 
     int followedCount() const;
@@ -95,8 +99,10 @@ public:
     // to tell waits until the run has ended.
     void holdNotices(bool hold);
 
-    // What the clerk is told: orders whose labels did not print after all
-    // (each with why), and orders whose unanswered job printed after all.
+    // What the clerk is told, in one box for each run once its orders all
+    // ended (and once for the orders found at a start): orders whose labels
+    // did not print after all (each with why), and orders whose unanswered
+    // job printed after all.
     static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     // Orders whose jobs ended and whose settling the user's file refused (a
@@ -104,8 +110,10 @@ public:
     static QString unwrittenMessage(const QStringList &numbers, int shown = 10);
 
 signals:
-    // Orders settled: printed (counted), and not printed (taken back).
-    void ordersSettled(const QStringList &printed, const QStringList &notPrinted);
+    // Orders settled: printed (counted), not printed (taken back), and those
+    // whose end could not be learned (they stay booked).
+    void ordersSettled(const QStringList &printed, const QStringList &notPrinted,
+                       const QStringList &unconfirmed);
 
 private:
     struct Files
@@ -128,6 +136,11 @@ private:
     bool takeOut(const PrintedOrder &order, const QString &systemName);
     void settled(int session, const QList<PrintedOrder> &printed,
                  const QList<PrintedOrder> &notPrinted);
+    // What is due for the clerk in one box: every run whose orders all
+    // ended (and the orders found at a start), with the settlings the file
+    // refused; taken off the notices. Empty: nothing is due.
+    QString takeDueNotices();
+    bool runEnded(int runKey) const;
     void tell();
 
     mutable QMutex m_mutex; // guards the members up to m_wake
@@ -149,7 +162,16 @@ private:
     QThread *m_thread = nullptr;
     QPointer<QThread> m_ending; // the thread of the session that ended last
     QPointer<DatabaseOperator> m_db;
-    QStringList m_notices;
+    // What the clerk is to be told, per run (PrintedOrder::runKey; 0 for
+    // the orders found at a start).
+    struct Notices
+    {
+        QList<PrintedOrder> notPrinted;
+        QList<PrintedOrder> confirmed;
+    };
+    QMap<int, Notices> m_notices;
+    QStringList m_unwritten; // orders whose settling the file refused
+    bool m_unwrittenFull = false;
     TraceabilityReporter m_reporter;
     int m_holds = 0;
     bool m_telling = false;

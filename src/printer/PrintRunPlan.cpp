@@ -166,8 +166,8 @@ QString listedNumbers(const QStringList &waybills, int shown)
 
 QString unprintedMessage(const QStringList &waybills, int shown)
 {
-    return QCoreApplication::translate("printrun", "打印机未就绪，以下%1条订单未打印：%2")
-        .arg(waybills.size())
+    return QCoreApplication::translate("printrun", "打印机未就绪，以下%n条订单未打印：%1", nullptr,
+                                       waybills.size())
         .arg(listedNumbers(waybills, shown));
 }
 
@@ -182,9 +182,11 @@ QString notTakenText(const QString &reason, const QStringList &waybills, int sho
 
 QString notTakenMessage(const QString &reason, const QStringList &waybills, int shown)
 {
-    return QCoreApplication::translate("printrun", "打印已停止：%1\n以下%2条订单未打印，仍为未打印"
-                                                   "状态，处理后可重新打印：%3")
-        .arg(reason, QString::number(waybills.size()), listedNumbers(waybills, shown));
+    return QCoreApplication::translate("printrun",
+                                       "打印已停止：%1\n以下%n条订单未打印，仍为未打印"
+                                       "状态，处理后可重新打印：%2",
+                                       nullptr, waybills.size())
+        .arg(reason, listedNumbers(waybills, shown));
 }
 
 QString partlyPrintedMessage(const QStringList &partTexts)
@@ -198,18 +200,20 @@ QString partlyPrintedMessage(const QStringList &partTexts)
 QString awaitingMessage(const QStringList &waybills, int shown)
 {
     return QCoreApplication::translate(
-               "printrun", "以下%1条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%2。"
-                           "确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。")
-        .arg(waybills.size())
+               "printrun",
+               "以下%n条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%1。"
+               "确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。",
+               nullptr, waybills.size())
         .arg(listedNumbers(waybills, shown));
 }
 
 QString unbookedMessage(const QStringList &waybills, int shown)
 {
     return QCoreApplication::translate(
-               "printrun", "以下%1张面单已打印，但未能记为已打印：%2。打印已停止；可写入后"
-                           "将自动补记并上传打印次数，请勿重复打印。")
-        .arg(waybills.size())
+               "printrun",
+               "以下%n张面单已打印，但未能记为已打印：%1。打印已停止；可写入后"
+               "将自动补记并上传打印次数，请勿重复打印。",
+               nullptr, waybills.size())
         .arg(listedNumbers(waybills, shown));
 }
 

@@ -132,6 +132,11 @@ bool hasTraceColumn(const QSqlDatabase &user)
     return user.record(QStringLiteral("print_job_watch")).indexOf(QStringLiteral("trace")) >= 0;
 }
 
+bool hasPendingTable(const QSqlDatabase &user)
+{
+    return !user.record(QStringLiteral("trace_pending")).isEmpty();
+}
+
 bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
@@ -139,6 +144,16 @@ bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
         return true;
     logFailedStatement(sql);
     return false;
+}
+
+// The record waits in trace_pending until the gateway took it.
+bool pend(const QSqlDatabase &user, const PrintedOrder &order)
+{
+    if (!order.trace)
+        return true;
+    return hasPendingTable(user)
+           && run(user, QStringLiteral("INSERT INTO trace_pending (record) VALUES (?)"),
+                  {traceText(order.trace)});
 }
 
 // The order's rows: by its number in the tables the dialog's table books,
@@ -206,9 +221,18 @@ bool dropRow(const QSqlDatabase &user, const PrintedOrder &order, bool *gone)
 
 bool upgrade(const QSqlDatabase &user)
 {
+    QSqlQuery query(user);
+    if (!hasPendingTable(user)) {
+        const QString sql =
+            QStringLiteral("CREATE TABLE IF NOT EXISTS trace_pending (id INTEGER PRIMARY KEY "
+                           "AUTOINCREMENT, record TEXT NOT NULL)");
+        if (!query.exec(sql) && !hasPendingTable(user)) {
+            logFailedStatement(sql);
+            return false;
+        }
+    }
     if (hasTraceColumn(user))
         return true;
-    QSqlQuery query(user);
     const QString sql = QStringLiteral("ALTER TABLE print_job_watch ADD COLUMN trace TEXT");
     if (query.exec(sql))
         return true;
@@ -266,14 +290,16 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok)
     return orders;
 }
 
-bool book(const QSqlDatabase &user, PrintedOrder &order)
+bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace)
 {
     const QStringList tables = tablesOf(order);
     if (tables.isEmpty())
         return false;
     // Its row keeps its traceability record: an older file's table gains the
-    // column first.
-    if (!order.jobs.isEmpty() && !upgrade(user)) {
+    // column first (and trace_pending, which takes the record of an order
+    // without jobs).
+    const bool pends = order.jobs.isEmpty() && pendTrace && order.trace;
+    if ((!order.jobs.isEmpty() || pends) && !upgrade(user)) {
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印操作] 记录打印状态失败，") + order.number);
         return false;
@@ -301,7 +327,7 @@ bool book(const QSqlDatabase &user, PrintedOrder &order)
         if (booking.booked && !raiseStatus(user, booking))
             return false;
         if (booking.jobs.isEmpty())
-            return queueCount(user, booking);
+            return queueCount(user, booking) && (!pends || pend(user, booking));
         if (!runBound(
                 query,
                 QStringLiteral(
@@ -342,7 +368,8 @@ bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order)
         if (!dropRow(user, order, &mine))
             return false;
         return !mine
-               || ((order.booked || raiseStatus(user, order)) && queueCount(user, order));
+               || ((order.booked || raiseStatus(user, order)) && queueCount(user, order)
+                   && pend(user, order));
     });
 }
 
@@ -421,6 +448,44 @@ bool takeOutOfRun(const QSqlDatabase &system, const PrintedOrder &order)
                                      "mother_child_counts = mother_waybill_counts + "
                                      "child_waybill_counts WHERE run_id = ?"),
                       {runId});
+    });
+}
+
+QList<PendingTrace> pendingTrace(const QSqlDatabase &user, const QSet<qint64> &leftOut, bool *ok)
+{
+    QList<PendingTrace> records;
+    if (ok)
+        *ok = true;
+    // A file not upgraded yet holds none.
+    if (!hasPendingTable(user))
+        return records;
+    QSqlQuery query(user);
+    const QString sql = QStringLiteral("SELECT id, record FROM trace_pending ORDER BY id");
+    if (!runBound(query, sql, {})) {
+        logFailedStatement(sql);
+        if (ok)
+            *ok = false;
+        return records;
+    }
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        if (leftOut.contains(id))
+            continue;
+        // A record that reads as none still goes (an empty record).
+        records << PendingTrace{id, traceOf(query.value(1)).value_or(sTraceabilityInfo{})};
+    }
+    return records;
+}
+
+bool dropPendingTrace(const QSqlDatabase &user, const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return true;
+    return DatabaseOperator::inTransaction(user, [&] {
+        for (const qint64 id : ids)
+            if (!run(user, QStringLiteral("DELETE FROM trace_pending WHERE id = ?"), {id}))
+                return false;
+        return true;
     });
 }
 

@@ -3,6 +3,7 @@
 #include "PrintedOrder.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 
 // What a printed order writes, on a connection the caller gives (the GUI
@@ -13,8 +14,8 @@
 namespace PrintedOrderStore {
 
 // A print_job_watch of an older file gains the column of the orders'
-// traceability records (trace: a JSON object, NULL for none). True when the
-// table has it.
+// traceability records (trace: a JSON object, NULL for none), and the file
+// gains trace_pending. True when both are there.
 bool upgrade(const QSqlDatabase &user);
 
 // The orders print_job_watch holds, in booking order; *ok false when it
@@ -26,11 +27,12 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
 // order.booked) with order.printTime, and then, with jobs to follow, its row
 // in print_job_watch is written (order.id), or, with none (a sink took the
 // labels), its print count is queued at once with order.countTime. Its
-// traceability record is kept in its row until it settles. False: nothing
-// written (a full disk, a locked file).
-bool book(const QSqlDatabase &user, PrintedOrder &order);
+// traceability record is kept in its row until it settles; of an order
+// without jobs it goes to trace_pending at once when pendTrace (else the
+// caller reports it). False: nothing written (a full disk, a locked file).
+bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace = false);
 // Every job printed: an order not booked yet is booked now, its print count
-// is queued, its row goes.
+// is queued, its traceability record goes to trace_pending, its row goes.
 bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order);
 // A job did not print: a booked order's print status goes down by the print
 // (its print_time back to what it was, unless it changed since), nothing is
@@ -42,5 +44,18 @@ bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);
 // the run's counts off the run's row. Once done, its rows are gone and a
 // second call changes nothing; so does a call for a run never stored.
 bool takeOutOfRun(const QSqlDatabase &system, const PrintedOrder &order);
+
+// The traceability records of orders settled printed that the gateway has
+// not taken yet (trace_pending), oldest first, but those of the ids left
+// out (a report out has them). *ok false when they could not be read.
+struct PendingTrace
+{
+    qint64 id = 0;
+    sTraceabilityInfo record;
+};
+QList<PendingTrace> pendingTrace(const QSqlDatabase &user, const QSet<qint64> &leftOut = {},
+                                 bool *ok = nullptr);
+// Records the gateway took leave trace_pending, in one transaction.
+bool dropPendingTrace(const QSqlDatabase &user, const QList<qint64> &ids);
 
 } // namespace PrintedOrderStore

@@ -1,10 +1,13 @@
 #include "TraceabilityUpload.h"
 
+#include "PrintedOrderStore.h"
+
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "communication/GatewayReply.h"
 #include "communication/NetworkSecurity.h"
 #include "communication/SendOnce.h"
+#include "database/DatabaseOperator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,13 +62,16 @@ void PrintUpdateWork::slot_networkFinished(QNetworkReply *reply)
     m_reply = nullptr;
     const QByteArray answer = reply->readAll();
     reply->deleteLater();
+    bool taken = false;
     if (reply->error() == QNetworkReply::NoError) {
         const GatewayReply envelope = GatewayReply::read(answer);
-        if (!envelope.accepted())
+        taken = envelope.accepted();
+        if (!taken)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("溯源回传失败, 错误码: %1, 错误信息: %2")
                            .arg(envelope.errorCode, envelope.errorMessage));
     }
+    emit reported(taken);
     thread()->quit();
 }
 
@@ -73,6 +79,7 @@ void PrintUpdateWork::slotError(QNetworkReply::NetworkError code)
 {
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                QStringLiteral("网络异常, 错误码: %1").arg(int(code)));
+    emit reported(false);
     thread()->quit();
 }
 
@@ -86,6 +93,7 @@ void PrintUpdateWork::onTimeout()
         reply->abort();
         reply->deleteLater();
     }
+    emit reported(false);
     thread()->quit();
 }
 
@@ -145,6 +153,9 @@ bool TraceabilityUpload::startWith(const QVector<sTraceabilityInfo> &records)
     connect(this, &TraceabilityUpload::signalTraceability, worker,
             &PrintUpdateWork::slot_doWorkTraceability);
     connect(this, &TraceabilityUpload::stopRequested, worker, &PrintUpdateWork::stopWork);
+    // Queued to this thread ahead of the thread's end (finished()).
+    m_taken = false;
+    connect(worker, &PrintUpdateWork::reported, this, [this](bool taken) { m_taken = taken; });
     m_updateThread.start(QThread::InheritPriority);
     // A worker is deleted with the end of its thread, and its connection
     // with it: each emission reaches the one worker of that upload.
@@ -158,47 +169,117 @@ void TraceabilityUpload::slotTraceabilityFinished()
     emit finished();
 }
 
-TraceabilityReporter::TraceabilityReporter(QObject *parent) : QObject(parent) {}
+TraceabilityReporter::TraceabilityReporter(QObject *parent)
+    : QObject(parent), m_retry(new QTimer(this))
+{
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kRetryMs);
+    connect(m_retry, &QTimer::timeout, this, &TraceabilityReporter::next);
+}
 
 TraceabilityReporter::~TraceabilityReporter() = default;
 
-void TraceabilityReporter::report(const QVector<sTraceabilityInfo> &records)
+void TraceabilityReporter::start(DatabaseOperator *db)
 {
-    m_queue += records;
+    const QString file = db ? db->userDatabase().databaseName() : QString();
+    if (file.isEmpty())
+        return;
+    if (m_db != db || m_file != file) {
+        stop();
+        m_db = db;
+        m_file = file;
+    }
+    next();
+}
+
+void TraceabilityReporter::reportPending()
+{
     next();
 }
 
 void TraceabilityReporter::stop()
 {
-    m_queue.clear();
-    m_out = 0;
-    m_upload.reset();
+    m_retry->stop();
+    m_upload.reset(); // its records stay in the file
+    m_out.clear();
+    m_db = nullptr;
+    m_file.clear();
 }
 
-bool TraceabilityReporter::isBusy() const
+int TraceabilityReporter::queuedCount() const
 {
-    return !m_queue.isEmpty() || m_out > 0;
+    if (!m_db)
+        return 0;
+    QSet<qint64> leftOut = m_taken.value(m_file);
+    for (const qint64 id : m_out)
+        leftOut.insert(id);
+    return PrintedOrderStore::pendingTrace(m_db->userDatabase(), leftOut).size();
+}
+
+void TraceabilityReporter::setRetryInterval(int ms)
+{
+    m_retry->setInterval(ms > 0 ? ms : kRetryMs);
+}
+
+void TraceabilityReporter::dropTaken()
+{
+    auto taken = m_taken.find(m_file);
+    if (taken == m_taken.end() || !m_db)
+        return;
+    if (PrintedOrderStore::dropPendingTrace(m_db->userDatabase(), taken->values()))
+        m_taken.erase(taken);
+    else
+        CLIENT_LOG(
+            LogLevel::kError, LogModule::kPrint,
+            QStringLiteral("溯源回传已完成，记录未能删除，稍后重试：%1条").arg(taken->size()));
 }
 
 void TraceabilityReporter::next()
 {
-    if (m_queue.isEmpty() || m_out > 0)
+    if (!m_out.isEmpty() || !m_db)
         return;
+    dropTaken();
+    bool read = false;
+    const QList<PrintedOrderStore::PendingTrace> pending =
+        PrintedOrderStore::pendingTrace(m_db->userDatabase(), m_taken.value(m_file), &read);
+    if (pending.isEmpty()) {
+        if (!read || m_taken.contains(m_file))
+            m_retry->start();
+        return;
+    }
     if (!m_upload) {
         m_upload = std::make_unique<TraceabilityUpload>();
         connect(m_upload.get(), &TraceabilityUpload::finished, this, &TraceabilityReporter::ended);
     }
+    // The thread of the report before may still be ending.
+    m_upload->uploadThread()->wait();
     m_upload->setTimeout(m_timeoutMs);
-    if (!m_upload->startWith(m_queue))
+    QVector<sTraceabilityInfo> records;
+    QList<qint64> ids;
+    for (const PrintedOrderStore::PendingTrace &p : pending) {
+        records << p.record;
+        ids << p.id;
+    }
+    if (!m_upload->startWith(records))
         return;
-    m_out = m_queue.size();
-    m_queue.clear();
+    m_retry->stop();
+    m_out = ids;
 }
 
 void TraceabilityReporter::ended()
 {
-    const int sent = m_out;
-    m_out = 0;
-    emit reportEnded(sent);
-    next();
+    const QList<qint64> sent = m_out;
+    m_out.clear();
+    const bool taken = m_upload && m_upload->taken();
+    if (taken) {
+        QSet<qint64> &held = m_taken[m_file];
+        for (const qint64 id : sent)
+            held.insert(id);
+        dropTaken();
+    }
+    emit reportEnded(sent.size(), taken);
+    if (taken)
+        next(); // what was written meanwhile
+    else
+        m_retry->start(); // again after a while, or with the next settling
 }

@@ -2,8 +2,11 @@
 
 #include "TraceabilityInfo.h"
 
+#include <QHash>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QString>
 #include <QThread>
@@ -11,6 +14,7 @@
 
 #include <memory>
 
+class DatabaseOperator;
 class QNetworkAccessManager;
 class QTimer;
 
@@ -47,6 +51,11 @@ public slots:
     // Ends the report early: the request is aborted (no answer is read) and
     // the thread's event loop is asked to end.
     void stopWork();
+
+signals:
+    // The report's end, before the thread ends: taken when the gateway
+    // accepted it (not sent when the report was stopped).
+    void reported(bool taken);
 
 private:
     void onTimeout();
@@ -86,6 +95,8 @@ public:
     bool start();
     // Reports these records (and not the ones collected) the same way.
     bool startWith(const QVector<sTraceabilityInfo> &records);
+    // The last report's gateway accepted it (read once finished() came).
+    bool taken() const { return m_taken; }
 
 signals:
     void signalTraceability(const QVector<sTraceabilityInfo> &records);
@@ -101,44 +112,66 @@ private:
     QVector<sTraceabilityInfo> m_traceInfos;
     QThread m_updateThread;
     int m_timeoutMs = 30000;
+    bool m_taken = false;
 };
 
-// The session's traceability reports of the orders whose print jobs all
-// completed (PrintJobWatch hands them over as it settles them), outliving the
-// print dialog that printed them. One report at a time: what comes while a
-// report is out goes in the next one. Each record goes in one report only:
-// a report that failed is logged as the dialog's is and not sent again (the
-// gateway may hold it). Its target is taken on the GUI thread as each report
-// starts. Lives on the GUI thread.
+// The session's traceability reports of the orders settled printed: their
+// records wait in trace_pending of the user's file (written with the order's
+// settling, PrintedOrderStore) until the gateway took them, outliving the
+// print dialog that printed them, the session and the process. One report at
+// a time: what is written while a report is out goes in the next one, and no
+// record is in two reports out at once. A record leaves the file only when
+// the gateway accepted its report; a report that failed (a refusal, a network
+// failure, no answer in time, the session's end) leaves its records to go
+// again at the next start, the next settling or after kRetryMs. The gateway
+// has no way to say which records it holds: a report whose reply was lost
+// after the gateway took it goes again (a record twice rather than never).
+// Its target is taken on the GUI thread as each report starts. Lives on the
+// GUI thread.
 class TraceabilityReporter : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kRetryMs = 60000;
+
     explicit TraceabilityReporter(QObject *parent = nullptr);
     ~TraceabilityReporter() override;
 
-    // Queues the records; they go now when no report is out, else next.
-    void report(const QVector<sTraceabilityInfo> &records);
+    // Reports from db's user file from now on (the session's): what it holds
+    // goes now. Nothing changes when it reports from that file already.
+    void start(DatabaseOperator *db);
+    // Records were written to the file: they go now when no report is out,
+    // else next.
+    void reportPending();
     // The session ends: a report out ends as the dialog's does when it goes
     // (its request aborted, its thread joined; nothing waits on the
-    // network), and what is queued is dropped.
+    // network). Its records and the others stay in the file.
     void stop();
-    // A report is out or records wait for one.
-    bool isBusy() const;
-    int queuedCount() const { return m_queue.size(); }
+    // A report is out.
+    bool isBusy() const { return !m_out.isEmpty(); }
+    // Records of the file that wait for a report (not in the one out).
+    int queuedCount() const;
     void setTimeout(int ms) { m_timeoutMs = ms; }
+    void setRetryInterval(int ms);
 
 signals:
-    // A report ended (whatever its outcome) with this many records.
-    void reportEnded(int records);
+    // A report ended with this many records; taken: the gateway accepted
+    // them (they left the file).
+    void reportEnded(int records, bool taken);
 
 private:
     void next();
     void ended();
+    // Takes the records the gateway accepted off the file; those the file
+    // refused stay held here (never in a report again) and are tried again.
+    void dropTaken();
 
     std::unique_ptr<TraceabilityUpload> m_upload;
-    QVector<sTraceabilityInfo> m_queue;
-    int m_out = 0; // records of the report out
+    QPointer<DatabaseOperator> m_db;
+    QString m_file;
+    QList<qint64> m_out;                  // records of the report out
+    QHash<QString, QSet<qint64>> m_taken; // accepted, not yet off their file
+    QTimer *m_retry = nullptr;
     int m_timeoutMs = 30000;
 };

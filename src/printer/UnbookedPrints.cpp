@@ -76,13 +76,14 @@ bool UnbookedPrints::book(DatabaseOperator *db)
     const QString file = fileOf(db);
     if (file.isEmpty())
         return !isHeld(db);
-    // The traceability records of the orders settled here, in one report.
-    QVector<sTraceabilityInfo> trace;
-    const auto report = [db, &trace] {
-        if (trace.isEmpty())
+    // The traceability records of the orders settled here, written to the
+    // file with their bookings, in one report.
+    bool traced = false;
+    const auto report = [db, &traced] {
+        if (!traced)
             return;
         PrintJobWatch::instance()->start(db);
-        PrintJobWatch::instance()->reportTrace(trace);
+        PrintJobWatch::instance()->reportPendingTrace();
     };
     for (int i = 0; i < m_labels.size();) {
         if (m_labels.at(i).filePath != file) {
@@ -90,7 +91,7 @@ bool UnbookedPrints::book(DatabaseOperator *db)
             continue;
         }
         PrintedOrder order = m_labels.at(i).order;
-        if (!PrintedOrderStore::book(db->userDatabase(), order)) {
+        if (!PrintedOrderStore::book(db->userDatabase(), order, true)) {
             report();
             return false;
         }
@@ -100,12 +101,13 @@ bool UnbookedPrints::book(DatabaseOperator *db)
         m_labels.removeAt(i);
         // Its jobs are followed from now on (the queue keeps their states),
         // and its traceability record goes when they printed. Without jobs
-        // to follow it printed when it went: its record goes now.
+        // to follow it printed when it went: its record, written with its
+        // booking, goes now.
         if (!order.jobs.isEmpty()) {
             PrintJobWatch::instance()->start(db);
             PrintJobWatch::instance()->follow(order);
         } else if (order.trace) {
-            trace << *order.trace;
+            traced = true;
         }
     }
     report();
@@ -151,6 +153,14 @@ bool UnbookedPrints::isHeld(DatabaseOperator *db) const
             return true;
     for (const HeldRun &held : m_runs)
         if (held.filePath == file)
+            return true;
+    return false;
+}
+
+bool UnbookedPrints::holdsRun(int runKey) const
+{
+    for (const HeldLabel &held : m_labels)
+        if (held.order.runKey == runKey)
             return true;
     return false;
 }

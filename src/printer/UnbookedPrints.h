@@ -60,6 +60,8 @@ public:
     // (what an exit leaves unbooked).
     QStringList allLabels() const;
     bool isHeld(DatabaseOperator *db) const;
+    // An order of the run (PrintedOrder::runKey) is held.
+    bool holdsRun(int runKey) const;
     int heldCount() const { return m_labels.size() + m_runs.size(); }
     // Forgets everything (tests).
     void clear();

@@ -1,5 +1,11 @@
 #include "ChildPrintRules.h"
 
+#include "printer/PrintRunTally.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/ReplyValues.h"
@@ -537,6 +543,38 @@ int enabledTemplateCount(DatabaseOperator *db)
         || !q.next())
         return -1;
     return q.value(0).toInt();
+}
+
+QString printResultText(int selected, int handed, const PrintRunTally *tally)
+{
+    using Outcome = PrintRunTally::Outcome;
+    const int printed = tally ? tally->count(Outcome::Printed) : 0;
+    const int waiting = tally ? tally->count(Outcome::Waiting) : 0;
+    const int unconfirmed = tally ? tally->count(Outcome::Unconfirmed) : 0;
+    const int unprinted = std::max(0, handed - printed - waiting - unconfirmed);
+    QString text =
+        QCoreApplication::translate(
+            "ChildPrintWidget",
+            "获取失败单数:<font color='red'>%1</font>条<br>提交打印单数:%2条(包含子母件:%3条<br>)"
+            "打印成功单数:<font color='green'>%4</font>条<br>")
+            .arg(std::max(0, selected - handed))
+            .arg(handed)
+            .arg(handed)
+            .arg(printed);
+    if (waiting > 0)
+        text += QCoreApplication::translate(
+                    "ChildPrintWidget", "打印队列中等待单数:<font color='#e67e00'>%1</font>条<br>")
+                    .arg(waiting);
+    if (unconfirmed > 0)
+        text +=
+            QCoreApplication::translate(
+                "ChildPrintWidget", "未能确认是否打印单数:<font color='#e67e00'>%1</font>条<br>")
+                .arg(unconfirmed);
+    if (unprinted > 0)
+        text += QCoreApplication::translate("ChildPrintWidget",
+                                            "未打印单数:<font color='red'>%1</font>条")
+                    .arg(unprinted);
+    return text;
 }
 
 } // namespace ChildPrintRules

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class OrderRecord;
+class PrintRunTally;
 
 // The rules of the child waybills page that need no widget: the mother
 // numbers of the field, the requests, the add reply, the recent client codes,
@@ -139,5 +140,12 @@ bool setAllChecked(DatabaseOperator *db, const DatabaseOperator::ListCondition &
 QList<int> checkedSeqIds(DatabaseOperator *db, const DatabaseOperator::ListCondition &condition);
 // Enabled print templates; -1 when the count fails.
 int enabledTemplateCount(DatabaseOperator *db);
+
+// ---- the result of a print ----
+// "打印完成": of the rows selected, those handed to the print dialog (each
+// one label of a mother or a child), those the print queue printed, those
+// still waiting in it, those whose end could not be learned and those that
+// did not print; rich text, its line breaks <br>.
+QString printResultText(int selected, int handed, const PrintRunTally *tally);
 
 } // namespace ChildPrintRules

@@ -19,6 +19,7 @@
 #include "communication/ListPage.h"
 #include "communication/SessionEvents.h"
 #include "database/OrderRecord.h"
+#include "platform/DialogAnswers.h"
 #include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "print/PrintCountUpload.h"
@@ -838,24 +839,26 @@ void ChildPrintWidget::startPrint(const QList<int> &ids)
     const int result = runPrintDialog ? runPrintDialog(dialog) : dialog->exec();
     if (dialog && result == QDialog::Accepted) {
         m_lastPrinter = dialog->printerName();
-        const PrintRunCounters &counts = dialog->counters;
-        // The rows here are mostly children: their labels count as printed
-        // as much as a mother's, else a run of children reads "0 printed".
         // Every row handed over is one label of a mother or a child, whether
-        // or not a stopped run came to it; what did not print is said.
-        // Rich text (the coloured counts): its line breaks are <br>.
+        // or not a stopped run came to it: the box says what the print
+        // queue did with them, and changes as it ends their jobs.
         const int handed = dialog->seqIds().size();
-        const int printed = counts.mainPrinted + counts.childPrinted;
-        QString text =
-            tr("获取失败单数:<font color='red'>%1</font>条<br>提交打印单数:%2条(包含子母件:%3条<br>)"
-               "打印成功单数:<font color='green'>%4</font>条<br>")
-                .arg(n - handed)
-                .arg(handed)
-                .arg(handed)
-                .arg(printed);
-        if (printed < handed)
-            text += tr("未打印单数:<font color='red'>%1</font>条").arg(handed - printed);
-        message(tr("打印完成"), text);
+        const std::shared_ptr<PrintRunTally> tally = dialog->tally();
+        const auto text = [n, handed, tally] {
+            return ChildPrintRules::printResultText(n, handed, tally.get());
+        };
+        int answer = 0;
+        if (!DialogAnswers::answerMessageBox(tr("打印完成"), text(), &answer)) {
+            message_box box(this);
+            box.setTitle(tr("打印完成"));
+            box.setText(text());
+            box.okButton->hide();
+            box.cancelButton->setText(tr("确定"));
+            if (tally)
+                connect(tally.get(), &PrintRunTally::changed, &box,
+                        [&box, text] { box.setText(text()); });
+            box.exec();
+        }
     }
     if (dialog)
         dialog->deleteLater();

@@ -179,9 +179,8 @@ void TestPrinterStatus::queueRules_data()
         << QVector<quint32>{JOB_STATUS_PAUSED} << false << "打印作业暂停！"
         << QStringList{"[打印机操作] 打印作业暂停!"};
     QTest::newRow("work offline") << 0u << PRINTER_ATTRIBUTE_WORK_OFFLINE << none << false
-                                  << "获取打印机任务失败！"
-                                  << QStringList{"[打印机操作] 打印机离线！",
-                                                 "[打印机操作] 获取打印机任务失败！"};
+                                  << "打印机脱机状态, 请检查后重试!!"
+                                  << QStringList{"[打印机操作] 打印机离线！"};
     QTest::newRow("first job queued, nothing reported")
         << 0u << 0u << QVector<quint32>{0, JOB_STATUS_PRINTING} << false
         << "打印机正忙，请稍后再试！" << QStringList{"[打印机操作] 无法连接到打印机！"};
@@ -397,9 +396,8 @@ void TestPrinterStatus::realQueues_data()
     QTest::newRow("ready") << "nqp_ready" << true << "" << QStringList();
     QTest::newRow("paused") << "nqp_paused" << false << "打印机已暂停！"
                             << QStringList{"[打印机操作] 打印暂停中..."};
-    QTest::newRow("rejecting") << "nqp_reject" << false << "获取打印机任务失败！"
-                               << QStringList{"[打印机操作] 打印机离线！",
-                                              "[打印机操作] 获取打印机任务失败！"};
+    QTest::newRow("rejecting") << "nqp_reject" << false << "打印机脱机状态, 请检查后重试!!"
+                               << QStringList{"[打印机操作] 打印机离线！"};
     QTest::newRow("held foreign job")
         << "nqp_held" << false << "打印作业暂停！" << QStringList{"[打印机操作] 打印作业暂停!"};
     QTest::newRow("unknown name") << "nqp_missing" << false << "打印机打开错误"

@@ -296,16 +296,19 @@ void TestPrintJobWatch::jobEndsWithoutPrinting_data()
 {
     QTest::addColumn<SpoolerJobInfo>("end"); // of the second order's job
     QTest::addColumn<QString>("reason");
-    QTest::newRow("cancelled") << WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"})
-                               << "打印任务已被取消（job-canceled-by-user）。";
+    // Why, in the clerk's words: the print system's own steps are left out.
+    QTest::newRow("cancelled")
+        << WatchedSpooler::jobIn(State::Canceled, 12,
+                                 {"processing-to-stop-point", "job-canceled-by-user"})
+        << "打印任务已被取消（由用户取消）。";
     QTest::newRow("aborted") << WatchedSpooler::jobIn(State::Aborted, 12, {"aborted-by-system"})
-                             << "打印任务被打印系统中止（aborted-by-system）。";
+                             << "打印任务被打印系统中止。";
     QTest::newRow("completed, nothing received")
         << WatchedSpooler::jobIn(State::Completed, 0, {"job-completed-successfully"})
-        << "打印机未收到打印内容（job-completed-successfully）。";
+        << "打印机未收到打印内容。";
     QTest::newRow("completed, document unprintable")
         << WatchedSpooler::jobIn(State::Completed, 3, {"document-unprintable-error"})
-        << "打印机未能处理打印内容（document-unprintable-error）。";
+        << "打印机未能处理打印内容（打印内容无法打印）。";
 }
 
 // Three orders whose jobs the queue took and holds; the dialog is gone. The

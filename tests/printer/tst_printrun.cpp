@@ -725,10 +725,10 @@ void TestPrintRun::offlinePrinterStopsRun()
     auto dialog = fx->dialog(fx->addOrders(2));
     ClientLogCapture log;
     dialog->onPrintClicked();
-    // The offline tip first, then the connection tip at the same place.
+    // The clerk reads the cause found: the offline tip stays.
     QVERIFY(log.contains(QStringLiteral("[打印机操作] 打印机处于离线状态！")));
     QVERIFY(log.contains(QStringLiteral("[打印机操作] 连接打印机失败！")));
-    QCOMPARE(dialog->shownTips(), (QStringList{kOffline, kNoPrinter}));
+    QCOMPARE(dialog->shownTips(), QStringList{kOffline});
     QVERIFY(dialog->printButton()->isEnabled());
     QVERIFY(fx->batches.isEmpty());
     QCOMPARE(fx->gateway.requestCount(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f24")), 0);

@@ -133,7 +133,7 @@ void TestPrintRunCups::queueNotReady_data()
                             << "[打印机操作] 获取打印机失败，状态： PRINTER_STATUS_PAUSED"
                             << QStringList{failed};
     QTest::newRow("rejecting") << "nqp_rejecting" << "[打印机操作] 打印机处于离线状态！"
-                               << QStringList{"打印机脱机状态, 请检查后重试!!", failed};
+                               << QStringList{"打印机脱机状态, 请检查后重试!!"};
 }
 
 void TestPrintRunCups::queueNotReady()

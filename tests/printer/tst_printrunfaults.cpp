@@ -191,8 +191,8 @@ void TestPrintRunFaults::refusedRunUnderEnglish()
 {
     const TableTranslator english(
         {{{"CPrinter", QStringLiteral("打印纸位置不正确！")}, QStringLiteral("Paper not loaded!")},
-         {{"printrun", QStringLiteral("打印机未就绪，以下%1条订单未打印：%2")},
-          QStringLiteral("Printer not ready; %1 orders did not print: %2")},
+         {{"printrun", QStringLiteral("打印机未就绪，以下%n条订单未打印：%1")},
+          QStringLiteral("Printer not ready; %n orders did not print: %1")},
          {{"printrun", QStringLiteral("，")}, QStringLiteral(", ")}});
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     auto dialog = fx->dialog(fx->addOrders(2, {{"express_type", 15}}));

@@ -351,9 +351,8 @@ void TestPrintServerSilent::silentAtThePrinterCheck()
 
     QVERIFY2(runMs >= kAnswerMs, qPrintable(QString::number(runMs)));
     QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("gap %1 ms").arg(longestGap)));
-    QCOMPARE(dialog->shownTips(),
-             (QStringList{PrinterCheck::noAnswerText(),
-                          QStringLiteral("连接打印机失败， 请检查打印机是否正常工作!")}));
+    // The cause found stays what the clerk reads.
+    QCOMPARE(dialog->shownTips(), QStringList{PrinterCheck::noAnswerText()});
     QVERIFY(dialog->printButton()->isEnabled());
     QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), 0);
     QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);

@@ -1,13 +1,14 @@
 // The traceability records of printed orders after the print dialog is gone:
 // they wait with the orders in print_job_watch of the user's real encrypted
-// file, go to the sandbox gateway over HTTPS once the orders' jobs printed
-// (a start that finds them in the file included), one report at a time and
-// each record once, and never for an order taken back. Also the store's
-// upgrade of a table from before the records.
+// file, then in trace_pending until the sandbox gateway took them over HTTPS
+// once the orders' jobs printed (a start that finds them in the file
+// included), one report at a time and each record once, and never for an
+// order taken back. A report that failed, a logout or an exit leaves them in
+// the file to go again. Also the store's upgrade of a file from before the
+// records.
 
 #include "DiskBudget.h"
 #include "PrintRunFixture.h"
-#include "support/UploadFixture.h"
 
 #include "platform/DialogAnswers.h"
 #include "printer/PrintedOrderStore.h"
@@ -92,6 +93,25 @@ class TestTraceReport : public QObject
         order.trace = trace;
         return order;
     }
+    // Orders 0..count-1 of the fixture (added here) booked with their
+    // records and no job to follow: their records wait in trace_pending.
+    void pend(int from, int count)
+    {
+        fx->addOrders(count, {}, QStringLiteral("order_waybill"), from);
+        for (int i = from; i < from + count; ++i) {
+            PrintedOrder order = booked(i, 0, record(PrintRunFixture::waybill(i)));
+            order.jobs.clear();
+            QVERIFY(PrintedOrderStore::book(fx->db()->userDatabase(), order, true));
+        }
+    }
+    int pendingRows() { return fx->scalar("select count(*) from trace_pending"); }
+    static QStringList waybills(const QList<int> &indexes)
+    {
+        QStringList numbers;
+        for (const int i : indexes)
+            numbers << PrintRunFixture::waybill(i);
+        return numbers;
+    }
     // Waits until the watch has settled `count` orders and their report is
     // through.
     static bool settledAndReported(QSignalSpy &settled, int count)
@@ -119,6 +139,8 @@ private slots:
     }
     void cleanup()
     {
+        PrintJobWatch::instance()->traceReporter()->setTimeout(30000);
+        PrintJobWatch::instance()->traceReporter()->setRetryInterval(0);
         DiskBudget::lift();
         UnbookedPrints::instance()->clear();
         fx.reset();
@@ -132,6 +154,9 @@ private slots:
     void upgradeOfAnOldTable();
     void recordsWaitForTheReportOut();
     void sessionEndEndsTheReport();
+    void failedReportGoesAgain_data();
+    void failedReportGoesAgain();
+    void settledRecordOutlivesTheSession();
 };
 
 // The program ended while the queue held the jobs of two traced orders: the
@@ -183,6 +208,7 @@ void TestTraceReport::followedFromTheFileAfterAStart()
 
     // Nothing of them is left in the file to report again.
     QCOMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(pendingRows(), 0);
 }
 
 void TestTraceReport::heldBookingReportedOnceSettled_data()
@@ -257,6 +283,7 @@ void TestTraceReport::upgradeOfAnOldTable()
     fx->addOrders(3);
     QSqlQuery query(fx->db()->userDatabase());
     QVERIFY(query.exec("drop table print_job_watch"));
+    QVERIFY(query.exec("drop table trace_pending"));
     QVERIFY(query.exec(QString::fromLatin1(kOldTable)));
     QVERIFY(query.exec(QStringLiteral(
                            "insert into print_job_watch (table_name, waybill_no, print_time, "
@@ -266,8 +293,11 @@ void TestTraceReport::upgradeOfAnOldTable()
                            .arg(PrintRunFixture::waybill(2), printer())));
     query.finish();
     QVERIFY(!hasTraceColumn());
-
     bool read = false;
+    QVERIFY(fx->db()->userDatabase().record("trace_pending").isEmpty());
+    QVERIFY(PrintedOrderStore::pendingTrace(fx->db()->userDatabase(), {}, &read).isEmpty());
+    QVERIFY(read);
+
     QList<PrintedOrder> orders = PrintedOrderStore::load(fx->db()->userDatabase(), &read);
     QVERIFY(read);
     QCOMPARE(orders.size(), 1);
@@ -291,6 +321,7 @@ void TestTraceReport::upgradeOfAnOldTable()
         QVERIFY(PrintedOrderStore::book(fx->db()->userDatabase(), withRecord));
     }
     QVERIFY(hasTraceColumn());
+    QVERIFY(!fx->db()->userDatabase().record("trace_pending").isEmpty());
     QVERIFY(PrintedOrderStore::upgrade(fx->db()->userDatabase()));
     if (by != "booking")
         QVERIFY(PrintedOrderStore::book(fx->db()->userDatabase(), withRecord));
@@ -315,59 +346,140 @@ void TestTraceReport::upgradeOfAnOldTable()
     QVERIFY(orders.at(2).trace->customerCode.isEmpty());
 }
 
-// Records handed over while a report is out wait for it and go together in
-// the next; each goes once.
+// Records written while a report is out wait for it and go together in the
+// next; each goes once and leaves the file when the gateway took it.
 void TestTraceReport::recordsWaitForTheReportOut()
 {
-    fx.reset(); // the upload folder of its own
-    UploadFixture up;
-    QVERIFY(up.isValid());
     SandboxFault slow = SandboxFault::delay(1500);
     slow.remaining = 1;
-    up.gateway().setFault(kPath, slow);
+    fx->gateway.setFault(kPath, slow);
+    pend(0, 1);
     TraceabilityReporter reporter;
     QSignalSpy ended(&reporter, &TraceabilityReporter::reportEnded);
-    reporter.report({record("KX1")});
-    QTRY_COMPARE_WITH_TIMEOUT(up.gateway().requestCount(kPath), 1, 20000);
-    reporter.report({record("KX2")});
-    reporter.report({record("KX3"), record("KX4")});
+    reporter.start(fx->db());
+    QTRY_COMPARE_WITH_TIMEOUT(fx->gateway.requestCount(kPath), 1, 20000);
+    pend(1, 1);
+    reporter.reportPending();
+    pend(2, 2);
+    reporter.reportPending();
     QCOMPARE(reporter.queuedCount(), 3);
     QVERIFY(reporter.isBusy());
+    QCOMPARE(pendingRows(), 4);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
-    QCOMPARE(ended.at(0).at(0).toInt(), 1);
-    QCOMPARE(ended.at(1).at(0).toInt(), 3);
+    QCOMPARE(ended.at(0), (QList<QVariant>{1, true}));
+    QCOMPARE(ended.at(1), (QList<QVariant>{3, true}));
     QVERIFY(!reporter.isBusy());
-    QCOMPARE(up.gateway().requestCount(kPath), 2);
-    QCOMPARE(reported(up.gateway()), (QStringList{"KX1", "KX2", "KX3", "KX4"}));
-    QCOMPARE(up.gateway().lastRequest(kPath).header("token"), QByteArray(UploadFixture::kToken));
+    QCOMPARE(fx->gateway.requestCount(kPath), 2);
+    QCOMPARE(reported(fx->gateway), waybills({0, 1, 2, 3}));
+    QCOMPARE(fx->gateway.lastRequest(kPath).header("token"), QByteArray("print-token"));
+    QCOMPARE(pendingRows(), 0);
+    reporter.reportPending();
+    QVERIFY(!reporter.isBusy());
+    QCOMPARE(fx->gateway.requestCount(kPath), 2);
 }
 
 // The session ends while a report is out: the watch's stop ends it without
-// waiting on the network, and what was queued is dropped. A report of the
-// next session carries only its own records.
+// waiting on the network, and its records and those written meanwhile stay
+// in the file. The next session's start sends them with its own, in one
+// report; the one whose reply never came goes again (the gateway cannot say
+// what it holds: twice rather than never).
 void TestTraceReport::sessionEndEndsTheReport()
 {
-    fx.reset();
-    UploadFixture up;
-    QVERIFY(up.isValid());
-    up.gateway().setFault(kPath, SandboxFault::delay(60000));
+    fx->gateway.setFault(kPath, SandboxFault::delay(60000));
     TraceabilityReporter *reporter = PrintJobWatch::instance()->traceReporter();
-    PrintJobWatch::instance()->reportTrace({record("KX1")});
-    QTRY_COMPARE_WITH_TIMEOUT(up.gateway().requestCount(kPath), 1, 20000);
-    PrintJobWatch::instance()->reportTrace({record("KX2")});
+    pend(0, 1);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE_WITH_TIMEOUT(fx->gateway.requestCount(kPath), 1, 20000);
+    pend(1, 1);
+    PrintJobWatch::instance()->reportPendingTrace();
     QElapsedTimer elapsed;
     elapsed.start();
     PrintJobWatch::instance()->stop();
     QVERIFY(elapsed.elapsed() < 20000); // the report's own time-out is 30 s, the reply's 60 s
     QVERIFY(!reporter->isBusy());
+    QCOMPARE(pendingRows(), 2);
 
-    up.gateway().clearFault(kPath);
+    fx->gateway.clearFault(kPath);
+    pend(2, 1);
     QSignalSpy ended(reporter, &TraceabilityReporter::reportEnded);
-    PrintJobWatch::instance()->reportTrace({record("KX3")});
+    PrintJobWatch::instance()->start(fx->db());
     QVERIFY(ended.wait(20000));
     QCOMPARE(ended.count(), 1);
-    QCOMPARE(up.gateway().requestCount(kPath), 2);
-    QCOMPARE(reported(up.gateway()), (QStringList{"KX1", "KX3"}));
+    QCOMPARE(ended.first(), (QList<QVariant>{3, true}));
+    QCOMPARE(fx->gateway.requestCount(kPath), 2);
+    QCOMPARE(reported(fx->gateway), waybills({0, 0, 1, 2}));
+    QCOMPARE(pendingRows(), 0);
+}
+
+void TestTraceReport::failedReportGoesAgain_data()
+{
+    QTest::addColumn<SandboxFault>("fault");
+    QTest::newRow("refused") << SandboxFault::failure(QStringLiteral("E500"), "系统繁忙");
+    QTest::newRow("server error") << SandboxFault::httpStatus(500);
+    QTest::newRow("connection closed") << SandboxFault::dropConnection();
+    // The gateway took it; its reply came too late.
+    QTest::newRow("reply later than the time-out") << SandboxFault::delay(4000);
+}
+
+// One report fails: its records stay in the file and go again on their own,
+// once the gateway takes them; then nothing more goes.
+void TestTraceReport::failedReportGoesAgain()
+{
+    QFETCH(SandboxFault, fault);
+    TraceabilityReporter *reporter = PrintJobWatch::instance()->traceReporter();
+    reporter->setTimeout(1500);
+    reporter->setRetryInterval(300);
+    fault.remaining = 1;
+    fx->gateway.setFault(kPath, fault);
+    pend(0, 2);
+    QSignalSpy ended(reporter, &TraceabilityReporter::reportEnded);
+    PrintJobWatch::instance()->start(fx->db());
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(ended.first(), (QList<QVariant>{2, false}));
+    QCOMPARE(pendingRows(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
+    QCOMPARE(ended.at(1), (QList<QVariant>{2, true}));
+    QCOMPARE(pendingRows(), 0);
+    QCOMPARE(fx->gateway.requestCount(kPath), 2);
+    QCOMPARE(reported(fx->gateway), waybills({0, 1, 0, 1}));
+    PrintJobWatch::instance()->reportPendingTrace();
+    QVERIFY(!reporter->isBusy());
+    QTest::qWait(600); // past the retry interval: nothing is due
+    QCOMPARE(fx->gateway.requestCount(kPath), 2);
+}
+
+// An order whose job printed is settled while the gateway cannot be reached:
+// its row in print_job_watch goes, its record stays in the file through the
+// logout, and the next session reports it once.
+void TestTraceReport::settledRecordOutlivesTheSession()
+{
+    PrintJobWatch::instance()->setJobInfo([](const QString &, int, SpoolerJobInfo *info) {
+        *info = FakePrinterStatus::takenJob();
+        return true;
+    });
+    fx->gateway.setFault(kPath, SandboxFault::dropConnection());
+    fx->addOrders(1);
+    QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
+    QSignalSpy ended(PrintJobWatch::instance()->traceReporter(), &TraceabilityReporter::reportEnded);
+    PrintJobWatch::instance()->start(fx->db());
+    PrintedOrder order = booked(0, 41, record(PrintRunFixture::waybill(0)));
+    QVERIFY(PrintedOrderStore::book(fx->db()->userDatabase(), order));
+    PrintJobWatch::instance()->follow(order);
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(ended.first(), (QList<QVariant>{1, false}));
+    QCOMPARE(settled.count(), 1);
+    QCOMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 1);
+    QCOMPARE(pendingRows(), 1);
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+
+    fx->gateway.clearFault(kPath);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
+    QCOMPARE(ended.at(1), (QList<QVariant>{1, true}));
+    QCOMPARE(pendingRows(), 0);
+    QCOMPARE(reported(fx->gateway), waybills({0, 0}));
+    QCOMPARE(settled.count(), 1); // settled once
 }
 
 NQP_TEST_MAIN(TestTraceReport)

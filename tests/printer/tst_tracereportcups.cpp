@@ -5,6 +5,7 @@
 // reported.
 
 #include "PrintRunFixture.h"
+#include "printer/PrintRunTally.h"
 #include "support/BarcodeTools.h"
 #include "support/CupsScheduler.h"
 #include "support/SteppedQueue.h"
@@ -142,6 +143,9 @@ void TestTraceReportCups::reportedOnceTheJobsPrinted()
     QCOMPARE(fx->gateway.requestCount(kPath), 0);
     // Every record went with its order: the dialog closed without a report.
     QVERIFY(dialog->traceInfos().isEmpty());
+    // What the result windows read: all three wait in the queue.
+    const std::shared_ptr<PrintRunTally> tally = dialog->tally();
+    QCOMPARE(tally->count(PrintRunTally::Outcome::Waiting), 3);
     dialog.reset();
 
     QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
@@ -170,6 +174,13 @@ void TestTraceReportCups::reportedOnceTheJobsPrinted()
     QStringList sent = reported();
     sent.sort();
     QCOMPARE(sent, expected);
+    // Counted for the courier and told in the result windows the same, and
+    // nothing of the records is left to report again.
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), expected.size());
+    QCOMPARE(tally->numbers(PrintRunTally::Outcome::Printed), expected);
+    QCOMPARE(tally->count(PrintRunTally::Outcome::Waiting), 0);
+    QCOMPARE(tally->count(PrintRunTally::Outcome::NotPrinted), 3 - expected.size());
+    QCOMPARE(fx->scalar("select count(*) from trace_pending"), 0);
     for (const SandboxRequest &request : fx->gateway.requests(kPath)) {
         QVERIFY(request.tls);
         QCOMPARE(request.header("token"), QByteArray("print-token"));

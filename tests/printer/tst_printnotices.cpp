@@ -1,0 +1,235 @@
+// What the clerk is told once the print queue ended a run's jobs, on real
+// encrypted files, the real label layouts and a scripted print queue the job
+// watch asks from its own thread: one box for a run (and one for what a start
+// found), however many rounds its jobs take to end, each order with why in
+// the clerk's words; and the texts in 中文繁体 and English as the built
+// catalogues have them.
+
+#include "CatalogueScope.h"
+#include "PrintRunFixture.h"
+
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "platform/DialogAnswers.h"
+#include "printer/PrintRunPlan.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using State = SpoolerJobInfo::State;
+
+QStringList boxTexts()
+{
+    QStringList texts;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        texts << box.text;
+    return texts;
+}
+
+SpoolerJobInfo ended(State state, const QStringList &reasons, qint64 kOctets = 12)
+{
+    SpoolerJobInfo info;
+    info.state = state;
+    info.kOctets = kOctets;
+    info.reasons = reasons;
+    return info;
+}
+
+PrintedOrder orderOf(const QString &number, const QString &failure)
+{
+    PrintedOrder order;
+    order.number = number;
+    PrintedOrder::Job job;
+    job.state = PrintedOrder::JobState::NotPrinted;
+    job.failure = failure;
+    order.jobs << job;
+    return order;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SpoolerJobInfo)
+
+class TestPrintNotices : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PrintRunFixture> fx;
+
+    QString printer() const { return QString::fromLatin1(PrintRunFixture::kPrinter); }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<PrintRunFixture>();
+        QVERIFY(fx->isValid());
+        // The real layouts: each label a job of the scripted queue.
+        ns_print::setPrinterFactory({});
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+        DialogAnswers::setScripted(true);
+        DialogAnswers::clear();
+    }
+    void cleanup()
+    {
+        fx.reset();
+        DialogAnswers::clear();
+    }
+
+    void clerkWords_data();
+    void clerkWords();
+    void oneBoxForTheRun_data();
+    void oneBoxForTheRun();
+    void catalogues();
+};
+
+void TestPrintNotices::clerkWords_data()
+{
+    QTest::addColumn<SpoolerJobInfo>("info");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("cancelled on its way to a stop")
+        << ended(State::Canceled, {"processing-to-stop-point", "job-canceled-by-user"})
+        << "打印任务已被取消（由用户取消）。";
+    QTest::newRow("cancelled by the administrator")
+        << ended(State::Canceled, {"job-canceled-by-operator"})
+        << "打印任务已被取消（由打印服务器管理员取消）。";
+    QTest::newRow("cancelled at the printer, printer stopped")
+        << ended(State::Canceled,
+                 {"job-canceled-at-device", "printer-stopped", "printer-stopped-partly"})
+        << "打印任务已被取消（在打印机上取消、打印机已停止）。";
+    QTest::newRow("aborted, the system's own reason")
+        << ended(State::Aborted, {"aborted-by-system"}) << "打印任务被打印系统中止。";
+    QTest::newRow("aborted with errors")
+        << ended(State::Aborted, {"job-completed-with-errors", "none"})
+        << "打印任务被打印系统中止（打印时出错）。";
+    QTest::newRow("nothing received")
+        << ended(State::Completed, {"job-completed-successfully"}, 0) << "打印机未收到打印内容。";
+    QTest::newRow("format refused")
+        << ended(State::Completed, {"unsupported-document-format", "document-format-error"})
+        << "打印机未能处理打印内容（打印内容格式有误、打印机不支持该打印内容格式）。";
+    QTest::newRow("printed") << ended(State::Completed, {"job-completed-successfully"}) << "";
+}
+
+// Why a job did not print, as the clerk reads it: the print system's words
+// for it (and its own steps) never show.
+void TestPrintNotices::clerkWords()
+{
+    QFETCH(SpoolerJobInfo, info);
+    QFETCH(QString, text);
+    info.message = QStringLiteral("Job stopped due to filter errors; please consult the error_log");
+    const QString failure = CPrinter::jobInfoFailure(info);
+    QCOMPARE(failure, text);
+    QVERIFY(!failure.contains(QLatin1Char('-')));
+    QVERIFY(!failure.contains(QStringLiteral("error_log")));
+}
+
+void TestPrintNotices::oneBoxForTheRun_data()
+{
+    QTest::addColumn<bool>("restarted"); // the program ended with the jobs out
+    QTest::newRow("after the run") << false;
+    QTest::newRow("after a start") << true;
+}
+
+// A run of three orders whose jobs the queue holds; they end one round after
+// another: two without printing, then the last prints. The clerk is told
+// once, when the last has ended, in one box naming both with why.
+void TestPrintNotices::oneBoxForTheRun()
+{
+    QFETCH(bool, restarted);
+    FakePrinterStatus::JobOutcome pending;
+    pending.info = ended(State::Pending, {"job-incoming"});
+    fx->spooler.setJobOutcomes(printer(), {pending});
+    auto dialog = fx->dialog(fx->addOrders(3));
+    dialog->onPrintClicked();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    if (restarted) {
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+        PrintJobWatch::instance()->start(fx->db());
+        QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 3);
+    }
+
+    QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
+    fx->spooler.setJobState(1, ended(State::Aborted, {"aborted-by-system"}));
+    QTRY_COMPARE(settled.count(), 1);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
+    QCOMPARE(boxTexts(), QStringList());
+    fx->spooler.setJobState(
+        2, ended(State::Canceled, {"processing-to-stop-point", "job-canceled-by-user"}));
+    QTRY_COMPARE(settled.count(), 2);
+    QCOMPARE(boxTexts(), QStringList());
+
+    DialogAnswers::queueMessageBox(0);
+    fx->spooler.setJobState(3, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(settled.count(), 3);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    const QStringList boxes = boxTexts();
+    QCOMPARE(boxes.size(), 1);
+    const QString box = boxes.first();
+    QVERIFY2(box.startsWith(QStringLiteral("以下2条订单的面单没有打印出来")), qPrintable(box));
+    QVERIFY2(box.contains(PrintRunFixture::waybill(0) + "：打印任务被打印系统中止。"),
+             qPrintable(box));
+    QVERIFY2(box.contains(PrintRunFixture::waybill(1) + "：打印任务已被取消（由用户取消）。"),
+             qPrintable(box));
+    QVERIFY(!box.contains(PrintRunFixture::waybill(2)));
+    QVERIFY(!box.contains(QStringLiteral("processing-to-stop-point")));
+    QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 1);
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && !restarted) {
+        message_box shown;
+        shown.setTitle(QStringLiteral("提示"));
+        shown.setText(box);
+        shown.okButton->hide();
+        shown.cancelButton->setText(QStringLiteral("确定"));
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(shown.grab().save(dir + QStringLiteral("/printnotices-onebox.png")));
+    }
+}
+
+// The built catalogues: English counts one order and several orders each in
+// its own form; 中文繁体 reads 只 where "only" is meant.
+void TestPrintNotices::catalogues()
+{
+    const QList<PrintedOrder> one{orderOf("KX7000000000001", "x")};
+    const QList<PrintedOrder> two{orderOf("KX7000000000001", "x"), orderOf("KX7000000000002", "y")};
+    {
+        const CatalogueScope english(2);
+        QVERIFY(english.isValid());
+        QVERIFY2(PrintJobWatch::notPrintedMessage(one).startsWith(
+                     QStringLiteral("The labels of the following 1 order did not print.")),
+                 qPrintable(PrintJobWatch::notPrintedMessage(one)));
+        QVERIFY2(PrintJobWatch::notPrintedMessage(two).startsWith(
+                     QStringLiteral("The labels of the following 2 orders did not print.")),
+                 qPrintable(PrintJobWatch::notPrintedMessage(two)));
+        for (const QString &text :
+             {PrintJobWatch::notPrintedMessage(one), PrintJobWatch::confirmedMessage(one),
+              PrintJobWatch::unwrittenMessage({"KX7000000000001"}),
+              printrun::unprintedMessage({"KX7000000000001"}),
+              printrun::notTakenMessage("x", {"KX7000000000001"}),
+              printrun::awaitingMessage({"KX7000000000001"}),
+              printrun::unbookedMessage({"KX7000000000001"})}) {
+            QVERIFY2(!text.contains(QStringLiteral("(s)")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("orders")), qPrintable(text));
+        }
+        QVERIFY(printrun::notTakenMessage("x", {"KX1", "KX2"}).contains("2 orders were not"));
+        QCOMPARE(CPrinter::jobInfoFailure(ended(State::Canceled, {"job-canceled-by-user"})),
+                 QStringLiteral("The print job was canceled (canceled by a user)."));
+    }
+    {
+        const CatalogueScope traditional(1);
+        QVERIFY(traditional.isValid());
+        const QString part = printrun::partlyPrintedMessage({});
+        QVERIFY2(part.contains(QStringLiteral("只打出")), qPrintable(part));
+        QVERIFY2(!part.contains(QStringLiteral("隻")), qPrintable(part));
+        QVERIFY2(PrintJobWatch::notPrintedMessage(two).startsWith(QStringLiteral("以下2筆訂單")),
+                 qPrintable(PrintJobWatch::notPrintedMessage(two)));
+    }
+}
+
+NQP_TEST_MAIN(TestPrintNotices)
+#include "tst_printnotices.moc"
