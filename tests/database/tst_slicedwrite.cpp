@@ -73,22 +73,24 @@ QStringList plan(const QSqlDatabase &db, const QString &sql)
 }
 
 // A writer of its own connection (as a save on the GUI thread) inserts a row
-// with v = -1 while the long write is held; once it waits for the lock, the
-// long write is let go. True when both ended and the row went in.
+// with v = -1 while the long write is held; once it waits for the lock (the
+// driver counts it among the waits for the file), the long write is let go.
+// True when both ended and the row went in.
 bool writerComesWhileHeld(DatabaseOperator *db, QSemaphore &letGo, QThread *longWrite)
 {
-    const qint64 before = SqlCipherDriver::steadyNs();
+    const SqlCipherDriver *here = sqlCipherDriver(db->userDatabase());
+    if (!here || here->othersWaitForLock())
+        return false;
     bool inserted = false;
     std::unique_ptr<QThread> writer(QThread::create([&] {
         QSqlQuery query(db->userDatabase());
         inserted = query.exec("insert into t (v) values (-1)");
     }));
     writer->start();
-    const bool waited =
-        QTest::qWaitFor([&] { return SqlCipherDriver::lastLockWait().atNs > before; }, 5000);
+    const bool waited = QTest::qWaitFor([&] { return here->othersWaitForLock(); }, 60000);
     letGo.release();
-    const bool ended = writer->wait(10000) && longWrite->wait(10000);
-    return waited && ended && inserted;
+    const bool ended = writer->wait(60000) && longWrite->wait(60000);
+    return waited && ended && inserted && !here->othersWaitForLock();
 }
 
 } // namespace
