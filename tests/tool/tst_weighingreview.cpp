@@ -113,7 +113,7 @@ class WeighingReviewTest : public QObject
 
     void waitForRun()
     {
-        QTRY_VERIFY(!page()->requestThread()->isRunning());
+        QTRY_VERIFY(!page()->runOnItsWay());
         QTRY_VERIFY(!page()->isBusy());
         QCoreApplication::processEvents();
     }
@@ -621,7 +621,7 @@ private slots:
         QVERIFY(page()->requestThread()->isRunning());
         page()->slotSearch({waybill(3)});
         QCOMPARE(m_f->count("tb_weight_data_review"), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!page()->requestThread()->isRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->runOnItsWay(), 10000);
         waitForRun();
         QCOMPARE(m_f->gateway().requestCount(kQuery + "/1/50"), 0);
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
