@@ -13,12 +13,11 @@
 
 namespace {
 
-// A waiting connection tries every half millisecond: no try for this long
-// means it has the lock (or gave up, or waited for a read): the next slice
-// may begin (and waits for the lock if need be).
-constexpr qint64 kWaiterGoneNs = 5 * 1000000LL;
-// How long a slice lets others go first at most.
-constexpr qint64 kLongestYieldNs = 500 * 1000000LL;
+// How long a slice lets others go first at most. A connection that waits for
+// the lock ends its wait by its own busy time-out at the latest (5 s unless
+// set otherwise); this bounds the slice's yield only if it waits behind a lock
+// of a third.
+constexpr qint64 kLongestYieldNs = 5000 * 1000000LL;
 // Before a row was written, a piece spans at most this many units: a gap in
 // the rowids costs nothing to pass, and what a written row costs is not
 // known yet.
@@ -36,21 +35,10 @@ constexpr int kCheckpointFrames = 8192;
 // times while a reader keeps it from copying every frame.
 constexpr int kCheckpointTries = 20;
 
-// The file's change counter as this connection sees it: it moves when another
-// connection commits.
-qint64 dataVersion(QSqlQuery &query)
+// Another connection waits for the file's lock (held by the slice).
+bool writerWaits(const SqlCipherDriver *driver)
 {
-    return query.exec(QStringLiteral("PRAGMA data_version")) && query.next()
-               ? query.value(0).toLongLong()
-               : -1;
-}
-
-// Another connection than self tried to take a lock since sinceNs (and so
-// waits for the one the slice holds).
-bool writerWaits(const void *self, qint64 sinceNs)
-{
-    const SqlCipherDriver::LockWait wait = SqlCipherDriver::lastLockWait();
-    return wait.handle != nullptr && wait.handle != self && wait.atNs >= sinceNs;
+    return driver && driver->othersWaitForLock();
 }
 
 // Copies the log into the file (PASSIVE: holding no lock a writer needs),
@@ -94,25 +82,15 @@ void copyAndBeginAnew(const QSqlDatabase &db, bool beginAnew)
     });
 }
 
-// After a slice's commit: when another connection tried to take a lock while
-// the slice held it (since sliceStartNs), it goes first: the next slice waits
-// until it has committed (or has given up trying).
-void letWaitingWritersIn(const QSqlDatabase &db, const void *self, qint64 sliceStartNs)
+// After a slice's commit: the connections that wait for the lock now go
+// first. The next slice begins once each has taken it (or given up): it then
+// waits for their commits in its own begin. Not when the caller holds a
+// transaction of its own around the write (the slice's commit let go of
+// nothing).
+void letWaitingWritersIn(const SqlCipherDriver *driver)
 {
-    if (!writerWaits(self, sliceStartNs))
-        return;
-    QSqlQuery query(db);
-    const qint64 version = dataVersion(query);
-    const qint64 start = SqlCipherDriver::steadyNs();
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        if (dataVersion(query) != version)
-            return;
-        const SqlCipherDriver::LockWait wait = SqlCipherDriver::lastLockWait();
-        const qint64 now = SqlCipherDriver::steadyNs();
-        if (now - wait.atNs > kWaiterGoneNs || now - start > kLongestYieldNs)
-            return;
-    }
+    if (driver && !driver->isInTransaction() && driver->othersWaitForLock())
+        driver->awaitOthersLockWaits(kLongestYieldNs);
 }
 
 } // namespace
@@ -168,7 +146,6 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
 Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
                  const Reached &reached, const Pace &pace)
 {
-    const void *self = db.driver() ? db.driver()->handle().value<void *>() : nullptr;
     // The log is copied into the file on this thread: between two slices
     // once it holds kCheckpointFrames, and when the write ends (however it
     // ends). No commit copies it meanwhile: a copy at a commit holds the
@@ -191,10 +168,8 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
     Pacer pacer(pace);
     qint64 from = first;
     while (from < end) {
-        // A try of another writer from here on waits for this slice. The
-        // time the lock is held counts from its begin: the wait for the lock
-        // before it is not the slice's.
-        const qint64 sliceStart = SqlCipherDriver::steadyNs();
+        // The time the lock is held counts from the slice's begin: the wait
+        // for the lock before it is not the slice's.
         qint64 to = from;
         qint64 commitStart = 0;
         const bool written = DatabaseOperator::inTransaction(db, [&] {
@@ -209,7 +184,7 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
                 pacer.notePiece(pieceEnd - to, now - pieceStart,
                                 qint64(quint32(changes() - changesBefore)));
                 to = pieceEnd;
-                if (to >= end || pacer.commitNow(now - began, writerWaits(self, sliceStart)))
+                if (to >= end || pacer.commitNow(now - began, writerWaits(driver)))
                     break;
             }
             commitStart = SqlCipherDriver::steadyNs();
@@ -224,7 +199,7 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
         from = to;
         if (from >= end)
             break;
-        letWaitingWritersIn(db, self, sliceStart);
+        letWaitingWritersIn(driver);
         if (driver && driver->walFrames() >= kCheckpointFrames)
             QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     }

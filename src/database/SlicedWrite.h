@@ -20,12 +20,14 @@
 //
 // A slice is a few short statements (pieces, of about kPieceMs each) in one
 // transaction of about kSliceMs, its commit included. Between two pieces the
-// slice looks whether another connection waits for the lock (its busy handler
-// notes each try, SqlCipherDriver::lastLockWait()): then it commits at once
-// and lets that writer in before the next slice. A writer thus waits for one
-// piece and a commit, however long the slice would have run, and also when
-// the machine is busy and the slice's thread gets less of a core than it was
-// sized for. Pieces are sized from the time the last one took; and once rows
+// slice looks whether another connection waits for the lock
+// (SqlCipherDriver::othersWaitForLock()): then it commits at once, and the
+// next slice begins only once that writer has taken the lock
+// (SqlCipherDriver::awaitOthersLockWaits()), not in a race with its next try.
+// A writer thus waits for one piece and a commit, however long the slice
+// would have run, and also when the machine is busy and the slice's thread
+// gets less of a core than it was sized for, or the writer's thread gets its
+// core late. Pieces are sized from the time the last one took; and once rows
 // were written, never more units than the cheapest written row seen so far
 // allows in kPieceMs, so a run of rows that are all written (after many that
 // were only read, or a gap of rowids) cannot make a piece run long.

@@ -934,6 +934,11 @@ QString QKXWeightAction::weighingLogText(const QString &waybill) const
     return QStringLiteral("运单号：%1，业务类型：%2").arg(waybill, type);
 }
 
+bool QKXWeightAction::weighingsOnTheirWay() const
+{
+    return m_thread->isRunning() || !m_inRun.isEmpty() || !m_waiting.isEmpty();
+}
+
 void QKXWeightAction::startRun(const QList<Weighing::Input> &weighings)
 {
     QStringList urls;

@@ -73,6 +73,9 @@ public:
 
     QKXWeightActionSqlQueryModel *model() const { return m_model; }
     HttpThread *requestThread() const { return m_thread; }
+    // A run of weighings is on its way (its answers not yet taken in), or a
+    // weighing waits for the next run.
+    bool weighingsOnTheirWay() const;
     // Settles the weighings whose answer never came.
     WeighingSettler *settler() const { return m_settler; }
     QSerialPort *port() const { return m_port; }

@@ -542,7 +542,7 @@ void QKXDataReview::slotQuery()
 {
     // One list at a time: a query started while another list runs would
     // mix its replies with that list's.
-    if (m_thread->isRunning() || m_busy)
+    if (runOnItsWay() || m_busy)
         return;
     m_serverPage = 1;
     // Today is China's today now, also on a page made the day before: the
@@ -598,6 +598,7 @@ void QKXDataReview::requestPage(int page)
         {GlobalData::hostUrl() + kQueryPath
          + QStringLiteral("/%1/%2").arg(page).arg(WeighingReview::kServerPageSize)},
         {QJsonDocument(WeighingReview::queryBody(f)).toJson(QJsonDocument::Indented)});
+    m_runOnItsWay = true;
     m_thread->start();
 }
 
@@ -657,7 +658,7 @@ void QKXDataReview::slotSearch(const QStringList &numbers)
         return;
     }
     // Refused while a list runs: nothing is deleted and no overlay shown.
-    if (m_thread->isRunning() || m_busy) {
+    if (runOnItsWay() || m_busy) {
         m_search->slotSearchFinished();
         return;
     }
@@ -671,6 +672,7 @@ void QKXDataReview::slotSearch(const QStringList &numbers)
     m_requestKind = SearchKind;
     m_thread->wait();
     m_thread->addRequests(urls, bodies);
+    m_runOnItsWay = true;
     m_thread->start();
 }
 
@@ -748,12 +750,13 @@ void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
     MainWindowCalls::startLoading();
     m_thread->wait();
     m_thread->addRequests(urls, bodies);
+    m_runOnItsWay = true;
     m_thread->start();
 }
 
 void QKXDataReview::slotSubmit()
 {
-    if (m_thread->isRunning() || m_busy)
+    if (runOnItsWay() || m_busy)
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightReviews(rows, Filter::Submitted);
@@ -851,7 +854,7 @@ void QKXDataReview::slotEdit()
         return;
     dialog.saveRecord(row);
     m_db->updateWeightReview(row);
-    if (dialog.submitRequested && !m_thread->isRunning() && !m_busy) {
+    if (dialog.submitRequested && !runOnItsWay() && !m_busy) {
         const DatabaseOperator::Rows edited =
             m_db->query(QStringLiteral("select * from tb_weight_data_review where waybill_no = ?;"),
                         {row.value(QKXDataReviewEdit::WaybillNo).toString()}, false);
@@ -889,8 +892,14 @@ void QKXDataReview::slotDelete()
 
 // ---- replies ----
 
+bool QKXDataReview::runOnItsWay() const
+{
+    return m_runOnItsWay || m_thread->isRunning();
+}
+
 void QKXDataReview::slot_threadFinished()
 {
+    m_runOnItsWay = false;
     const QVector<QByteArray> replies = m_thread->getReplies();
     if (replies.isEmpty() && m_requestKind == SubmitKind) {
         parseSubmitReplies(replies);

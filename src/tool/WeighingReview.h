@@ -65,6 +65,9 @@ public:
 
     QKXWeightReviewSqlQueryModel *model() const { return m_model; }
     HttpThread *requestThread() const { return m_thread; }
+    // A run of requests is on its way: from its start until its answers are
+    // taken in (its thread ends before that). No other run starts meanwhile.
+    bool runOnItsWay() const;
     WeighingSettler *settler() const { return m_settler; }
     WaitLoadingWidget *overlay() const { return m_overlay; }
     PageJumper *pager() const { return m_pager; }
@@ -121,6 +124,7 @@ private:
     DatabaseOperator *m_db;
     int m_serverPage = 1;
     int m_requestKind = SearchKind;
+    bool m_runOnItsWay = false; // see runOnItsWay()
     bool m_busy = false;
     // A query or search asked: the records submitted before (states 0 and
     // 1) are deleted when its first readable reply comes, not before.

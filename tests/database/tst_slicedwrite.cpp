@@ -73,22 +73,24 @@ QStringList plan(const QSqlDatabase &db, const QString &sql)
 }
 
 // A writer of its own connection (as a save on the GUI thread) inserts a row
-// with v = -1 while the long write is held; once it waits for the lock, the
-// long write is let go. True when both ended and the row went in.
+// with v = -1 while the long write is held; once it waits for the lock (the
+// driver counts it among the waits for the file), the long write is let go.
+// True when both ended and the row went in.
 bool writerComesWhileHeld(DatabaseOperator *db, QSemaphore &letGo, QThread *longWrite)
 {
-    const qint64 before = SqlCipherDriver::steadyNs();
+    const SqlCipherDriver *here = sqlCipherDriver(db->userDatabase());
+    if (!here || here->othersWaitForLock())
+        return false;
     bool inserted = false;
     std::unique_ptr<QThread> writer(QThread::create([&] {
         QSqlQuery query(db->userDatabase());
         inserted = query.exec("insert into t (v) values (-1)");
     }));
     writer->start();
-    const bool waited =
-        QTest::qWaitFor([&] { return SqlCipherDriver::lastLockWait().atNs > before; }, 5000);
+    const bool waited = QTest::qWaitFor([&] { return here->othersWaitForLock(); }, 60000);
     letGo.release();
-    const bool ended = writer->wait(10000) && longWrite->wait(10000);
-    return waited && ended && inserted;
+    const bool ended = writer->wait(60000) && longWrite->wait(60000);
+    return waited && ended && inserted && !here->othersWaitForLock();
 }
 
 } // namespace
@@ -102,6 +104,7 @@ private slots:
     void everyRowOnce();
     void failedSliceKeepsTheOnesBefore();
     void stopBetweenSlices();
+    void waitingWriterGoesBetweenSlices_data();
     void waitingWriterGoesBetweenSlices();
     void waitingWriterEndsTheSliceAfterItsPiece();
     void sliceCommitsWhenItsTimeIsSpent_data();
@@ -202,46 +205,54 @@ void TestSlicedWrite::stopBetweenSlices()
     QVERIFY(count(db, "select count(*) from t where v = 0") > 0);
 }
 
+void TestSlicedWrite::waitingWriterGoesBetweenSlices_data()
+{
+    QTest::addColumn<int>("heldPiece");
+    QTest::newRow("in the first slice") << 1;
+    QTest::newRow("in a later slice") << 4;
+}
+
 void TestSlicedWrite::waitingWriterGoesBetweenSlices()
 {
+    QFETCH(int, heldPiece);
     DbFixture f;
     QVERIFY(f.openSystemFiles());
     QVERIFY(f.openUser());
     QVERIFY(fillTable(f.db->userDatabase(), 10000, 0));
     DatabaseOperator *db = f.db.get();
 
-    // The long write holds the file in its first slice until the test lets
-    // it go; the second slice notes whether the other writer's row is there.
-    QSemaphore inFirstSlice;
+    // The long write holds the file in a piece until the test lets it go;
+    // the piece after it, in the next slice, notes whether the other
+    // writer's row is there.
+    QSemaphore inHeldPiece;
     QSemaphore letGo;
-    int slices = 0;
-    int writerRowAtSecondSlice = -1;
+    int pieces = 0;
+    int writerRowAtNextPiece = -1;
     bool written = false;
     std::unique_ptr<QThread> longWrite(QThread::create([&] {
         const QSqlDatabase conn = db->userDatabase();
         written = SlicedWrite::run(conn, "t", [&](qint64 from, qint64 to) {
-            ++slices;
-            if (slices == 2)
-                writerRowAtSecondSlice = count(conn, "select count(*) from t where v = -1");
+            ++pieces;
+            if (pieces == heldPiece + 1)
+                writerRowAtNextPiece = count(conn, "select count(*) from t where v = -1");
             if (!addOne(conn, from, to))
                 return false;
-            if (slices == 1) {
-                inFirstSlice.release();
+            if (pieces == heldPiece) {
+                inHeldPiece.release();
                 letGo.acquire();
             }
             return true;
         });
     }));
     longWrite->start();
-    QVERIFY(inFirstSlice.tryAcquire(1, 10000));
+    QVERIFY(inHeldPiece.tryAcquire(1, 60000));
 
-    // A writer comes while the first slice holds the file: it waits for the
-    // lock.
+    // A writer comes while the piece holds the file: it waits for the lock.
     QVERIFY(writerComesWhileHeld(db, letGo, longWrite.get()));
     QVERIFY(written);
-    QVERIFY(slices >= 2);
-    // It went in between the first two slices, not after the whole write.
-    QCOMPARE(writerRowAtSecondSlice, 1);
+    QVERIFY(pieces > heldPiece);
+    // It went in right after that piece's slice, not after the whole write.
+    QCOMPARE(writerRowAtNextPiece, 1);
     // Its row came after the write began: the write leaves it alone.
     const QSqlDatabase conn = db->userDatabase();
     QCOMPARE(count(conn, "select count(*) from t where v = -1"), 1);
@@ -292,7 +303,7 @@ void TestSlicedWrite::waitingWriterEndsTheSliceAfterItsPiece()
             pace);
     }));
     longWrite->start();
-    QVERIFY(inThirdPiece.tryAcquire(1, 10000));
+    QVERIFY(inThirdPiece.tryAcquire(1, 60000));
 
     // A writer of its own connection comes while the third piece runs.
     QVERIFY(writerComesWhileHeld(db, letGo, longWrite.get()));

@@ -45,6 +45,11 @@ namespace {
 
 const QString kList = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10");
 const QString kUpload = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f20");
+// The page's request time-out where an answer is to come after it: short, and
+// still long enough for an answer the gateway does not hold (the list query
+// held for the busy overlay included) on a busy machine. An answer held past
+// it is held several times as long.
+constexpr int kTimeOutMs = 3000;
 
 const QString kDay = QStringLiteral("yyyy-MM-dd");
 const QString kTime = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -481,11 +486,11 @@ private slots:
         QTest::newRow("reply lost") << SandboxFault::dropConnection() << true;
         QTest::newRow("an empty obj") << SandboxFault::rawBody(R"({"obj":{}})") << true;
         QTest::newRow("http 500") << SandboxFault::httpStatus(500) << true;
-        QTest::newRow("answer after the time-out") << SandboxFault::delay(1500) << true;
+        QTest::newRow("answer after the time-out") << SandboxFault::delay(3 * kTimeOutMs) << true;
         QTest::newRow("an answer naming no row") << SandboxFault::rewritten([](QJsonObject &reply) {
             reply["obj"] = QJsonArray();
         }) << true;
-        QTest::newRow("taken after the settling query") << SandboxFault::actLate(2500) << false;
+        QTest::newRow("taken after the settling query") << SandboxFault::actLate(3 * kTimeOutMs) << false;
     }
 
     // The first of two uploads gets no answer the page can use; the gateway
@@ -501,7 +506,7 @@ private slots:
         setShipments({shipment(1), shipment(2), shipment(3), shipment(4)}, QJsonArray{"7002"});
         makePage();
         query();
-        page()->requestThread()->setTimeout(500);
+        page()->requestThread()->setTimeout(kTimeOutMs);
         const QString list = kList + "/1/50";
         const int listsBefore = m_f->gateway().requestCount(list);
         m_f->gateway().setFault(kUpload, fault.times(1));
@@ -572,7 +577,7 @@ private slots:
         setShipments({shipment(1), shipment(2)});
         makePage();
         query();
-        page()->requestThread()->setTimeout(500);
+        page()->requestThread()->setTimeout(kTimeOutMs);
         m_f->gateway().setFault(kUpload, SandboxFault::actLate(3600 * 1000).times(1));
         ModalSteps steps;
         steps.add(ModalSteps::click("doneButton"));
@@ -655,7 +660,7 @@ private slots:
         setShipments({shipment(1), shipment(2)});
         makePage();
         query();
-        page()->requestThread()->setTimeout(500);
+        page()->requestThread()->setTimeout(kTimeOutMs);
         m_f->gateway().setFault(kUpload, SandboxFault::actLate(3600 * 1000).times(1));
         {
             ModalSteps steps;

@@ -94,9 +94,12 @@ class WeighingPageTest : public QObject
         typeInto(child<QLineEdit>(page(), "heightEdit"), h);
     }
 
+    // Until the page has taken in the answers of every run and none waits
+    // (the thread's end alone comes before its answers are taken in, and a
+    // weighing made meanwhile goes in a run after it).
     void waitForRun()
     {
-        QTRY_VERIFY(!page()->requestThread()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->weighingsOnTheirWay(), 60000);
         QCoreApplication::processEvents();
     }
 
@@ -733,16 +736,33 @@ private slots:
                                        QStringLiteral("KX0000000021|1|2.5|")}));
     }
 
+    // A weighing made while the run before it is on its way goes after it,
+    // and both are stored with their answers.
     void twoWeighingsOfOneRunStored()
     {
-        m_f->gateway().setFault(kSubmit, SandboxFault::delay(400));
+        // The second weighing is made once the gateway has the first one's
+        // request: its answer reaches the page only after that.
+        int submits = 0;
+        bool secondWhileFirstOut = false;
+        int storedWhileFirstOut = 0;
+        const QMetaObject::Connection second = connect(
+            &m_f->gateway(), &SandboxGateway::requestReceived, page(),
+            [&](const QString &, const QString &path) {
+                if (path != kSubmit || ++submits != 1)
+                    return;
+                secondWhileFirstOut = page()->weighingsOnTheirWay();
+                typedWeighing("KX0000000012", "2");
+                QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+                storedWhileFirstOut = m_f->records("waybill_no,submit_status").size();
+            },
+            Qt::QueuedConnection);
         typedWeighing("KX0000000011", "1");
         QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
         QVERIFY(page()->requestThread()->isRunning());
-        typedWeighing("KX0000000012", "2");
-        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
-        QTRY_COMPARE(m_f->records("waybill_no,submit_status").size(), 2);
         waitForRun();
+        disconnect(second);
+        QVERIFY(secondWhileFirstOut);
+        QCOMPARE(storedWhileFirstOut, 2);
         QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight"),
                  (QStringList{"KX0000000011|1|1", "KX0000000012|1|2"}));
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 2);

@@ -163,7 +163,7 @@ class WeighingResubmitTest : public QObject
 
     void waitIdle(QKXDataReview *review)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!review->requestThread()->isRunning() && !review->isBusy()
+        QTRY_VERIFY_WITH_TIMEOUT(!review->runOnItsWay() && !review->isBusy()
                                      && !review->settler()->isBusy() && !inProgress(),
                                  20000);
     }
@@ -499,7 +499,7 @@ private slots:
         child<QLineEdit>(&page, "weightEdit")->setText("2.5");
         child<QLineEdit>(&page, "waybillEdit")->setText("KX1000000009");
         QTest::mouseClick(child<QPushButton>(&page, "submitButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.requestThread()->isRunning() && marks().isEmpty()
+        QTRY_VERIFY_WITH_TIMEOUT(!page.weighingsOnTheirWay() && marks().isEmpty()
                                      && m_f->records("submit_status") == QStringList{"1"},
                                  20000);
         QCOMPARE(m_f->records("weight_time").value(0).left(16), QStringLiteral("2026-12-16 00:10"));

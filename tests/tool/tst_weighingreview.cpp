@@ -113,7 +113,7 @@ class WeighingReviewTest : public QObject
 
     void waitForRun()
     {
-        QTRY_VERIFY(!page()->requestThread()->isRunning());
+        QTRY_VERIFY(!page()->runOnItsWay());
         QTRY_VERIFY(!page()->isBusy());
         QCoreApplication::processEvents();
     }
@@ -621,10 +621,33 @@ private slots:
         QVERIFY(page()->requestThread()->isRunning());
         page()->slotSearch({waybill(3)});
         QCOMPARE(m_f->count("tb_weight_data_review"), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!page()->requestThread()->isRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->runOnItsWay(), 10000);
         waitForRun();
         QCOMPARE(m_f->gateway().requestCount(kQuery + "/1/50"), 0);
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+    }
+
+    // A run's answers are taken in after its thread has ended: a 查询
+    // clicked in between starts nothing, and a 查询 after them goes.
+    void queryWaitsForTheAnswersOfTheRunBefore()
+    {
+        makePage();
+        waitForRun();
+        const QString queryPage = kQuery + "/1/100";
+        const int queries = m_f->gateway().requestCount(queryPage);
+        // The search's answer does not come in time (the gateway answers on
+        // this thread, which waits for the search's thread to end).
+        page()->requestThread()->setTimeout(200);
+        page()->slotSearch({waybill(1)});
+        QVERIFY(page()->requestThread()->wait(20000));
+        QVERIFY(page()->runOnItsWay());
+        QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
+        waitForRun();
+        QCOMPARE(m_f->gateway().requestCount(queryPage), queries);
+        page()->requestThread()->setTimeout(20000);
+        QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(queryPage), queries + 1, 20000);
+        waitForRun();
     }
 
     void dateRangeSwap_data()

@@ -167,7 +167,7 @@ class WeighingUnansweredTest : public QObject
 
     void waitSettled(QKXWeightAction *page)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!page->requestThread()->isRunning() && !page->settler()->isBusy()
+        QTRY_VERIFY_WITH_TIMEOUT(!page->weighingsOnTheirWay() && !page->settler()->isBusy()
                                      && !inProgress(),
                                  20000);
     }
@@ -476,7 +476,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_f->records("waybill_no,submit_status"),
                                   QStringList{"KX1000000005|1"}, 20000);
-        QTRY_VERIFY(!review.requestThread()->isRunning());
+        QTRY_VERIFY(!review.runOnItsWay());
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 2);
         QVERIFY(marks().isEmpty());
     }
@@ -614,7 +614,7 @@ private slots:
         review.requestThread()->setTimeout(kTimeoutMs);
         QVERIFY(review.settler()->isBusy());
         QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!review.requestThread()->isRunning() && !review.settler()->isBusy()
+        QTRY_VERIFY_WITH_TIMEOUT(!review.runOnItsWay() && !review.settler()->isBusy()
                                      && !inProgress(),
                                  20000);
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
@@ -651,7 +651,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
         QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
-            !review.requestThread()->isRunning() && !review.settler()->isBusy(), 20000);
+            !review.runOnItsWay() && !review.settler()->isBusy(), 20000);
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
         QCOMPARE(m_f->gateway().requestCount(kSearch), 2);
         WeighingSettle::Outcome unknown;
@@ -685,11 +685,11 @@ private slots:
         if (action == "weigh") {
             auto page = weighingPage();
             weigh(page.get(), "KX0000000001", "3");
-            QVERIFY(!page->requestThread()->isRunning());
+            QVERIFY(!page->weighingsOnTheirWay());
         } else {
             QKXDataReview review(db());
             QTest::mouseClick(child<QPushButton>(&review, qPrintable(action)), Qt::LeftButton);
-            QVERIFY(!review.requestThread()->isRunning());
+            QVERIFY(!review.runOnItsWay());
         }
         QCOMPARE(shownBoxes(), QStringList{box(WeighingSettle::unreadText())});
         QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight"),
@@ -771,7 +771,7 @@ private slots:
         review.settler()->thread()->setTimeout(kTimeoutMs);
         review.requestThread()->setTimeout(kTimeoutMs);
         QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!review.requestThread()->isRunning() && !inProgress(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!review.runOnItsWay() && !inProgress(), 20000);
         QCOMPARE(m_f->records("waybill_no,submit_status,customer_code,operation_msg"),
                  QStringList{QStringLiteral("KX0000000001|0|755123|月结卡号不正确")});
         QVERIFY(marks().isEmpty());
@@ -788,7 +788,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&review, "editButton"), Qt::LeftButton);
         QCOMPARE(steps.remaining(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_f->gateway().requestCount(kSearch) == 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!review.requestThread()->isRunning() && !review.settler()->isBusy()
+        QTRY_VERIFY_WITH_TIMEOUT(!review.runOnItsWay() && !review.settler()->isBusy()
                                      && !inProgress(),
                                  20000);
         WeighingSettle::Outcome unknown;

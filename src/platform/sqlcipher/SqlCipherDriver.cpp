@@ -105,6 +105,7 @@ public:
     // memory and ends the read; the rows still come in the same order.
     bool park()
     {
+        const SqlCipherDriver::EndsLockWait endsWait{m_driver};
         if (!m_stmt || !sqlite3_stmt_busy(m_stmt) || !sqlite3_stmt_readonly(m_stmt))
             return false;
         QVector<QVariant> row;
@@ -139,6 +140,7 @@ protected:
 
     bool prepare(const QString &query) override
     {
+        const SqlCipherDriver::EndsLockWait endsWait{m_driver};
         clearRows();
         finalize();
         m_record = QSqlRecord();
@@ -183,6 +185,7 @@ protected:
 
     bool exec() override
     {
+        const SqlCipherDriver::EndsLockWait endsWait{m_driver};
         if (m_driver)
             m_driver->noticeSilentLoss();
         sqlite3 *db = connection();
@@ -517,6 +520,7 @@ private:
     // The next row: the one exec() already stepped to, or a new step.
     bool stepRow(QVector<QVariant> *row)
     {
+        const SqlCipherDriver::EndsLockWait endsWait{m_driver};
         if (!m_stmt)
             return false;
         if (m_pendingRow) {
@@ -723,6 +727,7 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
     if (m_busyTimeoutMs > 0)
         sqlite3_busy_handler(m_db, &SqlCipherDriver::waitForLock, this);
     sqlite3_wal_hook(m_db, &SqlCipherDriver::afterCommit, this);
+    m_file = sqlite3_db_filename(m_db, "main");
     m_tx.reset();
     m_walFrames = 0;
     m_used = false;
@@ -731,6 +736,7 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
 
 void SqlCipherDriver::closeHandle()
 {
+    endLockWait();
     for (SqlCipherResult *result : qAsConst(m_results))
         result->finalize();
     if (m_db) {
@@ -810,6 +816,7 @@ void SqlCipherDriver::setLastError(const QSqlError &error)
 bool SqlCipherDriver::runInternal(const char *sql, const QList<QByteArray> &textArgs,
                                   QVariant *firstValue, QString *message, int *code)
 {
+    const EndsLockWait endsWait{this};
     if (!m_db)
         return false;
     m_used = true;
@@ -882,6 +889,7 @@ void SqlCipherDriver::noticeSilentLoss()
 
 int SqlCipherDriver::stepStatement(sqlite3_stmt *statement)
 {
+    const EndsLockWait endsWait{this};
     noticeSilentLoss();
     if (m_tx.isLost()) {
         m_lastWriteError = lostError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError);

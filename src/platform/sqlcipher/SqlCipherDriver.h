@@ -60,10 +60,11 @@ class SqlCipherResult;
 // Transactions start with BEGIN IMMEDIATE (BEGIN on read-only connections), so
 // a writer waits for another writer within the busy time-out instead of failing
 // half-way. A connection that waits for a lock tries again every half
-// millisecond (not at SQLite's growing steps of up to 100 ms), so it takes the
-// lock as soon as a long write pauses between two short transactions; every
-// such try is noted process-wide (lastLockWait()), so that a long write can
-// see that another connection waits and let it in first.
+// millisecond (not at SQLite's growing steps of up to 100 ms). While it waits
+// it is known process-wide (othersWaitForLock()): a long write in short
+// transactions ends its transaction after the piece in which another
+// connection began to wait and waits until that connection has taken the
+// lock (awaitOthersLockWaits()) before it begins the next.
 //
 // A transaction is whole or nothing. When a statement fails inside one and
 // SQLite has rolled the whole transaction back by itself (SQLITE_FULL,
@@ -147,16 +148,18 @@ public:
     // since it opened (the difference of two calls counts a write's rows).
     quint32 totalChanges() const;
 
-    // The last try of any connection of the process to take a lock it waits
-    // for: when (steadyNs()) and which sqlite3* (as a void*); {0, nullptr}
-    // before the first wait.
-    struct LockWait
-    {
-        qint64 atNs = 0;
-        const void *handle = nullptr;
-    };
-    static LockWait lastLockWait();
-    // A monotonic clock in nanoseconds, the one lastLockWait() uses.
+    // Another connection of the process waits now for a lock of this
+    // connection's file (a long write holding it then lets it in first). A
+    // connection waits from the first try of its busy handler until the
+    // statement that waited returns: with the lock, or refused after its
+    // busy time-out.
+    bool othersWaitForLock() const;
+    // Waits until every other connection that waits now for a lock of this
+    // connection's file has ended that wait, longestNs at most: a long write
+    // between two of its transactions lets the writers that wait for it take
+    // the lock before it begins the next. False when one still waits then.
+    bool awaitOthersLockWaits(qint64 longestNs) const;
+    // A monotonic clock in nanoseconds.
     static qint64 steadyNs();
 
     // A commit that leaves checkpointFrames() or more frames in the
@@ -216,6 +219,23 @@ private:
     void followSyncRelax();
 
     static int waitForLock(void *driver, int tries);
+    // The connection's wait for a lock ends when the statement that waited
+    // returns: each call into SQLite that may wait ends it.
+    void endLockWait()
+    {
+        if (m_lockWait != 0)
+            forgetLockWait();
+    }
+    void forgetLockWait();
+    struct EndsLockWait
+    {
+        SqlCipherDriver *driver;
+        ~EndsLockWait()
+        {
+            if (driver)
+                driver->endLockWait();
+        }
+    };
     static int afterCommit(void *driver, sqlite3 *db, const char *name, int frames);
 
     bool openHandle(QSqlError *error);
@@ -247,6 +267,8 @@ private:
     QString m_path;
     int m_busyTimeoutMs = 5000;
     qint64 m_waitingSinceNs = 0; // the first try of the current wait for a lock
+    quint64 m_lockWait = 0;      // the number of that wait while it lasts, else 0
+    QByteArray m_file;           // the file's full name as SQLite has it
     int m_walFrames = 0;         // see walFrames()
     int m_lastExtendedCode = 0;  // of the last runInternal() statement
     bool m_syncRelaxed = false;  // see followSyncRelax()

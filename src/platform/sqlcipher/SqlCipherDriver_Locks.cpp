@@ -5,17 +5,49 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 // Waiting for another connection's lock, the log's copies into the file and
 // the relaxed sync of long writes.
 
 namespace {
 
-std::atomic<qint64> lastWaitAtNs{0};
-std::atomic<const void *> lastWaitHandle{nullptr};
+// The waits for a lock of every connection of the process that waits now,
+// each numbered in the order they began.
+struct LockWait
+{
+    quint64 number;
+    const void *driver;
+    QByteArray file;
+};
+struct LockWaits
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<LockWait> waits;
+    quint64 lastNumber = 0;
+};
+LockWaits &lockWaits()
+{
+    static LockWaits waits;
+    return waits;
+}
+// How many waits there are (read without the mutex: most of the time none).
+std::atomic<int> waitCount{0};
+
+// Waits of connections other than self on file, numbered up to upTo.
+bool othersWait(const LockWaits &all, const void *self, const QByteArray &file, quint64 upTo)
+{
+    return std::any_of(all.waits.begin(), all.waits.end(), [&](const LockWait &wait) {
+        return wait.driver != self && wait.number <= upTo && wait.file == file;
+    });
+}
 std::atomic<int> checkpointHolds{0};
 std::atomic<int> syncRelaxes{0};
 // The log's length at which a commit copies it into the file (SQLite's own
@@ -31,20 +63,13 @@ qint64 SqlCipherDriver::steadyNs()
         .count();
 }
 
-SqlCipherDriver::LockWait SqlCipherDriver::lastLockWait()
-{
-    LockWait wait;
-    wait.handle = lastWaitHandle.load();
-    wait.atNs = lastWaitAtNs.load();
-    return wait;
-}
-
 // A connection that finds the file locked by another (a long write that runs
 // in short transactions on a worker thread) looks again every half
 // millisecond until the busy time-out has passed: it gets the lock in the
 // short pause between two of the other's transactions instead of sleeping
-// through them with ever longer naps. Each try is noted, so that the long
-// write lets it in first.
+// through them with ever longer naps. From its first try it is among the
+// waits of the process, so that the long write ends its transaction and lets
+// it in first; the statement's return ends the wait (endLockWait()).
 int SqlCipherDriver::waitForLock(void *driver, int tries)
 {
     auto *self = static_cast<SqlCipherDriver *>(driver);
@@ -53,10 +78,55 @@ int SqlCipherDriver::waitForLock(void *driver, int tries)
         self->m_waitingSinceNs = now;
     if (now - self->m_waitingSinceNs >= qint64(self->m_busyTimeoutMs) * 1000000)
         return 0; // SQLITE_BUSY for the statement
-    lastWaitHandle.store(self->m_db);
-    lastWaitAtNs.store(now);
+    if (self->m_lockWait == 0) {
+        LockWaits &all = lockWaits();
+        const std::lock_guard<std::mutex> lock(all.mutex);
+        self->m_lockWait = ++all.lastNumber;
+        all.waits.push_back({self->m_lockWait, self, self->m_file});
+        ++waitCount;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
     return 1;
+}
+
+void SqlCipherDriver::forgetLockWait()
+{
+    LockWaits &all = lockWaits();
+    {
+        const std::lock_guard<std::mutex> lock(all.mutex);
+        const quint64 number = m_lockWait;
+        all.waits.erase(std::remove_if(all.waits.begin(), all.waits.end(),
+                                       [number](const LockWait &wait) {
+                                           return wait.number == number;
+                                       }),
+                        all.waits.end());
+        --waitCount;
+        m_lockWait = 0;
+    }
+    all.ended.notify_all();
+}
+
+bool SqlCipherDriver::othersWaitForLock() const
+{
+    if (waitCount.load() == 0 || m_file.isEmpty())
+        return false;
+    LockWaits &all = lockWaits();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    return othersWait(all, this, m_file, all.lastNumber);
+}
+
+bool SqlCipherDriver::awaitOthersLockWaits(qint64 longestNs) const
+{
+    if (waitCount.load() == 0 || m_file.isEmpty())
+        return true;
+    LockWaits &all = lockWaits();
+    std::unique_lock<std::mutex> lock(all.mutex);
+    // Those that wait now; one that begins to wait meanwhile waits for the
+    // caller's next transaction like any other.
+    const quint64 upTo = all.lastNumber;
+    return all.ended.wait_for(lock, std::chrono::nanoseconds(longestNs), [&] {
+        return !othersWait(all, this, m_file, upTo);
+    });
 }
 
 // SQLite's automatic checkpoint, with two ways to leave it to someone else:
