@@ -4215,8 +4215,12 @@ label templates and system settings.
         <translation>OK</translation>
     </message>
     <message>
-        <source>打印任务已不在打印队列中（打印机已删除或任务已清除）。</source>
-        <translation>The print job is no longer in the print queue (the printer was deleted or the job was cleared).</translation>
+        <source>以下%1条订单的打印任务已不在打印队列中，打印服务器未保留其结束状态，无法确认面单是否已打出：%2。订单仍记为已打印并上传打印次数；请核对面单，确未打出的再补打，请勿整批重新打印。</source>
+        <translation>Orders whose labels cannot be confirmed as printed (%1): %2. Their print jobs are no longer in the print queue and the print server kept no record of how they ended. They stay recorded as printed and their print counts are uploaded; check the labels and reprint only those that did not come out. Do not print the whole batch again.</translation>
+    </message>
+    <message>
+        <source>打印任务已不在打印队列中，打印服务器未保留其结束状态。</source>
+        <translation>The print job is no longer in the print queue and the print server kept no record of how it ended.</translation>
     </message>
 </context>
 <context>
@@ -10551,6 +10555,10 @@ The following %2 order(s) were not printed and remain unprinted; print them agai
     <message>
         <source>以下%1条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%2。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
         <translation>The print jobs of the following %1 order(s) were sent but the print server did not answer; whether they printed is not yet known: %2. Once they are confirmed as printed they are recorded as printed, otherwise they stay unprinted. Do not print them again until then.</translation>
+    </message>
+    <message>
+        <source>（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）</source>
+        <translation> (its labels still waiting in the print queue could not be cancelled and may still print; void them too if they do)</translation>
     </message>
 </context>
 <context>

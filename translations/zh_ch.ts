@@ -4204,8 +4204,12 @@
         <translation>確定</translation>
     </message>
     <message>
-        <source>打印任务已不在打印队列中（打印机已删除或任务已清除）。</source>
-        <translation>列印任務已不在列印佇列中（印表機已刪除或任務已清除）。</translation>
+        <source>以下%1条订单的打印任务已不在打印队列中，打印服务器未保留其结束状态，无法确认面单是否已打出：%2。订单仍记为已打印并上传打印次数；请核对面单，确未打出的再补打，请勿整批重新打印。</source>
+        <translation>以下%1筆訂單的列印任務已不在列印佇列中，列印伺服器未保留其結束狀態，無法確認面單是否已打出：%2。訂單仍記為已列印並上傳列印次數；請核對面單，確未打出的再補印，請勿整批重新列印。</translation>
+    </message>
+    <message>
+        <source>打印任务已不在打印队列中，打印服务器未保留其结束状态。</source>
+        <translation>列印任務已不在列印佇列中，列印伺服器未保留其結束狀態。</translation>
     </message>
 </context>
 <context>
@@ -10520,6 +10524,10 @@
     <message>
         <source>以下%1条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%2。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
         <translation>以下%1筆訂單的列印任務已發出，列印伺服器未應答，是否列印待確認：%2。確認列印完成後自動記為已列印，否則仍為未列印；確認前請勿重複列印。</translation>
+    </message>
+    <message>
+        <source>（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）</source>
+        <translation>（其仍在列印佇列中的面單未能取消，可能還會打出，打出後請一併作廢）</translation>
     </message>
 </context>
 <context>
