@@ -96,7 +96,7 @@ struct SpoolerJobInfo
     QString printerName;
 };
 
-// The scheduler's notice of a job's end, kept for a subscriber (of the
+// The print server's notice of a job's end, kept for a subscriber (of the
 // subscription the job was made under) also after the job left the queue's
 // history.
 struct SpoolerJobEnd
@@ -225,25 +225,23 @@ public:
     }
 
     // ---- the ends of jobs, kept for a subscriber ----
-    // A subscription to the printer's notices of its jobs' ends (of every
-    // job of the printer, pulled by the subscriber), leased for leaseSeconds:
-    // its id; 0 when none was made (lastError() why: ERROR_TIMEOUT no answer).
-    virtual int subscribeJobEnds(const QString &printerName, int leaseSeconds)
+    // A subscription to the print server's notices of its jobs' ends (of
+    // every job of every printer, pulled by the subscriber; it outlives a
+    // printer deleted with its jobs), leased for leaseSeconds: its id; 0 when
+    // none was made (lastError() why: ERROR_TIMEOUT no answer).
+    virtual int subscribeJobEnds(int leaseSeconds)
     {
-        Q_UNUSED(printerName)
         Q_UNUSED(leaseSeconds)
         return 0;
     }
-    // The notices of job ends the subscription holds (of its printer's jobs
-    // that ended since it was made, as many as the server keeps). True when
-    // the server answered: *ends empty when it holds none, and *gone too when
-    // the subscription is gone (its lease ran out, its printer was deleted,
-    // the server was set up anew); false when it could not be asked.
-    virtual bool jobEnds(int subscriptionId, const QString &printerName,
-                         QVector<SpoolerJobEnd> *ends, bool *gone)
+    // The notices of job ends the subscription holds (of the jobs that ended
+    // since it was made, as many as the server keeps). True when the server
+    // answered: *ends empty when it holds none, and *gone too when the
+    // subscription is gone (its lease ran out, the server was set up anew);
+    // false when it could not be asked.
+    virtual bool jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone)
     {
         Q_UNUSED(subscriptionId)
-        Q_UNUSED(printerName)
         ends->clear();
         *gone = true;
         return true;

@@ -750,14 +750,9 @@ bool CupsPrinterStatus::cancelJob(const QString &printerName, int jobId)
     return note(reply);
 }
 
-int CupsPrinterStatus::subscribeJobEnds(const QString &printerName, int leaseSeconds)
+int CupsPrinterStatus::subscribeJobEnds(int leaseSeconds)
 {
-    const QByteArray uri = printerUri(printerName);
-    if (uri.isEmpty()) {
-        t_lastError = ERROR_INVALID_PRINTER_NAME;
-        return 0;
-    }
-    IppPtr request = newRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, uri);
+    IppPtr request = newRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, QByteArrayLiteral("ipp://localhost/"));
     ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method",
                  nullptr, "ippget");
     ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr,
@@ -776,8 +771,7 @@ int CupsPrinterStatus::subscribeJobEnds(const QString &printerName, int leaseSec
     return ippGetInteger(id, 0);
 }
 
-bool CupsPrinterStatus::jobEnds(int subscriptionId, const QString &printerName,
-                                QVector<SpoolerJobEnd> *ends, bool *gone)
+bool CupsPrinterStatus::jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone)
 {
     ends->clear();
     *gone = false;
@@ -786,13 +780,7 @@ bool CupsPrinterStatus::jobEnds(int subscriptionId, const QString &printerName,
         t_lastError = ERROR_SUCCESS;
         return true;
     }
-    // Asked at the server (a deleted printer's URI is no longer known).
-    Q_UNUSED(printerName)
-    IppPtr request(ippNewRequest(IPP_OP_GET_NOTIFICATIONS));
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 "ipp://localhost/");
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
+    IppPtr request = newRequest(IPP_OP_GET_NOTIFICATIONS, QByteArrayLiteral("ipp://localhost/"));
     ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids",
                   subscriptionId);
     ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", 1);

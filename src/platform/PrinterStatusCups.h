@@ -71,12 +71,13 @@ public:
     bool findJob(const QString &printerName, const QString &title, int *jobId) override;
     // Cancel-Job (the job stays in the queue's history, cancelled).
     bool cancelJob(const QString &printerName, int jobId) override;
-    // Create-Printer-Subscriptions: job-completed events (sent for every
-    // job's end: completed, cancelled, aborted), pulled ("ippget").
-    int subscribeJobEnds(const QString &printerName, int leaseSeconds) override;
+    // Create-Printer-Subscriptions at the server ("/": every printer's jobs):
+    // job-completed events (sent for every job's end: completed, cancelled,
+    // aborted, also of a printer's jobs cancelled when it is deleted),
+    // pulled ("ippget").
+    int subscribeJobEnds(int leaseSeconds) override;
     // Get-Notifications of the subscription from its first event kept.
-    bool jobEnds(int subscriptionId, const QString &printerName,
-                 QVector<SpoolerJobEnd> *ends, bool *gone) override;
+    bool jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone) override;
     // cupsUser(): the requesting-user-name of every request.
     QString jobUser() const override;
 

@@ -252,27 +252,21 @@ bool FakePrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJo
     return true;
 }
 
-int FakePrinterStatus::subscribeJobEnds(const QString &printerName, int leaseSeconds)
+int FakePrinterStatus::subscribeJobEnds(int leaseSeconds)
 {
     QMutexLocker lock(&m_mutex);
     Q_UNUSED(leaseSeconds)
     if (silent())
         return 0;
-    if (!m_printers.contains(printerName)) {
-        t_fakeLastError = ERROR_INVALID_PRINTER_NAME;
-        return 0;
-    }
     const int id = m_nextSubscription++;
-    m_subscriptions.insert(id, Subscription{printerName, m_submitted.size() + 1});
+    m_subscriptions.insert(id, m_submitted.size() + 1);
     t_fakeLastError = ERROR_SUCCESS;
     return id;
 }
 
-bool FakePrinterStatus::jobEnds(int subscriptionId, const QString &printerName,
-                                QVector<SpoolerJobEnd> *ends, bool *gone)
+bool FakePrinterStatus::jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone)
 {
     QMutexLocker lock(&m_mutex);
-    Q_UNUSED(printerName)
     ends->clear();
     *gone = false;
     if (silent())
@@ -282,9 +276,7 @@ bool FakePrinterStatus::jobEnds(int subscriptionId, const QString &printerName,
     *gone = sub == m_subscriptions.cend();
     if (*gone)
         return true;
-    for (int id = sub->firstJob; id <= m_submitted.size(); ++id) {
-        if (m_submitted.at(id - 1).printerName != sub->printerName)
-            continue;
+    for (int id = *sub; id <= m_submitted.size(); ++id) {
         SpoolerJobInfo info;
         if (m_notices.contains(id))
             info = m_notices.value(id);

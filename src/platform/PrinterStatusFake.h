@@ -79,12 +79,11 @@ public:
     bool findJob(const QString &printerName, const QString &title, int *jobId) override;
     bool cancelJob(const QString &printerName, int jobId) override;
     QString jobUser() const override { return QStringLiteral("tester"); }
-    // A subscription covers the jobs of its printer made after it; its
-    // notices are those of its jobs that ended (as jobInfo() would report
-    // them), also once the queue forgot them.
-    int subscribeJobEnds(const QString &printerName, int leaseSeconds) override;
-    bool jobEnds(int subscriptionId, const QString &printerName,
-                 QVector<SpoolerJobEnd> *ends, bool *gone) override;
+    // A subscription covers the jobs made after it; its notices are those of
+    // its jobs that ended (as jobInfo() would report them), also once the
+    // queue forgot them.
+    int subscribeJobEnds(int leaseSeconds) override;
+    bool jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone) override;
 
     // From now on the queue reports `info` of the job (ids count from 1 in
     // submission order; any id for a job the test made up, named by
@@ -142,12 +141,7 @@ private:
     QList<int> m_forgotten;
     QHash<int, SpoolerJobInfo> m_notices; // ends of jobs the queue no longer lists
     bool m_refuseCancels = false;
-    struct Subscription
-    {
-        QString printerName;
-        int firstJob = 0; // the first job id it covers
-    };
-    QHash<int, Subscription> m_subscriptions;
+    QHash<int, int> m_subscriptions; // id -> the first job id it covers
     int m_nextSubscription = 1;
     // What the queue reports of a job it knows now (under the lock).
     bool currentInfo(int jobId, SpoolerJobInfo *info) const;

@@ -84,7 +84,7 @@ public:
         QString printerName;
         int jobId = 0;
         QString title;
-        // The subscription to the printer's notices of job ends the job was
+        // The subscription to the server's notices of job ends the job was
         // made under (OwnPrintJobs::endSubscription); 0: none.
         int subscription = 0;
     };

@@ -165,11 +165,11 @@ struct JobHandOver
         if (!whole)
             return;
         OwnPrintJobs::sending(title);
-        // The printer's notices of job ends are subscribed to before the job
+        // The server's notices of job ends are subscribed to before the job
         // is made: they tell its end once the queue no longer lists it. A
         // server that does not answer that is not handed the job either.
         bool silent = false;
-        subscription = OwnPrintJobs::endSubscription(queue, printerName, &silent);
+        subscription = OwnPrintJobs::endSubscription(queue, &silent);
         if (silent) {
             submitError = SpoolerBits::ERROR_TIMEOUT;
             queueError = QStringLiteral("Create-Printer-Subscriptions: the print server did not answer");

@@ -50,7 +50,7 @@ bool isBeingSent(const QString &title)
     return beingSent().contains(title);
 }
 
-// The subscription each printer's jobs are made under now.
+// The subscription the jobs are made under now, for each print server.
 struct EndSubscription
 {
     int id = 0;
@@ -74,10 +74,10 @@ QHash<QString, EndSubscription> &subscriptions()
 
 namespace OwnPrintJobs {
 
-int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *silent)
+int endSubscription(PrinterStatus *spooler, bool *silent)
 {
     *silent = false;
-    const QString key = QString::number(quintptr(spooler)) + QLatin1Char('|') + printerName;
+    const QString key = QString::number(quintptr(spooler));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     {
         QMutexLocker lock(&subscriptionMutex());
@@ -88,8 +88,8 @@ int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *si
             return current.id;
         }
     }
-    // Asked outside the lock: another printer's hand-over does not wait.
-    const int id = spooler->subscribeJobEnds(printerName, kSubscriptionLeaseSeconds);
+    // Asked outside the lock: a check of the printers does not wait.
+    const int id = spooler->subscribeJobEnds(kSubscriptionLeaseSeconds);
     if (id <= 0 && spooler->lastError() == SpoolerBits::ERROR_TIMEOUT) {
         *silent = true;
         return 0;

@@ -48,18 +48,18 @@ enum class Unanswered { Waiting, Made, NotMade };
 Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
                            const QString &title, int *jobId);
 
-// The subscription to the printer's notices of job ends that the next job of
-// the printer is made under (PrinterStatus::subscribeJobEnds): one serves
+// The subscription to the print server's notices of job ends that the next
+// job is made under (PrinterStatus::subscribeJobEnds): one serves
 // kJobsPerSubscription jobs of this process, or a day, then a new one is
 // made (a server keeps a bounded number of notices for each). 0 when the
 // server made none (it keeps no notices, or has too many subscriptions);
 // *silent when it did not answer. Called on the hand-over's thread.
 constexpr int kJobsPerSubscription = 40;
 constexpr int kSubscriptionLeaseSeconds = 7 * 24 * 3600;
-int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *silent);
+int endSubscription(PrinterStatus *spooler, bool *silent);
 // The server no longer holds the subscription: the next job makes a new one.
 void subscriptionGone(int subscriptionId);
-// Every printer's next job makes a new one (another print server).
+// The next job makes a new one (another print server).
 void forgetSubscriptions();
 
 // The queue without this program's jobs (nothing cancelled).

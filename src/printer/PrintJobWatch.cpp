@@ -80,7 +80,7 @@ public:
         if (it == m_ends.end()) {
             QVector<SpoolerJobEnd> ends;
             bool gone = false;
-            if (!m_spooler->jobEnds(job.subscription, job.printerName, &ends, &gone))
+            if (!m_spooler->jobEnds(job.subscription, &ends, &gone))
                 return Found::NotAsked;
             if (gone)
                 OwnPrintJobs::subscriptionGone(job.subscription);

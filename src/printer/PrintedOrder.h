@@ -35,7 +35,7 @@ struct PrintedOrder
         QStringList labels; // the numbers of the order's labels it carried
         JobState state = JobState::Followed;
         QString failure; // why it did not print, for the clerk
-        // The subscription to its printer's notices of job ends it was made
+        // The subscription to the server's notices of job ends it was made
         // under (its end is learnt there once the queue forgot the job); 0: none.
         int subscription = 0;
 

@@ -1,9 +1,9 @@
 // Print jobs that leave the scheduler's list before the job watch saw their
-// end, on private CUPS schedulers: one that keeps no history of ended jobs,
-// one whose history is cut by MaxJobs while the program is closed (with a
-// backend that cancels every second job), and one set up anew while the
-// program is closed, whose job numbers begin again from 1 and belong to
-// other programs' jobs. Only what the scheduler told of each of this
+// end, on a private CUPS scheduler set up anew for each case: one that keeps
+// no history of ended jobs, one whose history is cut by MaxJobs while the
+// program is closed (with a backend that cancels every second job), and one
+// set up anew while the program is closed, whose job numbers begin again
+// from 1 and belong to other programs' jobs. Only what the scheduler told of each of this
 // program's jobs decides: labels out = booked = counted for the courier,
 // each once, and the clerk is told which orders could not be confirmed.
 
@@ -44,10 +44,10 @@ class TestJobEndsCups : public QObject
 {
     Q_OBJECT
 
-    CupsScheduler m_noHistory; // PreserveJobHistory No
-    CupsScheduler m_short;     // MaxJobs: the history holds a few jobs
-    CupsScheduler m_reset;     // set up anew while the program is closed
-    CupsScheduler *m_cups = nullptr; // the one the case prints on
+    // One scheduler (the client library keeps to the socket it first used),
+    // started anew with each case's settings.
+    CupsScheduler m_scheduler;
+    CupsScheduler *m_cups = &m_scheduler;
     QString m_why = QStringLiteral("not started");
     std::unique_ptr<PrintRunFixture> fx;
     std::unique_ptr<SteppedQueue> m_queue;
@@ -82,12 +82,15 @@ class TestJobEndsCups : public QObject
     {
         return m_cups->command(program, arguments);
     }
-    // Points this process's CUPS clients at the scheduler.
-    void use(CupsScheduler *scheduler)
+    // The scheduler with these settings, its queues and none of its jobs.
+    bool startAnew(const QByteArray &settings)
     {
-        m_cups = scheduler;
-        qputenv("CUPS_SERVER", scheduler->socket().toUtf8());
+        m_scheduler.setSettings(settings);
+        const QString why = m_scheduler.startAnew();
         OwnPrintJobs::forgetSubscriptions();
+        if (!why.isEmpty())
+            qWarning("%s", qPrintable(why));
+        return why.isEmpty();
     }
     int pdfs() const
     {
@@ -155,29 +158,15 @@ class TestJobEndsCups : public QObject
 private slots:
     void initTestCase()
     {
-        m_noHistory.setSettings("PreserveJobHistory No");
-        m_short.setSettings("MaxJobs 6");
-        for (CupsScheduler *scheduler : {&m_noHistory, &m_short, &m_reset}) {
-            m_why = scheduler->start();
-            if (!m_why.isEmpty())
-                return;
-        }
-        m_cups = &m_noHistory;
-        QCOMPARE(cups("/usr/sbin/lpadmin", {"-p", "nqp_plain", "-E", "-v", "cups-pdf:/", "-P",
-                                            CupsScheduler::ppd()}),
-                 QString());
-        m_cups = &m_short;
-        QCOMPARE(m_short.addCountingQueue("nqp_cancels", 2, 5), QString());
-        QCOMPARE(m_short.addQueue("nqp_others"), QString());
-        m_cups = &m_reset;
-        QCOMPARE(m_reset.addQueue("nqp_labels"), QString());
-        QCOMPARE(m_reset.addQueue("nqp_office"), QString());
+        m_why = m_scheduler.start();
+        if (!m_why.isEmpty())
+            return;
+        for (const char *queue : {"nqp_plain", "nqp_others", "nqp_labels", "nqp_office"})
+            QCOMPARE(m_scheduler.addQueue(QString::fromLatin1(queue)), QString());
+        // Its backend cancels every second job and prints the others.
+        QCOMPARE(m_scheduler.addCountingQueue("nqp_cancels", 2, 5), QString());
     }
-    void cleanupTestCase()
-    {
-        for (CupsScheduler *scheduler : {&m_noHistory, &m_short, &m_reset})
-            scheduler->stop();
-    }
+    void cleanupTestCase() { m_scheduler.stop(); }
     void init()
     {
         if (!m_why.isEmpty())
@@ -212,7 +201,7 @@ private slots:
 // orders are booked and counted once, and nothing is told.
 void TestJobEndsCups::noHistoryOfEndedJobs()
 {
-    use(&m_noHistory);
+    QVERIFY(startAnew("PreserveJobHistory No"));
     const int before = pdfs();
     QVERIFY(run(3, "nqp_plain", false));
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
@@ -234,7 +223,7 @@ void TestJobEndsCups::noHistoryOfEndedJobs()
 // notices tell each end: two orders counted, two taken back and told.
 void TestJobEndsCups::historyCutWhileClosed()
 {
-    use(&m_short);
+    QVERIFY(startAnew("MaxJobs 6"));
     const QString queue = QStringLiteral("nqp_cancels");
     QVERIFY(run(4, queue, true));
     QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
@@ -250,8 +239,10 @@ void TestJobEndsCups::historyCutWhileClosed()
 
     DialogAnswers::queueMessageBox(0);
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+    // Read from the file first, then settled.
+    QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
                               qPrintable(schedulerLog()), 20000);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
     const QStringList printed{PrintRunFixture::waybill(0), PrintRunFixture::waybill(2)};
     const QStringList cancelled{PrintRunFixture::waybill(1), PrintRunFixture::waybill(3)};
     for (const QString &number : printed)
@@ -278,7 +269,7 @@ void TestJobEndsCups::historyCutWhileClosed()
 // could not be confirmed.
 void TestJobEndsCups::numbersBeganAgainWhileClosed()
 {
-    use(&m_reset);
+    QVERIFY(startAnew(""));
     const QString queue = QStringLiteral("nqp_labels");
     const int before = pdfs();
     QVERIFY(run(2, queue, true));
@@ -290,7 +281,7 @@ void TestJobEndsCups::numbersBeganAgainWhileClosed()
     if (m_cups->writesPdf())
         QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 2, kQueueMs);
 
-    QCOMPARE(m_reset.startAnew(), QString());
+    QCOMPARE(m_scheduler.startAnew(), QString());
     QCOMPARE(cups("/usr/sbin/cupsdisable", {"nqp_office"}), QString());
     othersPrint("nqp_office", ours.last());
     for (int id : ours)
@@ -300,8 +291,10 @@ void TestJobEndsCups::numbersBeganAgainWhileClosed()
 
     DialogAnswers::queueMessageBox(0);
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+    // Read from the file first, then settled.
+    QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
                               qPrintable(schedulerLog()), 20000);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
     for (int i = 0; i < 2; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 1);
     QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));

@@ -160,8 +160,9 @@ private slots:
 
 // An order and then a mother with two children: the scheduler takes the
 // mother's job and refuses her first child's (the queue stopped accepting
-// jobs). The mother order is not booked, counted or recorded, and the box
-// names it with the label that came out and those that did not.
+// jobs). The mother order is not booked, counted or recorded, her job is
+// cancelled if it still waits, and the box names her with the label that
+// went and those that did not.
 void TestPrintJobWatchCups::queueRefusesAChildLabel()
 {
     const QString queue = QStringLiteral("nqp_refuse");
@@ -195,10 +196,19 @@ void TestPrintJobWatchCups::queueRefusesAChildLabel()
                               kQueueMs);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
-    // Both jobs the queue took came out.
+    // The mother's job was cancelled where it still waited: what came out is
+    // the first order's label, and hers only when it had printed already.
+    QCOMPARE(m_queue->made.size(), 2);
+    SpoolerJobInfo mothers;
+    QTRY_VERIFY_WITH_TIMEOUT(m_queue->CupsPrinterStatus::jobInfo(queue, m_queue->made.at(1), &mothers)
+                                 && (mothers.state == SpoolerJobInfo::State::Canceled
+                                     || mothers.state == SpoolerJobInfo::State::Completed),
+                             kQueueMs);
     if (m_cups.writesPdf())
         QTRY_COMPARE_WITH_TIMEOUT(out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
-                                  pdfsBefore + 2, kQueueMs);
+                                  pdfsBefore + 1
+                                      + (mothers.state == SpoolerJobInfo::State::Completed ? 1 : 0),
+                                  kQueueMs);
 }
 
 void TestPrintJobWatchCups::backendEndsTheJob_data()
