@@ -173,7 +173,7 @@ Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
                    ? Unanswered::NotMade // its printer is gone, and its jobs with it
                    : Unanswered::Waiting;
     if (found <= 0)
-        return Unanswered::NotMade;
+        return Unanswered::NotListed;
     SpoolerJobInfo info;
     if (!spooler->jobInfo(printerName, found, &info))
         return spooler->lastError() == SpoolerBits::ERROR_INVALID_PRINTER_NAME

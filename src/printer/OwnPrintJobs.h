@@ -42,9 +42,13 @@ QVector<SpoolerQueuedJob> settle(PrinterStatus *spooler, const QString &printerN
 //   cannot be asked now;
 // - Made: the server made it and it got its document (*jobId: asked about
 //   by its id from now on);
-// - NotMade: the server holds no job of that title, or one that never got
-//   its document; such a job is cancelled here (nothing sends it any more).
-enum class Unanswered { Waiting, Made, NotMade };
+// - NotMade: its printer is gone, or the server holds a job of that title
+//   that never got its document; such a job is cancelled here (nothing
+//   sends it any more);
+// - NotListed: the server lists no job of that title: never made, or made,
+//   ended and out of the queue's history (the server's notices of job ends
+//   tell which).
+enum class Unanswered { Waiting, Made, NotMade, NotListed };
 Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
                            const QString &title, int *jobId);
 

@@ -395,7 +395,7 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                 case OwnPrintJobs::Unanswered::Waiting:
                     ++waiting[job.printerName];
                     continue;
-                case OwnPrintJobs::Unanswered::NotMade: {
+                case OwnPrintJobs::Unanswered::NotListed: {
                     // The queue lists no job of that title: one made and
                     // ended since has left a notice of its end.
                     SpoolerJobEnd end;
@@ -408,10 +408,12 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                         jobId = end.jobId;
                         break;
                     }
+                }
+                    [[fallthrough]];
+                case OwnPrintJobs::Unanswered::NotMade:
                     answer.state = PrintedOrder::JobState::NotPrinted;
                     answer.failure = tr("打印服务器未应答，打印任务未能建立。");
                     break;
-                }
                 case OwnPrintJobs::Unanswered::Made:
                     break;
                 }

@@ -242,7 +242,7 @@ void TestJobEndsCups::historyCutWhileClosed()
     // Read from the file first, then settled.
     QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
                               qPrintable(schedulerLog()), 20000);
-    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
     const QStringList printed{PrintRunFixture::waybill(0), PrintRunFixture::waybill(2)};
     const QStringList cancelled{PrintRunFixture::waybill(1), PrintRunFixture::waybill(3)};
     for (const QString &number : printed)
@@ -294,7 +294,7 @@ void TestJobEndsCups::numbersBeganAgainWhileClosed()
     // Read from the file first, then settled.
     QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
                               qPrintable(schedulerLog()), 20000);
-    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
     for (int i = 0; i < 2; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 1);
     QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));

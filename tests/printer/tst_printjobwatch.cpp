@@ -696,7 +696,7 @@ void TestPrintJobWatch::jobLeftTheQueue()
     if (restart)
         PrintJobWatch::instance()->start(fx->db());
     QTRY_COMPARE(scalar("select count(*) from print_job_watch"), 0);
-    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
 
     const bool counted = outcome != QLatin1String("not printed");
     QCOMPARE(status(number), counted ? 1 : 0);
