@@ -7,14 +7,10 @@
 // program's jobs decides: labels out = booked = counted for the courier,
 // each once, and the clerk is told which orders could not be confirmed.
 
-#include "PrintRunFixture.h"
+#include "CupsRun.h"
 #include "support/BarcodeTools.h"
 #include "support/CupsScheduler.h"
-#include "support/SteppedQueue.h"
 
-#include "platform/DialogAnswers.h"
-#include "platform/PrinterStatusCups.h"
-#include "printer/CPrintCountsProcesser.h"
 #include "printer/OwnPrintJobs.h"
 
 #include <QDir>
@@ -30,13 +26,7 @@ namespace {
 
 constexpr int kQueueMs = 90000; // cups-pdf prints a label in a second or two
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
+using CupsRun::boxTexts;
 
 } // namespace
 
@@ -86,8 +76,16 @@ class TestJobEndsCups : public QObject
     bool startAnew(const QByteArray &settings)
     {
         m_scheduler.setSettings(settings);
-        const QString why = m_scheduler.startAnew();
+        QString why = m_scheduler.startAnew();
         OwnPrintJobs::forgetSubscriptions();
+        // Made again: a scheduler stopped in a hurry may not have written them.
+        for (const char *queue : {"nqp_plain", "nqp_others", "nqp_labels", "nqp_office"}) {
+            if (why.isEmpty())
+                why = m_scheduler.addQueue(QString::fromLatin1(queue));
+        }
+        // Its backend cancels every second job and prints the others.
+        if (why.isEmpty())
+            why = m_scheduler.addCountingQueue("nqp_cancels", 2, 5);
         if (!why.isEmpty())
             qWarning("%s", qPrintable(why));
         return why.isEmpty();
@@ -109,21 +107,7 @@ class TestJobEndsCups : public QObject
         SpoolerJobInfo info;
         return m_queue->CupsPrinterStatus::jobInfo(QStringLiteral("any"), jobId, &info);
     }
-    QStringList upload()
-    {
-        fx->gateway.clearRequests();
-        CPrintCountsProcesser uploader(fx->db());
-        uploader.startUpload(QStringLiteral("print-token"));
-        if (!QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000))
-            return {QStringLiteral("the upload did not end")};
-        QStringList keys;
-        for (const SandboxRequest &request :
-             fx->gateway.requests(CPrintCountsProcesser::path(false)))
-            for (const QJsonValue &value : QJsonDocument::fromJson(request.body).array())
-                keys << value.toObject().value(QStringLiteral("seqId")).toString();
-        keys.sort();
-        return keys;
-    }
+    QStringList upload() { return CupsRun::upload(*fx); }
     // A run of `count` orders on the queue, ended; the queue stopped before
     // its first job when `stopped`.
     bool run(int count, const QString &queue, bool stopped)
@@ -156,16 +140,7 @@ class TestJobEndsCups : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_why = m_scheduler.start();
-        if (!m_why.isEmpty())
-            return;
-        for (const char *queue : {"nqp_plain", "nqp_others", "nqp_labels", "nqp_office"})
-            QCOMPARE(m_scheduler.addQueue(QString::fromLatin1(queue)), QString());
-        // Its backend cancels every second job and prints the others.
-        QCOMPARE(m_scheduler.addCountingQueue("nqp_cancels", 2, 5), QString());
-    }
+    void initTestCase() { m_why = m_scheduler.start(); }
     void cleanupTestCase() { m_scheduler.stop(); }
     void init()
     {
@@ -173,22 +148,15 @@ private slots:
             QSKIP(qPrintable(m_why));
         fx = std::make_unique<PrintRunFixture>();
         QVERIFY(fx->isValid());
-        // The real layouts, print queue and catalogue.
-        ns_print::setPrinterFactory({});
-        CPrinter::setAcceptCheck({});
-        PrinterCatalogue::install({});
         m_queue = std::make_unique<SteppedQueue>();
-        PrinterStatus::install(m_queue.get());
-        DialogAnswers::setScripted(true);
-        DialogAnswers::clear();
+        CupsRun::printOn(m_queue.get());
         QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     }
     void cleanup()
     {
         fx.reset(); // the watch ends with it
-        PrinterStatus::install(nullptr);
+        CupsRun::release();
         m_queue.reset();
-        DialogAnswers::clear();
     }
 
     void noHistoryOfEndedJobs();
@@ -281,7 +249,7 @@ void TestJobEndsCups::numbersBeganAgainWhileClosed()
     if (m_cups->writesPdf())
         QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 2, kQueueMs);
 
-    QCOMPARE(m_scheduler.startAnew(), QString());
+    QVERIFY(startAnew(""));
     QCOMPARE(cups("/usr/sbin/cupsdisable", {"nqp_office"}), QString());
     othersPrint("nqp_office", ours.last());
     for (int id : ours)
