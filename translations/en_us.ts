@@ -4264,9 +4264,16 @@ label templates and system settings.
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务已不在打印队列中，打印服务器未保留其结束状态，无法确认面单是否已打出：%1。订单仍记为已打印并上传打印次数；请核对面单，确未打出的再补打，请勿整批重新打印。</source>
+        <translation>
+            <numerusform>The label of the following %n order cannot be confirmed as printed: %1. Its print job is no longer in the print queue and the print server kept no record of how it ended. It stays recorded as printed and its print count is uploaded; check the label and reprint it only if it did not come out. Do not print the whole batch again.</numerusform>
+            <numerusform>The labels of the following %n orders cannot be confirmed as printed: %1. Their print jobs are no longer in the print queue and the print server kept no record of how they ended. They stay recorded as printed and their print counts are uploaded; check the labels and reprint only those that did not come out. Do not print the whole batch again.</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>打印任务已不在打印队列中（打印机已删除或任务已清除）。</source>
-        <translation>The print job is no longer in the print queue (the printer was deleted or the job was cleared).</translation>
+        <source>打印任务已不在打印队列中，打印服务器未保留其结束状态。</source>
+        <translation>The print job is no longer in the print queue and the print server kept no record of how it ended.</translation>
     </message>
     <message numerus="yes">
         <source>以下%n条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：
@@ -10654,6 +10661,10 @@ The following %n orders were not printed and remain unprinted; print them again 
             <numerusform>%n label printed but was not recorded as printed: %1. Printing has stopped; it will be recorded, and its print count uploaded, once the file can be written. Do not print it again.</numerusform>
             <numerusform>%n labels printed but were not recorded as printed: %1. Printing has stopped; they will be recorded, and their print counts uploaded, once the file can be written. Do not print them again.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）</source>
+        <translation> (its labels still waiting in the print queue could not be cancelled and may still print; void them too if they do)</translation>
     </message>
 </context>
 <context>

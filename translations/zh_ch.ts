@@ -4253,9 +4253,15 @@
         <source>确定</source>
         <translation>確定</translation>
     </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务已不在打印队列中，打印服务器未保留其结束状态，无法确认面单是否已打出：%1。订单仍记为已打印并上传打印次数；请核对面单，确未打出的再补打，请勿整批重新打印。</source>
+        <translation>
+            <numerusform>以下%n筆訂單的列印任務已不在列印佇列中，列印伺服器未保留其結束狀態，無法確認面單是否已打出：%1。訂單仍記為已列印並上傳列印次數；請核對面單，確未打出的再補印，請勿整批重新列印。</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>打印任务已不在打印队列中（打印机已删除或任务已清除）。</source>
-        <translation>列印任務已不在列印佇列中（印表機已刪除或任務已清除）。</translation>
+        <source>打印任务已不在打印队列中，打印服务器未保留其结束状态。</source>
+        <translation>列印任務已不在列印佇列中，列印伺服器未保留其結束狀態。</translation>
     </message>
     <message numerus="yes">
         <source>以下%n条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：
@@ -10614,6 +10620,10 @@
         <translation>
             <numerusform>以下%n張面單已列印，但未能記為已列印：%1。列印已停止；可寫入後將自動補記並上傳列印次數，請勿重複列印。</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）</source>
+        <translation>（其仍在列印佇列中的面單未能取消，可能還會打出，打出後請一併作廢）</translation>
     </message>
 </context>
 <context>

@@ -90,6 +90,21 @@ struct SpoolerJobInfo
     qint64 kOctets = -1; // job-k-octets: the document as received, in KiB rounded up; -1 unknown
     QStringList reasons; // job-state-reasons
     QString message;     // job-printer-state-message
+    // Which job the answer is about: its title (job-name, empty when the
+    // server does not tell it to this user) and its queue.
+    QString title;
+    QString printerName;
+};
+
+// The print server's notice of a job's end, kept for a subscriber (of the
+// subscription the job was made under) also after the job left the queue's
+// history.
+struct SpoolerJobEnd
+{
+    int jobId = 0;
+    QString title;       // job-name
+    QString printerName; // printer-name
+    SpoolerJobInfo info; // its end: completed, cancelled or aborted, and why
 };
 
 // One job of a printer's queue (not yet completed), as the checks see it.
@@ -183,7 +198,9 @@ public:
     // What the queue reports of a job submitJob() made; false (and *info
     // untouched) when the queue could not be asked or does not know the job
     // (lastError(): ERROR_TIMEOUT no answer, ERROR_INVALID_PRINTER_NAME no
-    // such job or printer, ERROR_NOT_READY another failure).
+    // such job or printer, ERROR_NOT_READY another failure). The answer names
+    // the job it is about (info->title, info->printerName): after a restart
+    // of the server its number may belong to another job.
     virtual bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) = 0;
 
     // The job of this user titled `title` on the printer, finished or not
@@ -205,6 +222,29 @@ public:
         Q_UNUSED(printerName)
         Q_UNUSED(jobId)
         return false;
+    }
+
+    // ---- the ends of jobs, kept for a subscriber ----
+    // A subscription to the print server's notices of its jobs' ends (of
+    // every job of every printer, pulled by the subscriber; it outlives a
+    // printer deleted with its jobs), leased for leaseSeconds: its id; 0 when
+    // none was made (lastError() why: ERROR_TIMEOUT no answer).
+    virtual int subscribeJobEnds(int leaseSeconds)
+    {
+        Q_UNUSED(leaseSeconds)
+        return 0;
+    }
+    // The notices of job ends the subscription holds (of the jobs that ended
+    // since it was made, as many as the server keeps). True when the server
+    // answered: *ends empty when it holds none, and *gone too when the
+    // subscription is gone (its lease ran out, the server was set up anew);
+    // false when it could not be asked.
+    virtual bool jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone)
+    {
+        Q_UNUSED(subscriptionId)
+        ends->clear();
+        *gone = true;
+        return true;
     }
 
     // The user name this program's jobs are made under.

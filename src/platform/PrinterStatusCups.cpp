@@ -228,6 +228,43 @@ void readJobGroups(ipp_t *response, Take take, GroupEnd groupEnd)
     }
 }
 
+// job-state (IPP enum value) as SpoolerJobInfo tells it.
+SpoolerJobInfo::State jobState(int value)
+{
+    switch (value) {
+    case IPP_JSTATE_PENDING:
+        return SpoolerJobInfo::State::Pending;
+    case IPP_JSTATE_HELD:
+        return SpoolerJobInfo::State::Held;
+    case IPP_JSTATE_PROCESSING:
+        return SpoolerJobInfo::State::Processing;
+    case IPP_JSTATE_STOPPED:
+        return SpoolerJobInfo::State::Stopped;
+    case IPP_JSTATE_CANCELED:
+        return SpoolerJobInfo::State::Canceled;
+    case IPP_JSTATE_ABORTED:
+        return SpoolerJobInfo::State::Aborted;
+    case IPP_JSTATE_COMPLETED:
+        return SpoolerJobInfo::State::Completed;
+    default:
+        return SpoolerJobInfo::State::Unknown;
+    }
+}
+
+// job-state-reasons and job-printer-state-message of an answer (the first
+// ones: a Get-Job-Attributes answer holds one job).
+void readJobWords(ipp_t *response, SpoolerJobInfo *info)
+{
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(attribute); ++i)
+            info->reasons << QString::fromUtf8(ippGetString(attribute, i, nullptr));
+    }
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT))
+        info->message = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+}
+
 } // namespace
 
 quint32 CupsPrinterStatus::lastError() const
@@ -637,49 +674,23 @@ bool CupsPrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJo
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
     requestAttributes(request.get(), {"job-state", "job-k-octets", "job-state-reasons",
-                                      "job-printer-state-message"});
+                                      "job-printer-state-message", "job-name",
+                                      "job-printer-uri"});
     const Reply reply = ask("Get-Job-Attributes", std::move(request));
     if (!note(reply))
         return false;
     ipp_t *response = reply.response.get();
     SpoolerJobInfo result;
-    if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
-        switch (ippGetInteger(attribute, 0)) {
-        case IPP_JSTATE_PENDING:
-            result.state = SpoolerJobInfo::State::Pending;
-            break;
-        case IPP_JSTATE_HELD:
-            result.state = SpoolerJobInfo::State::Held;
-            break;
-        case IPP_JSTATE_PROCESSING:
-            result.state = SpoolerJobInfo::State::Processing;
-            break;
-        case IPP_JSTATE_STOPPED:
-            result.state = SpoolerJobInfo::State::Stopped;
-            break;
-        case IPP_JSTATE_CANCELED:
-            result.state = SpoolerJobInfo::State::Canceled;
-            break;
-        case IPP_JSTATE_ABORTED:
-            result.state = SpoolerJobInfo::State::Aborted;
-            break;
-        case IPP_JSTATE_COMPLETED:
-            result.state = SpoolerJobInfo::State::Completed;
-            break;
-        default:
-            break;
-        }
-    }
+    if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+        result.state = jobState(ippGetInteger(attribute, 0));
+    readJobWords(response, &result);
     if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-k-octets", IPP_TAG_INTEGER))
         result.kOctets = ippGetInteger(attribute, 0);
-    if (ipp_attribute_t *attribute =
-            ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD)) {
-        for (int i = 0; i < ippGetCount(attribute); ++i)
-            result.reasons << QString::fromUtf8(ippGetString(attribute, i, nullptr));
-    }
-    if (ipp_attribute_t *attribute =
-            ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT))
-        result.message = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+    if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-name", IPP_TAG_NAME))
+        result.title = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+    if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI))
+        result.printerName = QString::fromUtf8(ippGetString(attribute, 0, nullptr))
+                                 .section(QLatin1Char('/'), -1);
     *info = result;
     return true;
 }
@@ -737,4 +748,101 @@ bool CupsPrinterStatus::cancelJob(const QString &printerName, int jobId)
         return true;
     }
     return note(reply);
+}
+
+int CupsPrinterStatus::subscribeJobEnds(int leaseSeconds)
+{
+    IppPtr request = newRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, QByteArrayLiteral("ipp://localhost/"));
+    ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method",
+                 nullptr, "ippget");
+    ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr,
+                 "job-completed");
+    ippAddInteger(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration",
+                  leaseSeconds);
+    const Reply reply = ask("Create-Printer-Subscriptions", std::move(request));
+    if (!note(reply))
+        return 0;
+    ipp_attribute_t *id =
+        ippFindAttribute(reply.response.get(), "notify-subscription-id", IPP_TAG_INTEGER);
+    if (!id || ippGetInteger(id, 0) <= 0) {
+        t_lastError = ERROR_NOT_READY; // refused within the answer (too many subscriptions)
+        return 0;
+    }
+    return ippGetInteger(id, 0);
+}
+
+bool CupsPrinterStatus::jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone)
+{
+    ends->clear();
+    *gone = false;
+    if (subscriptionId <= 0) {
+        *gone = true;
+        t_lastError = ERROR_SUCCESS;
+        return true;
+    }
+    IppPtr request = newRequest(IPP_OP_GET_NOTIFICATIONS, QByteArrayLiteral("ipp://localhost/"));
+    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids",
+                  subscriptionId);
+    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", 1);
+    ippAddBoolean(request.get(), IPP_TAG_OPERATION, "notify-wait", 0);
+    const Reply reply = ask("Get-Notifications", std::move(request));
+    if (reply.answered && !reply.ok()) {
+        // No such subscription (any more), or not this user's: no notices.
+        if (reply.status == IPP_STATUS_ERROR_NOT_FOUND
+            || reply.status == IPP_STATUS_ERROR_NOT_POSSIBLE
+            || reply.status == IPP_STATUS_ERROR_FORBIDDEN
+            || reply.status == IPP_STATUS_ERROR_NOT_AUTHORIZED) {
+            *gone = true;
+            t_lastError = ERROR_SUCCESS;
+            return true;
+        }
+    }
+    if (!note(reply))
+        return false;
+    ipp_t *response = reply.response.get();
+    SpoolerJobEnd end;
+    int state = 0;
+    const auto finish = [&] {
+        const SpoolerJobInfo::State ended = jobState(state);
+        if (end.jobId > 0
+            && (ended == SpoolerJobInfo::State::Completed
+                || ended == SpoolerJobInfo::State::Canceled
+                || ended == SpoolerJobInfo::State::Aborted)) {
+            end.info.state = ended;
+            end.info.title = end.title;
+            end.info.printerName = end.printerName;
+            ends->append(end);
+        }
+        end = SpoolerJobEnd();
+        state = 0;
+    };
+    bool inEvent = false;
+    for (ipp_attribute_t *attribute = ippFirstAttribute(response); attribute;
+         attribute = ippNextAttribute(response)) {
+        const char *name = ippGetName(attribute);
+        if (ippGetGroupTag(attribute) != IPP_TAG_EVENT_NOTIFICATION || !name) {
+            if (inEvent)
+                finish();
+            inEvent = false;
+            continue;
+        }
+        inEvent = true;
+        if (qstrcmp(name, "notify-job-id") == 0)
+            end.jobId = ippGetInteger(attribute, 0);
+        else if (qstrcmp(name, "job-state") == 0)
+            state = ippGetInteger(attribute, 0);
+        else if (qstrcmp(name, "job-name") == 0)
+            end.title = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        else if (qstrcmp(name, "printer-name") == 0)
+            end.printerName = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        else if (qstrcmp(name, "job-state-reasons") == 0) {
+            for (int i = 0; i < ippGetCount(attribute); ++i)
+                end.info.reasons << QString::fromUtf8(ippGetString(attribute, i, nullptr));
+        } else if (qstrcmp(name, "notify-text") == 0)
+            end.info.message = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+    }
+    if (inEvent)
+        finish();
+    t_lastError = ERROR_SUCCESS;
+    return true;
 }

@@ -65,12 +65,19 @@ public:
     bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
                    const JobOptions &options, int *jobId, QString *error) override;
     // Get-Job-Attributes: job-state, job-k-octets, job-state-reasons,
-    // job-printer-state-message.
+    // job-printer-state-message, job-name and the queue of job-printer-uri.
     bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override;
     // Get-Jobs (all, my-jobs) and the job-name.
     bool findJob(const QString &printerName, const QString &title, int *jobId) override;
     // Cancel-Job (the job stays in the queue's history, cancelled).
     bool cancelJob(const QString &printerName, int jobId) override;
+    // Create-Printer-Subscriptions at the server ("/": every printer's jobs):
+    // job-completed events (sent for every job's end: completed, cancelled,
+    // aborted, also of a printer's jobs cancelled when it is deleted),
+    // pulled ("ippget").
+    int subscribeJobEnds(int leaseSeconds) override;
+    // Get-Notifications of the subscription from its first event kept.
+    bool jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone) override;
     // cupsUser(): the requesting-user-name of every request.
     QString jobUser() const override;
 

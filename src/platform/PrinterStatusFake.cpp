@@ -23,6 +23,13 @@ FakePrinterStatus &FakePrinterStatus::operator=(const FakePrinterStatus &other)
     m_jobs = other.m_jobs;
     m_submitted = other.m_submitted;
     m_cancelled = other.m_cancelled;
+    m_later = other.m_later;
+    m_named = other.m_named;
+    m_forgotten = other.m_forgotten;
+    m_notices = other.m_notices;
+    m_refuseCancels = other.m_refuseCancels;
+    m_subscriptions = other.m_subscriptions;
+    m_nextSubscription = other.m_nextSubscription;
     m_nextHandle = other.m_nextHandle;
     m_silent = other.m_silent;
     m_openCount = other.m_openCount;
@@ -204,25 +211,160 @@ bool FakePrinterStatus::submitJob(const QString &printerName, const QString &tit
     return true;
 }
 
+bool FakePrinterStatus::currentInfo(int jobId, SpoolerJobInfo *info) const
+{
+    const auto later = m_later.constFind(jobId);
+    const auto made = m_jobs.constFind(jobId);
+    if (later == m_later.cend() && made == m_jobs.cend())
+        return false;
+    *info = later != m_later.cend() ? *later : made->info;
+    const auto named = m_named.constFind(jobId);
+    if (named != m_named.cend()) {
+        info->printerName = named->first;
+        info->title = named->second;
+    } else if (info->title.isEmpty() && jobId > 0 && jobId <= m_submitted.size()) {
+        info->printerName = m_submitted.at(jobId - 1).printerName;
+        info->title = m_submitted.at(jobId - 1).title;
+    }
+    if (m_cancelled.contains(jobId))
+        info->state = SpoolerJobInfo::State::Canceled;
+    return true;
+}
+
 bool FakePrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info)
 {
     QMutexLocker lock(&m_mutex);
     if (silent())
         return false;
-    const auto it = m_jobs.constFind(jobId);
-    if (it == m_jobs.constEnd() || m_submitted.value(jobId - 1).printerName != printerName) {
+    Q_UNUSED(printerName) // asked by the job's own number, as the scheduler is
+    SpoolerJobInfo now;
+    if (m_forgotten.contains(jobId) || !currentInfo(jobId, &now)) {
         t_fakeLastError = ERROR_INVALID_PRINTER_NAME; // no such job
         return false;
     }
-    if (it->infoFails) {
+    const auto made = m_jobs.constFind(jobId);
+    if (made != m_jobs.cend() && made->infoFails && !m_later.contains(jobId)) {
         t_fakeLastError = ERROR_NOT_READY; // the job is there, its report is not
         return false;
     }
-    *info = it->info;
-    if (m_cancelled.contains(jobId))
-        info->state = SpoolerJobInfo::State::Canceled;
+    *info = now;
     t_fakeLastError = ERROR_SUCCESS;
     return true;
+}
+
+int FakePrinterStatus::subscribeJobEnds(int leaseSeconds)
+{
+    QMutexLocker lock(&m_mutex);
+    Q_UNUSED(leaseSeconds)
+    if (silent())
+        return 0;
+    const int id = m_nextSubscription++;
+    m_subscriptions.insert(id, m_submitted.size() + 1);
+    t_fakeLastError = ERROR_SUCCESS;
+    return id;
+}
+
+bool FakePrinterStatus::jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone)
+{
+    QMutexLocker lock(&m_mutex);
+    ends->clear();
+    *gone = false;
+    if (silent())
+        return false;
+    t_fakeLastError = ERROR_SUCCESS;
+    const auto sub = m_subscriptions.constFind(subscriptionId);
+    *gone = sub == m_subscriptions.cend();
+    if (*gone)
+        return true;
+    for (int id = *sub; id <= m_submitted.size(); ++id) {
+        SpoolerJobInfo info;
+        if (m_notices.contains(id))
+            info = m_notices.value(id);
+        else if (!currentInfo(id, &info) || m_named.contains(id))
+            continue;
+        using S = SpoolerJobInfo::State;
+        if (info.state != S::Completed && info.state != S::Canceled && info.state != S::Aborted)
+            continue;
+        info.kOctets = -1; // a notice does not tell what the queue received
+        ends->append(SpoolerJobEnd{id, info.title, info.printerName, info});
+    }
+    return true;
+}
+
+void FakePrinterStatus::setJobState(int jobId, const SpoolerJobInfo &info)
+{
+    QMutexLocker lock(&m_mutex);
+    m_later.insert(jobId, info);
+}
+
+void FakePrinterStatus::nameJob(int jobId, const QString &printerName, const QString &title)
+{
+    QMutexLocker lock(&m_mutex);
+    m_named.insert(jobId, {printerName, title});
+}
+
+void FakePrinterStatus::forgetJobs(const QList<int> &jobIds)
+{
+    QMutexLocker lock(&m_mutex);
+    for (int id : jobIds)
+        if (!m_forgotten.contains(id))
+            m_forgotten.append(id);
+}
+
+void FakePrinterStatus::leaveQueue(int jobId, const SpoolerJobInfo &end)
+{
+    QMutexLocker lock(&m_mutex);
+    m_later.insert(jobId, end);
+    SpoolerJobInfo info;
+    if (currentInfo(jobId, &info))
+        m_notices.insert(jobId, info);
+    if (!m_forgotten.contains(jobId))
+        m_forgotten.append(jobId);
+}
+
+void FakePrinterStatus::renumber(int jobId, const SpoolerJobInfo &end, const QString &printerName,
+                                 const QString &title, const SpoolerJobInfo &other)
+{
+    QMutexLocker lock(&m_mutex);
+    m_later.insert(jobId, end);
+    SpoolerJobInfo info;
+    if (currentInfo(jobId, &info))
+        m_notices.insert(jobId, info);
+    m_later.insert(jobId, other);
+    m_named.insert(jobId, {printerName, title});
+}
+
+void FakePrinterStatus::refuseCancels(bool refuse)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refuseCancels = refuse;
+}
+
+void FakePrinterStatus::dropSubscriptions()
+{
+    QMutexLocker lock(&m_mutex);
+    m_subscriptions.clear();
+}
+
+void FakePrinterStatus::noteError(quint32 error)
+{
+    t_fakeLastError = error;
+}
+
+int FakePrinterStatus::subscriptionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_nextSubscription - 1;
+}
+
+SpoolerJobInfo FakePrinterStatus::jobIn(SpoolerJobInfo::State state, qint64 kOctets,
+                                        const QStringList &reasons)
+{
+    SpoolerJobInfo info;
+    info.state = state;
+    info.kOctets = kOctets;
+    info.reasons = reasons;
+    return info;
 }
 
 bool FakePrinterStatus::findJob(const QString &printerName, const QString &title, int *jobId)
@@ -235,7 +377,7 @@ bool FakePrinterStatus::findJob(const QString &printerName, const QString &title
         // A job whose creation went unanswered was never made.
         const auto made = m_jobs.constFind(job.jobId);
         if (job.printerName == printerName && job.title == title && made != m_jobs.constEnd()
-            && (!made->unanswered || made->created))
+            && (!made->unanswered || made->created) && !m_forgotten.contains(job.jobId))
             *jobId = job.jobId;
     }
     t_fakeLastError = ERROR_SUCCESS;
@@ -248,6 +390,10 @@ bool FakePrinterStatus::cancelJob(const QString &printerName, int jobId)
     if (silent())
         return false;
     Q_UNUSED(printerName)
+    if (m_refuseCancels) {
+        t_fakeLastError = ERROR_NOT_READY;
+        return false;
+    }
     if (!m_cancelled.contains(jobId))
         m_cancelled.append(jobId);
     t_fakeLastError = ERROR_SUCCESS;

@@ -79,6 +79,41 @@ public:
     bool findJob(const QString &printerName, const QString &title, int *jobId) override;
     bool cancelJob(const QString &printerName, int jobId) override;
     QString jobUser() const override { return QStringLiteral("tester"); }
+    // A subscription covers the jobs made after it; its notices are those of
+    // its jobs that ended (as jobInfo() would report them), also once the
+    // queue forgot them.
+    int subscribeJobEnds(int leaseSeconds) override;
+    bool jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone) override;
+
+    // From now on the queue reports `info` of the job (ids count from 1 in
+    // submission order; any id for a job the test made up, named by
+    // nameJob()). Without a title of its own the answer names the job asked.
+    void setJobState(int jobId, const SpoolerJobInfo &info);
+    // The queue's job of that id carries this title on this printer: one
+    // the test made up, or, for a job handed over, another program's job
+    // that got its number (the server's numbers began again).
+    void nameJob(int jobId, const QString &printerName, const QString &title);
+    // The queue no longer lists the jobs (its history was cut or cleared):
+    // jobInfo() and findJob() do not know them; their notices stay.
+    void forgetJobs(const QList<int> &jobIds);
+    // Every subscription is gone (its lease ran out, the server was set up
+    // anew): no notice of any job.
+    void dropSubscriptions();
+    // At once: the job ended as `end` and the queue no longer lists it (its
+    // notice stays with the subscriptions that cover it).
+    void leaveQueue(int jobId, const SpoolerJobInfo &end);
+    // At once: the job ended as `end` and left the queue, and its number is
+    // now another job's (`other`, titled `title` on `printerName`).
+    void renumber(int jobId, const SpoolerJobInfo &end, const QString &printerName,
+                  const QString &title, const SpoolerJobInfo &other);
+    // The queue refuses to cancel jobs (cancelJob() false) while set.
+    void refuseCancels(bool refuse);
+    int subscriptionCount() const;
+    // Sets lastError() of the calling thread (scripted failures).
+    static void noteError(quint32 error);
+    // The job the queue reports of an id, as jobInfo() would (false: none).
+    static SpoolerJobInfo jobIn(SpoolerJobInfo::State state, qint64 kOctets = 12,
+                                const QStringList &reasons = {});
     QList<SubmittedJob> submittedJobs() const;
     QList<int> cancelledJobs() const;
 
@@ -101,6 +136,15 @@ private:
     QHash<SpoolerHandle, State> m_handles;
     QHash<QString, QList<JobOutcome>> m_jobOutcomes;
     QHash<int, JobOutcome> m_jobs; // job id -> its outcome
+    QHash<int, SpoolerJobInfo> m_later; // job id -> what the queue reports now
+    QHash<int, QPair<QString, QString>> m_named; // job id -> (printer, title)
+    QList<int> m_forgotten;
+    QHash<int, SpoolerJobInfo> m_notices; // ends of jobs the queue no longer lists
+    bool m_refuseCancels = false;
+    QHash<int, int> m_subscriptions; // id -> the first job id it covers
+    int m_nextSubscription = 1;
+    // What the queue reports of a job it knows now (under the lock).
+    bool currentInfo(int jobId, SpoolerJobInfo *info) const;
     QList<SubmittedJob> m_submitted;
     QList<int> m_cancelled;
     SpoolerHandle m_nextHandle = 1;

@@ -84,6 +84,9 @@ public:
         QString printerName;
         int jobId = 0;
         QString title;
+        // The subscription to the server's notices of job ends the job was
+        // made under (OwnPrintJobs::endSubscription); 0: none.
+        int subscription = 0;
     };
     const SpooledJob &lastJob() const { return m_lastJob; }
     using PaintFn = std::function<void(QPainter *painter)>;

@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,7 @@ struct JobHandOver
     QString title;
     PrinterStatus::JobOptions options;
 
+    std::atomic<int> subscription{0};
     bool whole = false;
     bool taken = false;
     quint32 submitError = SpoolerBits::ERROR_SUCCESS;
@@ -164,6 +166,18 @@ struct JobHandOver
         if (!whole)
             return;
         OwnPrintJobs::sending(title);
+        // The server's notices of job ends are subscribed to before the job
+        // is made: they tell its end once the queue no longer lists it. A
+        // server that does not answer that is not handed the job either.
+        bool silent = false;
+        subscription = OwnPrintJobs::endSubscription(queue, &silent);
+        if (silent) {
+            submitError = SpoolerBits::ERROR_TIMEOUT;
+            queueError = QStringLiteral("Create-Printer-Subscriptions: the print server did not answer");
+            file->remove();
+            OwnPrintJobs::sent(title);
+            return;
+        }
         taken = queue->submitJob(printerName, title, file->path(), options, &jobId, &queueError);
         submitError = taken ? SpoolerBits::ERROR_SUCCESS : queue->lastError();
         file->remove();
@@ -325,7 +339,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (!ended) {
         // The hand-over goes on by itself; what the server made of it is told
         // by the job's state once it answers.
-        m_lastJob = {m_printerName, 0, handOver->title};
+        m_lastJob = {m_printerName, 0, handOver->title, handOver->subscription};
         refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机。"),
                    QStringLiteral("打印服务器无应答，打印任务：%1").arg(handOver->title));
         return JobResult::Unanswered;
@@ -349,7 +363,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     const int jobId = handOver->jobId;
     const QString &title = handOver->title;
     if (!handOver->taken && handOver->submitError == SpoolerBits::ERROR_TIMEOUT) {
-        m_lastJob = {m_printerName, jobId, title};
+        m_lastJob = {m_printerName, jobId, title, handOver->subscription};
         refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机（%1）。")
                        .arg(handOver->queueError),
                    QStringLiteral("打印服务器无应答，打印任务：%1，任务号：%2，%3")
@@ -358,7 +372,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
                        .arg(handOver->queueError));
         return JobResult::Unanswered;
     }
-    m_lastJob = {m_printerName, handOver->taken ? jobId : 0, title};
+    m_lastJob = {m_printerName, handOver->taken ? jobId : 0, title, handOver->subscription};
     if (!handOver->taken) {
         refuseJobs(tr("打印机未接收打印任务（%1）。").arg(handOver->queueError),
                    QStringLiteral("打印机未接收打印任务：") + handOver->queueError);

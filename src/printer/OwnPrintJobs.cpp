@@ -1,6 +1,8 @@
 #include "OwnPrintJobs.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -48,9 +50,71 @@ bool isBeingSent(const QString &title)
     return beingSent().contains(title);
 }
 
+// The subscription the jobs are made under now, for each print server.
+struct EndSubscription
+{
+    int id = 0;
+    int jobs = 0;
+    qint64 madeMs = 0;
+};
+
+QMutex &subscriptionMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, EndSubscription> &subscriptions()
+{
+    static QHash<QString, EndSubscription> byPrinter;
+    return byPrinter;
+}
+
 } // namespace
 
 namespace OwnPrintJobs {
+
+int endSubscription(PrinterStatus *spooler, bool *silent)
+{
+    *silent = false;
+    const QString key = QString::number(quintptr(spooler));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    {
+        QMutexLocker lock(&subscriptionMutex());
+        EndSubscription &current = subscriptions()[key];
+        if (current.madeMs > 0 && current.jobs < kJobsPerSubscription
+            && now - current.madeMs < 24 * 3600 * 1000LL) {
+            ++current.jobs;
+            return current.id;
+        }
+    }
+    // Asked outside the lock: a check of the printers does not wait.
+    const int id = spooler->subscribeJobEnds(kSubscriptionLeaseSeconds);
+    if (id <= 0 && spooler->lastError() == SpoolerBits::ERROR_TIMEOUT) {
+        *silent = true;
+        return 0;
+    }
+    // A refusal is asked again after as many jobs.
+    QMutexLocker lock(&subscriptionMutex());
+    subscriptions()[key] = EndSubscription{qMax(id, 0), 1, now};
+    return qMax(id, 0);
+}
+
+void subscriptionGone(int subscriptionId)
+{
+    QMutexLocker lock(&subscriptionMutex());
+    for (EndSubscription &current : subscriptions()) {
+        if (current.id == subscriptionId)
+            current = EndSubscription();
+    }
+}
+
+void forgetSubscriptions()
+{
+    QMutexLocker lock(&subscriptionMutex());
+    subscriptions().clear();
+}
+
 
 QString newTitle(const QString &documentName)
 {
@@ -109,7 +173,7 @@ Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
                    ? Unanswered::NotMade // its printer is gone, and its jobs with it
                    : Unanswered::Waiting;
     if (found <= 0)
-        return Unanswered::NotMade;
+        return Unanswered::NotListed;
     SpoolerJobInfo info;
     if (!spooler->jobInfo(printerName, found, &info))
         return spooler->lastError() == SpoolerBits::ERROR_INVALID_PRINTER_NAME

@@ -42,11 +42,29 @@ QVector<SpoolerQueuedJob> settle(PrinterStatus *spooler, const QString &printerN
 //   cannot be asked now;
 // - Made: the server made it and it got its document (*jobId: asked about
 //   by its id from now on);
-// - NotMade: the server holds no job of that title, or one that never got
-//   its document; such a job is cancelled here (nothing sends it any more).
-enum class Unanswered { Waiting, Made, NotMade };
+// - NotMade: its printer is gone, or the server holds a job of that title
+//   that never got its document; such a job is cancelled here (nothing
+//   sends it any more);
+// - NotListed: the server lists no job of that title: never made, or made,
+//   ended and out of the queue's history (the server's notices of job ends
+//   tell which).
+enum class Unanswered { Waiting, Made, NotMade, NotListed };
 Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
                            const QString &title, int *jobId);
+
+// The subscription to the print server's notices of job ends that the next
+// job is made under (PrinterStatus::subscribeJobEnds): one serves
+// kJobsPerSubscription jobs of this process, or a day, then a new one is
+// made (a server keeps a bounded number of notices for each). 0 when the
+// server made none (it keeps no notices, or has too many subscriptions);
+// *silent when it did not answer. Called on the hand-over's thread.
+constexpr int kJobsPerSubscription = 40;
+constexpr int kSubscriptionLeaseSeconds = 7 * 24 * 3600;
+int endSubscription(PrinterStatus *spooler, bool *silent);
+// The server no longer holds the subscription: the next job makes a new one.
+void subscriptionGone(int subscriptionId);
+// The next job makes a new one (another print server).
+void forgetSubscriptions();
 
 // The queue without this program's jobs (nothing cancelled).
 QVector<SpoolerQueuedJob> others(const QVector<SpoolerQueuedJob> &queue, const QString &user);

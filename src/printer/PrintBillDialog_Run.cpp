@@ -407,6 +407,10 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         if (m_jobFailure.isEmpty())
             m_jobFailure = tr("打印服务器未应答。");
         m_notTakenWaybills += booking.notPrinted();
+        // What of them still waits in the queue is cancelled first.
+        booking.cancelPartly();
+        if (!alive)
+            return false;
         for (const QString &number : booking.partly())
             m_partTexts << booking.partText(number);
     }

@@ -48,6 +48,61 @@ PrintedOrder::JobState watchJobState(const SpoolerJobInfo &info, QString *failur
     }
 }
 
+QString queueOf(const QString &printerName)
+{
+    return printerName.section(QLatin1Char('/'), 0, 0);
+}
+
+// Whether the queue's answer is about this program's job: its number, its
+// printer and the title it was given. After a restart of the print server
+// the number may be another job's.
+bool aboutJob(const SpoolerJobInfo &info, const PrintedOrder::Job &job)
+{
+    return info.title == job.title
+           && (info.printerName.isEmpty() || queueOf(info.printerName) == queueOf(job.printerName));
+}
+
+// The print server's notices of job ends, asked once a round for each
+// subscription.
+class JobEnds
+{
+public:
+    enum class Found { Ended, None, NotAsked };
+
+    explicit JobEnds(PrinterStatus *spooler) : m_spooler(spooler) {}
+
+    // The notice of the job's end (by its number when it has one, its title
+    // and its printer).
+    Found find(const PrintedOrder::Job &job, SpoolerJobEnd *end)
+    {
+        if (job.subscription <= 0)
+            return Found::None;
+        auto it = m_ends.find(job.subscription);
+        if (it == m_ends.end()) {
+            QVector<SpoolerJobEnd> ends;
+            bool gone = false;
+            if (!m_spooler->jobEnds(job.subscription, &ends, &gone))
+                return Found::NotAsked;
+            if (gone)
+                OwnPrintJobs::subscriptionGone(job.subscription);
+            it = m_ends.insert(job.subscription, ends);
+        }
+        for (const SpoolerJobEnd &notice : qAsConst(*it)) {
+            if ((job.jobId <= 0 || notice.jobId == job.jobId) && notice.title == job.title
+                && (notice.printerName.isEmpty()
+                    || queueOf(notice.printerName) == queueOf(job.printerName))) {
+                *end = notice;
+                return Found::Ended;
+            }
+        }
+        return Found::None;
+    }
+
+private:
+    PrinterStatus *m_spooler;
+    QHash<int, QVector<SpoolerJobEnd>> m_ends;
+};
+
 QSqlDatabase openWatchFile(const QString &name, const QString &path, const QString &key)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -227,6 +282,17 @@ QString PrintJobWatch::confirmedMessage(const QList<PrintedOrder> &orders, int s
         .arg(watchListed(numbers, shown, tr("，")));
 }
 
+QString PrintJobWatch::unconfirmedMessage(const QList<PrintedOrder> &orders, int shown)
+{
+    QStringList numbers;
+    for (const PrintedOrder &order : orders)
+        numbers << order.number;
+    return tr("以下%n条订单的打印任务已不在打印队列中，打印服务器未保留其结束状态，无法确认面单是否已打出："
+              "%1。订单仍记为已打印并上传打印次数；请核对面单，确未打出的再补打，请勿整批重新打印。",
+              nullptr, orders.size())
+        .arg(watchListed(numbers, shown, tr("，")));
+}
+
 QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
 {
     return tr("以下%n条订单的打印任务已结束，但记录未能写入：%1。可写入后将自动补记，请勿重复打印。",
@@ -261,8 +327,10 @@ void PrintJobWatch::loop(int session, Files files)
         if (!earlier.isEmpty())
             CLIENT_LOG(LogLevel::kRun, LogModule::kPrint,
                        QStringLiteral("[打印操作] 继续确认%1条订单的打印任务").arg(earlier.size()));
+        // Rounds in a row each job was not listed, without a notice of its end.
+        QHash<QString, int> unseen;
         for (;;) {
-            const bool out = askRound(session, userName, systemName);
+            const bool out = askRound(session, userName, systemName, &unseen);
             QMutexLocker lock(&m_mutex);
             if (m_stopping || m_session != session)
                 break;
@@ -283,7 +351,8 @@ void PrintJobWatch::loop(int session, Files files)
     QSqlDatabase::removeDatabase(systemName);
 }
 
-bool PrintJobWatch::askRound(int session, const QString &userName, const QString &systemName)
+bool PrintJobWatch::askRound(int session, const QString &userName, const QString &systemName,
+                             QHash<QString, int> *unseen)
 {
     QList<PrintedOrder> snapshot;
     JobInfoFn ask;
@@ -307,6 +376,7 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
     QVector<PrintedOrder::Job> answered;
     QVector<PrintedOrder::Job> asked;
     QHash<QString, int> waiting; // per printer, this round
+    JobEnds ends(PrinterStatus::instance());
     for (const PrintedOrder &order : qAsConst(snapshot)) {
         for (const PrintedOrder::Job &job : order.jobs) {
             if (job.state != PrintedOrder::JobState::Followed
@@ -330,6 +400,21 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                 case OwnPrintJobs::Unanswered::Waiting:
                     ++waiting[job.printerName];
                     continue;
+                case OwnPrintJobs::Unanswered::NotListed: {
+                    // The queue lists no job of that title: one made and
+                    // ended since has left a notice of its end.
+                    SpoolerJobEnd end;
+                    const JobEnds::Found found = ends.find(job, &end);
+                    if (found == JobEnds::Found::NotAsked) {
+                        ++waiting[job.printerName];
+                        continue;
+                    }
+                    if (found == JobEnds::Found::Ended) {
+                        jobId = end.jobId;
+                        break;
+                    }
+                }
+                    [[fallthrough]];
                 case OwnPrintJobs::Unanswered::NotMade:
                     answer.state = PrintedOrder::JobState::NotPrinted;
                     answer.failure = tr("打印服务器未应答，打印任务未能建立。");
@@ -337,22 +422,49 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                 case OwnPrintJobs::Unanswered::Made:
                     break;
                 }
+                answer.jobId = jobId;
             }
             if (jobId > 0) {
+                const QString key = job.printerName + QLatin1Char('#') + job.title;
                 SpoolerJobInfo info;
-                if (!ask(job.printerName, jobId, &info)) {
-                    if (PrinterStatus::instance()->lastError()
-                        != SpoolerBits::ERROR_INVALID_PRINTER_NAME) {
-                        ++waiting[job.printerName];
-                        continue; // not known now: asked again next round
-                    }
-                    // The print server answered that it holds no such job:
-                    // its printer was deleted with its jobs, or the job was
-                    // cleared from the queue. Nothing of it prints any more.
-                    answer.state = PrintedOrder::JobState::NotPrinted;
-                    answer.failure = tr("打印任务已不在打印队列中（打印机已删除或任务已清除）。");
-                } else {
+                const bool told = ask(job.printerName, jobId, &info);
+                if (!told
+                    && PrinterStatus::instance()->lastError()
+                           != SpoolerBits::ERROR_INVALID_PRINTER_NAME) {
+                    ++waiting[job.printerName];
+                    continue; // not known now: asked again next round
+                }
+                if (told && aboutJob(info, job)) {
+                    unseen->remove(key);
                     answer.state = watchJobState(info, &answer.failure);
+                } else {
+                    // The queue does not list it (any more), or the number
+                    // is another job's now: only the server's notice of
+                    // this job's end tells how it ended.
+                    PrintedOrder::Job numbered = job;
+                    numbered.jobId = jobId;
+                    SpoolerJobEnd end;
+                    switch (ends.find(numbered, &end)) {
+                    case JobEnds::Found::NotAsked:
+                        ++waiting[job.printerName];
+                        continue;
+                    case JobEnds::Found::Ended:
+                        unseen->remove(key);
+                        answer.state = watchJobState(end.info, &answer.failure);
+                        break;
+                    case JobEnds::Found::None:
+                        // A single answer is not taken for the job's end: it
+                        // is asked again, and settled unconfirmed only when
+                        // it stays unseen.
+                        if (++(*unseen)[key] < kUnseenRounds) {
+                            ++waiting[job.printerName];
+                            continue;
+                        }
+                        unseen->remove(key);
+                        answer.state = PrintedOrder::JobState::Unconfirmed;
+                        answer.failure = tr("打印任务已不在打印队列中，打印服务器未保留其结束状态。");
+                        break;
+                    }
                 }
             }
             if (answer.state != PrintedOrder::JobState::Followed)
@@ -375,7 +487,7 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                 if (job.state != PrintedOrder::JobState::Followed)
                     continue;
                 for (const PrintedOrder::Job &answer : qAsConst(answered)) {
-                    if (job.sameJob(answer)) {
+                    if (job.printerName == answer.printerName && job.title == answer.title) {
                         job.state = answer.state;
                         job.failure = answer.failure;
                         moved = true;
@@ -418,8 +530,13 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
             }
             continue;
         }
-        CLIENT_LOG(order.printed() ? LogLevel::kRun : LogLevel::kError, LogModule::kPrint,
-                   order.printed()
+        CLIENT_LOG(order.printed() && !order.unconfirmed() ? LogLevel::kRun : LogLevel::kError,
+                   LogModule::kPrint,
+                   order.unconfirmed()
+                       ? QStringLiteral("[打印操作] 打印任务已不在打印队列中，无法确认是否打出，"
+                                        "仍记为已打印：")
+                             + order.number
+                   : order.printed()
                        ? QStringLiteral("[打印操作] 打印任务已完成，计入打印次数：") + order.number
                        : QStringLiteral("[打印操作] 打印任务未完成，订单改回未打印：%1，%2")
                              .arg(order.number, order.failure()));
@@ -477,12 +594,21 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
             return;
     }
     QStringList printedNumbers;
+    QStringList unconfirmedNumbers;
     QList<PrintedOrder> confirmed;
-    bool traced = false; // of the orders printed; one taken back never goes
+    QList<PrintedOrder> unconfirmed;
+    // Of the orders printed and those booked unconfirmed (counted as
+    // printed); one taken back never goes.
+    bool traced = false;
     for (const PrintedOrder &order : printed) {
-        printedNumbers << order.number;
-        if (!order.booked)
-            confirmed << order;
+        if (order.unconfirmed()) {
+            unconfirmedNumbers << order.number;
+            unconfirmed << order;
+        } else {
+            printedNumbers << order.number;
+            if (!order.booked)
+                confirmed << order;
+        }
         traced = traced || order.trace.has_value();
     }
     // Their records were written with their settling: they go now (with
@@ -500,7 +626,11 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
         m_notices[order.runKey].confirmed << order;
     if (!confirmed.isEmpty() && m_db)
         m_db->appendDbLog(confirmedMessage(confirmed, -1));
-    emit ordersSettled(printedNumbers, notPrintedNumbers, QStringList());
+    for (const PrintedOrder &order : qAsConst(unconfirmed))
+        m_notices[order.runKey].unconfirmed << order;
+    if (!unconfirmed.isEmpty() && m_db)
+        m_db->appendDbLog(unconfirmedMessage(unconfirmed, -1));
+    emit ordersSettled(printedNumbers, notPrintedNumbers, unconfirmedNumbers);
     tell();
 }
 
@@ -521,6 +651,7 @@ QString PrintJobWatch::takeDueNotices()
 {
     QList<PrintedOrder> notPrinted;
     QList<PrintedOrder> confirmed;
+    QList<PrintedOrder> unconfirmed;
     for (auto it = m_notices.begin(); it != m_notices.end();) {
         // A run's orders are told together once none of them is followed
         // any more (those found at a start, key 0, likewise).
@@ -530,6 +661,7 @@ QString PrintJobWatch::takeDueNotices()
         }
         notPrinted += it->notPrinted;
         confirmed += it->confirmed;
+        unconfirmed += it->unconfirmed;
         it = m_notices.erase(it);
     }
     QStringList parts;
@@ -544,6 +676,8 @@ QString PrintJobWatch::takeDueNotices()
         parts << notPrintedMessage(notPrinted);
     if (!confirmed.isEmpty())
         parts << confirmedMessage(confirmed);
+    if (!unconfirmed.isEmpty())
+        parts << unconfirmedMessage(unconfirmed);
     return parts.join(QStringLiteral("\n\n"));
 }
 

@@ -40,6 +40,12 @@ class DatabaseOperator;
 // connections of that thread's own to the session's files; what it settled
 // reaches the GUI thread by queued call. Lives on the GUI thread; one per
 // process.
+//
+// Only what the print server reported about THIS job (its number, printer
+// and title) decides: its state while the queue lists it, else the notice of
+// its end kept for the subscription it was made under. A job that left the
+// queue unseen with no notice kept stays booked and counted, and the clerk
+// is told its order could not be confirmed.
 class PrintJobWatch : public QObject
 {
     Q_OBJECT
@@ -48,6 +54,9 @@ public:
     static constexpr int kPollMs = 2000;
     // Jobs of one printer asked about in a round while still waiting.
     static constexpr int kWaitingAhead = 10;
+    // Rounds in a row a job goes unlisted, without a notice of its end,
+    // before its order is settled unconfirmed.
+    static constexpr int kUnseenRounds = 3;
 
     static PrintJobWatch *instance();
 
@@ -105,13 +114,18 @@ public:
     // job printed after all.
     static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // Orders of which a job left the queue unseen, its end not kept by the
+    // print server: they stay booked and counted, and may have printed.
+    static QString unconfirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     // Orders whose jobs ended and whose settling the user's file refused (a
     // full disk: diskFullText() comes before it); written once it takes it.
     static QString unwrittenMessage(const QStringList &numbers, int shown = 10);
 
 signals:
-    // Orders settled: printed (counted), not printed (taken back), and those
-    // whose end could not be learned (they stay booked).
+    // Orders settled: printed (counted), not printed (taken back), and
+    // unconfirmed: a job of it left the queue unseen and the print server kept
+    // no notice of its end; it stays booked and counted as printed (each
+    // order in one list).
     void ordersSettled(const QStringList &printed, const QStringList &notPrinted,
                        const QStringList &unconfirmed);
 
@@ -132,7 +146,8 @@ private:
     void loop(int session, Files files);
     // One question round: the jobs asked, the orders that ended settled. True
     // when jobs are still out.
-    bool askRound(int session, const QString &userName, const QString &systemName);
+    bool askRound(int session, const QString &userName, const QString &systemName,
+                  QHash<QString, int> *unseen);
     bool takeOut(const PrintedOrder &order, const QString &systemName);
     void settled(int session, const QList<PrintedOrder> &printed,
                  const QList<PrintedOrder> &notPrinted);
@@ -168,6 +183,7 @@ private:
     {
         QList<PrintedOrder> notPrinted;
         QList<PrintedOrder> confirmed;
+        QList<PrintedOrder> unconfirmed;
     };
     QMap<int, Notices> m_notices;
     QStringList m_unwritten; // orders whose settling the file refused

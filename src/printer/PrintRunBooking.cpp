@@ -5,13 +5,17 @@
 #include "UnbookedPrints.h"
 #include "printdata/PrintRunRecord.h"
 
+#include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
 #include "platform/ChinaTime.h"
 #include "platform/Clock.h"
+#include "platform/PrinterStatus.h"
+#include "platform/SpoolerCall.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -95,6 +99,7 @@ void PrintRunBooking::settle(State &state)
             job.printerName = spooled.printerName;
             job.jobId = spooled.jobId;
             job.title = spooled.title;
+            job.subscription = spooled.subscription;
             auto it = std::find_if(printed.jobs.begin(), printed.jobs.end(),
                                    [&](const PrintedOrder::Job &j) { return j.sameJob(job); });
             if (it == printed.jobs.end()) {
@@ -145,6 +150,67 @@ QStringList PrintRunBooking::partly() const
     return numbers;
 }
 
+void PrintRunBooking::cancelPartly()
+{
+    struct Cancel
+    {
+        QString number;
+        CPrinter::SpooledJob job;
+        bool done = false;
+    };
+    // The jobs of the orders booked (a sheet's job may carry two orders).
+    QVector<CPrinter::SpooledJob> kept;
+    for (const State &state : qAsConst(m_orders)) {
+        if (!state.settled)
+            continue;
+        for (const auto &result : state.results)
+            kept += result.jobs;
+    }
+    const auto same = [](const CPrinter::SpooledJob &a, const CPrinter::SpooledJob &b) {
+        return a.printerName == b.printerName && a.jobId == b.jobId && a.title == b.title;
+    };
+    auto cancels = std::make_shared<QVector<Cancel>>();
+    for (const QString &number : partly()) {
+        for (const State &state : qAsConst(m_orders)) {
+            if (state.settled || state.order.number != number)
+                continue;
+            for (const auto &result : state.results) {
+                for (const CPrinter::SpooledJob &job : result.jobs) {
+                    if (std::any_of(kept.cbegin(), kept.cend(),
+                                    [&](const CPrinter::SpooledJob &k) { return same(k, job); }))
+                        continue;
+                    if (job.jobId <= 0) {
+                        // Its creation went unanswered: it cannot be named to
+                        // the queue and may still print.
+                        m_stillQueued.insert(number);
+                        continue;
+                    }
+                    cancels->append({number, job, false});
+                }
+            }
+        }
+    }
+    if (cancels->isEmpty())
+        return;
+    PrinterStatus *spooler = PrinterStatus::instance();
+    SpoolerCall::run(
+        [cancels, spooler] {
+            for (Cancel &cancel : *cancels)
+                cancel.done = spooler->cancelJob(cancel.job.printerName, cancel.job.jobId);
+        },
+        (cancels->size() + 1) * PrinterStatus::requestBoundMs());
+    // What the wait did not see done may still print (the thread owns its copy).
+    for (const Cancel &cancel : qAsConst(*cancels)) {
+        if (!cancel.done) {
+            m_stillQueued.insert(cancel.number);
+            CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                       QStringLiteral("[打印操作] 部分打出的订单%1的打印任务%2未能取消")
+                           .arg(cancel.number)
+                           .arg(cancel.job.jobId));
+        }
+    }
+}
+
 QString PrintRunBooking::partText(const QString &number) const
 {
     for (const State &state : m_orders) {
@@ -172,6 +238,9 @@ QString PrintRunBooking::partText(const QString &number) const
         if (!unknown.isEmpty())
             text += QCoreApplication::translate("printrun", "；是否打出待确认：%1").arg(unknown.join(separator));
         text += QCoreApplication::translate("printrun", "；未打出：%1").arg(notOut.join(separator));
+        if (m_stillQueued.contains(number))
+            text += QCoreApplication::translate(
+                "printrun", "（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）");
         return text;
     }
     return {};

@@ -65,8 +65,14 @@ public:
     const QStringList &awaiting() const { return m_awaiting; }
     QStringList notPrinted() const;
     QStringList partly() const;
+    // The jobs of the orders printed in part that still wait in the queue
+    // are cancelled (on a thread of the print server's calls; the window
+    // paints meanwhile): what did not come out yet never does. A job that
+    // also carried a label of an order booked stays. Once per batch, after it.
+    void cancelPartly();
     // For the clerk: an order printed in part, which labels came out and
-    // which did not ("" when all or none of its labels went).
+    // which did not ("" when all or none of its labels went), and whether
+    // its jobs that could not be cancelled will still print.
     QString partText(const QString &number) const;
     bool bookingRefused() const { return m_refused; }
     // The traceability records of the orders booked that no job follows (a
@@ -99,6 +105,7 @@ private:
     QStringList m_booked;
     QStringList m_awaiting;
     QVector<sTraceabilityInfo> m_unfollowedTrace;
+    QSet<QString> m_stillQueued; // orders printed in part whose jobs may still print
     bool m_refused = false;
     int m_labelsOut = 0;
 };

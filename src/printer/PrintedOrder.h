@@ -21,7 +21,10 @@
 // Kept in print_job_watch of the user's file (PrintedOrderStore) until then.
 struct PrintedOrder
 {
-    enum class JobState { Followed, Printed, NotPrinted };
+    // Unconfirmed: the queue no longer lists the job and the server kept no
+    // notice of its end (it may well have printed): the order stays booked
+    // and counted, and the clerk hears it could not be confirmed.
+    enum class JobState { Followed, Printed, NotPrinted, Unconfirmed };
 
     // One job of the print system that carried labels of the order.
     struct Job
@@ -32,6 +35,9 @@ struct PrintedOrder
         QStringList labels; // the numbers of the order's labels it carried
         JobState state = JobState::Followed;
         QString failure; // why it did not print, for the clerk
+        // The subscription to the server's notices of job ends it was made
+        // under (its end is learnt there once the queue forgot the job); 0: none.
+        int subscription = 0;
 
         bool sameJob(const Job &other) const
         {
@@ -80,13 +86,24 @@ struct PrintedOrder
                 return false;
         return true;
     }
-    // Every job printed (an order without a job to follow printed when it went).
+    // Every job printed, or ended unseen (an order without a job to follow
+    // printed when it went): it stays booked and is counted.
     bool printed() const
     {
         for (const Job &job : jobs)
-            if (job.state != JobState::Printed)
+            if (job.state != JobState::Printed && job.state != JobState::Unconfirmed)
                 return false;
         return true;
+    }
+    // Printed, and a job of it ended unseen.
+    bool unconfirmed() const
+    {
+        if (!printed())
+            return false;
+        for (const Job &job : jobs)
+            if (job.state == JobState::Unconfirmed)
+                return true;
+        return false;
     }
     // Why it did not print: the first job's that did not.
     QString failure() const

@@ -52,13 +52,18 @@ QJsonArray arrayOf(const QString &text)
 QString jobsText(const QVector<PrintedOrder::Job> &jobs)
 {
     QJsonArray array;
-    for (const PrintedOrder::Job &job : jobs)
-        array.append(QJsonObject{{QStringLiteral("printer"), job.printerName},
-                                 {QStringLiteral("id"), job.jobId},
-                                 {QStringLiteral("title"), job.title},
-                                 {QStringLiteral("labels"), QJsonArray::fromStringList(job.labels)},
-                                 {QStringLiteral("state"), int(job.state)},
-                                 {QStringLiteral("failure"), job.failure}});
+    for (const PrintedOrder::Job &job : jobs) {
+        QJsonObject o{{QStringLiteral("printer"), job.printerName},
+                      {QStringLiteral("id"), job.jobId},
+                      {QStringLiteral("title"), job.title},
+                      {QStringLiteral("labels"), QJsonArray::fromStringList(job.labels)},
+                      {QStringLiteral("state"), int(job.state)},
+                      {QStringLiteral("failure"), job.failure}};
+        // Rows of older versions have none: their jobs are asked by id alone.
+        if (job.subscription > 0)
+            o.insert(QStringLiteral("subscription"), job.subscription);
+        array.append(o);
+    }
     return compact(array);
 }
 
@@ -74,10 +79,13 @@ QVector<PrintedOrder::Job> jobsOf(const QString &text)
         for (const QJsonValue &label : o.value(QStringLiteral("labels")).toArray())
             job.labels << label.toString();
         const int state = o.value(QStringLiteral("state")).toInt();
-        job.state = state == int(PrintedOrder::JobState::Printed)      ? PrintedOrder::JobState::Printed
-                    : state == int(PrintedOrder::JobState::NotPrinted) ? PrintedOrder::JobState::NotPrinted
-                                                                       : PrintedOrder::JobState::Followed;
+        using JobState = PrintedOrder::JobState;
+        job.state = state == int(JobState::Printed)       ? JobState::Printed
+                    : state == int(JobState::NotPrinted)  ? JobState::NotPrinted
+                    : state == int(JobState::Unconfirmed) ? JobState::Unconfirmed
+                                                          : JobState::Followed;
         job.failure = o.value(QStringLiteral("failure")).toString();
+        job.subscription = o.value(QStringLiteral("subscription")).toInt();
         jobs << job;
     }
     return jobs;

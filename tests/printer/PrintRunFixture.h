@@ -16,6 +16,7 @@
 #include "printer/CBasePrinter.h"
 #include "printer/CPrinter.h"
 #include "printer/PrintBillDialog.h"
+#include "printer/OwnPrintJobs.h"
 #include "printer/PrintJobWatch.h"
 #include "printer/PrintRecord.h"
 #include "printer/PrinterCatalogue.h"
@@ -89,6 +90,8 @@ public:
         GlobalData::instance()->setUserName(QStringLiteral("tester"));
         spooler.setPrinter(QString::fromLatin1(kPrinter), FakePrinterStatus::State{});
         PrinterStatus::install(&spooler);
+        // Jobs are made under subscriptions of this queue's.
+        OwnPrintJobs::forgetSubscriptions();
         CPrinter::setAcceptCheck([](const QPrinter &, const QString &) { return true; });
         ns_print::CBasePrinter::setRetryPause([](int) {});
         // The jobs of a run are followed at a test's pace.
@@ -114,6 +117,7 @@ public:
         CPrinter::setAcceptCheck({});
         ns_print::CBasePrinter::setRetryPause({});
         PrinterStatus::install(nullptr);
+        OwnPrintJobs::forgetSubscriptions();
         statistical_recorder::instance()->setStore({}); // a case may have attached the files
         data.db.reset();
         dropDatabaseConnections();

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QTest>
@@ -183,6 +184,8 @@ private slots:
     void unansweredJob_data();
     void unansweredJob();
     void followedAgainAfterAStart();
+    void jobLeftTheQueue_data();
+    void jobLeftTheQueue();
     void countTimeIsChinaTimeWhenMade();
     void oldCountTimesTurnChinaTime();
 };
@@ -193,35 +196,41 @@ void TestPrintJobWatch::laterLabelRefused_data()
     QTest::addColumn<int>("refusedJob");     // of all the run's jobs, from 0
     QTest::addColumn<QStringList>("out");    // of the second order's labels
     QTest::addColumn<QStringList>("notOut");
+    QTest::addColumn<bool>("cancels"); // the queue lets its waiting jobs be cancelled
 
     const QString main = PrintRunFixture::waybill(1);
     const QVariantMap children{{"waybill_sub_no", kChild1 + "," + kChild2}};
     QTest::newRow("mother and two children, the first child refused")
-        << children << 2 << QStringList{main} << QStringList{kChild1, kChild2};
+        << children << 2 << QStringList{main} << QStringList{kChild1, kChild2} << true;
     QTest::newRow("mother and two children, the last child refused")
-        << children << 3 << QStringList{main, kChild1} << QStringList{kChild2};
+        << children << 3 << QStringList{main, kChild1} << QStringList{kChild2} << true;
+    QTest::newRow("the last child refused, its jobs not let cancelled")
+        << children << 3 << QStringList{main, kChild1} << QStringList{kChild2} << false;
     QTest::newRow("sign-back order, its main label refused")
         << QVariantMap{{"is_return_receipt", 1},
                        {"return_tracking_no", kReturn},
                        {"waybill_sub_no", kChild1}}
-        << 2 << QStringList{kReturn} << QStringList{main, kChild1};
+        << 2 << QStringList{kReturn} << QStringList{main, kChild1} << true;
 }
 
 // A run of two orders: the first prints, the queue refuses a later label of
 // the second. The second is not booked, counted or recorded although some of
-// its labels came out; the box names it with the labels that did and did
-// not; only the first reaches the courier, once.
+// its labels came out; its jobs still in the queue are cancelled (or the box
+// says they may still print); the box names it with the labels that did and
+// did not; only the first reaches the courier, once.
 void TestPrintJobWatch::laterLabelRefused()
 {
     QFETCH(QVariantMap, second);
     QFETCH(int, refusedJob);
     QFETCH(QStringList, out);
     QFETCH(QStringList, notOut);
+    QFETCH(bool, cancels);
     QList<JobOutcome> outcomes;
     for (int i = 0; i < refusedJob; ++i)
-        outcomes << JobOutcome();
+        outcomes << outcome(WatchedSpooler::jobIn(State::Pending)); // waiting in the queue
     outcomes << refused();
     fx->spooler.setJobOutcomes(printer(), outcomes);
+    fx->spooler.refuseCancels(!cancels);
     const QList<int> ids = fx->addOrders(1) + fx->addOrders(1, second, "order_waybill", 1);
     auto dialog = fx->dialog(ids);
     DialogAnswers::queueMessageBox(0);
@@ -238,10 +247,19 @@ void TestPrintJobWatch::laterLabelRefused()
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(scalar("select mother_child_counts from print_history_table", true), 1);
     QCOMPARE(column("select waybill_no from print_check_table", true), QStringList{first});
-    // The clerk hears which of its labels came out and which did not.
+    // Its jobs waiting in the queue are cancelled; the first order's stays.
+    QList<int> itsJobs;
+    for (int job = 2; job <= refusedJob; ++job)
+        itsJobs << job;
+    QCOMPARE(fx->spooler.cancelledJobs(), cancels ? itsJobs : QList<int>{});
+    // The clerk hears which of its labels came out and which did not, and
+    // that those not cancelled may still print.
     const QString part = QStringLiteral("订单%1已打出：%2；未打出：%3")
                              .arg(secondNo, out.join(QStringLiteral("、")),
-                                  notOut.join(QStringLiteral("、")));
+                                  notOut.join(QStringLiteral("、")))
+                         + (cancels ? QString()
+                                    : QStringLiteral("（其仍在打印队列中的面单未能取消，可能还会打出，"
+                                                     "打出后请一并作废）"));
     QCOMPARE(dialog->partlyPrinted(), QStringList{part});
     const QStringList boxes = boxTexts();
     QCOMPARE(boxes.size(), 1);
@@ -251,6 +269,7 @@ void TestPrintJobWatch::laterLabelRefused()
     QVERIFY(boxes.first().contains(QStringLiteral("client-error-not-accepting-jobs")));
 
     // The first order's job completed: it alone is counted, and sent once.
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
     QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(keysOf(upload()), QStringList{"S0"});
@@ -520,6 +539,9 @@ void TestPrintJobWatch::unansweredJob()
     });
     const QString title = QStringLiteral("nqp-test-1"); // the unanswered job's
     const int head = UnansweredPrinter::jobOf(0);
+    fx->spooler.nameJob(head, printer(), QStringLiteral("nqp-test-0"));
+    if (jobId > 0)
+        fx->spooler.nameJob(jobId, printer(), title);
     fx->spooler.setJobState(head, made.isEmpty() ? FakePrinterStatus::takenJob()
                                                  : WatchedSpooler::jobIn(State::Processing));
     if (jobId > 0)
@@ -607,6 +629,107 @@ void TestPrintJobWatch::followedAgainAfterAStart()
     QTRY_COMPARE(boxTexts().size(), 1);
     QVERIFY(boxTexts().first().contains(PrintRunFixture::waybill(1)));
     QCOMPARE(keysOf(upload()), QStringList{"S0"});
+}
+
+void TestPrintJobWatch::jobLeftTheQueue_data()
+{
+    QTest::addColumn<SpoolerJobInfo>("end"); // how the order's job really ended
+    // "history": the queue no longer lists it; "renumbered": and its number
+    // is another program's job now (which completed), on another queue.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("noticeKept"); // the server kept the notice of its end
+    QTest::addColumn<bool>("restart");    // it left while the program was closed
+    QTest::addColumn<QString>("outcome");
+
+    const SpoolerJobInfo completed = FakePrinterStatus::takenJob();
+    const SpoolerJobInfo cancelled =
+        WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"});
+    const SpoolerJobInfo aborted = WatchedSpooler::jobIn(State::Aborted, 12, {"aborted-by-system"});
+    QTest::newRow("completed, no history kept") << completed << "history" << true << false
+                                                << "printed";
+    QTest::newRow("cancelled, no history kept") << cancelled << "history" << true << false
+                                                << "not printed";
+    QTest::newRow("completed while closed, history cut") << completed << "history" << true
+                                                         << true << "printed";
+    QTest::newRow("aborted while closed, history cut") << aborted << "history" << true << true
+                                                       << "not printed";
+    QTest::newRow("completed, its end not kept") << completed << "history" << false << false
+                                                 << "unconfirmed";
+    QTest::newRow("cancelled, its end not kept") << cancelled << "history" << false << false
+                                                 << "unconfirmed";
+    QTest::newRow("cancelled, its number another job's now") << cancelled << "renumbered" << true
+                                                             << true << "not printed";
+    QTest::newRow("completed, its number another job's, its end not kept")
+        << completed << "renumbered" << false << true << "unconfirmed";
+}
+
+// The queue no longer lists the order's job (a server that keeps no history
+// of ended jobs, a history cut while the program was closed, numbers that
+// began again): only the server's notice of that job's end decides. Where
+// none was kept the order stays booked and counted, once, and the clerk is
+// told it could not be confirmed, never to print it again.
+void TestPrintJobWatch::jobLeftTheQueue()
+{
+    QFETCH(SpoolerJobInfo, end);
+    QFETCH(QString, left);
+    QFETCH(bool, noticeKept);
+    QFETCH(bool, restart);
+    QFETCH(QString, outcome);
+    fx->spooler.setJobOutcomes(printer(), {::outcome(WatchedSpooler::jobIn(State::Pending))});
+    QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
+    auto dialog = fx->dialog(fx->addOrders(1));
+    dialog->onPrintClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(1) >= 1; }, 5000));
+    QCOMPARE(fx->spooler.subscriptionCount(), 1);
+    if (restart)
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+
+    const QString number = PrintRunFixture::waybill(0);
+    if (left == QLatin1String("renumbered"))
+        fx->spooler.renumber(1, end, QStringLiteral("Office-2"), QStringLiteral("report.pdf"),
+                             FakePrinterStatus::takenJob());
+    else
+        fx->spooler.leaveQueue(1, end);
+    if (!noticeKept)
+        fx->spooler.dropSubscriptions();
+    if (outcome != QLatin1String("printed"))
+        DialogAnswers::queueMessageBox(0);
+    if (restart)
+        PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(scalar("select count(*) from print_job_watch"), 0);
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+
+    const bool counted = outcome != QLatin1String("not printed");
+    QCOMPARE(status(number), counted ? 1 : 0);
+    QCOMPARE(countedKeys(), counted ? QStringList{"S0"} : QStringList());
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), counted ? 1 : 0);
+    QTRY_VERIFY(!settled.isEmpty());
+    const QList<QVariant> args = settled.last();
+    QCOMPARE(args.at(0).toStringList(),
+             outcome == QLatin1String("printed") ? QStringList{number} : QStringList());
+    QCOMPARE(args.at(1).toStringList(),
+             outcome == QLatin1String("not printed") ? QStringList{number} : QStringList());
+    QCOMPARE(args.at(2).toStringList(),
+             outcome == QLatin1String("unconfirmed") ? QStringList{number} : QStringList());
+    if (outcome == QLatin1String("printed")) {
+        QCOMPARE(boxTexts(), QStringList());
+    } else {
+        QTRY_COMPARE(boxTexts().size(), 1);
+        const QString text = boxTexts().first();
+        QVERIFY2(text.contains(number), qPrintable(text));
+        QVERIFY2(text.contains(outcome == QLatin1String("unconfirmed")
+                                   ? QStringLiteral("无法确认面单是否已打出")
+                                   : QStringLiteral("没有打印出来")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(outcome == QLatin1String("unconfirmed")
+                                    ? QStringLiteral("请重新打印")
+                                    : QStringLiteral("无法确认")),
+                 qPrintable(text));
+    }
+    QCOMPARE(keysOf(upload()), counted ? QStringList{"S0"} : QStringList());
+    QVERIFY(upload().isEmpty());
 }
 
 // A count is kept in China time when it is made and sent as it stands: a

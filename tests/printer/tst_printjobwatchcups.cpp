@@ -6,6 +6,7 @@
 // What is booked, counted, recorded, told and sent to the sandbox gateway is
 // what came out of the queue.
 
+#include "CupsRun.h"
 #include "PrintRunFixture.h"
 #include "support/BarcodeTools.h"
 #include "support/CupsScheduler.h"
@@ -31,13 +32,7 @@ namespace {
 
 constexpr int kQueueMs = 90000; // cups-pdf prints a label in a second or two
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
+using CupsRun::boxTexts;
 
 const QString kChild1 = QStringLiteral("KX7100000000001");
 const QString kChild2 = QStringLiteral("KX7100000000002");
@@ -76,21 +71,7 @@ class TestPrintJobWatchCups : public QObject
     {
         return m_cups.command(program, arguments);
     }
-    QStringList upload()
-    {
-        fx->gateway.clearRequests();
-        CPrintCountsProcesser uploader(fx->db());
-        uploader.startUpload(QStringLiteral("print-token"));
-        if (!QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000))
-            return {QStringLiteral("the upload did not end")};
-        QStringList keys;
-        for (const SandboxRequest &request :
-             fx->gateway.requests(CPrintCountsProcesser::path(false)))
-            for (const QJsonValue &value : QJsonDocument::fromJson(request.body).array())
-                keys << value.toObject().value(QStringLiteral("seqId")).toString();
-        keys.sort();
-        return keys;
-    }
+    QStringList upload() { return CupsRun::upload(*fx); }
     // A run of the orders on the queue; the boxes it shows are answered.
     std::unique_ptr<PrintBillDialog> run(const QList<int> &ids, const QString &queue)
     {
@@ -130,22 +111,15 @@ private slots:
             QSKIP(qPrintable(m_cupsWhy));
         fx = std::make_unique<PrintRunFixture>();
         QVERIFY(fx->isValid());
-        // The real layouts, print queue and catalogue.
-        ns_print::setPrinterFactory({});
-        CPrinter::setAcceptCheck({});
-        PrinterCatalogue::install({});
         m_queue = std::make_unique<SteppedQueue>();
-        PrinterStatus::install(m_queue.get());
-        DialogAnswers::setScripted(true);
-        DialogAnswers::clear();
+        CupsRun::printOn(m_queue.get());
         QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     }
     void cleanup()
     {
         fx.reset(); // the watch ends with it
-        PrinterStatus::install(nullptr);
+        CupsRun::release();
         m_queue.reset();
-        DialogAnswers::clear();
     }
 
     void queueRefusesAChildLabel();
@@ -160,8 +134,9 @@ private slots:
 
 // An order and then a mother with two children: the scheduler takes the
 // mother's job and refuses her first child's (the queue stopped accepting
-// jobs). The mother order is not booked, counted or recorded, and the box
-// names it with the label that came out and those that did not.
+// jobs). The mother order is not booked, counted or recorded, her job is
+// cancelled if it still waits, and the box names her with the label that
+// went and those that did not.
 void TestPrintJobWatchCups::queueRefusesAChildLabel()
 {
     const QString queue = QStringLiteral("nqp_refuse");
@@ -195,10 +170,19 @@ void TestPrintJobWatchCups::queueRefusesAChildLabel()
                               kQueueMs);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
-    // Both jobs the queue took came out.
+    // The mother's job was cancelled where it still waited: what came out is
+    // the first order's label, and hers only when it had printed already.
+    QCOMPARE(m_queue->made.size(), 2);
+    SpoolerJobInfo mothers;
+    QTRY_VERIFY_WITH_TIMEOUT(m_queue->CupsPrinterStatus::jobInfo(queue, m_queue->made.at(1), &mothers)
+                                 && (mothers.state == SpoolerJobInfo::State::Canceled
+                                     || mothers.state == SpoolerJobInfo::State::Completed),
+                             kQueueMs);
     if (m_cups.writesPdf())
         QTRY_COMPARE_WITH_TIMEOUT(out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
-                                  pdfsBefore + 2, kQueueMs);
+                                  pdfsBefore + 1
+                                      + (mothers.state == SpoolerJobInfo::State::Completed ? 1 : 0),
+                                  kQueueMs);
 }
 
 void TestPrintJobWatchCups::backendEndsTheJob_data()

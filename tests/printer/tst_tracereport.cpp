@@ -175,6 +175,7 @@ void TestTraceReport::followedFromTheFileAfterAStart()
             *info = FakePrinterStatus::takenJob();
         else
             *info = WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"});
+        info->title = QStringLiteral("nqp-trace-%1").arg(jobId); // the job asked about
         return true;
     });
     fx->addOrders(2);
@@ -308,9 +309,10 @@ void TestTraceReport::upgradeOfAnOldTable()
         QVERIFY(PrintedOrderStore::upgrade(fx->db()->userDatabase()));
     } else if (by == "watch") {
         const auto asked = std::make_shared<std::atomic<int>>(0);
-        PrintJobWatch::instance()->setJobInfo([asked](const QString &, int, SpoolerJobInfo *info) {
+        PrintJobWatch::instance()->setJobInfo([asked](const QString &, int jobId, SpoolerJobInfo *info) {
             ++*asked;
             *info = WatchedSpooler::jobIn(State::Pending);
+            info->title = QStringLiteral("nqp-trace-%1").arg(jobId); // the job asked about
             return true;
         });
         PrintJobWatch::instance()->start(fx->db());

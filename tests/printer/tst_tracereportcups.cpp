@@ -4,6 +4,7 @@
 // orders alone, each once; an order whose job the backend cancelled is never
 // reported.
 
+#include "CupsRun.h"
 #include "PrintRunFixture.h"
 #include "printer/PrintRunTally.h"
 #include "support/BarcodeTools.h"
@@ -79,14 +80,8 @@ private slots:
             QSKIP(qPrintable(m_cupsWhy));
         fx = std::make_unique<PrintRunFixture>();
         QVERIFY(fx->isValid());
-        // The real layouts, print queue and catalogue.
-        ns_print::setPrinterFactory({});
-        CPrinter::setAcceptCheck({});
-        PrinterCatalogue::install({});
         m_queue = std::make_unique<SteppedQueue>();
-        PrinterStatus::install(m_queue.get());
-        DialogAnswers::setScripted(true);
-        DialogAnswers::clear();
+        CupsRun::printOn(m_queue.get());
         GlobalData::instance()->setFeature(4, true);
         GlobalData::instance()->setBusinessConfig(R"({"isTraceable": 1})");
         QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
@@ -94,9 +89,8 @@ private slots:
     void cleanup()
     {
         fx.reset(); // the watch ends with it
-        PrinterStatus::install(nullptr);
+        CupsRun::release();
         m_queue.reset();
-        DialogAnswers::clear();
     }
 
     void reportedOnceTheJobsPrinted_data();

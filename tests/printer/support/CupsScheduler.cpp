@@ -39,6 +39,7 @@ QString CupsScheduler::start()
         "Listen " + socket().toUtf8()
         + "\n"
           "LogLevel warn\nBrowsing Off\nDefaultAuthType None\nWebInterface No\n"
+        + m_settings + "\n"
           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
           "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
@@ -99,6 +100,22 @@ void CupsScheduler::stop()
     m_pid = 0;
 }
 
+QString CupsScheduler::startAnew()
+{
+    stop();
+    for (const char *sub : {"spool", "cache", "state"}) {
+        QDir dir(path(QString::fromLatin1(sub)));
+        for (const QString &entry : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!QFileInfo(dir.filePath(entry)).isDir())
+                dir.remove(entry);
+            else if (entry != QLatin1String("tmp"))
+                QDir(dir.filePath(entry)).removeRecursively();
+        }
+    }
+    QFile::remove(path(QStringLiteral("root/subscriptions.conf")));
+    return start();
+}
+
 QString CupsScheduler::addQueue(const QString &name)
 {
     return command(QStringLiteral("/usr/sbin/lpadmin"),
@@ -113,13 +130,16 @@ bool CupsScheduler::makeServerBin()
     if (!own.mkpath(QStringLiteral("backend")))
         return false;
     for (const QString &entry : system.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (entry != QLatin1String("backend")
-            && !QFile::link(system.filePath(entry), own.filePath(entry)))
+        // Made by an earlier start of the same scheduler.
+        if (entry == QLatin1String("backend") || QFileInfo(own.filePath(entry)).isSymLink())
+            continue;
+        if (!QFile::link(system.filePath(entry), own.filePath(entry)))
             return false;
     }
     const QDir backends(system.filePath(QStringLiteral("backend")));
     for (const QString &entry : backends.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
-        if (!QFile::link(backends.filePath(entry), own.filePath(QStringLiteral("backend/") + entry)))
+        const QString link = own.filePath(QStringLiteral("backend/") + entry);
+        if (!QFileInfo(link).isSymLink() && !QFile::link(backends.filePath(entry), link))
             return false;
     }
     return true;

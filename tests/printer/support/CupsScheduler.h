@@ -17,9 +17,15 @@ class CupsScheduler
 public:
     ~CupsScheduler();
 
+    // Lines of the scheduler's configuration of a test's own
+    // ("PreserveJobHistory No", "MaxJobs 10"), set before start().
+    void setSettings(const QByteArray &lines) { m_settings = lines; }
     // Empty when it runs; otherwise why not (for QSKIP).
     QString start();
     void stop();
+    // Stops it and starts it again with its queues and none of its jobs,
+    // notices or subscriptions: its job numbers begin again from 1.
+    QString startAnew();
 
     // Adds an enabled queue with the cups-pdf driver; empty when it succeeded.
     QString addQueue(const QString &name);
@@ -59,4 +65,5 @@ private:
     QProcess m_process;
     qint64 m_pid = 0; // the scheduler's process while it runs
     QString m_pdfWhy;
+    QByteArray m_settings;
 };

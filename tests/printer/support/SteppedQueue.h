@@ -2,6 +2,8 @@
 
 #include "platform/PrinterStatusCups.h"
 
+#include <QList>
+
 #include <atomic>
 #include <functional>
 
@@ -17,8 +19,15 @@ public:
         ++m_jobs;
         if (beforeJob)
             beforeJob(m_jobs);
-        return CupsPrinterStatus::submitJob(printerName, title, filePath, options, jobId, error);
+        const bool taken =
+            CupsPrinterStatus::submitJob(printerName, title, filePath, options, jobId, error);
+        if (*jobId > 0)
+            made.append(*jobId);
+        return taken;
     }
+    // The ids of the jobs the scheduler made, in turn (the hand-over's thread
+    // writes it while the window waits).
+    QList<int> made;
     // Asked from the job watch's thread.
     bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override
     {

@@ -7,9 +7,10 @@
 #include <QMutexLocker>
 
 // The scripted print queue of FakePrinterStatus for runs whose jobs the job
-// watch follows from its own thread: every call under one lock, and what the
-// queue reports of a job changed by the test after the job was taken (the
-// queue printed it, a clerk cancelled it, the backend aborted it).
+// watch follows from its own thread: what the queue reports of a job changed
+// by the test after the job was taken (the queue printed it, a clerk
+// cancelled it, the backend aborted it), a job it cannot be asked about, and
+// how often each job was asked about.
 class WatchedSpooler : public FakePrinterStatus
 {
 public:
@@ -48,25 +49,26 @@ public:
     }
     bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override
     {
-        QMutexLocker lock(&m_lock);
-        ++m_asked[jobId];
-        if (m_silent.contains(jobId))
-            return false;
-        const auto later = m_later.constFind(jobId);
-        if (later != m_later.cend()) {
-            *info = *later;
-            return true;
+        {
+            QMutexLocker lock(&m_lock);
+            ++m_asked[jobId];
+            if (m_silent.contains(jobId)) {
+                noteError(SpoolerBits::ERROR_TIMEOUT);
+                return false;
+            }
         }
         return FakePrinterStatus::jobInfo(printerName, jobId, info);
     }
 
-    // From now on the queue reports `info` of the job (ids count from 1 in
-    // submission order; any id for a job the test made up).
+    // From now on the queue reports `info` of the job (FakePrinterStatus),
+    // and it answers about the job again.
     void setJobState(int jobId, const SpoolerJobInfo &info)
     {
-        QMutexLocker lock(&m_lock);
-        m_later.insert(jobId, info);
-        m_silent.remove(jobId);
+        {
+            QMutexLocker lock(&m_lock);
+            m_silent.remove(jobId);
+        }
+        FakePrinterStatus::setJobState(jobId, info);
     }
     // The queue cannot be asked about the job (no answer) until its next state.
     void silence(int jobId)
@@ -80,25 +82,10 @@ public:
         QMutexLocker lock(&m_lock);
         return m_asked.value(jobId);
     }
-    int submittedCount() const
-    {
-        QMutexLocker lock(&m_lock);
-        return submittedJobs().size();
-    }
-
-    static SpoolerJobInfo jobIn(SpoolerJobInfo::State state, qint64 kOctets = 12,
-                                const QStringList &reasons = {})
-    {
-        SpoolerJobInfo info;
-        info.state = state;
-        info.kOctets = kOctets;
-        info.reasons = reasons;
-        return info;
-    }
+    int submittedCount() const { return submittedJobs().size(); }
 
 private:
     mutable QMutex m_lock;
-    QHash<int, SpoolerJobInfo> m_later;
     QHash<int, bool> m_silent;
     QHash<int, int> m_asked;
 };

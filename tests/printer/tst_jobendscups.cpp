@@ -1,0 +1,281 @@
+// Print jobs that leave the scheduler's list before the job watch saw their
+// end, on a private CUPS scheduler set up anew for each case: one that keeps
+// no history of ended jobs, one whose history is cut by MaxJobs while the
+// program is closed (with a backend that cancels every second job), and one
+// set up anew while the program is closed, whose job numbers begin again
+// from 1 and belong to other programs' jobs. Only what the scheduler told of each of this
+// program's jobs decides: labels out = booked = counted for the courier,
+// each once, and the clerk is told which orders could not be confirmed.
+
+#include "CupsRun.h"
+#include "support/BarcodeTools.h"
+#include "support/CupsScheduler.h"
+
+#include "printer/OwnPrintJobs.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kQueueMs = 90000; // cups-pdf prints a label in a second or two
+
+using CupsRun::boxTexts;
+
+} // namespace
+
+class TestJobEndsCups : public QObject
+{
+    Q_OBJECT
+
+    // One scheduler (the client library keeps to the socket it first used),
+    // started anew with each case's settings.
+    CupsScheduler m_scheduler;
+    CupsScheduler *m_cups = &m_scheduler;
+    QString m_why = QStringLiteral("not started");
+    std::unique_ptr<PrintRunFixture> fx;
+    std::unique_ptr<SteppedQueue> m_queue;
+
+    int scalar(const QString &sql, bool system = false) { return fx->scalar(sql, system); }
+    int status(const QString &waybillNo)
+    {
+        return scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                          .arg(waybillNo));
+    }
+    QStringList countedKeys()
+    {
+        QSqlQuery query(fx->db()->userDatabase());
+        QStringList keys;
+        if (query.exec("select waybill_no from tb_job_print_counts order by waybill_no"))
+            while (query.next())
+                keys << query.value(0).toString();
+        return keys;
+    }
+    QList<int> followedJobIds()
+    {
+        QSqlQuery query(fx->db()->userDatabase());
+        QList<int> ids;
+        if (query.exec("select jobs from print_job_watch order by id"))
+            while (query.next())
+                for (const QJsonValue &job :
+                     QJsonDocument::fromJson(query.value(0).toString().toUtf8()).array())
+                    ids << job.toObject().value("id").toInt();
+        return ids;
+    }
+    QString cups(const QString &program, const QStringList &arguments)
+    {
+        return m_cups->command(program, arguments);
+    }
+    // The scheduler with these settings, its queues and none of its jobs.
+    bool startAnew(const QByteArray &settings)
+    {
+        m_scheduler.setSettings(settings);
+        QString why = m_scheduler.startAnew();
+        OwnPrintJobs::forgetSubscriptions();
+        // Made again: a scheduler stopped in a hurry may not have written them.
+        for (const char *queue : {"nqp_plain", "nqp_others", "nqp_labels", "nqp_office"}) {
+            if (why.isEmpty())
+                why = m_scheduler.addQueue(QString::fromLatin1(queue));
+        }
+        // Its backend cancels every second job and prints the others.
+        if (why.isEmpty())
+            why = m_scheduler.addCountingQueue("nqp_cancels", 2, 5);
+        if (!why.isEmpty())
+            qWarning("%s", qPrintable(why));
+        return why.isEmpty();
+    }
+    int pdfs() const
+    {
+        return QDir(m_cups->outputFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size();
+    }
+    // Jobs the scheduler lists on the queue that have not ended.
+    int waiting(const QString &queue)
+    {
+        return QString::fromLocal8Bit(
+                   BarcodeTools::run("/usr/bin/lpstat", {"-W", "not-completed", "-o", queue}))
+            .split('\n', Qt::SkipEmptyParts)
+            .size();
+    }
+    bool listed(int jobId)
+    {
+        SpoolerJobInfo info;
+        return m_queue->CupsPrinterStatus::jobInfo(QStringLiteral("any"), jobId, &info);
+    }
+    QStringList upload() { return CupsRun::upload(*fx); }
+    // A run of `count` orders on the queue, ended; the queue stopped before
+    // its first job when `stopped`.
+    bool run(int count, const QString &queue, bool stopped)
+    {
+        m_queue->beforeJob = [this, queue, stopped](int job) {
+            if (job == 1 && stopped)
+                cups("/usr/sbin/cupsdisable", {queue});
+        };
+        auto dialog = fx->dialog(fx->addOrders(count));
+        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000))
+            return false;
+        dialog->printerCombo()->setCurrentText(queue);
+        if (dialog->printerCombo()->currentText() != queue)
+            return false;
+        dialog->onPrintClicked();
+        return QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, 3000);
+    }
+    // Other programs' jobs on the queue, of a few bytes each.
+    void othersPrint(const QString &queue, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            BarcodeTools::run("/bin/sh", {"-c", QStringLiteral("echo x | /usr/bin/lp -d %1 -t report-%2")
+                                                    .arg(queue)
+                                                    .arg(i)});
+    }
+    QString schedulerLog()
+    {
+        return QString::fromLocal8Bit(
+            BarcodeTools::run("tail", {"-20", m_cups->path("log/error_log")}));
+    }
+
+private slots:
+    void initTestCase() { m_why = m_scheduler.start(); }
+    void cleanupTestCase() { m_scheduler.stop(); }
+    void init()
+    {
+        if (!m_why.isEmpty())
+            QSKIP(qPrintable(m_why));
+        fx = std::make_unique<PrintRunFixture>();
+        QVERIFY(fx->isValid());
+        m_queue = std::make_unique<SteppedQueue>();
+        CupsRun::printOn(m_queue.get());
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    }
+    void cleanup()
+    {
+        fx.reset(); // the watch ends with it
+        CupsRun::release();
+        m_queue.reset();
+    }
+
+    void noHistoryOfEndedJobs();
+    void historyCutWhileClosed();
+    void numbersBeganAgainWhileClosed();
+};
+
+// A scheduler that keeps no ended job: each job leaves its list the moment
+// it completes. Its end is read from the scheduler's notices: all three
+// orders are booked and counted once, and nothing is told.
+void TestJobEndsCups::noHistoryOfEndedJobs()
+{
+    QVERIFY(startAnew("PreserveJobHistory No"));
+    const int before = pdfs();
+    QVERIFY(run(3, "nqp_plain", false));
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), kQueueMs);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(status(PrintRunFixture::waybill(i)), 1);
+    QCOMPARE(countedKeys(), (QStringList{"S0", "S1", "S2"}));
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 3);
+    if (m_cups->writesPdf())
+        QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 3, kQueueMs);
+    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(upload(), (QStringList{"S0", "S1", "S2"}));
+    QCOMPARE(upload(), QStringList());
+}
+
+// The program closes while four jobs wait in a stopped queue. Meanwhile the
+// queue resumes, its backend cancels every second job, and other programs'
+// jobs push all four out of the scheduler's history. At the next start the
+// notices tell each end: two orders counted, two taken back and told.
+void TestJobEndsCups::historyCutWhileClosed()
+{
+    QVERIFY(startAnew("MaxJobs 6"));
+    const QString queue = QStringLiteral("nqp_cancels");
+    QVERIFY(run(4, queue, true));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    const QList<int> ours = followedJobIds();
+    QCOMPARE(ours.size(), 4);
+
+    QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(queue), 0, kQueueMs);
+    othersPrint("nqp_others", 6);
+    QTRY_COMPARE_WITH_TIMEOUT(waiting("nqp_others"), 0, kQueueMs);
+    for (int id : ours)
+        QVERIFY2(!listed(id), qPrintable(QString::number(id)));
+
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    // Read from the file first, then settled.
+    QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
+                              qPrintable(schedulerLog()), 20000);
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    const QStringList printed{PrintRunFixture::waybill(0), PrintRunFixture::waybill(2)};
+    const QStringList cancelled{PrintRunFixture::waybill(1), PrintRunFixture::waybill(3)};
+    for (const QString &number : printed)
+        QCOMPARE(status(number), 1);
+    for (const QString &number : cancelled)
+        QCOMPARE(status(number), 0);
+    QCOMPARE(countedKeys(), (QStringList{"S0", "S2"}));
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
+    QTRY_COMPARE(boxTexts().size(), 1);
+    for (const QString &number : cancelled)
+        QVERIFY2(boxTexts().first().contains(number + "：打印任务已被取消"),
+                 qPrintable(boxTexts().first()));
+    for (const QString &number : printed)
+        QVERIFY2(!boxTexts().first().contains(number), qPrintable(boxTexts().first()));
+    QCOMPARE(upload(), (QStringList{"S0", "S2"}));
+    QCOMPARE(upload(), QStringList());
+}
+
+// Two labels print while the program is closed; then the scheduler is set up
+// anew and other programs' jobs, on another queue with other titles, get
+// their numbers and are cancelled. At the next start those answers are no
+// answer about this program's jobs: its orders are not taken back; with no
+// notice kept they stay booked and counted, once, and the clerk is told they
+// could not be confirmed.
+void TestJobEndsCups::numbersBeganAgainWhileClosed()
+{
+    QVERIFY(startAnew(""));
+    const QString queue = QStringLiteral("nqp_labels");
+    const int before = pdfs();
+    QVERIFY(run(2, queue, true));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    const QList<int> ours = followedJobIds();
+    QCOMPARE(ours.size(), 2);
+    QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(queue), 0, kQueueMs);
+    if (m_cups->writesPdf())
+        QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 2, kQueueMs);
+
+    QVERIFY(startAnew(""));
+    QCOMPARE(cups("/usr/sbin/cupsdisable", {"nqp_office"}), QString());
+    othersPrint("nqp_office", ours.last());
+    for (int id : ours)
+        QVERIFY2(listed(id), qPrintable(QString::number(id))); // another job's number now
+    QCOMPARE(cups("/usr/bin/cancel", {"-a", "nqp_office"}), QString());
+    QCOMPARE(cups("/usr/sbin/cupsenable", {"nqp_office"}), QString());
+
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    // Read from the file first, then settled.
+    QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
+                              qPrintable(schedulerLog()), 20000);
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(status(PrintRunFixture::waybill(i)), 1);
+    QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
+    QTRY_COMPARE(boxTexts().size(), 1);
+    const QString text = boxTexts().first();
+    QVERIFY2(text.contains(QStringLiteral("无法确认面单是否已打出")), qPrintable(text));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(text.contains(PrintRunFixture::waybill(i)), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("没有打印出来")), qPrintable(text));
+    QCOMPARE(upload(), (QStringList{"S0", "S1"}));
+    QCOMPARE(upload(), QStringList());
+}
+
+NQP_TEST_MAIN(TestJobEndsCups)
+#include "tst_jobendscups.moc"
