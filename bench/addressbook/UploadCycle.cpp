@@ -33,8 +33,10 @@
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -129,6 +131,13 @@ int waiting(DatabaseOperator &db)
                : -1;
 }
 
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 QString ms(double value)
 {
     return QString::number(value, 'f', 1) + QStringLiteral(" ms");
@@ -215,7 +224,33 @@ int runUploadCycleEnd(QTextStream &out, int receivers)
             complete = done;
         },
         Qt::QueuedConnection);
+    // Where the longest stall of the upload came: its time into the upload
+    // and the receivers answered by then.
+    // The GUI thread's own CPU time in that stall tells work from waiting
+    // (for a lock, or for a core on a loaded machine).
+    QElapsedTimer gap;
+    qint64 longestGapNs = 0;
+    double longestAtSecs = 0;
+    double longestRanMs = 0;
+    int longestAtSent = 0;
+    qint64 gapCpuNs = threadCpuNs();
+    QTimer gapTicker;
+    QObject::connect(&gapTicker, &QTimer::timeout, [&] {
+        const qint64 ns = gap.nsecsElapsed();
+        const qint64 cpuNs = threadCpuNs();
+        const qint64 ranNs = cpuNs - gapCpuNs;
+        gap.restart();
+        gapCpuNs = cpuNs;
+        if (ns <= longestGapNs || ended)
+            return;
+        longestGapNs = ns;
+        longestRanMs = ranNs / 1e6;
+        longestAtSecs = uploadTime.nsecsElapsed() / 1e9;
+        longestAtSent = upload->progress(1).sent;
+    });
     uploadTime.start();
+    gap.start();
+    gapTicker.start(1);
     whole = std::make_unique<GuiStallWatch>();
     page.followBackgroundWork();
     if (!turnUntil([&] { return ended; }, 3600000)) {
@@ -224,6 +259,7 @@ int runUploadCycleEnd(QTextStream &out, int receivers)
     }
     const double uploadSecs = uploadTime.nsecsElapsed() / 1e9;
     const double wholeStall = whole->longestMs();
+    gapTicker.stop();
     // What the end brought: the page's reads, then the loop a while longer.
     QElapsedTimer after;
     after.start();
@@ -262,11 +298,15 @@ int runUploadCycleEnd(QTextStream &out, int receivers)
         return 1;
     }
     out << QStringLiteral("%1 receivers uploaded in %2 s (%3 pages): longest GUI-thread stall "
-                          "over the upload %4\n")
+                          "over the upload %4 (%5 s into it, %6 answered; the GUI thread ran "
+                          "%7 of it)\n")
                .arg(receivers)
                .arg(uploadSecs, 0, 'f', 1)
                .arg(nextId / AddressBookUploader::pageSize())
-               .arg(ms(wholeStall));
+               .arg(ms(wholeStall))
+               .arg(longestAtSecs, 0, 'f', 1)
+               .arg(longestAtSent)
+               .arg(ms(longestRanMs));
     out << QStringLiteral("across the cycle's end (the last pages out until %1 ms after the end, "
                           "a write of %2 senders in one transaction of %3 s begun at the end): "
                           "longest GUI-thread stall %4; the page bare with the same write over "
