@@ -154,19 +154,8 @@ int runUploadCycleEnd(QTextStream &out, int receivers)
     SandboxGateway gateway;
     if (!startBenchGateway(gateway, bench.path() + QStringLiteral("/config.json"), out))
         return 1;
-    int nextId = 0;
-    gateway.wrapRoute("POST", kAddReceiver, [&](SandboxGateway::Handler) {
-        return [&](const SandboxRequest &request, SandboxGateway &gw) {
-            QJsonArray results;
-            for (const QJsonValue &entry : QJsonDocument::fromJson(request.body).array())
-                results.append(QJsonObject{
-                    {"localSeqId", entry.toObject().value(QStringLiteral("localSeqId"))},
-                    {"seqId", QStringLiteral("KXB%1").arg(++nextId)},
-                    {"errorMessage", QString()}});
-            gw.clearRequests();
-            return SandboxResponse::ok(QJsonObject{{"failuresList", results}});
-        };
-    });
+    BenchAddAnswers answers;
+    answerAddsWithoutKeeping(gateway, kAddReceiver, QStringLiteral("KXB"), answers);
     GlobalData::instance()->countries = {{QStringLiteral("中国内地"), QStringLiteral("CN")}};
     DialogAnswers::setScripted(true);
 
@@ -302,7 +291,7 @@ int runUploadCycleEnd(QTextStream &out, int receivers)
                           "%7 of it)\n")
                .arg(receivers)
                .arg(uploadSecs, 0, 'f', 1)
-               .arg(nextId / AddressBookUploader::pageSize())
+               .arg(answers.pages)
                .arg(ms(wholeStall))
                .arg(longestAtSecs, 0, 'f', 1)
                .arg(longestAtSent)
