@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 
 class AddressBookBase;
@@ -13,6 +14,9 @@ class DatabaseOperator;
 // Lets the page take in what its last refresh left to come (the rows and
 // counts read off the GUI thread).
 void settlePage(AddressBookBase &page);
+
+// Turns the event loop until done() or limitMs; false on the limit.
+bool turnUntil(const std::function<bool()> &done, qint64 limitMs);
 
 // The receivers page over 633,154 receivers (or as many as receivers says)
 // imported into db (the file of user "bench", in folder): the import against
@@ -58,3 +62,9 @@ double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookRece
 // (UploadWait.cpp): 删除 and the entry dialog's save until the page's
 // time-out, 删除 given up; 0 when every wait ended.
 int runUploadWaits(QTextStream &out);
+
+// The receivers page while the session's upload sends a book of receivers
+// waiting for it and its cycle ends (UploadCycle.cpp): the longest GUI-thread
+// stall over the upload and across the end, against the page bare; 0 when the
+// cycle ended complete.
+int runUploadCycleEnd(QTextStream &out, int receivers);

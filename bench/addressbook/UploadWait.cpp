@@ -43,20 +43,6 @@ const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 constexpr int kUploadTimeoutMs = 1500;
 constexpr int kRounds = 3;
 
-// Turns the event loop until done() or limitMs; false on the limit.
-bool turnUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return true;
-}
-
 // The upload on a thread of its own, as the session's Controller runs it.
 struct UploadThread
 {

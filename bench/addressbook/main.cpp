@@ -7,7 +7,9 @@
 // (LargeBook.cpp), and the page's waits for an upload page the gateway does
 // not answer (UploadWait.cpp). "pages", "large" or "waits" as the argument
 // runs one of them; "import [rows]" the large import and its bare anchor
-// alone (on as many rows, for a profile).
+// alone (on as many rows, for a profile); "cycle [rows]" the page while the
+// session's upload sends the large book and its cycle ends (UploadCycle.cpp),
+// alone.
 #include "LargeBook.h"
 #include "../support/BenchDatabase.h"
 #include "common/widgets/InputWidgets.h"
@@ -174,6 +176,10 @@ int main(int argc, char *argv[])
         if (rows <= 0 || !bench.open(out))
             return 1;
         return runLargeBook(bench.db(), bench.path(), out, true, rows);
+    }
+    if (only == QLatin1String("cycle")) {
+        const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 633154;
+        return rows > 0 ? runUploadCycleEnd(out, rows) : 1;
     }
     if (only.isEmpty() || only == QLatin1String("waits")) {
         if (const int failed = runUploadWaits(out))

@@ -101,26 +101,8 @@ int main(int argc, char *argv[])
     if (!startBenchGateway(gateway, bench.path() + QStringLiteral("/config.json"), out))
         return 1;
     // The answer of the add route, timed inside the gateway.
-    qint64 serverNs = 0;
-    int serverPages = 0;
-    int nextId = 0;
-    gateway.wrapRoute("POST", kAddReceiver, [&](SandboxGateway::Handler) {
-        return [&](const SandboxRequest &request, SandboxGateway &gw) {
-            QElapsedTimer t;
-            t.start();
-            QJsonArray results;
-            for (const QJsonValue &entry : QJsonDocument::fromJson(request.body).array())
-                results.append(QJsonObject{
-                    {"localSeqId", entry.toObject().value(QStringLiteral("localSeqId"))},
-                    {"seqId", QStringLiteral("B%1").arg(++nextId)}});
-            SandboxResponse response =
-                SandboxResponse::ok(QJsonObject{{"failuresList", results}});
-            serverNs += t.nsecsElapsed();
-            ++serverPages;
-            gw.clearRequests();
-            return response;
-        };
-    });
+    BenchAddAnswers answers;
+    answerAddsWithoutKeeping(gateway, kAddReceiver, QStringLiteral("B"), answers);
     GlobalData::instance()->countries = {{QStringLiteral("中国内地"), QStringLiteral("CN")}};
     DialogAnswers::setScripted(true);
 
@@ -172,15 +154,15 @@ int main(int argc, char *argv[])
         complete = ok;
         loop.quit();
     });
-    serverNs = 0;
-    serverPages = 0;
+    answers.ns = 0;
+    answers.pages = 0;
     timer.restart();
     QMetaObject::invokeMethod(uploader, &AddressBookUploader::doWork);
     loop.exec();
     const double uploadSecs = timer.nsecsElapsed() / 1e9;
     const qint64 uploadPeak = peakMemory();
-    const int uploadPages = serverPages;
-    const double uploadServerMs = serverNs / 1e6;
+    const int uploadPages = answers.pages;
+    const double uploadServerMs = answers.ns / 1e6;
     uploader->requestStop();
     QMetaObject::invokeMethod(uploader, &AddressBookUploader::stopWork);
     thread.quit();
@@ -208,8 +190,8 @@ int main(int argc, char *argv[])
         bodies << QJsonDocument(page).toJson(QJsonDocument::Compact);
     }
     QNetworkAccessManager manager;
-    serverNs = 0;
-    serverPages = 0;
+    answers.ns = 0;
+    answers.pages = 0;
     int answered = 0;
     timer.restart();
     for (const QByteArray &body : qAsConst(bodies)) {

@@ -4,6 +4,7 @@
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,4 +45,39 @@ inline bool startBenchGateway(SandboxGateway &gateway, const QString &configPath
     g_sessionToken = QStringLiteral("bench-token");
     gateway.registerToken(g_sessionToken, QStringLiteral("bench"));
     return true;
+}
+
+// What the add route of answerAddsWithoutKeeping() did: the ids it gave,
+// and the pages it answered with the time it took for them.
+struct BenchAddAnswers
+{
+    int ids = 0;
+    int pages = 0;
+    qint64 ns = 0;
+};
+
+// Makes the gateway's add route at path answer as the gateway does (an id
+// prefix + number for every entry, in "failuresList") without keeping the
+// entries or its request log, so that neither a large book's answers nor the
+// gateway's memory weigh on the client measured.
+inline void answerAddsWithoutKeeping(SandboxGateway &gateway, const QString &path,
+                                     const QString &prefix, BenchAddAnswers &answers)
+{
+    gateway.wrapRoute("POST", path, [&answers, prefix](SandboxGateway::Handler) {
+        return [&answers, prefix](const SandboxRequest &request, SandboxGateway &gw) {
+            QElapsedTimer timer;
+            timer.start();
+            QJsonArray results;
+            for (const QJsonValue &entry : QJsonDocument::fromJson(request.body).array())
+                results.append(QJsonObject{
+                    {"localSeqId", entry.toObject().value(QStringLiteral("localSeqId"))},
+                    {"seqId", prefix + QString::number(++answers.ids)},
+                    {"errorMessage", QString()}});
+            SandboxResponse response = SandboxResponse::ok(QJsonObject{{"failuresList", results}});
+            answers.ns += timer.nsecsElapsed();
+            ++answers.pages;
+            gw.clearRequests();
+            return response;
+        };
+    });
 }

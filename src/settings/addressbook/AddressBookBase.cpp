@@ -75,6 +75,7 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
     m_countedFilter.addressType = -1;
     reader = new AddressBookReader(database, this);
     jobs = new OrderJobRunner(this);
+    pendingEditJobs = new OrderJobRunner(this);
     // The progress of the long work the clerk waits for, on the overlay (a
     // read tells none: the overlay shows no bar for it; while the gateway's
     // deletions are under way the bar is theirs).
@@ -121,6 +122,7 @@ AddressBookBase::~AddressBookBase()
     // The long work ends after its slice (what it did stays); no answer of
     // it or of a read comes to the page from here on.
     jobs->stop();
+    pendingEditJobs->stop();
     delete reader;
     reader = nullptr;
     stopThreads();

@@ -101,8 +101,10 @@ public:
     void setDefaultAddress(int row);
     // The changes kept for entries sent without an answer (one at a time,
     // each once its entry has a server id); while some wait, asked again
-    // every pendingEditCheckMs and at each answer of the upload or run of
-    // the synchronisation.
+    // every pendingEditCheckMs and at each answer of the upload, end of its
+    // cycle or run of the synchronisation. What the file holds of them is
+    // read and settled on pendingEditJobs, never on the GUI thread: the
+    // request goes when the answer comes.
     void sendPendingEdits();
     // A synchronisation run ended: a change whose edit got no answer is
     // settled by it or goes again.
@@ -251,6 +253,12 @@ public:
     // progress while the clerk waits for it. Marks and reads that come
     // meanwhile run after it, in the order they came.
     OrderJobRunner *jobs = nullptr;
+    // The file's part of the changes kept for entries sent without an
+    // answer (which are ready, which the row shows already, what an edit's
+    // answer settles), one after the other on a pool thread with its own
+    // connection: a cycle's end or a page's answer never makes the GUI
+    // thread wait for a long write of another connection.
+    OrderJobRunner *pendingEditJobs = nullptr;
     // Runs on the worker after each slice of a check-all or un-check-all
     // written off the GUI thread (tests write beside it there).
     std::function<void()> betweenMarkSlices;
@@ -370,6 +378,13 @@ protected:
     void settlePendingEdit(QNetworkReply *reply, const sAddressInfo &change);
     bool m_pendingEditOut = false;
     bool m_pendingEditUnanswered = false; // an edit got no answer: a run settles it
+    bool m_pendingEditChecking = false;   // the changes ready are being read
+    bool m_pendingEditAgain = false;      // ... and were asked for again meanwhile
+    // Counts the GUI thread's own writes of kept changes: a reading begun
+    // before one is read again.
+    quint64 m_pendingEditWrites = 0;
+    // What the reading found (on the GUI thread).
+    void pendingEditsRead(const QList<sAddressInfo> &toSend, int waiting, quint64 writes);
     QTimer *m_pendingEditTimer = nullptr;
     void deleteGatewayCopy(const QString &serverId);
     // The entry of the add out (seqId 0: none) and what a refusal puts back.

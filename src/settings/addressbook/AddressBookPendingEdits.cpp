@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 #include "AddressBookJson.h"
 #include "AddressUserInfoDlg.h"
 #include "common/ClientLog.h"
@@ -28,6 +30,7 @@
 #include "communication/NetworkSecurity.h"
 #include "communication/SendOnce.h"
 #include "database/AddressPendingEdits.h"
+#include "database/OrderJobRunner.h"
 #include "settings/addressbook/Controller.h"
 
 namespace {
@@ -43,6 +46,23 @@ bool rowShows(const sAddressInfo &row, const sAddressInfo &change)
            && row.id_type == change.id_type && row.id_number == change.id_number
            && row.country_name == change.country_name;
 }
+
+// The book's kept changes whose entries have their id now, but for those the
+// row shows already (a synchronisation brought the gateway's copy with
+// them), which are settled here (pendingEditJobs' thread).
+QList<sAddressInfo> readyPendingEdits(DatabaseOperator &db, int addressType, int *waiting)
+{
+    QList<sAddressInfo> toSend;
+    const QList<sAddressInfo> ready = AddressPendingEdits::ready(db, addressType, waiting);
+    for (const sAddressInfo &change : ready) {
+        const std::unique_ptr<sAddressInfo> row = db.loadAddress(change.seq_id);
+        if (row && rowShows(*row, change))
+            AddressPendingEdits::forget(db, change);
+        else
+            toSend << change;
+    }
+    return toSend;
+}
 } // namespace
 
 void AddressBookBase::keepPendingEdit(const sAddressInfo &entry)
@@ -55,6 +75,7 @@ void AddressBookBase::keepPendingEdit(const sAddressInfo &entry)
         dialog->hideBusy();
     if (db)
         db->clearUserFileWriteError();
+    ++m_pendingEditWrites;
     if (!db || !AddressPendingEdits::keep(*db, change)) {
         message_box::information(parent, tr("错误"),
                                  DatabaseOperator::refusalText(tr("本地数据库更新失败!"),
@@ -89,6 +110,7 @@ void AddressBookBase::keepHeldEdit(const sAddressInfo &entry)
     bool held = false;
     if (db)
         db->clearUserFileWriteError();
+    ++m_pendingEditWrites;
     const bool written = db && db->writeHeldAddressEdit(change, &held);
     if (!written && db && !held
         && db->uploadSentState(change.seq_id) != DatabaseOperator::UploadAtGateway) {
@@ -120,11 +142,42 @@ void AddressBookBase::sendPendingEdits()
 {
     if (!db || m_pendingEditOut || m_pendingEditUnanswered)
         return;
-    int waiting = 0;
-    const QList<sAddressInfo> ready = AddressPendingEdits::ready(*db, addressType, &waiting);
+    if (m_pendingEditChecking) {
+        // Read once more when this reading has come.
+        m_pendingEditAgain = true;
+        return;
+    }
+    m_pendingEditChecking = true;
+    m_pendingEditAgain = false;
     if (!m_pendingEditTimer) {
         m_pendingEditTimer = new QTimer(this);
         connect(m_pendingEditTimer, &QTimer::timeout, this, &AddressBookBase::sendPendingEdits);
+    }
+    struct Found
+    {
+        QList<sAddressInfo> toSend;
+        int waiting = 0;
+    };
+    const auto found = std::make_shared<Found>();
+    DatabaseOperator *database = db;
+    const int type = addressType;
+    const quint64 writes = m_pendingEditWrites;
+    pendingEditJobs->start(
+        [database, type, found](const OrderJobRunner::Progress &) {
+            found->toSend = readyPendingEdits(*database, type, &found->waiting);
+        },
+        [this, found, writes] { pendingEditsRead(found->toSend, found->waiting, writes); });
+}
+
+void AddressBookBase::pendingEditsRead(const QList<sAddressInfo> &toSend, int waiting,
+                                       quint64 writes)
+{
+    m_pendingEditChecking = false;
+    // A change kept meanwhile may have taken the place of one read here;
+    // one of the signals asked for another reading.
+    if (writes != m_pendingEditWrites || m_pendingEditAgain) {
+        sendPendingEdits();
+        return;
     }
     if (waiting == 0) {
         m_pendingEditTimer->stop();
@@ -132,17 +185,8 @@ void AddressBookBase::sendPendingEdits()
     }
     if (m_pendingEditTimer->interval() != pendingEditCheckMs || !m_pendingEditTimer->isActive())
         m_pendingEditTimer->start(pendingEditCheckMs);
-    // A change the row shows already (a synchronisation brought the
-    // gateway's copy with it) is settled.
-    QList<sAddressInfo> toSend;
-    for (const sAddressInfo &change : ready) {
-        const std::unique_ptr<sAddressInfo> row = db->loadAddress(change.seq_id);
-        if (row && rowShows(*row, change))
-            AddressPendingEdits::forget(*db, change);
-        else
-            toSend << change;
-    }
-    if (toSend.isEmpty())
+    // An edit went or got no answer while this was read: it settles first.
+    if (toSend.isEmpty() || m_pendingEditOut || m_pendingEditUnanswered)
         return;
     // One at a time: the next goes once this one is answered.
     const sAddressInfo change = toSend.first();
@@ -183,17 +227,27 @@ void AddressBookBase::settlePendingEdit(QNetworkReply *reply, const sAddressInfo
     }
     const QByteArray body = reply->readAll();
     QString message;
+    DatabaseOperator *database = db;
     if (AddressBookJsonParse::instance()->parseEditReply(body, message)) {
-        sAddressInfo stored = change;
-        stored.operate_type = 0;
-        if (!db || !db->updateAddress(stored.seq_id, stored)) {
-            // Kept: the next attempt writes it.
-            CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
-            return;
-        }
-        AddressPendingEdits::forget(*db, change);
-        refreshList(addressType);
-        sendPendingEdits();
+        // Written on pendingEditJobs' thread, after the readings asked
+        // before it; the next reading sees it.
+        m_pendingEditOut = true;
+        pendingEditJobs->start(
+            [database, change](const OrderJobRunner::Progress &) {
+                sAddressInfo stored = change;
+                stored.operate_type = 0;
+                if (!database || !database->updateAddress(stored.seq_id, stored)) {
+                    // Kept: the next attempt writes it.
+                    CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
+                    return;
+                }
+                AddressPendingEdits::forget(*database, change);
+            },
+            [this] {
+                m_pendingEditOut = false;
+                refreshList(addressType);
+                sendPendingEdits();
+            });
         return;
     }
     if (GatewayReply::read(body).kind == GatewayReply::Refused) {
@@ -201,11 +255,18 @@ void AddressBookBase::settlePendingEdit(QNetworkReply *reply, const sAddressInfo
         CLIENT_LOG("错误", LogModule::kAddressBook,
                    QStringLiteral("等待中的地址修改被拒绝，本地序号%1，原因: %2")
                        .arg(QString::number(change.seq_id), message));
-        if (db)
-            AddressPendingEdits::forget(*db, change);
-        message_box::information(this, tr("提示"), tr("地址修改未被服务器接受：%1").arg(message),
-                                 tr("确定"));
-        sendPendingEdits();
+        m_pendingEditOut = true;
+        pendingEditJobs->start(
+            [database, change](const OrderJobRunner::Progress &) {
+                if (database)
+                    AddressPendingEdits::forget(*database, change);
+            },
+            [this, message] {
+                m_pendingEditOut = false;
+                message_box::information(this, tr("提示"),
+                                         tr("地址修改未被服务器接受：%1").arg(message), tr("确定"));
+                sendPendingEdits();
+            });
         return;
     }
     unanswered(QStringLiteral("等待中的地址修改未得到有效答复，本地序号%1").arg(change.seq_id));
