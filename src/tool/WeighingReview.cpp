@@ -542,8 +542,9 @@ void QKXDataReview::endQuery()
 void QKXDataReview::slotQuery()
 {
     // One list at a time: a query started while another list runs would
-    // mix its replies with that list's.
-    if (m_thread->isRunning() || m_busy)
+    // mix its replies with that list's; nor while records wait for their
+    // look at the gateway before they go (their submission takes the thread).
+    if (m_thread->isRunning() || m_busy || !m_checking.isEmpty())
         return;
     m_serverPage = 1;
     // Today is China's today now, also on a page made the day before: the
@@ -657,8 +658,9 @@ void QKXDataReview::slotSearch(const QStringList &numbers)
         message_box::information(this, tr("提示"), tr("请输入运单号进行查询！"), tr("确定"));
         return;
     }
-    // Refused while a list runs: nothing is deleted and no overlay shown.
-    if (m_thread->isRunning() || m_busy) {
+    // Refused while a list runs (or a submission waits for its look):
+    // nothing is deleted and no overlay shown.
+    if (m_thread->isRunning() || m_busy || !m_checking.isEmpty()) {
         m_search->slotSearchFinished();
         return;
     }

@@ -195,14 +195,11 @@ class WeighingResubmitTest : public QObject
     // nothing of it. Otherwise the gateway took it and its reply was lost,
     // and the settling search was lost as well. Either way the box tells
     // the weighing as not found yet.
-    void resubmitCorrected(QKXDataReview *review, bool held)
+    // The record ticked, 编辑: the card corrected, 保存并提交; one box answered.
+    void saveAndSubmitCorrected(QKXDataReview *review)
     {
         QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
         review->refreshList();
-        if (!held) {
-            m_f->gateway().setFault(kSubmit, SandboxFault::dropConnection().times(1));
-            m_f->gateway().setFault(kRecords, SandboxFault::dropConnection().times(1));
-        }
         ModalSteps steps;
         steps.add([](QWidget *w) {
             auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
@@ -211,9 +208,18 @@ class WeighingResubmitTest : public QObject
             QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
         });
         answerBoxes(1);
-        const int searches = m_f->gateway().requestCount(kRecords);
         QTest::mouseClick(child<QPushButton>(review, "editButton"), Qt::LeftButton);
         QCOMPARE(steps.remaining(), 0);
+    }
+
+    void resubmitCorrected(QKXDataReview *review, bool held)
+    {
+        if (!held) {
+            m_f->gateway().setFault(kSubmit, SandboxFault::dropConnection().times(1));
+            m_f->gateway().setFault(kRecords, SandboxFault::dropConnection().times(1));
+        }
+        const int searches = m_f->gateway().requestCount(kRecords);
+        saveAndSubmitCorrected(review);
         QTRY_VERIFY_WITH_TIMEOUT(m_f->gateway().requestCount(kRecords) == searches + 1, 20000);
         waitIdle(review);
         WeighingSettle::Outcome told = pending();
@@ -308,20 +314,9 @@ class WeighingResubmitTest : public QObject
     // 编辑: the card corrected, 保存并提交; the gateway busy refuses it.
     void resubmitRefused(QKXDataReview *review)
     {
-        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
-        review->refreshList();
         gatewayBusy();
-        ModalSteps steps;
-        steps.add([](QWidget *w) {
-            auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
-            QVERIFY(dialog);
-            dialog->cardEdit->setText(kCard);
-            QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
-        });
-        answerBoxes(1);
         const int sent = m_f->gateway().requestCount(kSubmit);
-        QTest::mouseClick(child<QPushButton>(review, "editButton"), Qt::LeftButton);
-        QCOMPARE(steps.remaining(), 0);
+        saveAndSubmitCorrected(review);
         QTRY_VERIFY_WITH_TIMEOUT(m_f->gateway().requestCount(kSubmit) == sent + 1, 20000);
         waitIdle(review);
     }
@@ -439,15 +434,7 @@ private slots:
             query(review.get());
             QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
         }
-        pass(10 * 60);
-        answerBoxes(1);
-        QTest::mouseClick(child<QPushButton>(review.get(), "submitButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(marks().isEmpty(), 20000);
-        waitIdle(review.get());
-        WeighingSettle::Outcome notHeld;
-        notHeld.notHeld = QStringList{kWaybill};
-        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(notHeld)));
-        QCOMPARE(records(), QStringList{row("2", kCard, WeighingSettle::notHeldText())});
+        waitEnds(review.get());
 
         query(review.get());
         QCOMPARE(records(), QStringList{row("2", kCard, WeighingSettle::notHeldText())});
