@@ -652,15 +652,23 @@ private slots:
     {
         QTest::addColumn<bool>("taken");
         QTest::addColumn<bool>("queryFirst");
-        QTest::newRow("taken, then 提交") << true << false;
-        QTest::newRow("taken, then 查询 and 提交") << true << true;
-        QTest::newRow("never taken, then 提交") << false << false;
+        QTest::addColumn<bool>("another");  // another unsubmitted record ticked too
+        QTest::addColumn<bool>("nextRun");  // 提交 in the program's next run
+        QTest::newRow("taken, then 提交") << true << false << false << false;
+        QTest::newRow("taken, then 查询") << true << true << false << false;
+        QTest::newRow("taken, 提交 with another") << true << false << true << false;
+        QTest::newRow("taken, 提交 in the next run") << true << false << false << true;
+        QTest::newRow("never taken, then 提交") << false << false << false << false;
+        QTest::newRow("never taken, 提交 with another") << false << false << true << false;
     }
 
     void lateTakenResubmissionSettledOnce()
     {
         QFETCH(bool, taken);
         QFETCH(bool, queryFirst);
+        QFETCH(bool, another);
+        QFETCH(bool, nextRun);
+        const QString other = QStringLiteral("KX1000000002");
         QVERIFY(startAt(china(16, 10, 0)));
         auto review = reviewPage();
         refusedRecord(review.get());
@@ -673,6 +681,13 @@ private slots:
                 lost.take();
         }
         QCOMPARE(gatewayRecord(), taken ? kCard + "|1" : kWrongCard + "|0");
+        if (nextRun) {
+            review.reset();
+            QVERIFY(startAt(china(16, 11, 0)));
+            review = reviewPage();
+        }
+        if (another)
+            addRecord(other, "2", "2026-12-16 10:30:00");
         const int searches = m_f->gateway().requestCount(kRecords);
         const int boxes = shownBoxes().size();
         if (queryFirst) {
@@ -689,7 +704,10 @@ private slots:
         QCOMPARE(shownBoxes().mid(boxes), taken && !queryFirst
                                               ? QStringList{box(WeighingSettle::outcomeText(held))}
                                               : QStringList());
-        QCOMPARE(records(), QStringList{row("1", kCard, QString())});
+        QStringList left{row("1", kCard, QString())};
+        if (another)
+            left << QStringList{other, "1", kCard, QString()}.join('|');
+        QCOMPARE(records(), left);
         QCOMPARE(sentCards(), taken ? (QStringList{kWrongCard, kCard})
                                     : (QStringList{kWrongCard, kCard, kCard}));
         QCOMPARE(gatewayRecord(), kCard + "|1");
