@@ -12,7 +12,9 @@
 // arrive at the gateway (kMayArriveSecs after it went), its outcome stays
 // unknown and the mark stays, in this session and the next; after that, the
 // gateway has not got it, and the record may be submitted again. A marked
-// weighing is never sent again before that.
+// weighing is never sent again before that. A request held on its way may
+// still be taken after the wait: the weighing is noted as lapsed, and before
+// its record goes again its own record is looked for once more (recheck).
 //
 // The time a weighing has been out is told by the steady clock from its
 // sending in this run (TimeOut), not by the wall clock, which the clerk may
