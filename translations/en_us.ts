@@ -9762,6 +9762,12 @@ mainland, Hong Kong, Macao and Taiwan</translation>
         <translation>Could not read the record of weighings submitted, so the result of the last weighing is unknown and nothing was done.
 Please try again later.</translation>
     </message>
+    <message>
+        <source>服务器没有接受这次提交：%1
+数据已保存为未提交，可稍后重新提交。</source>
+        <translation>The server did not accept this submission: %1
+The data are kept as unsubmitted and may be submitted again later.</translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>

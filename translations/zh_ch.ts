@@ -9727,6 +9727,12 @@
         <translation>讀取秤重的提交記錄失敗，無法確認上一次秤重的提交結果，這次操作沒有執行。
 請稍後再試。</translation>
     </message>
+    <message>
+        <source>服务器没有接受这次提交：%1
+数据已保存为未提交，可稍后重新提交。</source>
+        <translation>伺服器沒有接受這次提交：%1
+資料已儲存為未提交，可稍後重新提交。</translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>

@@ -279,11 +279,17 @@ QVector<SchemaObject> weighingOutObjects()
     // server id of the waybill's record before it went). weighing_business_out:
     // an add, edit or delete of business configurations (kind 1, 2, 3), the
     // server ids and the five texts it sent as JSON arrays. sent_at in ms
-    // since the epoch.
+    // since the epoch. weighing_lapsed: a weighing whose wait ended without
+    // its record found (kept unsubmitted): the gateway may still have taken
+    // it late, so it is looked for once more before its record goes again.
     return {table(QStringLiteral("weighing_out"),
                   QStringLiteral("CREATE TABLE weighing_out (waybill_no VARCHAR PRIMARY KEY NOT "
                                  "NULL, weight_time VARCHAR NOT NULL DEFAULT '', before_id VARCHAR "
                                  "NOT NULL DEFAULT '', sent_at INTEGER NOT NULL);")),
+            table(QStringLiteral("weighing_lapsed"),
+                  QStringLiteral("CREATE TABLE weighing_lapsed (waybill_no VARCHAR PRIMARY KEY "
+                                 "NOT NULL, weight_time VARCHAR NOT NULL DEFAULT '', before_id "
+                                 "VARCHAR NOT NULL DEFAULT '', sent_at INTEGER NOT NULL);")),
             table(QStringLiteral("weighing_business_out"),
                   QStringLiteral("CREATE TABLE weighing_business_out (seq_id INTEGER PRIMARY KEY "
                                  "NOT NULL, kind INTEGER NOT NULL, ser_seq_ids TEXT NOT NULL "

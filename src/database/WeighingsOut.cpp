@@ -29,12 +29,15 @@ QStringList listOf(const QString &text)
 
 namespace WeighingsOut {
 
-bool mark(const QSqlDatabase &db, const QList<OutWeighing> &weighings)
+namespace {
+
+bool write(const QSqlDatabase &db, const QString &table, const QList<OutWeighing> &weighings)
 {
     return DatabaseOperator::inTransaction(db, [&] {
         QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("replace into weighing_out (waybill_no, weight_time, "
-                                      "before_id, sent_at) values (?, ?, ?, ?)")))
+        if (!q.prepare(QStringLiteral("replace into %1 (waybill_no, weight_time, before_id, "
+                                      "sent_at) values (?, ?, ?, ?)")
+                           .arg(table)))
             return false;
         for (const OutWeighing &w : weighings) {
             q.bindValue(0, w.waybill);
@@ -48,17 +51,35 @@ bool mark(const QSqlDatabase &db, const QList<OutWeighing> &weighings)
     });
 }
 
-QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills, bool *ok)
+bool removeFrom(const QSqlDatabase &db, const QString &table, const QStringList &waybills)
+{
+    if (waybills.isEmpty())
+        return true;
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("delete from %1 where waybill_no = ?").arg(table)))
+            return false;
+        for (const QString &w : waybills) {
+            q.bindValue(0, w);
+            if (!q.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+// The weighings a statement lists (waybill, time, before id, sent at), of
+// the waybills when any are named.
+QList<OutWeighing> read(const QSqlDatabase &db, const QString &sql, const QStringList &waybills,
+                        bool *ok)
 {
     if (ok)
         *ok = false;
-    // The table holds the few weighings out at a time: it is read whole and
-    // the waybills picked here, whatever their number.
+    // The tables hold the few weighings out at a time: they are read whole
+    // and the waybills picked here, whatever their number.
     QList<OutWeighing> out;
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("select waybill_no, weight_time, before_id, sent_at from "
-                                  "weighing_out order by sent_at, waybill_no"))
-        || !q.exec())
+    if (!q.prepare(sql) || !q.exec())
         return out;
     const QSet<QString> wanted(waybills.begin(), waybills.end());
     while (q.next()) {
@@ -74,21 +95,44 @@ QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills, boo
     return out;
 }
 
+} // namespace
+
+bool mark(const QSqlDatabase &db, const QList<OutWeighing> &weighings)
+{
+    return write(db, QStringLiteral("weighing_out"), weighings);
+}
+
+bool lapse(const QSqlDatabase &db, const QList<OutWeighing> &weighings)
+{
+    return write(db, QStringLiteral("weighing_lapsed"), weighings);
+}
+
+QList<OutWeighing> lapsed(const QSqlDatabase &db, const QStringList &waybills, bool *ok)
+{
+    return read(db,
+                QStringLiteral("select l.waybill_no, l.weight_time, l.before_id, l.sent_at from "
+                               "weighing_lapsed l join tb_weight_data_review r on r.waybill_no = "
+                               "l.waybill_no where r.submit_status = '2' and r.weight_time = "
+                               "l.weight_time order by l.sent_at, l.waybill_no"),
+                waybills, ok);
+}
+
+bool removeLapsed(const QSqlDatabase &db, const QStringList &waybills)
+{
+    return removeFrom(db, QStringLiteral("weighing_lapsed"), waybills);
+}
+
+QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills, bool *ok)
+{
+    return read(db,
+                QStringLiteral("select waybill_no, weight_time, before_id, sent_at from "
+                               "weighing_out order by sent_at, waybill_no"),
+                waybills, ok);
+}
+
 bool remove(const QSqlDatabase &db, const QStringList &waybills)
 {
-    if (waybills.isEmpty())
-        return true;
-    return DatabaseOperator::inTransaction(db, [&] {
-        QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("delete from weighing_out where waybill_no = ?")))
-            return false;
-        for (const QString &w : waybills) {
-            q.bindValue(0, w);
-            if (!q.exec())
-                return false;
-        }
-        return true;
-    });
+    return removeFrom(db, QStringLiteral("weighing_out"), waybills);
 }
 
 bool deleteSubmitted(const QSqlDatabase &db, const QString &beforeDay)

@@ -49,6 +49,20 @@ QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills = {}
 // Removes the marks of the waybills.
 bool remove(const QSqlDatabase &db, const QStringList &waybills);
 
+// A weighing whose wait ended without its record found, kept unsubmitted
+// (weighing_lapsed): the gateway may still take a request held on its way
+// after the wait, so before the record goes again its own record is looked
+// for once more, and a list that holds it settles it.
+// Notes the weighings, each replacing an earlier note of its waybill.
+bool lapse(const QSqlDatabase &db, const QList<OutWeighing> &weighings);
+// The notes of the waybills (every note when waybills is empty) whose record
+// is still the unsubmitted one of that weighing (state "2", the same
+// weighing time): a record answered since, or weighed again, has none.
+// None and *ok false when the read fails.
+QList<OutWeighing> lapsed(const QSqlDatabase &db, const QStringList &waybills = {},
+                          bool *ok = nullptr);
+bool removeLapsed(const QSqlDatabase &db, const QStringList &waybills);
+
 // Deletes the submitted weighing records (states "0" and "1"), those weighed
 // before the day ("yyyy-MM-dd", China time as the weighing times) when one
 // is given, but never one of a waybill whose weighing is out: it keeps what

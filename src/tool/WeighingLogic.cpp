@@ -300,10 +300,15 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
         // the waybill takes its place. Marks that cannot be read change
         // nothing.
         bool read = false;
+        bool readLapsed = false;
         QHash<QString, OutWeighing> out;
+        // A weighing whose wait ended unfound (kept unsubmitted) may still
+        // have been taken late: its own record settles it too.
+        for (const OutWeighing &w : WeighingsOut::lapsed(db->userDatabase(), {}, &readLapsed))
+            out.insert(w.waybill, w);
         for (const OutWeighing &w : WeighingsOut::load(db->userDatabase(), {}, &read))
             out.insert(w.waybill, w);
-        if (!read)
+        if (!read || !readLapsed)
             return false;
         if (purgeSubmitted && !WeighingsOut::deleteSubmitted(db->userDatabase()))
             return false;
@@ -331,7 +336,8 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
                     settled << values.at(3);
             }
         }
-        return WeighingsOut::remove(db->userDatabase(), settled);
+        return WeighingsOut::remove(db->userDatabase(), settled)
+               && WeighingsOut::removeLapsed(db->userDatabase(), settled);
     });
     return stored;
 }

@@ -121,8 +121,9 @@ QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyE
 // file. A waybill whose local weighing was never submitted (state "2"), or
 // whose weighing is out (WeighingsOut, whatever its state: a failed one sent
 // again is still "0"), keeps it: the gateway's record does not replace it,
-// unless the local one is a weighing sent without an answer (WeighingSettle)
-// and the record is its own: then the record settles it. purgeSubmitted: the
+// unless the local one is a weighing sent without an answer (WeighingSettle),
+// or one whose wait for that ended unfound (WeighingsOut::lapsed), and the
+// record is its own: then the record settles it. purgeSubmitted: the
 // local records of states "0" and "1" are deleted first (the reply is the
 // new picture of what was submitted), but for those out. Marks that cannot
 // be read store nothing. Returns the number of records stored.

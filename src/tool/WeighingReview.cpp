@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "WeighingLogic.h"
 #include "WeighingRecordEdit.h"
@@ -541,8 +542,9 @@ void QKXDataReview::endQuery()
 void QKXDataReview::slotQuery()
 {
     // One list at a time: a query started while another list runs would
-    // mix its replies with that list's.
-    if (runOnItsWay() || m_busy)
+    // mix its replies with that list's; nor while records wait for their
+    // look at the gateway before they go (their submission takes the thread).
+    if (runOnItsWay() || m_busy || !m_checking.isEmpty())
         return;
     m_serverPage = 1;
     // Today is China's today now, also on a page made the day before: the
@@ -657,8 +659,9 @@ void QKXDataReview::slotSearch(const QStringList &numbers)
         message_box::information(this, tr("提示"), tr("请输入运单号进行查询！"), tr("确定"));
         return;
     }
-    // Refused while a list runs: nothing is deleted and no overlay shown.
-    if (runOnItsWay() || m_busy) {
+    // Refused while a list runs (or a submission waits for its look):
+    // nothing is deleted and no overlay shown.
+    if (runOnItsWay() || m_busy || !m_checking.isEmpty()) {
         m_search->slotSearchFinished();
         return;
     }
@@ -722,7 +725,88 @@ void QKXDataReview::settled(const WeighingSettle::Outcome &outcome)
 {
     refreshList();
     updateCountLabel();
+    if (!m_checking.isEmpty()) {
+        // The look before a submission (it may have waited behind another
+        // settling, told by itself).
+        WeighingSettle::Outcome other;
+        other.failed = outcome.failed;
+        for (const Weighing::StoredElement &e : outcome.held)
+            (m_checking.removeAll(e.waybill) ? m_checked.held : other.held) << e;
+        for (const QString &w : outcome.notHeld)
+            (m_checking.removeAll(w) ? m_checked.notHeld : other.notHeld) << w;
+        for (const QString &w : outcome.pending)
+            (m_checking.removeAll(w) ? m_checked.pending : other.pending) << w;
+        m_checked.failed = m_checked.failed || (outcome.failed && other.total() < outcome.total());
+        if (other.total() > 0)
+            message_box::information(this, tr("提示"), WeighingSettle::outcomeText(other),
+                                     tr("确定"));
+        if (m_checking.isEmpty())
+            sendChecked(std::exchange(m_checked, {}));
+        return;
+    }
     message_box::information(this, tr("提示"), WeighingSettle::outcomeText(outcome), tr("确定"));
+}
+
+void QKXDataReview::submitRows(const DatabaseOperator::Rows &rows, QWidget *button)
+{
+    QStringList waybills;
+    for (const QList<QVariant> &row : rows)
+        waybills << row.value(5).toString();
+    bool read = false;
+    const QList<OutWeighing> lapsed =
+        WeighingsOut::lapsed(m_db->userDatabase(), waybills, &read);
+    if (!read) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("数据审核：读取等待已结束的称重失败，未提交"));
+        message_box::information(this, tr("提示"), WeighingSettle::unreadText(), tr("确定"));
+        return;
+    }
+    if (lapsed.isEmpty()) {
+        sendSubmission(rows);
+        return;
+    }
+    QStringList checking;
+    for (const OutWeighing &w : lapsed)
+        checking << w.waybill;
+    if (!m_settler->recheck(checking)) {
+        message_box::information(this, tr("提示"), WeighingSettle::unreadText(), tr("确定"));
+        return;
+    }
+    m_checking = checking;
+    m_sendAfterCheck = waybills;
+    m_checked = {};
+    showButtonTip(this, button,
+                  tr("正在向服务器查询%1条称重的提交结果，请稍候…").arg(checking.size()));
+}
+
+void QKXDataReview::sendChecked(const WeighingSettle::Outcome &checked)
+{
+    const QStringList waybills = std::exchange(m_sendAfterCheck, {});
+    // A look that could not tell leaves everything unsent: the clerk hears
+    // why and may submit again.
+    if (!checked.pending.isEmpty() || checked.failed) {
+        message_box::information(this, tr("提示"), WeighingSettle::outcomeText(checked),
+                                 tr("确定"));
+        return;
+    }
+    QStringList found;
+    for (const Weighing::StoredElement &e : checked.held)
+        found << e.waybill;
+    DatabaseOperator::Rows rows;
+    for (const QString &waybill : waybills) {
+        if (found.contains(waybill))
+            continue;
+        rows << m_db->query(QStringLiteral("select * from tb_weight_data_review where waybill_no "
+                                           "= ? and (submit_status = '2' or submit_status = "
+                                           "'0');"),
+                            {waybill}, false);
+    }
+    if (!rows.isEmpty() && !m_thread->isRunning() && !m_busy)
+        sendSubmission(rows);
+    // What the gateway had taken is told; the others went without a word.
+    if (!checked.held.isEmpty())
+        message_box::information(this, tr("提示"), WeighingSettle::outcomeText(checked),
+                                 tr("确定"));
 }
 
 void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
@@ -756,7 +840,7 @@ void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
 
 void QKXDataReview::slotSubmit()
 {
-    if (runOnItsWay() || m_busy)
+    if (runOnItsWay() || m_busy || !m_checking.isEmpty())
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightReviews(rows, Filter::Submitted);
@@ -772,13 +856,14 @@ void QKXDataReview::slotSubmit()
     }
     if (settleFirst(rows, m_submitButton))
         return;
-    sendSubmission(rows);
+    submitRows(rows, m_submitButton);
 }
 
 void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
 {
     const QVector<int> requests = m_thread->getReplyIndexes();
     QStringList settled;
+    QStringList answered; // the gateway took them: nothing earlier of them may still come
     for (int k = 0; k < bodies.size(); ++k) {
         const QStringList sent = m_submitted.value(requests.value(k, -1));
         const GatewayReply reply = GatewayReply::read(bodies.at(k));
@@ -789,12 +874,16 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
             continue;
         }
         if (reply.kind == GatewayReply::Refused) {
-            // Turned down: the records stay as they were, with the reason.
+            // Turned down: the gateway took none of them. They keep what the
+            // clerk wrote, unsubmitted, with the reason, until a submission
+            // is taken or the clerk deletes them.
             const QString reason =
                 reply.errorMessage.isEmpty() ? tr("服务器数据异常。") : reply.errorMessage;
-            WeighingSettle::setReasonAll(m_db, sent, reason);
+            if (!WeighingSettle::keepRefused(m_db, sent, reason))
+                CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                           QStringLiteral("数据审核：被拒绝的提交保存为未提交失败"));
             settled += sent;
-            ask(reason);
+            ask(WeighingSettle::refusedText(reason));
             continue;
         }
         // A reply answers the records its request sent, and no other.
@@ -802,14 +891,17 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
         for (const Weighing::ReplyElement &e :
              Weighing::sentElements(Weighing::replyElements(reply.objObject()), sent, &ignored)) {
             const QStringList values = Weighing::replyValues(e.element, e.fromSucceeded);
-            if (m_db->updateWeightReviewByWaybill(values))
+            if (m_db->updateWeightReviewByWaybill(values)) {
                 settled << values.at(3);
+                answered << values.at(3);
+            }
         }
         if (ignored > 0)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
     }
     WeighingsOut::remove(m_db->userDatabase(), settled);
+    WeighingsOut::removeLapsed(m_db->userDatabase(), answered);
     // What no reply named is asked of the gateway before anything else.
     QStringList unanswered;
     for (const QStringList &sent : qAsConst(m_submitted))
@@ -854,12 +946,12 @@ void QKXDataReview::slotEdit()
         return;
     dialog.saveRecord(row);
     m_db->updateWeightReview(row);
-    if (dialog.submitRequested && !runOnItsWay() && !m_busy) {
+    if (dialog.submitRequested && !runOnItsWay() && !m_busy && m_checking.isEmpty()) {
         const DatabaseOperator::Rows edited =
             m_db->query(QStringLiteral("select * from tb_weight_data_review where waybill_no = ?;"),
                         {row.value(QKXDataReviewEdit::WaybillNo).toString()}, false);
         if (!edited.isEmpty())
-            sendSubmission(edited);
+            submitRows(edited, m_editButton);
     }
     refreshList();
     updateCountLabel();
@@ -884,8 +976,12 @@ void QKXDataReview::slotDelete()
                               tr("取消"), tr("确定"))
         != 1)
         return;
+    QStringList deleted;
     for (const QList<QVariant> &row : qAsConst(rows))
-        m_db->deleteWeightReview(row.value(1).toString());
+        if (m_db->deleteWeightReview(row.value(1).toString()))
+            deleted << row.value(5).toString();
+    // Nothing of them is looked for any more.
+    WeighingsOut::removeLapsed(m_db->userDatabase(), deleted);
     refreshList();
     updateCountLabel();
 }

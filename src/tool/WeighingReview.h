@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include "WeighingSettle.h"
 #include "WeighingTables.h"
 #include "database/DatabaseOperator.h"
 
@@ -25,10 +26,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class WaitLoadingWidget;
-class WeighingSettler;
-namespace WeighingSettle {
-struct Outcome;
-}
 
 class QKXWeightReviewSqlQueryModel : public QKXWeightSqlQueryModel
 {
@@ -114,6 +111,12 @@ private:
     // Ticked records sent without an answer go to the gateway's records
     // first: true when some are (nothing else is done then).
     bool settleFirst(const DatabaseOperator::Rows &rows, QWidget *button);
+    // Sends the records; those whose last request went unanswered past its
+    // wait are looked for at the gateway once more first (a request held on
+    // its way may have been taken late): found, it is stored instead of sent.
+    void submitRows(const DatabaseOperator::Rows &rows, QWidget *button);
+    // The records waiting for that look, once it has ended.
+    void sendChecked(const WeighingSettle::Outcome &outcome);
     void settled(const WeighingSettle::Outcome &outcome);
     // False (with the message shown) when the body is unreadable or refused.
     bool readReply(const QByteArray &body, QJsonObject *obj);
@@ -132,6 +135,9 @@ private:
     QString m_listSql;
     QMap<int, QString> m_names;
     QList<QStringList> m_submitted; // the waybills of each submission request on its way
+    QStringList m_checking;         // the lapsed waybills looked for before the records go
+    QStringList m_sendAfterCheck;   // the waybills of the records that go after that look
+    WeighingSettle::Outcome m_checked; // what that look found so far
     HttpThread *m_thread = nullptr;
     WeighingSettler *m_settler = nullptr;
     WaitLoadingWidget *m_overlay = nullptr;

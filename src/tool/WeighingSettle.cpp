@@ -120,7 +120,7 @@ bool isRecordOf(const QJsonObject &record, const OutWeighing &weighing)
 }
 
 Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const QJsonArray &records,
-               bool complete, const QDateTime &now)
+               bool complete, const QDateTime &now, const QStringList &lapsed)
 {
     Outcome out;
     QList<Weighing::StoredElement> held;
@@ -131,27 +131,38 @@ Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const 
         notHeld.clear();
         pending.clear();
         QStringList settled;
+        QStringList found;        // their own records stored
+        QList<OutWeighing> ended; // their wait ends now, unfound
         for (const OutWeighing &w : weighings) {
-            QJsonObject found;
+            const bool wasLapsed = lapsed.contains(w.waybill);
+            QJsonObject record;
             for (const QJsonValue &v : records)
                 if (isRecordOf(v.toObject(), w))
-                    found = v.toObject();
-            if (!found.isEmpty()) {
-                const QStringList values = Weighing::replyValues(found, true);
+                    record = v.toObject();
+            if (!record.isEmpty()) {
+                const QStringList values = Weighing::replyValues(record, true);
                 if (!db->saveWeightReview(values))
                     return false;
                 held.append({w.waybill, values.at(2) != QLatin1String("0")});
                 settled << w.waybill;
-            } else if (complete && !mayStillArrive(w, now)) {
+                found << w.waybill;
+            } else if (complete && (wasLapsed || !mayStillArrive(w, now))) {
                 notHeld << w.waybill;
-                settled << w.waybill;
+                if (!wasLapsed) {
+                    settled << w.waybill;
+                    ended << w;
+                }
             } else {
                 pending << w.waybill;
             }
         }
+        // Found: the mark or the note goes. Not found when the wait ends:
+        // the mark becomes a note, looked for again before the record goes.
         return setReason(db, notHeld, notHeldText()) && setReason(db, pending, pendingText())
                && keepAsNotSubmitted(db, notHeld)
-               && WeighingsOut::remove(db->userDatabase(), settled);
+               && WeighingsOut::remove(db->userDatabase(), settled)
+               && WeighingsOut::lapse(db->userDatabase(), ended)
+               && WeighingsOut::removeLapsed(db->userDatabase(), found);
     });
     if (!ok) {
         // Nothing of it is in the file: every weighing stays out.
@@ -196,6 +207,23 @@ bool setReasonAll(DatabaseOperator *db, const QStringList &waybills, const QStri
 bool setReason(DatabaseOperator *db, const QStringList &waybills, const QString &reason)
 {
     return setReasons(db, waybills, reason, true);
+}
+
+bool keepRefused(DatabaseOperator *db, const QStringList &waybills, const QString &reason)
+{
+    if (waybills.isEmpty())
+        return true;
+    return DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        return setReasonAll(db, waybills, reason) && keepAsNotSubmitted(db, waybills)
+               && WeighingsOut::remove(db->userDatabase(), waybills);
+    });
+}
+
+QString refusedText(const QString &reason)
+{
+    return QCoreApplication::translate(
+               "Weighing", "服务器没有接受这次提交：%1\n数据已保存为未提交，可稍后重新提交。")
+        .arg(reason);
 }
 
 QString outcomeText(const Outcome &o)
@@ -248,8 +276,10 @@ bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
             if (!db->saveWeightReview(values))
                 return false;
         }
+        // A new weighing replaces the record of one whose wait ended.
         return WeighingsOut::mark(db->userDatabase(), weighings)
-               && setReasonAll(db, waybills, submittingText());
+               && setReasonAll(db, waybills, submittingText())
+               && (records.isEmpty() || WeighingsOut::removeLapsed(db->userDatabase(), waybills));
     });
     if (ok)
         noteSent(weighings);
@@ -310,13 +340,38 @@ bool WeighingSettler::settle(const QStringList &waybills)
                 m_queued << w.waybill;
         return true;
     }
-    start(marked);
+    start(marked, {});
     return true;
 }
 
-void WeighingSettler::start(const QList<OutWeighing> &weighings)
+bool WeighingSettler::recheck(const QStringList &waybills)
+{
+    bool read = false;
+    const QList<OutWeighing> noted = WeighingsOut::lapsed(m_db->userDatabase(), waybills, &read);
+    if (!read) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("读取等待已结束的称重失败，未查询"));
+        return false;
+    }
+    if (noted.isEmpty())
+        return false;
+    QStringList numbers;
+    for (const OutWeighing &w : noted)
+        numbers << w.waybill;
+    if (isBusy()) {
+        for (const QString &w : qAsConst(numbers))
+            if (!m_queuedLapsed.contains(w))
+                m_queuedLapsed << w;
+        return true;
+    }
+    start(noted, numbers);
+    return true;
+}
+
+void WeighingSettler::start(const QList<OutWeighing> &weighings, const QStringList &lapsed)
 {
     m_weighings = weighings;
+    m_lapsed = lapsed;
     m_window = GlobalData::instance()->mainWindow;
     QStringList numbers;
     for (const OutWeighing &w : qAsConst(m_weighings))
@@ -339,6 +394,7 @@ void WeighingSettler::start(const QList<OutWeighing> &weighings)
 void WeighingSettler::abandon()
 {
     m_queued.clear();
+    m_queuedLapsed.clear();
     if (m_weighings.isEmpty())
         return;
     // The run ends by itself; its end (finished) only forgets it.
@@ -351,8 +407,10 @@ void WeighingSettler::finished()
     if (m_weighings.isEmpty())
         return;
     const QList<OutWeighing> weighings = std::exchange(m_weighings, {});
+    const QStringList lapsed = std::exchange(m_lapsed, {});
     if (std::exchange(m_abandoned, false) || GlobalData::instance()->mainWindow != m_window) {
         m_queued.clear();
+        m_queuedLapsed.clear();
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                    QStringLiteral("会话已结束，称重结果查询已放弃"));
         return;
@@ -385,7 +443,7 @@ void WeighingSettler::finished()
         outcome.pending = numbers;
         WeighingSettle::setReason(m_db, numbers, WeighingSettle::pendingText());
     } else {
-        outcome = WeighingSettle::settle(m_db, weighings, records, complete, Clock::now());
+        outcome = WeighingSettle::settle(m_db, weighings, records, complete, Clock::now(), lapsed);
     }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("称重结果查询：服务器已收到%1条，未收到%2条，未知%3条")
@@ -394,8 +452,12 @@ void WeighingSettler::finished()
                    .arg(outcome.pending.size()));
     // What was asked for meanwhile goes before the clerk reads the outcome.
     const QStringList next = std::exchange(m_queued, {});
+    const QStringList nextLapsed = std::exchange(m_queuedLapsed, {});
     if (!next.isEmpty())
         settle(next);
+    // Behind that settling, if one started (it queues them).
+    if (!nextLapsed.isEmpty())
+        recheck(nextLapsed);
     emit settled(outcome);
 }
 

@@ -12,7 +12,9 @@
 // arrive at the gateway (kMayArriveSecs after it went), its outcome stays
 // unknown and the mark stays, in this session and the next; after that, the
 // gateway has not got it, and the record may be submitted again. A marked
-// weighing is never sent again before that.
+// weighing is never sent again before that. A request held on its way may
+// still be taken after the wait: the weighing is noted as lapsed, and before
+// its record goes again its own record is looked for once more (recheck).
 //
 // The time a weighing has been out is told by the steady clock from its
 // sending in this run (TimeOut), not by the wall clock, which the clerk may
@@ -70,9 +72,13 @@ struct Outcome
 // Settles the weighings by the gateway's records of their waybills.
 // complete: the records are every record of those waybills (otherwise one
 // not found stays unknown). Stores what was found, the reasons of the
-// others, and the marks, in one transaction.
+// others, and the marks, in one transaction. A weighing whose wait ends
+// here unfound is kept as not held and noted as lapsed (WeighingsOut::lapse).
+// lapsed: the waybills among them whose weighing is such a note, looked for
+// once more before their records go again: found, it is stored and the note
+// goes; not found in complete records, it is not held (the note stays).
 Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const QJsonArray &records,
-               bool complete, const QDateTime &now);
+               bool complete, const QDateTime &now, const QStringList &lapsed = {});
 
 // The reason shown in the record of a weighing on its way, one whose answer
 // did not come, one still unknown after a settling, one the gateway has not
@@ -86,6 +92,13 @@ QString notHeldText();
 // setReasonAll).
 bool setReason(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
 bool setReasonAll(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
+// The gateway refused the request that sent the waybills' records: they
+// keep what the clerk wrote as never submitted (a failed record sent again
+// too, which a later list would otherwise replace by the gateway's old
+// failure), with the reason, and their marks go; in one transaction.
+bool keepRefused(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
+// What the clerk is told of that refusal.
+QString refusedText(const QString &reason);
 
 // The weighing of the waybill about to go with that time, and the server id
 // of the waybill's record now.
@@ -124,6 +137,10 @@ public:
     // marked one when empty), now or, while a settling runs, right after it.
     // False when none is marked or the marks could not be read.
     bool settle(const QStringList &waybills = {});
+    // Asks the same for the lapsed weighings (WeighingsOut::lapsed) among
+    // waybills, before their records go again. False when none is lapsed or
+    // the notes could not be read.
+    bool recheck(const QStringList &waybills);
     // A settling runs, or waits for the one running.
     bool isBusy() const;
     // The session ended: what is out is given up.
@@ -134,13 +151,15 @@ signals:
     void settled(const WeighingSettle::Outcome &outcome);
 
 private:
-    void start(const QList<OutWeighing> &weighings);
+    void start(const QList<OutWeighing> &weighings, const QStringList &lapsed);
     void finished();
 
     DatabaseOperator *m_db;
     HttpThread *m_thread;
     QList<OutWeighing> m_weighings; // the settling under way
+    QStringList m_lapsed;           // its waybills of lapsed weighings
     QStringList m_queued;           // the waybills of the next
+    QStringList m_queuedLapsed;     // the lapsed ones of the next
     int m_requests = 0;
     bool m_abandoned = false;
     // The session's window when the settling went: another one (or none)

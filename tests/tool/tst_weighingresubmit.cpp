@@ -195,14 +195,11 @@ class WeighingResubmitTest : public QObject
     // nothing of it. Otherwise the gateway took it and its reply was lost,
     // and the settling search was lost as well. Either way the box tells
     // the weighing as not found yet.
-    void resubmitCorrected(QKXDataReview *review, bool held)
+    // The record ticked, 编辑: the card corrected, 保存并提交; one box answered.
+    void saveAndSubmitCorrected(QKXDataReview *review)
     {
         QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
         review->refreshList();
-        if (!held) {
-            m_f->gateway().setFault(kSubmit, SandboxFault::dropConnection().times(1));
-            m_f->gateway().setFault(kRecords, SandboxFault::dropConnection().times(1));
-        }
         ModalSteps steps;
         steps.add([](QWidget *w) {
             auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
@@ -211,9 +208,18 @@ class WeighingResubmitTest : public QObject
             QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
         });
         answerBoxes(1);
-        const int searches = m_f->gateway().requestCount(kRecords);
         QTest::mouseClick(child<QPushButton>(review, "editButton"), Qt::LeftButton);
         QCOMPARE(steps.remaining(), 0);
+    }
+
+    void resubmitCorrected(QKXDataReview *review, bool held)
+    {
+        if (!held) {
+            m_f->gateway().setFault(kSubmit, SandboxFault::dropConnection().times(1));
+            m_f->gateway().setFault(kRecords, SandboxFault::dropConnection().times(1));
+        }
+        const int searches = m_f->gateway().requestCount(kRecords);
+        saveAndSubmitCorrected(review);
         QTRY_VERIFY_WITH_TIMEOUT(m_f->gateway().requestCount(kRecords) == searches + 1, 20000);
         waitIdle(review);
         WeighingSettle::Outcome told = pending();
@@ -249,11 +255,19 @@ class WeighingResubmitTest : public QObject
         waitIdle(review);
     }
 
+    // The page has handled the replies once the hand-over queued after its
+    // own has come (the page takes no overlay for a search).
     void search(QKXDataReview *review)
     {
         const int before = m_f->gateway().requestCount(kSearch);
+        bool handled = false;
+        const QMetaObject::Connection c =
+            connect(review->requestThread(), &QThread::finished, review,
+                    [&handled] { handled = true; }, Qt::QueuedConnection);
         review->slotSearch({kWaybill});
-        QTRY_VERIFY_WITH_TIMEOUT(m_f->gateway().requestCount(kSearch) == before + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(handled, 20000);
+        disconnect(c);
+        QCOMPARE(m_f->gateway().requestCount(kSearch), before + 1);
         waitIdle(review);
     }
 
@@ -276,6 +290,59 @@ class WeighingResubmitTest : public QObject
                                         weighed,  "",     "1",        "2"}));
     }
 
+    // The cards of the waybill's weighings every request to the gateway's
+    // weighing route carried, in order (a request held on its way counts
+    // once, when it came).
+    QStringList sentCards()
+    {
+        QStringList out;
+        for (const SandboxRequest &r : m_f->gateway().requests(kSubmit))
+            for (const QJsonValue &v : QJsonDocument::fromJson(r.body).array())
+                if (v.toObject().value("waybillNo").toString() == kWaybill)
+                    out << v.toObject().value("custCode").toString();
+        return out;
+    }
+
+    // The gateway turns down the next weighing request as too busy.
+    void gatewayBusy()
+    {
+        QJsonObject account = m_f->account();
+        account["busy"] = 1;
+        m_f->setAccount(account);
+    }
+
+    // 编辑: the card corrected, 保存并提交; the gateway busy refuses it.
+    void resubmitRefused(QKXDataReview *review)
+    {
+        gatewayBusy();
+        const int sent = m_f->gateway().requestCount(kSubmit);
+        saveAndSubmitCorrected(review);
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->gateway().requestCount(kSubmit) == sent + 1, 20000);
+        waitIdle(review);
+    }
+
+    void submit(QKXDataReview *review)
+    {
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        review->refreshList();
+        QTest::mouseClick(child<QPushButton>(review, "submitButton"), Qt::LeftButton);
+        waitIdle(review);
+    }
+
+    // The wait for the corrected record's answer ends (ten minutes on):
+    // 提交 asks for it and keeps it unsubmitted with the clerk's card.
+    void waitEnds(QKXDataReview *review)
+    {
+        pass(WeighingSettle::kMayArriveSecs);
+        answerBoxes(1);
+        submit(review);
+        WeighingSettle::Outcome notHeld;
+        notHeld.notHeld = QStringList{kWaybill};
+        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(notHeld)));
+        QCOMPARE(records(), QStringList{row("2", kCard, WeighingSettle::notHeldText())});
+        QVERIFY(marks().isEmpty());
+    }
+
     // The request held on its way and taken later, or taken at once and
     // its reply lost.
     static void resubmissions()
@@ -296,7 +363,8 @@ private slots:
 
     void init()
     {
-        for (const char *table : {"tb_weight_data_review", "tb_weight_bussiness", "weighing_out"})
+        for (const char *table :
+             {"tb_weight_data_review", "tb_weight_bussiness", "weighing_out", "weighing_lapsed"})
             QVERIFY(db()->exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
         m_f->gateway().clearFaults();
         m_f->gateway().clearRequests();
@@ -366,15 +434,7 @@ private slots:
             query(review.get());
             QCOMPARE(records(), QStringList{row("0", kCard, WeighingSettle::pendingText())});
         }
-        pass(10 * 60);
-        answerBoxes(1);
-        QTest::mouseClick(child<QPushButton>(review.get(), "submitButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(marks().isEmpty(), 20000);
-        waitIdle(review.get());
-        WeighingSettle::Outcome notHeld;
-        notHeld.notHeld = QStringList{kWaybill};
-        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(notHeld)));
-        QCOMPARE(records(), QStringList{row("2", kCard, WeighingSettle::notHeldText())});
+        waitEnds(review.get());
 
         query(review.get());
         QCOMPARE(records(), QStringList{row("2", kCard, WeighingSettle::notHeldText())});
@@ -511,6 +571,147 @@ private slots:
         QCOMPARE(end->maximumDateTime().toString(format), QStringLiteral("2026-12-16 23:59:59"));
         QCOMPARE(m_f->records("waybill_no,submit_status"), QStringList{"KX1000000009|1"});
         QCOMPARE(review->model()->rowCount(), 1);
+    }
+
+    // 保存并提交 of a corrected failure that the gateway turns down as too
+    // busy (it takes nothing): the record is unsubmitted with the clerk's
+    // card and the gateway's words, and the clerk is told. 查询, the number
+    // search, the next day's 称重 and its 重置 and 查询 again keep it (they
+    // list the gateway's old failure). Then the clerk submits it (taken
+    // once) or deletes it (the gateway's old failure comes back).
+    void refusedResubmissionKeepsTheCorrection_data()
+    {
+        QTest::addColumn<bool>("submitAgain");
+        QTest::newRow("submitted again") << true;
+        QTest::newRow("deleted") << false;
+    }
+
+    void refusedResubmissionKeepsTheCorrection()
+    {
+        QFETCH(bool, submitAgain);
+        const QString busy = QStringLiteral("系统繁忙，请稍后再试");
+        const QString kept = row("2", kCard, busy);
+        QVERIFY(startAt(china(15, 23, 40)));
+        {
+            auto review = reviewPage();
+            refusedRecord(review.get());
+            resubmitRefused(review.get());
+            QCOMPARE(shownBoxes().last(), box(WeighingSettle::refusedText(busy)));
+            QCOMPARE(records(), QStringList{kept});
+            QVERIFY(marks().isEmpty());
+            QCOMPARE(gatewayRecord(), kWrongCard + "|0");
+
+            query(review.get());
+            QCOMPARE(records(), QStringList{kept});
+            search(review.get());
+            QCOMPARE(records(), QStringList{kept});
+            QCOMPARE(review->model()->rowCount(), 1);
+        }
+        // The next morning, with a record of yesterday that succeeded.
+        addRecord("KX1000000002", "1", "2026-12-15 20:00:00");
+        QVERIFY(startAt(china(16, 8, 30)));
+        DialogAnswers::clear();
+        DialogAnswers::setScripted(true);
+        {
+            QKXWeightAction page(db());
+            page.requestThread()->setTimeout(kTimeoutMs);
+            page.settler()->thread()->setTimeout(kTimeoutMs);
+            QCOMPARE(records(), QStringList{kept});
+            QTest::mouseClick(child<QPushButton>(&page, "resetButton"), Qt::LeftButton);
+            QCOMPARE(records(), QStringList{kept});
+            QCOMPARE(page.model()->rowCount(), 1);
+        }
+        auto review = reviewPage();
+        query(review.get());
+        QCOMPARE(records(), QStringList{kept});
+        QCOMPARE(shownBoxes(), QStringList());
+
+        if (submitAgain) {
+            submit(review.get());
+            QCOMPARE(records(), QStringList{row("1", kCard, QString())});
+            QCOMPARE(sentCards(), (QStringList{kWrongCard, kCard, kCard}));
+            QCOMPARE(gatewayRecord(), kCard + "|1");
+        } else {
+            answerBoxes(1);
+            QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+            review->refreshList();
+            QTest::mouseClick(child<QPushButton>(review.get(), "deleteButton"), Qt::LeftButton);
+            QVERIFY(records().isEmpty());
+            search(review.get());
+            QCOMPARE(records(), QStringList{row("0", kWrongCard, QStringLiteral("月结卡号不正确"))});
+            QCOMPARE(sentCards(), (QStringList{kWrongCard, kCard}));
+        }
+    }
+
+    // The corrected record's request held on its way past the wait: the
+    // record is unsubmitted when the gateway takes it at last. The clerk's
+    // next 提交 looks for it once more and, found, stores it instead of
+    // sending it again; so does a 查询 listing it. Never taken, the look
+    // finds nothing and 提交 sends it.
+    void lateTakenResubmissionSettledOnce_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("queryFirst");
+        QTest::addColumn<bool>("another");  // another unsubmitted record ticked too
+        QTest::addColumn<bool>("nextRun");  // 提交 in the program's next run
+        QTest::newRow("taken, then 提交") << true << false << false << false;
+        QTest::newRow("taken, then 查询") << true << true << false << false;
+        QTest::newRow("taken, 提交 with another") << true << false << true << false;
+        QTest::newRow("taken, 提交 in the next run") << true << false << false << true;
+        QTest::newRow("never taken, then 提交") << false << false << false << false;
+        QTest::newRow("never taken, 提交 with another") << false << false << true << false;
+    }
+
+    void lateTakenResubmissionSettledOnce()
+    {
+        QFETCH(bool, taken);
+        QFETCH(bool, queryFirst);
+        QFETCH(bool, another);
+        QFETCH(bool, nextRun);
+        const QString other = QStringLiteral("KX1000000002");
+        QVERIFY(startAt(china(16, 10, 0)));
+        auto review = reviewPage();
+        refusedRecord(review.get());
+        {
+            HeldSubmissions lost(m_f->gateway());
+            QVERIFY(lost.ok());
+            resubmitCorrected(review.get(), true);
+            waitEnds(review.get());
+            if (taken)
+                lost.take();
+        }
+        QCOMPARE(gatewayRecord(), taken ? kCard + "|1" : kWrongCard + "|0");
+        if (nextRun) {
+            review.reset();
+            QVERIFY(startAt(china(16, 11, 0)));
+            review = reviewPage();
+        }
+        if (another)
+            addRecord(other, "2", "2026-12-16 10:30:00");
+        const int searches = m_f->gateway().requestCount(kRecords);
+        const int boxes = shownBoxes().size();
+        if (queryFirst) {
+            query(review.get());
+        } else {
+            if (taken)
+                answerBoxes(1);
+            submit(review.get());
+            // Looked for once more (the search of its number) before anything went.
+            QCOMPARE(m_f->gateway().requestCount(kRecords), searches + 1);
+        }
+        WeighingSettle::Outcome held;
+        held.held = {{kWaybill, true}};
+        QCOMPARE(shownBoxes().mid(boxes), taken && !queryFirst
+                                              ? QStringList{box(WeighingSettle::outcomeText(held))}
+                                              : QStringList());
+        QStringList left{row("1", kCard, QString())};
+        if (another)
+            left << QStringList{other, "1", kCard, QString()}.join('|');
+        QCOMPARE(records(), left);
+        QCOMPARE(sentCards(), taken ? (QStringList{kWrongCard, kCard})
+                                    : (QStringList{kWrongCard, kCard, kCard}));
+        QCOMPARE(gatewayRecord(), kCard + "|1");
+        QCOMPARE(m_f->count("weighing_lapsed"), 0);
     }
 };
 

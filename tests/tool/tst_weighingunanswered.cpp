@@ -22,6 +22,7 @@
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
+#include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
 #include "platform/SteadyClock.h"
@@ -745,9 +746,7 @@ private slots:
             {"seqId", "5001"},
             {"waybillNo", "KX1000000007"},
             {"opResult", 0},
-            {"clientOpDate",
-             double(
-                 QDateTime::fromString(w.weightTime, "yyyy-MM-dd hh:mm:ss").toMSecsSinceEpoch())}};
+            {"clientOpDate", double(ChinaTime::parse(w.weightTime).toMSecsSinceEpoch())}};
         QVERIFY(!WeighingSettle::isRecordOf(earlier, w));
         QJsonObject again = earlier;
         again["seqId"] = "5002";
@@ -842,9 +841,7 @@ private slots:
         QVERIFY(WeighingSettle::markOut(
             db(), {WeighingSettle::outWeighing(db(), in.waybill, in.inputTime)},
             {Weighing::reviewValues(in)}));
-        const qint64 at =
-            QDateTime::fromString(in.inputTime, "yyyy-MM-dd hh:mm:ss").toMSecsSinceEpoch()
-            + secsLater * 1000;
+        const qint64 at = ChinaTime::parse(in.inputTime).toMSecsSinceEpoch() + secsLater * 1000;
         const QJsonArray lists{QJsonObject{{"seqId", "5009"},
                                            {"waybillNo", in.waybill},
                                            {"opResult", 1},

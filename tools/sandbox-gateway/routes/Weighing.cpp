@@ -3,7 +3,9 @@
 // kept per account in state("weighing")[<user>]: "configurations",
 // "presets", "weighings" and the counter "nextId" of the server ids. With
 // "idsAsNumbers" true in the account's state, replies name the server ids of
-// presets and configurations as JSON numbers, as the gateway may.
+// presets and configurations as JSON numbers, as the gateway may. With
+// "busy" n, the next n weighing requests (f19) are turned down as the busy
+// gateway does ("系统繁忙，请稍后再试"), none of their weighings taken.
 #include "SandboxGateway.h"
 
 #include <QDateTime>
@@ -250,6 +252,12 @@ SandboxResponse weigh(const SandboxRequest &request, SandboxGateway &gw)
 {
     const QString user = userOf(request, gw);
     QJsonObject s = accountState(gw, user);
+    const int busy = s.value("busy").toInt();
+    if (busy > 0) {
+        s["busy"] = busy - 1;
+        storeAccount(gw, user, s);
+        return SandboxResponse::fail("0500", QStringLiteral("系统繁忙，请稍后再试"));
+    }
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
     if (!document.isArray() || document.array().isEmpty())
         return SandboxResponse::fail("0100", QStringLiteral("请求参数错误"));
