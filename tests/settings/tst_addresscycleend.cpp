@@ -71,10 +71,6 @@ private:
     bool m_released = false;
 };
 
-void *handleOf(const QSqlDatabase &db)
-{
-    return db.driver() ? db.driver()->handle().value<void *>() : nullptr;
-}
 } // namespace
 
 // When the page hears of the upload: a cycle that ends with nothing to send,
@@ -151,15 +147,15 @@ private slots:
         QObject::connect(
             upload.uploader, &AddressBookUploader::cycleEnded, &context,
             [&heardEnd] { heardEnd = true; }, Qt::QueuedConnection);
-        const qint64 since = SqlCipherDriver::steadyNs();
+        auto *guiConnection = dynamic_cast<SqlCipherDriver *>(db()->userDatabase().driver());
+        QVERIFY(guiConnection);
+        const quint64 guiWaitsBefore = guiConnection->lockWaitsBegun();
         upload.start();
         QTRY_VERIFY(heardEnd);
         QVERIFY(holder.held);
         QCOMPARE(gw().requestCount(kAddReceiver), synced ? 0 : 1);
         // Waiting for the lock is the worker's business, not the window's.
-        const SqlCipherDriver::LockWait wait = SqlCipherDriver::lastLockWait();
-        if (wait.atNs > since)
-            QVERIFY(wait.handle != handleOf(db()->userDatabase()));
+        QCOMPARE(guiConnection->lockWaitsBegun(), guiWaitsBefore);
         QCOMPARE(gw().requestCount(kEditReceiver), 0);
 
         holder.release();

@@ -8,6 +8,8 @@
 
 #include "platform/sqlcipher/SqlTransactionState.h"
 
+#include <atomic>
+
 struct sqlite3;
 struct sqlite3_stmt;
 class SqlCipherResult;
@@ -154,6 +156,9 @@ public:
     // statement that waited returns: with the lock, or refused after its
     // busy time-out.
     bool othersWaitForLock() const;
+    // How many waits for a lock this connection has begun since it opened
+    // (a test tells by it which thread waited).
+    quint64 lockWaitsBegun() const { return m_lockWaitsBegun.load(); }
     // Waits until every other connection that waits now for a lock of this
     // connection's file has ended that wait, longestNs at most: a long write
     // between two of its transactions lets the writers that wait for it take
@@ -268,6 +273,7 @@ private:
     int m_busyTimeoutMs = 5000;
     qint64 m_waitingSinceNs = 0; // the first try of the current wait for a lock
     quint64 m_lockWait = 0;      // the number of that wait while it lasts, else 0
+    std::atomic<quint64> m_lockWaitsBegun{0}; // see lockWaitsBegun()
     QByteArray m_file;           // the file's full name as SQLite has it
     int m_walFrames = 0;         // see walFrames()
     int m_lastExtendedCode = 0;  // of the last runInternal() statement

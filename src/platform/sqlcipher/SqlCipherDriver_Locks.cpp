@@ -83,6 +83,7 @@ int SqlCipherDriver::waitForLock(void *driver, int tries)
         const std::lock_guard<std::mutex> lock(all.mutex);
         self->m_lockWait = ++all.lastNumber;
         all.waits.push_back({self->m_lockWait, self, self->m_file});
+        ++self->m_lockWaitsBegun;
         ++waitCount;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
