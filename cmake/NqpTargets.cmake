@@ -292,11 +292,13 @@ endfunction()
 
 # nqp_scale_test_timeout(<test> <factor>): a test whose waits are long (a
 # server that does not answer, many fresh files) gets <factor> times its limit.
+# Its cost says so too: a run without the cost data of an earlier one (a fresh
+# clone, CI) starts it among the first rather than last on its own.
 function(nqp_scale_test_timeout name factor)
   if(NOT TEST ${name})
     return()
   endif()
   get_test_property(${name} TIMEOUT _limit)
   math(EXPR _limit "${_limit} * ${factor}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit} COST ${_limit})
 endfunction()
