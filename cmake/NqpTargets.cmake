@@ -76,6 +76,16 @@ function(_nqp_test_flags target)
     NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
 
+# A unit compiled once with the tests' modules and flags, and <options>, for
+# what every test's build reads (the precompiled header, the macros for moc).
+function(_nqp_test_object_library name source)
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test)
+  _nqp_test_flags(${name})
+  target_compile_options(${name} PRIVATE ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # Test code's flags and precompiled header.
 function(nqp_test_definitions target)
   _nqp_test_flags(${target})
@@ -111,13 +121,9 @@ function(nqp_use_test_pch target)
     endif()
   endforeach()
   if(NOT TARGET nqp_test_pch)
-    add_library(nqp_test_pch OBJECT ${NQP_CMAKE_DIR}/test_pch.cpp)
-    target_link_libraries(nqp_test_pch PRIVATE nqp_qt Qt5::Test)
-    _nqp_test_flags(nqp_test_pch)
     # Without the time stamp in it, ccache can cache the units that use it.
-    target_compile_options(nqp_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+    _nqp_test_object_library(nqp_test_pch ${NQP_CMAKE_DIR}/test_pch.cpp -Xclang -fno-pch-timestamp)
     target_precompile_headers(nqp_test_pch PRIVATE ${NQP_CMAKE_DIR}/test_pch.h)
-    set_target_properties(nqp_test_pch PROPERTIES AUTOMOC OFF)
   endif()
   target_precompile_headers(${target} REUSE_FROM nqp_test_pch)
   # Its moc unit mostly holds nothing and compiles faster without.
@@ -162,12 +168,8 @@ function(nqp_test_moc target)
   endif()
 
   if(NOT TARGET nqp_test_moc_macros)
-    add_library(nqp_test_moc_macros OBJECT ${NQP_CMAKE_DIR}/test_moc_macros.cpp)
-    target_link_libraries(nqp_test_moc_macros PRIVATE nqp_qt Qt5::Test)
-    _nqp_test_flags(nqp_test_moc_macros)
     # Its "object" is the list of macros.
-    target_compile_options(nqp_test_moc_macros PRIVATE -dM -E)
-    set_target_properties(nqp_test_moc_macros PROPERTIES AUTOMOC OFF)
+    _nqp_test_object_library(nqp_test_moc_macros ${NQP_CMAKE_DIR}/test_moc_macros.cpp -dM -E)
   endif()
   # The include folders of the build and source trees: project headers are read
   # as AUTOMOC reads them.
