@@ -76,6 +76,16 @@ function(_nqp_test_flags target)
     NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
 
+# A unit compiled once with the tests' modules and flags, and <options>, for
+# what every test's build reads (the precompiled header, the macros for moc).
+function(_nqp_test_object_library name source)
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test)
+  _nqp_test_flags(${name})
+  target_compile_options(${name} PRIVATE ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # Test code's flags and precompiled header.
 function(nqp_test_definitions target)
   _nqp_test_flags(${target})
@@ -111,18 +121,82 @@ function(nqp_use_test_pch target)
     endif()
   endforeach()
   if(NOT TARGET nqp_test_pch)
-    add_library(nqp_test_pch OBJECT ${NQP_CMAKE_DIR}/test_pch.cpp)
-    target_link_libraries(nqp_test_pch PRIVATE nqp_qt Qt5::Test)
-    _nqp_test_flags(nqp_test_pch)
     # Without the time stamp in it, ccache can cache the units that use it.
-    target_compile_options(nqp_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+    _nqp_test_object_library(nqp_test_pch ${NQP_CMAKE_DIR}/test_pch.cpp -Xclang -fno-pch-timestamp)
     target_precompile_headers(nqp_test_pch PRIVATE ${NQP_CMAKE_DIR}/test_pch.h)
-    set_target_properties(nqp_test_pch PROPERTIES AUTOMOC OFF)
   endif()
   target_precompile_headers(${target} REUSE_FROM nqp_test_pch)
   # Its moc unit mostly holds nothing and compiles faster without.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# The moc of a test file. A test's QObject class lives in its tst_*.cpp, which
+# includes "tst_<name>.moc"; AUTOMOC would make it with every include folder of
+# the test, Qt's among them, and moc then reads close to a thousand Qt and system
+# headers for their macros: seven times the time of the moc itself, over two
+# hundred test programs, plus AUTOMOC's own step and unit per program. Here moc
+# reads the macros of those headers from one file made once for all tests
+# (nqp_test_moc_macros: the compiler's -dM of the Qt modules, with the tests'
+# flags) and the project's include folders only, and writes the same output.
+# A test with a QObject class anywhere else keeps AUTOMOC.
+function(nqp_test_moc target)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_source_dir ${target} SOURCE_DIR)
+  set(_files)
+  foreach(_source IN LISTS _sources)
+    if(_source MATCHES "\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${_source_dir} NORMALIZE)
+    if(NOT EXISTS ${_source})
+      return()
+    endif()
+    file(STRINGS ${_source} _qobject REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(NOT _qobject)
+      continue()
+    endif()
+    get_filename_component(_base ${_source} NAME_WE)
+    file(STRINGS ${_source} _include REGEX "^#[ \t]*include[ \t]+\"${_base}\\.moc\"")
+    if(NOT _source MATCHES "\\.cpp$" OR NOT _include)
+      return()
+    endif()
+    list(APPEND _files ${_source})
+  endforeach()
+  if(NOT _files)
+    return()
+  endif()
+
+  if(NOT TARGET nqp_test_moc_macros)
+    # Its "object" is the list of macros.
+    _nqp_test_object_library(nqp_test_moc_macros ${NQP_CMAKE_DIR}/test_moc_macros.cpp -dM -E)
+  endif()
+  # The include folders of the build and source trees: project headers are read
+  # as AUTOMOC reads them.
+  string(REGEX REPLACE "([.+*?^$()|[])" "\\\\\\1" _src "${CMAKE_SOURCE_DIR}/")
+  string(REGEX REPLACE "([.+*?^$()|[])" "\\\\\\1" _bin "${CMAKE_BINARY_DIR}/")
+  set(_includes "$<REMOVE_DUPLICATES:$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,INCLUDE,^(${_src}|${_bin})>>")
+  set(_definitions "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+  set(_macros "$<TARGET_OBJECTS:nqp_test_moc_macros>")
+  # Where AUTOMOC put it, first among the include folders as AUTOMOC has it: the
+  # test's compile command stays the same, and so does its ccache entry.
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
+  foreach(_source IN LISTS _files)
+    get_filename_component(_base ${_source} NAME_WE)
+    set(_out ${_dir}/${_base}.moc)
+    add_custom_command(OUTPUT ${_out}
+      COMMAND Qt5::moc "$<$<BOOL:${_definitions}>:-D$<JOIN:${_definitions},;-D>>"
+              "$<$<BOOL:${_includes}>:-I$<JOIN:${_includes},;-I>>"
+              --include ${_macros} --output-dep-file --dep-file-path ${_out}.d
+              -o ${_out} ${_source}
+      DEPENDS ${_source} ${_macros} nqp_test_moc_macros Qt5::moc
+      DEPFILE ${_out}.d
+      COMMENT "Moc of ${_base}.cpp"
+      COMMAND_EXPAND_LISTS VERBATIM)
+    target_sources(${target} PRIVATE ${_out})
+  endforeach()
+  target_include_directories(${target} BEFORE PRIVATE ${_dir})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
 # nqp_add_test(<name> SOURCES ... [DEPENDS ...] [TIMEOUT s])
@@ -132,6 +206,7 @@ function(nqp_add_test name)
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:nqp_resources>)
   target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test nqp_testsupport ${ARG_DEPENDS})
   nqp_test_definitions(${name})
+  nqp_test_moc(${name})
   nqp_rerun_automoc_on_new_files(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
@@ -162,11 +237,18 @@ function(nqp_add_zone_runs name)
   endforeach()
 endfunction()
 
-# nqp_add_bench(<name> SOURCES ... [DEPENDS ...]): built, never run by ctest.
+# nqp_add_bench(<name> SOURCES ... [DEPENDS ...]): never run by ctest, and not
+# part of the default target either (CI does not run them, and they cost a tenth
+# of a fresh build): the target nqp_bench builds them all, and scripts/bench
+# builds it before it runs them.
 function(nqp_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE nqp_qt ${ARG_DEPENDS})
+  if(NOT TARGET nqp_bench)
+    add_custom_target(nqp_bench)
+  endif()
+  add_dependencies(nqp_bench ${name})
 endfunction()
 
 # nqp_add_directory_library(<name> [LOGIC] [DEPENDS ...])
@@ -212,11 +294,13 @@ endfunction()
 
 # nqp_scale_test_timeout(<test> <factor>): a test whose waits are long (a
 # server that does not answer, many fresh files) gets <factor> times its limit.
+# Its cost says so too: a run without the cost data of an earlier one (a fresh
+# clone, CI) starts it among the first rather than last on its own.
 function(nqp_scale_test_timeout name factor)
   if(NOT TEST ${name})
     return()
   endif()
   get_test_property(${name} TIMEOUT _limit)
   math(EXPR _limit "${_limit} * ${factor}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${_limit} COST ${_limit})
 endfunction()
