@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include "ChinaNoon.h"
 #include "ReplyRewriter.h"
 #include "common/GlobalData.h"
 #include "communication/ListPage.h"
@@ -36,26 +37,6 @@
 #include "tool/GrabWork.h"
 
 namespace {
-
-// The machine's time, moved by three hours when it is near midnight: the
-// page's default range is today, and orders made a while before now must
-// fall inside it whenever the suite runs.
-class DaytimeClock : public Clock
-{
-protected:
-    QDateTime currentDateTime() const override
-    {
-        const QDateTime now = QDateTime::currentDateTime();
-        const int hour = now.time().hour();
-        if (hour < 3)
-            return now.addSecs(3 * 3600);
-        if (hour >= 21)
-            return now.addSecs(-3 * 3600);
-        return now;
-    }
-};
-
-DaytimeClock daytimeClock;
 
 const QString kOrders = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/selectHrxOrderInfo");
 
@@ -110,12 +91,14 @@ class TestGrabPage : public QObject
     Q_OBJECT
 
 private slots:
+    // The page's default range is China's today, and orders made a while
+    // before now must fall inside it whenever the suite runs.
     void init()
     {
         displayColumnFlags = {50};
-        Clock::install(&daytimeClock);
+        m_noon = std::make_unique<ChinaNoonScope>();
     }
-    void cleanup() { Clock::install(nullptr); }
+    void cleanup() { m_noon.reset(); }
     void rulesFillTheCombos();
     void withoutRulesThePageCloses();
     void startRefusals_data();
@@ -139,6 +122,9 @@ private slots:
     void printCountsGoBeforeTheQuery();
     void refusedPrintCountsStopTheQuery();
     void screenshotWithGrabbedRows();
+
+private:
+    std::unique_ptr<ChinaNoonScope> m_noon;
 };
 
 void TestGrabPage::rulesFillTheCombos()
