@@ -198,7 +198,7 @@ void TestGrabPage::todayOnlyQuestion()
     f.setOrders(5, Clock::now().addSecs(-30));
     auto page = openPage(f);
     QVERIFY(page);
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime today(Clock::now().date(), QTime(0, 0));
     page->startEdit->setDateTime(today.addDays(-1).addSecs(3600));
     const QDateTime end = page->endEdit->dateTime();
     DialogAnswers::queueMessageBox(0); // "只查当天"
@@ -312,7 +312,7 @@ void TestGrabPage::declinedEndRepeatsTheRun()
     auto page = openPage(f);
     QVERIFY(page);
     page->setTimerIntervals(150, 600000);
-    page->endEdit->setDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    page->endEdit->setDateTime(QDateTime(Clock::now().date(), QTime(23, 59, 59)));
     DialogAnswers::queueMessageBox(1); // keep the chosen range
     DialogAnswers::queueMessageBox(0); // decline the end question
     QTest::mouseClick(page->syncButton, Qt::LeftButton);
