@@ -6,8 +6,9 @@
 // before the add, an add under a client code that is not the mother's, a
 // file whose unsettled adds cannot be read. Real sandbox over
 // HTTPS (the other workstation posts to it with its own session), real
-// encrypted files; the page's wall clock and steady clock are moved by the
-// tests, the gateway's stays the real one.
+// encrypted files. The page and the gateway keep noon of China's today (the
+// page lists China's days, and the orders were made a while before now);
+// the tests move the page's wall clock and steady clock from there.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include "ChinaNoon.h"
 #include "GatewayTestSupport.h"
 #include "TestSupport.h"
 #include "../printer/PrintRunFixture.h"
@@ -46,12 +48,11 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 constexpr int kTimeoutMs = 3000;
 constexpr qint64 kDay = 24 * 3600;
 
-// An order of the gateway made secsAgo seconds ago.
+// An order of the gateway made secsAgo seconds before the gateway's now.
 QJsonObject order(const QString &seqId, const QString &number, const QString &parent = {},
                   qint64 secsAgo = 3600)
 {
-    QJsonObject o = childOrder(seqId, number, parent, kCode,
-                               double(QDateTime::currentDateTime().addSecs(-secsAgo).toMSecsSinceEpoch()));
+    QJsonObject o = childOrder(seqId, number, parent, kCode, double(sandboxNowMSecs() - secsAgo * 1000));
     o["parcelQuantity"] = 1;
     return o;
 }
@@ -147,6 +148,10 @@ private:
     }
 
     std::unique_ptr<PrintRunFixture> m_fx;
+    // The page's wall clock ahead of the gateway's by secs.
+    void setPageAhead(qint64 secs) { m_clock.setSecs(m_noonSecs + secs); }
+
+    qint64 m_noonSecs = 0; // the gateway's clock ahead of the real one
     AheadClock m_clock; // the page's wall clock, which a test moves
     ManualSteadyClock m_steady;
     QNetworkAccessManager *m_other = nullptr;
@@ -161,7 +166,9 @@ void TestChildAddSettle::init()
     DialogAnswers::clear();
     GlobalData::instance()->setLastClientCodes(kCode); // no recent-codes request
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
-    m_clock.setSecs(0);
+    m_noonSecs = msecsToChinaNoon() / 1000;
+    sandboxSetClockOffset(m_noonSecs * 1000);
+    setPageAhead(0);
     Clock::install(&m_clock);
     SteadyClock::install(&m_steady);
     registerTestSession(m_fx->gateway, QStringLiteral("sub-token"), QStringLiteral("sub01"));
@@ -172,6 +179,7 @@ void TestChildAddSettle::cleanup()
 {
     Clock::install(nullptr);
     SteadyClock::install(nullptr);
+    sandboxSetClockOffset(0);
     DialogAnswers::clear();
     delete m_other;
     m_other = nullptr;
@@ -370,13 +378,13 @@ void TestChildAddSettle::clockMovedWhileTheAddIsOut()
     auto page = newPage();
     if (change == "forward") {
         m_fx->gateway.setFault(kAdd, SandboxFault::actLate(3600 * 1000).times(1));
-        onAddArrival([this] { m_clock.setSecs(ChildAddSettle::kMayArriveSecs + 60); });
+        onAddArrival([this] { setPageAhead(ChildAddSettle::kMayArriveSecs + 60); });
     } else {
         m_fx->gateway.setFault(kAdd, SandboxFault::dropConnection().times(1));
         if (change == "ahead")
-            m_clock.setSecs(kDay);
+            setPageAhead(kDay);
         onAddArrival([this, change] {
-            m_clock.setSecs(change == "back" ? -kDay : change == "week back" ? -7 * kDay : 0);
+            setPageAhead(change == "back" ? -kDay : change == "week back" ? -7 * kDay : 0);
         });
     }
     DialogAnswers::queueMessageBox(0);
@@ -428,7 +436,7 @@ void TestChildAddSettle::addAWeekOld()
     add.mother = childMother(1);
     add.clientCode = kCode;
     add.count = 2;
-    add.sentAt = QDateTime::currentDateTime().addSecs(-week);
+    add.sentAt = Clock::now().addSecs(-week);
     add.before = QStringList{"KX900000001"};
     QVERIFY(UnsettledChildAdds::write(m_fx->db()->userDatabase(), {add}));
 
@@ -465,11 +473,11 @@ void TestChildAddSettle::addsOfOtherTimesAreAskedApart()
     old.mother = childMother(1);
     old.clientCode = kCode;
     old.count = 2;
-    old.sentAt = QDateTime::currentDateTime().addSecs(-week);
+    old.sentAt = Clock::now().addSecs(-week);
     old.before = QStringList{"KX900000001"};
     UnsettledChildAdd recent = old;
     recent.mother = childMother(2);
-    recent.sentAt = QDateTime::currentDateTime().addSecs(-60);
+    recent.sentAt = Clock::now().addSecs(-60);
     recent.before.clear(); // its list began six days before it went
     QVERIFY(UnsettledChildAdds::write(m_fx->db()->userDatabase(), {old, recent}));
 
@@ -494,15 +502,16 @@ void TestChildAddSettle::addsOfOtherTimesAreAskedApart()
 // from within that list's range settles it: the add's children are ticked.
 void TestChildAddSettle::queryFromBeforeTheAddsListSettlesNothing()
 {
-    // The page's days end with the day after the real one: the gateway,
-    // whose clock is the real one, stamps the add's children within them.
-    const QDate day = QDate::currentDate().addDays(1);
+    // The page's days end with the day after the gateway's: the gateway
+    // stamps the add's children within them.
+    const QDateTime gatewayNow = QDateTime::fromMSecsSinceEpoch(sandboxNowMSecs());
+    const QDate day = gatewayNow.date().addDays(1);
     const auto setPageTime = [this, day](int hour) {
         m_clock.setSecs(QDateTime::currentDateTime().secsTo(QDateTime(day, QTime(hour, 0))));
     };
     const QDateTime oldChildMade(day.addDays(-6), QTime(3, 0));
-    seed({order("M1", childMother(1)), order("C0", "KX900000001", childMother(1),
-                                             oldChildMade.secsTo(QDateTime::currentDateTime()))});
+    seed({order("M1", childMother(1)),
+          order("C0", "KX900000001", childMother(1), oldChildMade.secsTo(gatewayNow))});
     setPageTime(1);
     auto page = newPage();
     setPageTime(13);
@@ -603,7 +612,7 @@ void TestChildAddSettle::unreadableRecords()
         add.mother = childMother(1);
         add.clientCode = kCode;
         add.count = 2;
-        add.sentAt = QDateTime::currentDateTime().addSecs(-60);
+        add.sentAt = Clock::now().addSecs(-60);
         add.before = QStringList{"KX900000001"};
         QVERIFY(UnsettledChildAdds::write(m_fx->db()->userDatabase(), {add}));
         makeRecordsUnreadable();
@@ -646,7 +655,7 @@ void TestChildAddSettle::queryKeepsTheNoteOfUnreadableAdds()
     add.mother = childMother(1);
     add.clientCode = kCode;
     add.count = 2;
-    add.sentAt = QDateTime::currentDateTime().addSecs(-60);
+    add.sentAt = Clock::now().addSecs(-60);
     add.before = QStringList{"KX900000001"};
     QVERIFY(UnsettledChildAdds::write(m_fx->db()->userDatabase(), {add}));
     auto page = newPage();

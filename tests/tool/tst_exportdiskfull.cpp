@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSqlQuery>
 
+#include "ChinaNoon.h"
 #include "ModalSteps.h"
 #include "SmallDisk.h"
 #include "WorkbookPeer.h"
@@ -56,23 +56,6 @@ QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
-
-// The machine's time, kept away from midnight: the grab page's default range
-// is today.
-class DaytimeClock : public Clock
-{
-protected:
-    QDateTime currentDateTime() const override
-    {
-        const QDateTime now = QDateTime::currentDateTime();
-        const int hour = now.time().hour();
-        if (hour < 3)
-            return now.addSecs(3 * 3600);
-        if (hour >= 21)
-            return now.addSecs(-3 * 3600);
-        return now;
-    }
-};
 
 } // namespace
 
@@ -146,9 +129,7 @@ void TestToolExportDiskFull::weighingExportKeepsTheKeptWorkbook()
 // 抢单 ▸ 导出 of the ticked orders, mainland and abroad, over kept books.
 void TestToolExportDiskFull::grabExportKeepsTheKeptWorkbook()
 {
-    DaytimeClock clock;
-    Clock::install(&clock);
-    const auto uninstall = qScopeGuard([] { Clock::install(nullptr); });
+    ChinaNoonScope noon; // the grab page's default range is China's today
     displayColumnFlags = {50};
     GrabFixture f;
     QVERIFY(f.isValid());

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "ChinaNoon.h"
 #include "ReplyRewriter.h"
 #include "common/GlobalData.h"
 #include "communication/ListPage.h"
@@ -37,26 +38,6 @@
 #include "tool/GrabWork.h"
 
 namespace {
-
-// The machine's time, moved by three hours when it is near midnight: the
-// page's default range is today, and orders made a while before now must
-// fall inside it whenever the suite runs.
-class DaytimeClock : public Clock
-{
-protected:
-    QDateTime currentDateTime() const override
-    {
-        const QDateTime now = QDateTime::currentDateTime();
-        const int hour = now.time().hour();
-        if (hour < 3)
-            return now.addSecs(3 * 3600);
-        if (hour >= 21)
-            return now.addSecs(-3 * 3600);
-        return now;
-    }
-};
-
-DaytimeClock daytimeClock;
 
 const QString kOrders = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/selectHrxOrderInfo");
 
@@ -111,12 +92,14 @@ class TestGrabPage : public QObject
     Q_OBJECT
 
 private slots:
+    // The page's default range is China's today, and orders made a while
+    // before now must fall inside it whenever the suite runs.
     void init()
     {
         displayColumnFlags = {50};
-        Clock::install(&daytimeClock);
+        m_noon = std::make_unique<ChinaNoonScope>();
     }
-    void cleanup() { Clock::install(nullptr); }
+    void cleanup() { m_noon.reset(); }
     void rulesFillTheCombos();
     void withoutRulesThePageCloses();
     void startRefusals_data();
@@ -140,6 +123,9 @@ private slots:
     void printCountsGoBeforeTheQuery();
     void refusedPrintCountsStopTheQuery();
     void screenshotWithGrabbedRows();
+
+private:
+    std::unique_ptr<ChinaNoonScope> m_noon;
 };
 
 void TestGrabPage::rulesFillTheCombos()
@@ -213,7 +199,7 @@ void TestGrabPage::todayOnlyQuestion()
     f.setOrders(5, Clock::now().addSecs(-30));
     auto page = openPage(f);
     QVERIFY(page);
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime today(Clock::now().date(), QTime(0, 0));
     page->startEdit->setDateTime(today.addDays(-1).addSecs(3600));
     const QDateTime end = page->endEdit->dateTime();
     DialogAnswers::queueMessageBox(0); // "只查当天"
@@ -327,7 +313,7 @@ void TestGrabPage::declinedEndRepeatsTheRun()
     auto page = openPage(f);
     QVERIFY(page);
     page->setTimerIntervals(150, 600000);
-    page->endEdit->setDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    page->endEdit->setDateTime(QDateTime(Clock::now().date(), QTime(23, 59, 59)));
     DialogAnswers::queueMessageBox(1); // keep the chosen range
     DialogAnswers::queueMessageBox(0); // decline the end question
     QTest::mouseClick(page->syncButton, Qt::LeftButton);
