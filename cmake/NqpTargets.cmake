@@ -175,12 +175,15 @@ function(nqp_test_moc target)
   # as AUTOMOC reads them.
   string(REGEX REPLACE "([.+*?^$()|[])" "\\\\\\1" _src "${CMAKE_SOURCE_DIR}/")
   string(REGEX REPLACE "([.+*?^$()|[])" "\\\\\\1" _bin "${CMAKE_BINARY_DIR}/")
-  set(_includes "$<REMOVE_DUPLICATES:$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,INCLUDE,^(${_src}|${_bin})>>")
-  set(_definitions "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
-  set(_macros "$<TARGET_OBJECTS:nqp_test_moc_macros>")
   # Where AUTOMOC put it, first among the include folders as AUTOMOC has it: the
   # test's compile command stays the same, and so does its ccache entry.
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
+  # Not that folder itself: moc would read the .moc of the build before through
+  # the test's own include of it, and name its output among its inputs.
+  string(REGEX REPLACE "([.+*?^$()|[])" "\\\\\\1" _own "${_dir}")
+  set(_includes "$<REMOVE_DUPLICATES:$<FILTER:$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,INCLUDE,^(${_src}|${_bin})>,EXCLUDE,^${_own}$>>")
+  set(_definitions "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+  set(_macros "$<TARGET_OBJECTS:nqp_test_moc_macros>")
   foreach(_source IN LISTS _files)
     get_filename_component(_base ${_source} NAME_WE)
     set(_out ${_dir}/${_base}.moc)

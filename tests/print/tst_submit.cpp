@@ -31,6 +31,7 @@
 #include "print/SqlTableModel.h"
 #include "print/SubmitResult.h"
 #include "printer/PrintBillDialog.h"
+#include "printer/PrintRunTally.h"
 
 namespace {
 
@@ -784,9 +785,19 @@ void TestSubmit::printHandOff()
         // The run: three orders handed over, two main labels attempted (the
         // printer refused the batch of the third) and printed (their rows
         // marked as the run marks them), one child label.
-        for (int i = 0; i < 2 && i < dialog->seqIds().size(); ++i)
+        QStringList printed;
+        for (int i = 0; i < 2 && i < dialog->seqIds().size(); ++i) {
             fx.db()->exec("update order_waybill set print_status = 1 where seq_id = ?",
                           {dialog->seqIds().at(i)});
+            printed << fx.db()
+                           ->query("select waybill_no from order_waybill where seq_id = ?",
+                                   {dialog->seqIds().at(i)}, false)
+                           .value(0)
+                           .value(0)
+                           .toString();
+        }
+        // No job follows them: printed as they went.
+        dialog->tally()->addHandedOver(printed, {});
         dialog->counters.mainTotal = 2;
         dialog->counters.mainPrinted = 2;
         dialog->counters.childTotal = 1;

@@ -455,8 +455,9 @@ void TestTraceReport::failedReportGoesAgain()
 // logout, and the next session reports it once.
 void TestTraceReport::settledRecordOutlivesTheSession()
 {
-    PrintJobWatch::instance()->setJobInfo([](const QString &, int, SpoolerJobInfo *info) {
+    PrintJobWatch::instance()->setJobInfo([](const QString &, int jobId, SpoolerJobInfo *info) {
         *info = FakePrinterStatus::takenJob();
+        info->title = QStringLiteral("nqp-trace-%1").arg(jobId); // the job asked about
         return true;
     });
     fx->gateway.setFault(kPath, SandboxFault::dropConnection());
