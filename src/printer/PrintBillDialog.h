@@ -133,7 +133,7 @@ public:
     // booked once the job printed (PrintJobWatch), unprinted otherwise.
     const QStringList &awaitingWaybills() const { return m_awaitingWaybills; }
     // What became of the last run's orders, following the print queue as it
-    // ends their jobs; it outlives the dialog. Null before the first run.
+    // ends their jobs; it outlives the dialog. Empty before the first run.
     std::shared_ptr<PrintRunTally> tally() const { return m_tally; }
 
     PrintRunCounters counters;
@@ -203,7 +203,7 @@ private:
     LabelDataState m_labelData;
     bool m_isPrintInvoice = false;
     TraceabilityUpload m_trace;
-    std::shared_ptr<PrintRunTally> m_tally;
+    std::shared_ptr<PrintRunTally> m_tally = std::make_shared<PrintRunTally>();
     QStringList m_tips;
     bool m_running = false;
     QStringList m_unprintedWaybills;

@@ -736,6 +736,20 @@ void TestSubmit::replyFixtures()
     QCOMPARE(page.statusFilter(), DeliveryTabs::tileCondition(tile).sql);
 }
 
+// The waybill numbers of the orders, in their order.
+static QStringList waybillsOf(DeliveryFixture &fx, const QList<int> &seqIds)
+{
+    QStringList numbers;
+    for (const int seqId : seqIds)
+        numbers << fx.db()
+                       ->query("select waybill_no from order_waybill where seq_id = ?", {seqId},
+                               false)
+                       .value(0)
+                       .value(0)
+                       .toString();
+    return numbers;
+}
+
 void TestSubmit::printHandOff_data()
 {
     QTest::addColumn<bool>("accept");
@@ -785,19 +799,11 @@ void TestSubmit::printHandOff()
         // The run: three orders handed over, two main labels attempted (the
         // printer refused the batch of the third) and printed (their rows
         // marked as the run marks them), one child label.
-        QStringList printed;
-        for (int i = 0; i < 2 && i < dialog->seqIds().size(); ++i) {
+        for (int i = 0; i < 2 && i < dialog->seqIds().size(); ++i)
             fx.db()->exec("update order_waybill set print_status = 1 where seq_id = ?",
                           {dialog->seqIds().at(i)});
-            printed << fx.db()
-                           ->query("select waybill_no from order_waybill where seq_id = ?",
-                                   {dialog->seqIds().at(i)}, false)
-                           .value(0)
-                           .value(0)
-                           .toString();
-        }
         // No job follows them: printed as they went.
-        dialog->tally()->addHandedOver(printed, {});
+        dialog->tally()->addHandedOver(waybillsOf(fx, dialog->seqIds().mid(0, 2)), {});
         dialog->counters.mainTotal = 2;
         dialog->counters.mainPrinted = 2;
         dialog->counters.childTotal = 1;
@@ -871,9 +877,10 @@ void TestSubmit::printHandOff()
     QCOMPARE(mainWindow.stopped, stopsAfterRun + 1);
     QString preselected;
     bool listed = false;
-    page.runPrintDialog = [&preselected, &listed](PrintBillDialog *dialog) {
+    page.runPrintDialog = [&preselected, &listed, &fx](PrintBillDialog *dialog) {
         preselected = dialog->printerCombo()->currentText();
         listed = dialog->printerCombo()->findText("Label-1") >= 0;
+        dialog->tally()->addHandedOver(waybillsOf(fx, dialog->seqIds()), {});
         dialog->counters.mainTotal = 3;
         dialog->counters.mainPrinted = 3;
         return int(QDialog::Accepted);
