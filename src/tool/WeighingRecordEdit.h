@@ -22,6 +22,7 @@ public:
     // Columns of a tb_weight_data_review row.
     enum Column {
         SeqId = 1,
+        SubmitStatus = 4,
         WaybillNo = 5,
         WaybillSubNo = 6,
         BusinessName = 7,

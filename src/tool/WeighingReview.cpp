@@ -945,6 +945,12 @@ void QKXDataReview::slotEdit()
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.saveRecord(row);
+    // A failed record corrected and only saved is the clerk's until it is
+    // submitted: not submitted, so that no query or purge puts the gateway's
+    // failed record back in its place.
+    if (!dialog.submitRequested
+        && row.value(QKXDataReviewEdit::SubmitStatus).toString() == QLatin1String("0"))
+        row[QKXDataReviewEdit::SubmitStatus] = QStringLiteral("2");
     m_db->updateWeightReview(row);
     if (dialog.submitRequested && !runOnItsWay() && !m_busy && m_checking.isEmpty()) {
         const DatabaseOperator::Rows edited =

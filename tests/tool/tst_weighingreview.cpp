@@ -600,8 +600,15 @@ private slots:
                      QStringLiteral("3.75"));
             QTRY_COMPARE(m_f->records("submit_status").last(), QStringLiteral("1"));
         } else {
+            // The correction is the clerk's until it goes: not submitted, and
+            // a query keeps it in place of the gateway's failed record.
             QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
-            QCOMPARE(m_f->records("submit_status").last(), QStringLiteral("0"));
+            QCOMPARE(m_f->records("submit_status").last(), QStringLiteral("2"));
+            QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
+            QTRY_COMPARE(m_f->gateway().requestCount(kQuery + "/1/100"), 1);
+            waitForRun();
+            QVERIFY(m_f->records("waybill_no,actual_weight,submit_status")
+                        .contains(waybill(2) + "|3.75|2"));
         }
     }
 
