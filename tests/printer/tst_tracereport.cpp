@@ -309,10 +309,10 @@ void TestTraceReport::upgradeOfAnOldTable()
         QVERIFY(PrintedOrderStore::upgrade(fx->db()->userDatabase()));
     } else if (by == "watch") {
         const auto asked = std::make_shared<std::atomic<int>>(0);
-        PrintJobWatch::instance()->setJobInfo([asked](const QString &, int jobId, SpoolerJobInfo *info) {
+        PrintJobWatch::instance()->setJobInfo([asked](const QString &, int, SpoolerJobInfo *info) {
             ++*asked;
             *info = WatchedSpooler::jobIn(State::Pending);
-            info->title = QStringLiteral("nqp-trace-%1").arg(jobId); // the job asked about
+            info->title = QStringLiteral("t"); // the old row's job, still waiting
             return true;
         });
         PrintJobWatch::instance()->start(fx->db());
