@@ -1057,24 +1057,20 @@
         <translation>The print server did not answer; it is not known whether the print job reached the printer.</translation>
     </message>
     <message>
-        <source>打印服务器无应答，未能确认打印任务是否已交给打印机（%1）。</source>
-        <translation>The print server did not answer; it is not known whether the print job reached the printer (%1).</translation>
-    </message>
-    <message>
         <source>打印机脱机状态, 请检查后重试!!</source>
         <translation>The printer is offline. Check it and try again!!</translation>
     </message>
     <message>
         <source>由用户取消</source>
-        <translation>canceled by a user</translation>
+        <translation>cancelled by a user</translation>
     </message>
     <message>
         <source>由打印服务器管理员取消</source>
-        <translation>canceled by the print server&apos;s administrator</translation>
+        <translation>cancelled by the print server&apos;s administrator</translation>
     </message>
     <message>
         <source>在打印机上取消</source>
-        <translation>canceled at the printer</translation>
+        <translation>cancelled at the printer</translation>
     </message>
     <message>
         <source>打印时出错</source>
@@ -1122,7 +1118,7 @@
     </message>
     <message>
         <source>打印任务已被取消%1。</source>
-        <translation>The print job was canceled%1.</translation>
+        <translation>The print job was cancelled%1.</translation>
     </message>
     <message>
         <source>打印机未收到打印内容%1。</source>
@@ -1131,6 +1127,22 @@
     <message>
         <source>打印机未能处理打印内容%1。</source>
         <translation>The printer could not process the document%1.</translation>
+    </message>
+    <message>
+        <source>打印任务已被用户取消%1。</source>
+        <translation>The print job was cancelled by a user%1.</translation>
+    </message>
+    <message>
+        <source>打印任务已被打印服务器管理员取消%1。</source>
+        <translation>The print job was cancelled by the print server&apos;s administrator%1.</translation>
+    </message>
+    <message>
+        <source>打印任务已在打印机上取消%1。</source>
+        <translation>The print job was cancelled at the printer%1.</translation>
+    </message>
+    <message>
+        <source>打印服务器无应答，此后的面单均未发给打印机。</source>
+        <translation>The print server did not answer, so no further labels were sent to the printer.</translation>
     </message>
 </context>
 <context>
@@ -4267,7 +4279,7 @@ label templates and system settings.
     <message numerus="yes">
         <source>以下%n条订单的打印任务已不在打印队列中，打印服务器未保留其结束状态，无法确认面单是否已打出：%1。订单仍记为已打印并上传打印次数；请核对面单，确未打出的再补打，请勿整批重新打印。</source>
         <translation>
-            <numerusform>The label of the following %n order cannot be confirmed as printed: %1. Its print job is no longer in the print queue and the print server kept no record of how it ended. It stays recorded as printed and its print count is uploaded; check the label and reprint it only if it did not come out. Do not print the whole batch again.</numerusform>
+            <numerusform>The labels of the following %n order cannot be confirmed as printed: %1. Its print jobs are no longer in the print queue and the print server kept no record of how they ended. The order stays recorded as printed and its print count is uploaded; check its labels and reprint only those that did not come out. Do not print the whole batch again.</numerusform>
             <numerusform>The labels of the following %n orders cannot be confirmed as printed: %1. Their print jobs are no longer in the print queue and the print server kept no record of how they ended. They stay recorded as printed and their print counts are uploaded; check the labels and reprint only those that did not come out. Do not print the whole batch again.</numerusform>
         </translation>
     </message>
@@ -6140,10 +6152,6 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <translation>Weighing Export</translation>
     </message>
     <message>
-        <source>正在向服务器查询%1条称重的提交结果，请稍候…</source>
-        <translation>Asking the server for the outcome of %1 weighing(s), please wait…</translation>
-    </message>
-    <message>
         <source>称重数据保存失败，没有提交。</source>
         <translation>The weighing could not be saved, so it was not submitted.</translation>
     </message>
@@ -6152,6 +6160,13 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <translation>
             <numerusform>Delete %n record?</numerusform>
             <numerusform>Delete %n records?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>正在向服务器查询%n条称重的提交结果，请稍候…</source>
+        <translation>
+            <numerusform>Asking the server for the outcome of %n weighing, please wait…</numerusform>
+            <numerusform>Asking the server for the outcome of %n weighings, please wait…</numerusform>
         </translation>
     </message>
 </context>
@@ -9733,26 +9748,6 @@ mainland, Hong Kong, Macao and Taiwan</translation>
         <translation>The server did not receive this weighing: it may be submitted again</translation>
     </message>
     <message>
-        <source>称重提交没有收到服务器的答复，向服务器查询也没有结果：%1条称重的提交结果未知，请稍后在数据审核中查询，勿重复提交。</source>
-        <translation>No answer came back from the server for the weighing submission, and asking the server brought no answer either: the outcome of %1 weighing(s) is unknown. Query them later under Review, and do not submit them again.</translation>
-    </message>
-    <message>
-        <source>称重提交没有收到服务器的答复，已向服务器查询%1条称重：</source>
-        <translation>No answer came back from the server for the weighing submission, so the server was asked about %1 weighing(s):</translation>
-    </message>
-    <message>
-        <source>服务器已收到%1条，结果已显示在列表中；</source>
-        <translation>%1 received by the server; their results are shown in the list;</translation>
-    </message>
-    <message>
-        <source>服务器没有收到%1条（%2），已保存为未提交，可在数据审核中重新提交；</source>
-        <translation>%1 not received by the server (%2), kept as unsubmitted: they may be submitted again under Review;</translation>
-    </message>
-    <message>
-        <source>%1条（%2）暂未查到结果，请稍后在数据审核中查询，勿重复提交。</source>
-        <translation>%1 (%2) without a result yet: query them later under Review, and do not submit them again.</translation>
-    </message>
-    <message>
         <source>运单%1上一次称重的提交结果未知，正在向服务器查询，请查询结束后再提交。</source>
         <translation>The outcome of the last weighing of waybill %1 is unknown. The server is being asked; submit again once the answer is in.</translation>
     </message>
@@ -9768,6 +9763,41 @@ Please try again later.</translation>
         <translation>The server did not accept this submission: %1
 The data are kept as unsubmitted and may be submitted again later.</translation>
     </message>
+    <message numerus="yes">
+        <source>称重提交没有收到服务器的答复，向服务器查询也没有结果：%n条称重的提交结果未知，请稍后在数据审核中查询，勿重复提交。</source>
+        <translation>
+            <numerusform>No answer came back from the server for the weighing submission, and asking the server brought no answer either: the outcome of %n weighing is unknown. Query it later under Review, and do not submit it again.</numerusform>
+            <numerusform>No answer came back from the server for the weighing submission, and asking the server brought no answer either: the outcome of %n weighings is unknown. Query them later under Review, and do not submit them again.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>称重提交没有收到服务器的答复，已向服务器查询%n条称重：</source>
+        <translation>
+            <numerusform>No answer came back from the server for the weighing submission, so the server was asked about %n weighing:</numerusform>
+            <numerusform>No answer came back from the server for the weighing submission, so the server was asked about %n weighings:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已收到%n条，结果已显示在列表中；</source>
+        <translation>
+            <numerusform>%n received by the server; its result is shown in the list;</numerusform>
+            <numerusform>%n received by the server; their results are shown in the list;</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器没有收到%n条（%1），已保存为未提交，可在数据审核中重新提交；</source>
+        <translation>
+            <numerusform>%n not received by the server (%1), kept as unsubmitted: it may be submitted again under Review;</numerusform>
+            <numerusform>%n not received by the server (%1), kept as unsubmitted: they may be submitted again under Review;</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条（%1）暂未查到结果，请稍后在数据审核中查询，勿重复提交。</source>
+        <translation>
+            <numerusform>%n (%1) without a result yet: query it later under Review, and do not submit it again.</numerusform>
+            <numerusform>%n (%1) without a result yet: query them later under Review, and do not submit them again.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>
@@ -9778,10 +9808,6 @@ The data are kept as unsubmitted and may be submitted again later.</translation>
     <message>
         <source>编辑业务配置“%1”</source>
         <translation>Editing profile &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>删除%1条业务配置</source>
-        <translation>Deleting %1 profile(s)</translation>
     </message>
     <message>
         <source>%1没有收到服务器的答复，已读取服务器的配置列表：服务器已完成，列表已更新。</source>
@@ -9804,6 +9830,13 @@ The data are kept as unsubmitted and may be submitted again later.</translation>
 请稍后再试。</source>
         <translation>Could not read the record of configuration changes, so the result of the last change is unknown and nothing was done.
 Please try again later.</translation>
+    </message>
+    <message numerus="yes">
+        <source>删除%n条业务配置</source>
+        <translation>
+            <numerusform>Deleting %n profile</numerusform>
+            <numerusform>Deleting %n profiles</numerusform>
+        </translation>
     </message>
 </context>
 <context>

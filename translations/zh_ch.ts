@@ -1049,10 +1049,6 @@
         <translation>列印伺服器無應答，未能確認列印任務是否已交給印表機。</translation>
     </message>
     <message>
-        <source>打印服务器无应答，未能确认打印任务是否已交给打印机（%1）。</source>
-        <translation>列印伺服器無應答，未能確認列印任務是否已交給印表機（%1）。</translation>
-    </message>
-    <message>
         <source>打印机脱机状态, 请检查后重试!!</source>
         <translation>印表機離線狀態, 請檢查後重試!!</translation>
     </message>
@@ -1123,6 +1119,22 @@
     <message>
         <source>打印机未能处理打印内容%1。</source>
         <translation>印表機未能處理列印內容%1。</translation>
+    </message>
+    <message>
+        <source>打印任务已被用户取消%1。</source>
+        <translation>列印任務已被使用者取消%1。</translation>
+    </message>
+    <message>
+        <source>打印任务已被打印服务器管理员取消%1。</source>
+        <translation>列印任務已被列印伺服器管理員取消%1。</translation>
+    </message>
+    <message>
+        <source>打印任务已在打印机上取消%1。</source>
+        <translation>列印任務已在印表機上取消%1。</translation>
+    </message>
+    <message>
+        <source>打印服务器无应答，此后的面单均未发给打印机。</source>
+        <translation>列印伺服器無應答，此後的面單均未發給印表機。</translation>
     </message>
 </context>
 <context>
@@ -6110,10 +6122,6 @@
         <translation>秤重匯出</translation>
     </message>
     <message>
-        <source>正在向服务器查询%1条称重的提交结果，请稍候…</source>
-        <translation>正在向伺服器查詢%1筆秤重的提交結果，請稍候…</translation>
-    </message>
-    <message>
         <source>称重数据保存失败，没有提交。</source>
         <translation>秤重資料儲存失敗，沒有提交。</translation>
     </message>
@@ -6121,6 +6129,12 @@
         <source>确定删除%n条数据？</source>
         <translation>
             <numerusform>確定刪除%n筆資料？</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>正在向服务器查询%n条称重的提交结果，请稍候…</source>
+        <translation>
+            <numerusform>正在向伺服器查詢%n筆秤重的提交結果，請稍候…</numerusform>
         </translation>
     </message>
 </context>
@@ -9698,26 +9712,6 @@
         <translation>伺服器沒有收到此秤重，可重新提交</translation>
     </message>
     <message>
-        <source>称重提交没有收到服务器的答复，向服务器查询也没有结果：%1条称重的提交结果未知，请稍后在数据审核中查询，勿重复提交。</source>
-        <translation>秤重提交沒有收到伺服器的答覆，向伺服器查詢也沒有結果：%1筆秤重的提交結果未知，請稍後在資料審核中查詢，勿重複提交。</translation>
-    </message>
-    <message>
-        <source>称重提交没有收到服务器的答复，已向服务器查询%1条称重：</source>
-        <translation>秤重提交沒有收到伺服器的答覆，已向伺服器查詢%1筆秤重：</translation>
-    </message>
-    <message>
-        <source>服务器已收到%1条，结果已显示在列表中；</source>
-        <translation>伺服器已收到%1筆，結果已顯示在列表中；</translation>
-    </message>
-    <message>
-        <source>服务器没有收到%1条（%2），已保存为未提交，可在数据审核中重新提交；</source>
-        <translation>伺服器沒有收到%1筆（%2），已儲存為未提交，可在資料審核中重新提交；</translation>
-    </message>
-    <message>
-        <source>%1条（%2）暂未查到结果，请稍后在数据审核中查询，勿重复提交。</source>
-        <translation>%1筆（%2）暫未查到結果，請稍後在資料審核中查詢，勿重複提交。</translation>
-    </message>
-    <message>
         <source>运单%1上一次称重的提交结果未知，正在向服务器查询，请查询结束后再提交。</source>
         <translation>運單%1上一次秤重的提交結果未知，正在向伺服器查詢，請查詢結束後再提交。</translation>
     </message>
@@ -9733,6 +9727,36 @@
         <translation>伺服器沒有接受這次提交：%1
 資料已儲存為未提交，可稍後重新提交。</translation>
     </message>
+    <message numerus="yes">
+        <source>称重提交没有收到服务器的答复，向服务器查询也没有结果：%n条称重的提交结果未知，请稍后在数据审核中查询，勿重复提交。</source>
+        <translation>
+            <numerusform>秤重提交沒有收到伺服器的答覆，向伺服器查詢也沒有結果：%n筆秤重的提交結果未知，請稍後在資料審核中查詢，勿重複提交。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>称重提交没有收到服务器的答复，已向服务器查询%n条称重：</source>
+        <translation>
+            <numerusform>秤重提交沒有收到伺服器的答覆，已向伺服器查詢%n筆秤重：</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已收到%n条，结果已显示在列表中；</source>
+        <translation>
+            <numerusform>伺服器已收到%n筆，結果已顯示在列表中；</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器没有收到%n条（%1），已保存为未提交，可在数据审核中重新提交；</source>
+        <translation>
+            <numerusform>伺服器沒有收到%n筆（%1），已儲存為未提交，可在資料審核中重新提交；</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条（%1）暂未查到结果，请稍后在数据审核中查询，勿重复提交。</source>
+        <translation>
+            <numerusform>%n筆（%1）暫未查到結果，請稍後在資料審核中查詢，勿重複提交。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>
@@ -9743,10 +9767,6 @@
     <message>
         <source>编辑业务配置“%1”</source>
         <translation>編輯業務設定「%1」</translation>
-    </message>
-    <message>
-        <source>删除%1条业务配置</source>
-        <translation>刪除%1筆業務設定</translation>
     </message>
     <message>
         <source>%1没有收到服务器的答复，已读取服务器的配置列表：服务器已完成，列表已更新。</source>
@@ -9769,6 +9789,12 @@
 请稍后再试。</source>
         <translation>讀取業務設定的修改記錄失敗，無法確認上一次修改的結果，這次操作沒有執行。
 請稍後再試。</translation>
+    </message>
+    <message numerus="yes">
+        <source>删除%n条业务配置</source>
+        <translation>
+            <numerusform>刪除%n筆業務設定</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -152,6 +152,8 @@ struct JobHandOver
 
     std::atomic<int> subscription{0};
     bool whole = false;
+    // The subscription was not answered: no job was made.
+    bool subscriptionSilent = false;
     bool taken = false;
     quint32 submitError = SpoolerBits::ERROR_SUCCESS;
     int jobId = 0;
@@ -172,6 +174,7 @@ struct JobHandOver
         bool silent = false;
         subscription = OwnPrintJobs::endSubscription(queue, &silent);
         if (silent) {
+            subscriptionSilent = true;
             submitError = SpoolerBits::ERROR_TIMEOUT;
             queueError = QStringLiteral("Create-Printer-Subscriptions: the print server did not answer");
             file->remove();
@@ -222,13 +225,23 @@ const ClerkReason kClerkReasons[] = {
     {"submission-interrupted", QT_TRANSLATE_NOOP("CPrinter", "打印内容传送中断")},
 };
 
-// "（reason、reason）" in the clerk's words, each once; empty when none of
-// the reasons means anything to a clerk.
-QString clerkReasons(const SpoolerJobInfo &info)
+// Who cancelled a job, said in the sentence itself ("cancelled by a user",
+// not "cancelled (cancelled by a user)").
+const ClerkReason kCancelledBy[] = {
+    {"job-canceled-by-user", QT_TRANSLATE_NOOP("CPrinter", "打印任务已被用户取消%1。")},
+    {"job-canceled-by-operator", QT_TRANSLATE_NOOP("CPrinter", "打印任务已被打印服务器管理员取消%1。")},
+    {"job-canceled-at-device", QT_TRANSLATE_NOOP("CPrinter", "打印任务已在打印机上取消%1。")},
+};
+
+// "（reason、reason）" in the clerk's words, each once, without `told` (a
+// reason the sentence already says); empty when none of the reasons means
+// anything to a clerk.
+QString clerkReasons(const SpoolerJobInfo &info, const char *told = nullptr)
 {
     QStringList texts;
     for (const ClerkReason &known : kClerkReasons) {
-        if (!info.reasons.contains(QLatin1String(known.reason)))
+        if (!info.reasons.contains(QLatin1String(known.reason))
+            || (told && std::strcmp(told, known.reason) == 0))
             continue;
         const QString text = QCoreApplication::translate("CPrinter", known.text);
         if (!texts.contains(text))
@@ -281,8 +294,14 @@ QString CPrinter::jobInfoFailure(const SpoolerJobInfo &info)
     // keeps the print system's own (reasonsText).
     if (info.state == State::Aborted)
         return tr("打印任务被打印系统中止%1。").arg(clerkReasons(info));
-    if (info.state == State::Canceled)
+    if (info.state == State::Canceled) {
+        for (const ClerkReason &by : kCancelledBy) {
+            if (info.reasons.contains(QLatin1String(by.reason)))
+                return QCoreApplication::translate("CPrinter", by.text)
+                    .arg(clerkReasons(info, by.reason));
+        }
         return tr("打印任务已被取消%1。").arg(clerkReasons(info));
+    }
     // The queue counts what it received in whole KiB, rounded up: 0 is nothing.
     if (info.kOctets == 0)
         return tr("打印机未收到打印内容%1。").arg(clerkReasons(info));
@@ -362,10 +381,19 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
 
     const int jobId = handOver->jobId;
     const QString &title = handOver->title;
+    if (handOver->subscriptionSilent) {
+        // Nothing of the job was sent: the print server made none, and no
+        // later label of this printer goes either.
+        m_lastJob = {m_printerName, 0, title, 0};
+        refuseJobs(tr("打印服务器无应答，此后的面单均未发给打印机。"),
+                   QStringLiteral("打印服务器无应答，打印任务未建立：%1，%2")
+                       .arg(title, handOver->queueError));
+        return JobResult::NotTaken;
+    }
     if (!handOver->taken && handOver->submitError == SpoolerBits::ERROR_TIMEOUT) {
+        // The server's own words stay in the log.
         m_lastJob = {m_printerName, jobId, title, handOver->subscription};
-        refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机（%1）。")
-                       .arg(handOver->queueError),
+        refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机。"),
                    QStringLiteral("打印服务器无应答，打印任务：%1，任务号：%2，%3")
                        .arg(title)
                        .arg(jobId)

@@ -711,7 +711,7 @@ bool QKXDataReview::settleFirst(const DatabaseOperator::Rows &rows, QWidget *but
         return false;
     // Their outcome comes first: the box tells it, and nothing else is done.
     if (read && m_settler->settle(out)) {
-        showButtonTip(this, button, tr("正在向服务器查询%1条称重的提交结果，请稍候…").arg(out.size()));
+        showButtonTip(this, button, tr("正在向服务器查询%n条称重的提交结果，请稍候…", nullptr, out.size()));
         return true;
     }
     // The marks could not be read: some may be out, so the action waits.
@@ -776,7 +776,7 @@ void QKXDataReview::submitRows(const DatabaseOperator::Rows &rows, QWidget *butt
     m_sendAfterCheck = waybills;
     m_checked = {};
     showButtonTip(this, button,
-                  tr("正在向服务器查询%1条称重的提交结果，请稍候…").arg(checking.size()));
+                  tr("正在向服务器查询%n条称重的提交结果，请稍候…", nullptr, checking.size()));
 }
 
 void QKXDataReview::sendChecked(const WeighingSettle::Outcome &checked)

@@ -230,26 +230,25 @@ QString outcomeText(const Outcome &o)
 {
     if (o.failed && o.held.isEmpty() && o.notHeld.isEmpty())
         return QCoreApplication::translate(
-                   "Weighing",
-                   "称重提交没有收到服务器的答复，向服务器查询也没有结果：%1条称重的提交结果未知，"
-                   "请稍后在数据审核中查询，勿重复提交。")
-            .arg(o.pending.size());
+            "Weighing",
+            "称重提交没有收到服务器的答复，向服务器查询也没有结果：%n条称重的提交结果未知，"
+            "请稍后在数据审核中查询，勿重复提交。",
+            nullptr, o.pending.size());
     QStringList lines{QCoreApplication::translate(
-                          "Weighing", "称重提交没有收到服务器的答复，已向服务器查询%1条称重：")
-                          .arg(o.total())};
+        "Weighing", "称重提交没有收到服务器的答复，已向服务器查询%n条称重：", nullptr, o.total())};
     if (!o.held.isEmpty())
-        lines << QCoreApplication::translate("Weighing", "服务器已收到%1条，结果已显示在列表中；")
-                     .arg(o.held.size());
+        lines << QCoreApplication::translate("Weighing", "服务器已收到%n条，结果已显示在列表中；",
+                                             nullptr, o.held.size());
     if (!o.notHeld.isEmpty())
         lines << QCoreApplication::translate(
                      "Weighing",
-                     "服务器没有收到%1条（%2），已保存为未提交，可在数据审核中重新提交；")
-                     .arg(o.notHeld.size())
+                     "服务器没有收到%n条（%1），已保存为未提交，可在数据审核中重新提交；",
+                     nullptr, o.notHeld.size())
                      .arg(o.notHeld.join(QStringLiteral("、")));
     if (!o.pending.isEmpty())
         lines << QCoreApplication::translate(
-                     "Weighing", "%1条（%2）暂未查到结果，请稍后在数据审核中查询，勿重复提交。")
-                     .arg(o.pending.size())
+                     "Weighing", "%n条（%1）暂未查到结果，请稍后在数据审核中查询，勿重复提交。",
+                     nullptr, o.pending.size())
                      .arg(o.pending.join(QStringLiteral("、")));
     return lines.join(QLatin1Char('\n'));
 }
@@ -488,8 +487,8 @@ QString changeText(const OutBusinessChange &c)
         return QCoreApplication::translate("WeighingBusiness", "编辑业务配置“%1”")
             .arg(c.texts.value(0).trimmed());
     default:
-        return QCoreApplication::translate("WeighingBusiness", "删除%1条业务配置")
-            .arg(c.ids.size());
+        return QCoreApplication::translate("WeighingBusiness", "删除%n条业务配置", nullptr,
+                                           c.ids.size());
     }
 }
 

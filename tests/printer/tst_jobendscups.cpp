@@ -221,7 +221,7 @@ void TestJobEndsCups::historyCutWhileClosed()
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
     QTRY_COMPARE(boxTexts().size(), 1);
     for (const QString &number : cancelled)
-        QVERIFY2(boxTexts().first().contains(number + "：打印任务已被取消"),
+        QVERIFY2(boxTexts().first().contains(number + "：打印任务已被用户取消"),
                  qPrintable(boxTexts().first()));
     for (const QString &number : printed)
         QVERIFY2(!boxTexts().first().contains(number), qPrintable(boxTexts().first()));

@@ -187,7 +187,7 @@ void TestPrintJobRefusal::queueReportsTheJob_data()
     QTest::newRow("aborted") << reported(State::Aborted, 12, {"aborted-by-system"})
                              << "打印任务被打印系统中止";
     QTest::newRow("cancelled") << reported(State::Canceled, 12, {"job-canceled-by-user"})
-                               << "打印任务已被取消";
+                               << "打印任务已被用户取消";
     QTest::newRow("completed, nothing received")
         << reported(State::Completed, 0, {"job-completed-successfully"}) << "打印机未收到打印内容";
     QTest::newRow("document unprintable")

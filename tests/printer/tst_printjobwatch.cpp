@@ -319,7 +319,7 @@ void TestPrintJobWatch::jobEndsWithoutPrinting_data()
     QTest::newRow("cancelled")
         << WatchedSpooler::jobIn(State::Canceled, 12,
                                  {"processing-to-stop-point", "job-canceled-by-user"})
-        << "打印任务已被取消（由用户取消）。";
+        << "打印任务已被用户取消。";
     QTest::newRow("aborted") << WatchedSpooler::jobIn(State::Aborted, 12, {"aborted-by-system"})
                              << "打印任务被打印系统中止。";
     QTest::newRow("completed, nothing received")

@@ -92,14 +92,18 @@ void TestPrintNotices::clerkWords_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("cancelled on its way to a stop")
         << ended(State::Canceled, {"processing-to-stop-point", "job-canceled-by-user"})
-        << "打印任务已被取消（由用户取消）。";
+        << "打印任务已被用户取消。";
     QTest::newRow("cancelled by the administrator")
         << ended(State::Canceled, {"job-canceled-by-operator"})
-        << "打印任务已被取消（由打印服务器管理员取消）。";
+        << "打印任务已被打印服务器管理员取消。";
     QTest::newRow("cancelled at the printer, printer stopped")
         << ended(State::Canceled,
                  {"job-canceled-at-device", "printer-stopped", "printer-stopped-partly"})
-        << "打印任务已被取消（在打印机上取消、打印机已停止）。";
+        << "打印任务已在打印机上取消（打印机已停止）。";
+    QTest::newRow("cancelled, by whom not said")
+        << ended(State::Canceled, {"processing-to-stop-point"}) << "打印任务已被取消。";
+    QTest::newRow("aborted, cancelled by a user")
+        << ended(State::Aborted, {"job-canceled-by-user"}) << "打印任务被打印系统中止（由用户取消）。";
     QTest::newRow("aborted, the system's own reason")
         << ended(State::Aborted, {"aborted-by-system"}) << "打印任务被打印系统中止。";
     QTest::newRow("aborted with errors")
@@ -173,7 +177,7 @@ void TestPrintNotices::oneBoxForTheRun()
     QVERIFY2(box.startsWith(QStringLiteral("以下2条订单的面单没有打印出来")), qPrintable(box));
     QVERIFY2(box.contains(PrintRunFixture::waybill(0) + "：打印任务被打印系统中止。"),
              qPrintable(box));
-    QVERIFY2(box.contains(PrintRunFixture::waybill(1) + "：打印任务已被取消（由用户取消）。"),
+    QVERIFY2(box.contains(PrintRunFixture::waybill(1) + "：打印任务已被用户取消。"),
              qPrintable(box));
     QVERIFY(!box.contains(PrintRunFixture::waybill(2)));
     QVERIFY(!box.contains(QStringLiteral("processing-to-stop-point")));
@@ -217,8 +221,16 @@ void TestPrintNotices::catalogues()
             QVERIFY2(!text.contains(QStringLiteral("orders")), qPrintable(text));
         }
         QVERIFY(printrun::notTakenMessage("x", {"KX1", "KX2"}).contains("2 orders were not"));
+        // Cancelled, spelt so everywhere, and said once.
         QCOMPARE(CPrinter::jobInfoFailure(ended(State::Canceled, {"job-canceled-by-user"})),
-                 QStringLiteral("The print job was canceled (canceled by a user)."));
+                 QStringLiteral("The print job was cancelled by a user."));
+        QCOMPARE(CPrinter::jobInfoFailure(
+                     ended(State::Canceled, {"job-canceled-at-device", "printer-stopped"})),
+                 QStringLiteral("The print job was cancelled at the printer (the printer is "
+                                "stopped)."));
+        QCOMPARE(CPrinter::jobInfoFailure(ended(State::Aborted, {"job-canceled-by-operator"})),
+                 QStringLiteral("The print system aborted the print job (cancelled by the "
+                                "print server's administrator)."));
     }
     {
         const CatalogueScope traditional(1);
