@@ -9798,6 +9798,10 @@ The data are kept as unsubmitted and may be submitted again later.</translation>
             <numerusform>%n (%1) without a result yet: query them later under Review, and do not submit them again.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>

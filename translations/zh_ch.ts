@@ -9757,6 +9757,10 @@
             <numerusform>%n筆（%1）暫未查到結果，請稍後在資料審核中查詢，勿重複提交。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>

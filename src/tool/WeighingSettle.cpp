@@ -244,12 +244,12 @@ QString outcomeText(const Outcome &o)
                      "Weighing",
                      "服务器没有收到%n条（%1），已保存为未提交，可在数据审核中重新提交；",
                      nullptr, o.notHeld.size())
-                     .arg(o.notHeld.join(QStringLiteral("、")));
+                     .arg(o.notHeld.join(QCoreApplication::translate("Weighing", "、")));
     if (!o.pending.isEmpty())
         lines << QCoreApplication::translate(
                      "Weighing", "%n条（%1）暂未查到结果，请稍后在数据审核中查询，勿重复提交。",
                      nullptr, o.pending.size())
-                     .arg(o.pending.join(QStringLiteral("、")));
+                     .arg(o.pending.join(QCoreApplication::translate("Weighing", "、")));
     return lines.join(QLatin1Char('\n'));
 }
 
