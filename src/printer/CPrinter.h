@@ -63,8 +63,10 @@ public:
     // ---- print jobs ----
     // Every label, sheet or page is one job: a painter is begun, the job is
     // painted on it and the painter is ended.
-    // NotTaken: painted, but the job's file could not be written whole or
-    // the print queue did not take it (jobFailure() says why).
+    // NotTaken: painted, but the job's file could not be written whole, the
+    // print server did not answer the subscription the job is made under (no
+    // job was made), or the print queue did not take it (jobFailure() says
+    // why).
     // Unanswered: the job went to the print server but it did not answer in
     // time; whether the queue took it is not known yet (lastJob() names it,
     // to be settled by the job's state once the server answers). Like
