@@ -229,7 +229,8 @@ const ClerkReason kClerkReasons[] = {
 // not "cancelled (cancelled by a user)").
 const ClerkReason kCancelledBy[] = {
     {"job-canceled-by-user", QT_TRANSLATE_NOOP("CPrinter", "打印任务已被用户取消%1。")},
-    {"job-canceled-by-operator", QT_TRANSLATE_NOOP("CPrinter", "打印任务已被打印服务器管理员取消%1。")},
+    {"job-canceled-by-operator",
+     QT_TRANSLATE_NOOP("CPrinter", "打印任务已被打印服务器管理员取消%1。")},
     {"job-canceled-at-device", QT_TRANSLATE_NOOP("CPrinter", "打印任务已在打印机上取消%1。")},
 };
 

@@ -711,7 +711,8 @@ bool QKXDataReview::settleFirst(const DatabaseOperator::Rows &rows, QWidget *but
         return false;
     // Their outcome comes first: the box tells it, and nothing else is done.
     if (read && m_settler->settle(out)) {
-        showButtonTip(this, button, tr("正在向服务器查询%n条称重的提交结果，请稍候…", nullptr, out.size()));
+        showButtonTip(this, button,
+                      tr("正在向服务器查询%n条称重的提交结果，请稍候…", nullptr, out.size()));
         return true;
     }
     // The marks could not be read: some may be out, so the action waits.
