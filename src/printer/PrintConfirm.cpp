@@ -16,11 +16,6 @@ QStringList &shown()
     return texts;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PrintConfirm", text);
-}
-
 } // namespace
 
 void PrintConfirm::setOrders(const QList<PrintedOrder> &orders)
@@ -53,11 +48,14 @@ QString PrintConfirm::title()
 
 QString PrintConfirm::question() const
 {
+    const int n = int(m_items.size());
     const QString why =
         m_serverReset
-            ? tr("打印服务器似乎已重新启动，排队中的打印任务已丢失，无法告知以下%1条订单的面单是否已打出。")
-            : tr("打印服务器无法告知以下%1条订单的面单是否已打出（打印任务已不在打印队列中，其结束状态未保留）。");
-    return why.arg(m_items.size())
+            ? tr("打印服务器似乎已重新启动，排队中的打印任务已丢失，无法告知以下%n条订单的面单是否已打出。",
+                 nullptr, n)
+            : tr("打印服务器无法告知以下%n条订单的面单是否已打出（打印任务已不在打印队列中，其结束状态未保留）。",
+                 nullptr, n);
+    return why
            + tr("请核对打印机打出的面单，勾选面单已全部打出的订单：勾选的订单记为已打印并上传打印次数；"
                 "未勾选的订单改回未打印，请重新打印。确认之前，这些订单不记为已打印，也不上传打印次数。");
 }

@@ -2,6 +2,7 @@
 
 #include "PrintedOrder.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@
 // printed again whole. GUI thread.
 class PrintConfirm
 {
+    Q_DECLARE_TR_FUNCTIONS(PrintConfirm)
+
 public:
     struct Item
     {

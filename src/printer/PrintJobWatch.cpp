@@ -933,7 +933,7 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
     if (!awaiting.isEmpty()) {
         m_askDue = true;
         if (m_db)
-            m_db->appendDbLog(tr("以下%n条订单的打印服务器无法告知面单是否已打出，已改回未打印，"
+            m_db->appendDbLog(tr("打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，"
                                  "待您确认：%1",
                                  nullptr, awaiting.size())
                                   .arg(awaitingNumbers.join(tr("，"))));
