@@ -76,6 +76,9 @@ PrintedOrder noticeOrder(const PrintedOrderStore::Notice &notice)
     return order;
 }
 
+// The notices of the clerk's answers: no run's, due at once.
+constexpr int kClerkNotices = -1;
+
 QString queueOf(const QString &printerName)
 {
     return printerName.section(QLatin1Char('/'), 0, 0);
@@ -900,8 +903,9 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
     bool traced = false;
     for (const PrintedOrder &order : printed) {
         printedNumbers << order.number;
+        // What the clerk answered is told at once, not with the rest of a run.
         if (byClerk)
-            m_notices[order.runKey].clerkPrinted << order;
+            m_notices[kClerkNotices].clerkPrinted << order;
         else if (!order.booked)
             confirmed << order;
         traced = traced || order.trace.has_value();
@@ -913,7 +917,7 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
     QStringList notPrintedNumbers;
     for (const PrintedOrder &order : notPrinted) {
         notPrintedNumbers << order.number;
-        (byClerk ? m_notices[order.runKey].clerkNotPrinted : m_notices[order.runKey].notPrinted)
+        (byClerk ? m_notices[kClerkNotices].clerkNotPrinted : m_notices[order.runKey].notPrinted)
             << order;
     }
     if (m_db) {

@@ -228,7 +228,8 @@ private:
     QPointer<QThread> m_ending; // the thread of the session that ended last
     QPointer<DatabaseOperator> m_db;
     // What the clerk is to be told, per run (PrintedOrder::runKey; 0 for
-    // the orders found at a start).
+    // the orders found at a start and what earlier sessions left untold, -1
+    // for the clerk's answers).
     struct Notices
     {
         QList<PrintedOrder> notPrinted;
