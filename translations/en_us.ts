@@ -4189,6 +4189,50 @@ label templates and system settings.
     </message>
 </context>
 <context>
+    <name>PrintConfirm</name>
+    <message>
+        <source>确认面单是否打出</source>
+        <translation>Confirm Printed Labels</translation>
+    </message>
+    <message>
+        <source>请核对打印机打出的面单，勾选面单已全部打出的订单：勾选的订单记为已打印并上传打印次数；未勾选的订单改回未打印，请重新打印。确认之前，这些订单不记为已打印，也不上传打印次数。</source>
+        <translation>Check the labels the printer put out and tick the orders whose labels all came out: ticked orders are recorded as printed and their print counts are uploaded; the others are unprinted again, to be printed again. Until you confirm, none of these orders is recorded as printed or has its print count uploaded.</translation>
+    </message>
+    <message>
+        <source>%1（面单：%2）</source>
+        <translation>%1 (labels: %2)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message numerus="yes">
+        <source>打印服务器似乎已重新启动，排队中的打印任务已丢失，无法告知以下%n条订单的面单是否已打出。</source>
+        <translation>
+            <numerusform>The print server appears to have restarted and lost its queued jobs: it cannot tell whether the labels of the following %n order came out. </numerusform>
+            <numerusform>The print server appears to have restarted and lost its queued jobs: it cannot tell whether the labels of the following %n orders came out. </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>打印服务器无法告知以下%n条订单的面单是否已打出（打印任务已不在打印队列中，其结束状态未保留）。</source>
+        <translation>
+            <numerusform>The print server cannot tell whether the labels of the following %n order came out (the print job is no longer in the print queue and its end was not kept). </numerusform>
+            <numerusform>The print server cannot tell whether the labels of the following %n orders came out (the print jobs are no longer in the print queue and their ends were not kept). </numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>PrintConfirmDialog</name>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>稍后确认</source>
+        <translation>Confirm Later</translation>
+    </message>
+</context>
+<context>
     <name>PrintCountUpload</name>
     <message>
         <source>网络异常</source>
@@ -4276,13 +4320,6 @@ label templates and system settings.
         <source>确定</source>
         <translation>OK</translation>
     </message>
-    <message numerus="yes">
-        <source>以下%n条订单的打印任务已不在打印队列中，打印服务器未保留其结束状态，无法确认面单是否已打出：%1。订单仍记为已打印并上传打印次数；请核对面单，确未打出的再补打，请勿整批重新打印。</source>
-        <translation>
-            <numerusform>The labels of the following %n order cannot be confirmed as printed: %1. Its print jobs are no longer in the print queue and the print server kept no record of how they ended. The order stays recorded as printed and its print count is uploaded; check its labels and reprint only those that did not come out. Do not print the whole batch again.</numerusform>
-            <numerusform>The labels of the following %n orders cannot be confirmed as printed: %1. Their print jobs are no longer in the print queue and the print server kept no record of how they ended. They stay recorded as printed and their print counts are uploaded; check the labels and reprint only those that did not come out. Do not print the whole batch again.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>打印任务已不在打印队列中，打印服务器未保留其结束状态。</source>
         <translation>The print job is no longer in the print queue and the print server kept no record of how it ended.</translation>
@@ -4309,6 +4346,34 @@ label templates and system settings.
         <translation>
             <numerusform>The print jobs of the following %n order have ended, but the result could not be written: %1. It will be recorded once the file can be written. Do not print it again.</numerusform>
             <numerusform>The print jobs of the following %n orders have ended, but the result could not be written: %1. It will be recorded once the file can be written. Do not print them again.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单已按您的确认记为已打印，打印次数将上传：%1</source>
+        <translation>
+            <numerusform>As you confirmed, the following %n order is recorded as printed and its print count will be uploaded: %1</numerusform>
+            <numerusform>As you confirmed, the following %n orders are recorded as printed and their print counts will be uploaded: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：%1</source>
+        <translation>
+            <numerusform>As you confirmed, the following %n order is unprinted again and its print count will not be uploaded; print it again: %1</numerusform>
+            <numerusform>As you confirmed, the following %n orders are unprinted again and their print counts will not be uploaded; print them again: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单上次打印的面单是否打出尚待您确认，请先在“确认面单是否打出”窗口中确认后再打印：%1</source>
+        <translation>
+            <numerusform>Whether the labels of the last print of the following %n order came out is still for you to confirm. Confirm it in the "Confirm Printed Labels" window before printing: %1</numerusform>
+            <numerusform>Whether the labels of the last print of the following %n orders came out is still for you to confirm. Confirm it in the "Confirm Printed Labels" window before printing: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，待您确认：%1</source>
+        <translation>
+            <numerusform>The print server cannot tell whether the labels of the following %n order came out. The order is unprinted until you confirm: %1</numerusform>
+            <numerusform>The print server cannot tell whether the labels of the following %n orders came out. The orders are unprinted until you confirm: %1</numerusform>
         </translation>
     </message>
 </context>

@@ -4178,6 +4178,48 @@
     </message>
 </context>
 <context>
+    <name>PrintConfirm</name>
+    <message>
+        <source>确认面单是否打出</source>
+        <translation>確認面單是否打出</translation>
+    </message>
+    <message>
+        <source>请核对打印机打出的面单，勾选面单已全部打出的订单：勾选的订单记为已打印并上传打印次数；未勾选的订单改回未打印，请重新打印。确认之前，这些订单不记为已打印，也不上传打印次数。</source>
+        <translation>請核對印表機打出的面單，勾選面單已全部打出的訂單：勾選的訂單記為已列印並上傳列印次數；未勾選的訂單改回未列印，請重新列印。確認之前，這些訂單不記為已列印，也不上傳列印次數。</translation>
+    </message>
+    <message>
+        <source>%1（面单：%2）</source>
+        <translation>%1（面單：%2）</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message numerus="yes">
+        <source>打印服务器似乎已重新启动，排队中的打印任务已丢失，无法告知以下%n条订单的面单是否已打出。</source>
+        <translation>
+            <numerusform>列印伺服器似乎已重新啟動，排隊中的列印任務已丟失，無法告知以下%n筆訂單的面單是否已打出。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>打印服务器无法告知以下%n条订单的面单是否已打出（打印任务已不在打印队列中，其结束状态未保留）。</source>
+        <translation>
+            <numerusform>列印伺服器無法告知以下%n筆訂單的面單是否已打出（列印任務已不在列印佇列中，其結束狀態未保留）。</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>PrintConfirmDialog</name>
+    <message>
+        <source>确认</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>稍后确认</source>
+        <translation>稍後確認</translation>
+    </message>
+</context>
+<context>
     <name>PrintCountUpload</name>
     <message>
         <source>网络异常</source>
@@ -4265,12 +4307,6 @@
         <source>确定</source>
         <translation>確定</translation>
     </message>
-    <message numerus="yes">
-        <source>以下%n条订单的打印任务已不在打印队列中，打印服务器未保留其结束状态，无法确认面单是否已打出：%1。订单仍记为已打印并上传打印次数；请核对面单，确未打出的再补打，请勿整批重新打印。</source>
-        <translation>
-            <numerusform>以下%n筆訂單的列印任務已不在列印佇列中，列印伺服器未保留其結束狀態，無法確認面單是否已打出：%1。訂單仍記為已列印並上傳列印次數；請核對面單，確未打出的再補印，請勿整批重新列印。</numerusform>
-        </translation>
-    </message>
     <message>
         <source>打印任务已不在打印队列中，打印服务器未保留其结束状态。</source>
         <translation>列印任務已不在列印佇列中，列印伺服器未保留其結束狀態。</translation>
@@ -4293,6 +4329,30 @@
         <source>以下%n条订单的打印任务已结束，但记录未能写入：%1。可写入后将自动补记，请勿重复打印。</source>
         <translation>
             <numerusform>以下%n筆訂單的列印任務已結束，但記錄未能寫入：%1。可寫入後將自動補記，請勿重複列印。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单已按您的确认记为已打印，打印次数将上传：%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單已按您的確認記為已列印，列印次數將上傳：%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單已按您的確認改回未列印，列印次數不會上傳，請重新列印：%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单上次打印的面单是否打出尚待您确认，请先在“确认面单是否打出”窗口中确认后再打印：%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單上次列印的面單是否打出尚待您確認，請先在「確認面單是否打出」視窗中確認後再列印：%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，待您确认：%1</source>
+        <translation>
+            <numerusform>列印伺服器無法告知以下%n筆訂單的面單是否已打出，訂單已改回未列印，待您確認：%1</numerusform>
         </translation>
     </message>
 </context>

@@ -134,11 +134,12 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
             &PrintTheDelivery::slot_networkError);
     m_requestThread = new HttpThread(this);
     connect(m_requestThread, &QThread::finished, this, &PrintTheDelivery::slot_threadFinished);
-    // Orders whose print jobs ended without printing are unprinted again: the
-    // list and its tiles show them so.
+    // Orders whose print jobs ended without printing, or wait for the clerk
+    // to say, are unprinted again: the list and its tiles show them so.
     connect(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled, this,
-            [this](const QStringList &, const QStringList &notPrinted, const QStringList &) {
-                if (!notPrinted.isEmpty())
+            [this](const QStringList &, const QStringList &notPrinted,
+                   const QStringList &awaiting) {
+                if (!notPrinted.isEmpty() || !awaiting.isEmpty())
                     refreshCount(true);
             });
 

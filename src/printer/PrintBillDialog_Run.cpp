@@ -121,6 +121,16 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
         return false;
     }
 
+    // An order whose last labels the clerk has yet to say came out or not
+    // prints again only once answered: nothing of it is counted twice.
+    if (const QStringList asked =
+            PrintJobWatch::instance()->awaitingAmong(m_database, m_tableName, m_seqIds);
+        !asked.isEmpty()) {
+        showTip(m_printButton, PrintJobWatch::awaitingRunMessage(asked));
+        PrintJobWatch::instance()->askClerk();
+        return false;
+    }
+
     const int tipsBefore = m_tips.size();
     const bool printerReady = checkPrinterReady(m_printerName);
     if (!alive)

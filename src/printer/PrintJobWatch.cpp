@@ -2,12 +2,16 @@
 
 #include "CPrinter.h"
 #include "OwnPrintJobs.h"
+#include "PrintConfirmDialog.h"
 #include "PrintedOrderStore.h"
+#include "PrintRunPlan.h"
 #include "UnbookedPrints.h"
 
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
 #include "database/PrintRunPages.h"
+#include "database/SqlStatement.h"
+#include "platform/Clock.h"
 #include "platform/ModalHooks.h"
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
@@ -15,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <algorithm>
@@ -47,6 +52,32 @@ PrintedOrder::JobState watchJobState(const SpoolerJobInfo &info, QString *failur
         return PrintedOrder::JobState::Followed;
     }
 }
+
+// A job still followed that only waits: held, or on a queue that is stopped.
+// What ended of its run is told without waiting for it.
+bool onlyWaits(const SpoolerJobInfo &info)
+{
+    using State = SpoolerJobInfo::State;
+    return info.state == State::Held || info.state == State::Stopped
+           || (info.state == State::Pending
+               && info.reasons.contains(QStringLiteral("printer-stopped")));
+}
+
+PrintedOrder noticeOrder(const PrintedOrderStore::Notice &notice)
+{
+    PrintedOrder order;
+    order.number = notice.number;
+    order.noticeId = notice.id;
+    PrintedOrder::Job job;
+    job.state = notice.failure.isEmpty() ? PrintedOrder::JobState::Printed
+                                         : PrintedOrder::JobState::NotPrinted;
+    job.failure = notice.failure;
+    order.jobs << job;
+    return order;
+}
+
+// The notices of the clerk's answers: no run's, due at once.
+constexpr int kClerkNotices = -1;
 
 QString queueOf(const QString &printerName)
 {
@@ -83,8 +114,10 @@ public:
             bool gone = false;
             if (!m_spooler->jobEnds(job.subscription, &ends, &gone))
                 return Found::NotAsked;
-            if (gone)
+            if (gone) {
                 OwnPrintJobs::subscriptionGone(job.subscription);
+                m_gone.insert(job.subscription);
+            }
             it = m_ends.insert(job.subscription, ends);
         }
         for (const SpoolerJobEnd &notice : qAsConst(*it)) {
@@ -98,9 +131,13 @@ public:
         return Found::None;
     }
 
+    // The server said it no longer holds the subscription.
+    bool wasGone(int subscription) const { return m_gone.contains(subscription); }
+
 private:
     PrinterStatus *m_spooler;
     QHash<int, QVector<SpoolerJobEnd>> m_ends;
+    QSet<int> m_gone;
 };
 
 QSqlDatabase openWatchFile(const QString &name, const QString &path, const QString &key)
@@ -155,6 +192,10 @@ void PrintJobWatch::start(DatabaseOperator *db)
         QMutexLocker lock(&m_mutex);
         m_files = files;
         m_orders.clear();
+        m_awaiting.clear();
+        m_answers.clear();
+        m_toldNotices.clear();
+        m_onlyWaiting.clear();
         m_toldUnwritten.clear();
         m_stopping = false;
         m_askNow = true;
@@ -176,6 +217,10 @@ void PrintJobWatch::stop()
         m_stopping = true;
         ++m_session;
         m_orders.clear();
+        m_awaiting.clear();
+        m_answers.clear();
+        m_toldNotices.clear();
+        m_onlyWaiting.clear();
         m_toldUnwritten.clear();
         m_files = Files();
         m_wake.wakeAll();
@@ -188,6 +233,8 @@ void PrintJobWatch::stop()
     m_notices.clear();
     m_unwritten.clear();
     m_unwrittenFull = false;
+    m_askDue = false;
+    PrintConfirmDialog::withdraw();
     m_reporter.stop();
 }
 
@@ -256,6 +303,81 @@ QStringList PrintJobWatch::followedNumbers() const
     return numbers;
 }
 
+QList<PrintedOrder> PrintJobWatch::awaitingClerk() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_awaiting;
+}
+
+QStringList PrintJobWatch::awaitingNumbers() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList numbers;
+    for (const PrintedOrder &order : m_awaiting)
+        numbers << order.number;
+    return numbers;
+}
+
+QStringList PrintJobWatch::awaitingAmong(DatabaseOperator *db, const QString &tableName,
+                                         const QList<int> &seqIds) const
+{
+    const QList<PrintedOrder> awaiting = awaitingClerk();
+    if (awaiting.isEmpty() || !db || !DatabaseOperator::isPrintOrderTable(tableName))
+        return {};
+    QSet<QString> numbers;
+    QSqlQuery query(db->userDatabase());
+    for (const int seqId : seqIds) {
+        if (runBound(query,
+                     QStringLiteral("SELECT waybill_no FROM %1 WHERE seq_id = ?").arg(tableName),
+                     {seqId})
+            && query.next())
+            numbers.insert(query.value(0).toString().remove(QLatin1Char(' ')));
+        query.finish();
+    }
+    QStringList found;
+    for (const PrintedOrder &order : awaiting) {
+        const bool piece = order.seqId >= 0;
+        if (piece ? order.tableName == tableName && seqIds.contains(order.seqId)
+                  : numbers.contains(order.number))
+            found << order.number;
+    }
+    return found;
+}
+
+void PrintJobWatch::askClerk()
+{
+    const QList<PrintedOrder> awaiting = awaitingClerk();
+    if (awaiting.isEmpty())
+        return;
+    int session = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        session = m_session;
+    }
+    PrintConfirmDialog::present(
+        awaiting, [this, session](const QStringList &printed, const QStringList &notPrinted) {
+            {
+                QMutexLocker lock(&m_mutex);
+                if (session != m_session)
+                    return; // asked in a session that has ended: asked again at its start
+            }
+            answerClerk(printed, notPrinted);
+        });
+}
+
+void PrintJobWatch::answerClerk(const QStringList &printed, const QStringList &notPrinted)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const PrintedOrder &order : qAsConst(m_awaiting)) {
+        if (printed.contains(order.number))
+            m_answers.insert(order.id, true);
+        else if (notPrinted.contains(order.number))
+            m_answers.insert(order.id, false);
+    }
+    m_askNow = true;
+    m_wake.wakeAll();
+}
+
 void PrintJobWatch::holdNotices(bool hold)
 {
     m_holds = qMax(0, m_holds + (hold ? 1 : -1));
@@ -282,16 +404,32 @@ QString PrintJobWatch::confirmedMessage(const QList<PrintedOrder> &orders, int s
         .arg(watchListed(numbers, shown, tr("，")));
 }
 
-QString PrintJobWatch::unconfirmedMessage(const QList<PrintedOrder> &orders, int shown)
+QString PrintJobWatch::clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown)
 {
     QStringList numbers;
     for (const PrintedOrder &order : orders)
         numbers << order.number;
-    return tr("以下%n条订单的打印任务已不在打印队列中，打印服务器未保留其结束状态，无法确认面单是否已打出："
-              "%1。订单仍记为已打印并上传打印次数；请核对面单，确未打出的再补打，请勿整批重新打印。",
-              nullptr, orders.size())
+    return tr("以下%n条订单已按您的确认记为已打印，打印次数将上传：%1", nullptr, orders.size())
         .arg(watchListed(numbers, shown, tr("，")));
 }
+
+QString PrintJobWatch::clerkNotPrintedMessage(const QList<PrintedOrder> &orders, int shown)
+{
+    QStringList numbers;
+    for (const PrintedOrder &order : orders)
+        numbers << order.number;
+    return tr("以下%n条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：%1", nullptr,
+              orders.size())
+        .arg(watchListed(numbers, shown, tr("，")));
+}
+
+QString PrintJobWatch::awaitingRunMessage(const QStringList &numbers, int shown)
+{
+    return tr("以下%n条订单上次打印的面单是否打出尚待您确认，请先在“确认面单是否打出”窗口中确认后再打印：%1",
+              nullptr, numbers.size())
+        .arg(watchListed(numbers, shown, tr("，")));
+}
+
 
 QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
 {
@@ -313,29 +451,48 @@ void PrintJobWatch::loop(int session, Files files)
         PrintedOrderStore::upgrade(user);
         bool read = false;
         const QList<PrintedOrder> earlier = PrintedOrderStore::load(user, &read);
+        // What earlier sessions settled and did not tell.
+        const QList<PrintedOrderStore::Notice> notices = PrintedOrderStore::notices(user);
+        int awaiting = 0;
         {
             QMutexLocker lock(&m_mutex);
             for (PrintedOrder order : earlier) {
-                const bool known = std::any_of(m_orders.cbegin(), m_orders.cend(),
-                                               [&](const PrintedOrder &o) { return o.id == order.id; });
-                if (!known && m_session == session) {
-                    order.filePath = files.user;
+                const auto same = [&](const PrintedOrder &o) { return o.id == order.id; };
+                const bool known = std::any_of(m_orders.cbegin(), m_orders.cend(), same)
+                                   || std::any_of(m_awaiting.cbegin(), m_awaiting.cend(), same);
+                if (known || m_session != session)
+                    continue;
+                order.filePath = files.user;
+                // An order the clerk was asked about and did not answer is
+                // asked about again.
+                if (order.awaitsClerk()) {
+                    order.booked = false;
+                    m_awaiting << order;
+                    ++awaiting;
+                } else {
                     m_orders << order;
                 }
             }
         }
         if (!earlier.isEmpty())
             CLIENT_LOG(LogLevel::kRun, LogModule::kPrint,
-                       QStringLiteral("[打印操作] 继续确认%1条订单的打印任务").arg(earlier.size()));
-        // Rounds in a row each job was not listed, without a notice of its end.
-        QHash<QString, int> unseen;
+                       QStringLiteral("[打印操作] 继续确认%1条订单的打印任务，%2条待用户确认")
+                           .arg(earlier.size() - awaiting)
+                           .arg(awaiting));
+        if (!notices.isEmpty() || awaiting > 0)
+            QMetaObject::invokeMethod(
+                this, [this, session, notices] { untold(session, notices); },
+                Qt::QueuedConnection);
+        // What the watch remembers of each job between rounds.
+        Memory memory;
         for (;;) {
-            const bool out = askRound(session, userName, systemName, &unseen);
+            applyAnswers(session, userName, systemName);
+            const bool out = askRound(session, userName, systemName, &memory);
             QMutexLocker lock(&m_mutex);
             if (m_stopping || m_session != session)
                 break;
             if (!m_askNow) {
-                if (out || !m_orders.isEmpty())
+                if (out || !m_orders.isEmpty() || !m_answers.isEmpty())
                     m_wake.wait(&m_mutex, QDeadlineTimer(m_pollMs));
                 else
                     m_wake.wait(&m_mutex);
@@ -351,8 +508,9 @@ void PrintJobWatch::loop(int session, Files files)
     QSqlDatabase::removeDatabase(systemName);
 }
 
+
 bool PrintJobWatch::askRound(int session, const QString &userName, const QString &systemName,
-                             QHash<QString, int> *unseen)
+                             Memory *memory)
 {
     QList<PrintedOrder> snapshot;
     JobInfoFn ask;
@@ -376,6 +534,9 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
     QVector<PrintedOrder::Job> answered;
     QVector<PrintedOrder::Job> asked;
     QHash<QString, int> waiting; // per printer, this round
+    QSet<QString> waitsOnly;     // jobs held or on a stopped queue, this round
+    QHash<QString, int> &unseen = memory->unseen;
+    const qint64 now = Clock::currentSecsSinceEpoch();
     JobEnds ends(PrinterStatus::instance());
     for (const PrintedOrder &order : qAsConst(snapshot)) {
         for (const PrintedOrder::Job &job : order.jobs) {
@@ -435,9 +596,15 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                     continue; // not known now: asked again next round
                 }
                 if (told && aboutJob(info, job)) {
-                    unseen->remove(key);
+                    unseen.remove(key);
                     answer.state = watchJobState(info, &answer.failure);
+                    if (answer.state == PrintedOrder::JobState::Followed && onlyWaits(info))
+                        waitsOnly.insert(key);
                 } else {
+                    // The server lists the number for another job: it gave
+                    // the numbers out again (it lost its state).
+                    if (told && !info.title.isEmpty())
+                        memory->renumbered.insert(key);
                     // The queue does not list it (any more), or the number
                     // is another job's now: only the server's notice of
                     // this job's end tells how it ended.
@@ -449,20 +616,31 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                         ++waiting[job.printerName];
                         continue;
                     case JobEnds::Found::Ended:
-                        unseen->remove(key);
+                        unseen.remove(key);
                         answer.state = watchJobState(end.info, &answer.failure);
                         break;
                     case JobEnds::Found::None:
                         // A single answer is not taken for the job's end: it
                         // is asked again, and settled unconfirmed only when
                         // it stays unseen.
-                        if (++(*unseen)[key] < kUnseenRounds) {
+                        if (++unseen[key] < kUnseenRounds) {
                             ++waiting[job.printerName];
                             continue;
                         }
-                        unseen->remove(key);
+                        unseen.remove(key);
+                        // The clerk's to confirm; where the server shows it
+                        // lost its state (numbers given out again, the
+                        // subscription gone long before its lease ended),
+                        // the question says so.
                         answer.state = PrintedOrder::JobState::Unconfirmed;
                         answer.failure = tr("打印任务已不在打印队列中，打印服务器未保留其结束状态。");
+                        if (memory->renumbered.contains(key)
+                            || (job.subscription > 0 && ends.wasGone(job.subscription)
+                                && job.made > 0
+                                && now - job.made < OwnPrintJobs::kSubscriptionLeaseSeconds
+                                                        - kEarlyGoneSeconds))
+                            answer.lost = PrintedOrder::Lost::ServerReset;
+                        memory->renumbered.remove(key);
                         break;
                     }
                 }
@@ -477,12 +655,16 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
     QList<PrintedOrder> ended;
     QList<PrintedOrder> changed;
     bool out = false;
+    bool waitsChanged = false;
     {
         QMutexLocker lock(&m_mutex);
         if (m_stopping || m_session != session)
             return false;
+        QSet<qint64> onlyWaiting;
         for (PrintedOrder &order : m_orders) {
             bool moved = false;
+            bool waits = false;
+            bool moving = false;
             for (PrintedOrder::Job &job : order.jobs) {
                 if (job.state != PrintedOrder::JobState::Followed)
                     continue;
@@ -490,16 +672,26 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                     if (job.printerName == answer.printerName && job.title == answer.title) {
                         job.state = answer.state;
                         job.failure = answer.failure;
+                        job.lost = answer.lost;
                         moved = true;
                     }
+                }
+                if (job.state == PrintedOrder::JobState::Followed) {
+                    const bool held = waitsOnly.contains(job.printerName + QLatin1Char('#') + job.title);
+                    waits = waits || held;
+                    moving = moving || !held;
                 }
             }
             if (order.ended())
                 ended << order;
             else if (moved)
                 changed << order;
+            if (waits && !moving)
+                onlyWaiting.insert(order.id);
             out = out || !order.ended();
         }
+        waitsChanged = onlyWaiting != m_onlyWaiting;
+        m_onlyWaiting = onlyWaiting;
     }
 
     const QSqlDatabase user = QSqlDatabase::database(userName, false);
@@ -507,13 +699,21 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
         PrintedOrderStore::saveJobs(user, order); // else asked again after a start
     QList<PrintedOrder> printed;
     QList<PrintedOrder> notPrinted;
+    QList<PrintedOrder> awaiting;
     QStringList unwritten; // the file refused them, told once each
     bool unwrittenFull = false;
-    for (const PrintedOrder &order : qAsConst(ended)) {
+    for (PrintedOrder order : qAsConst(ended)) {
+        using Kind = PrintedOrderStore::NoticeKind;
+        const bool asks = order.awaitsClerk();
         const bool done =
-            order.printed()
-                ? PrintedOrderStore::settlePrinted(user, order)
-                : takeOut(order, systemName) && PrintedOrderStore::settleNotPrinted(user, order);
+            asks ? PrintedOrderStore::awaitClerk(user, order)
+            : order.printed()
+                ? PrintedOrderStore::settlePrinted(user, order,
+                                                   order.booked ? Kind::None : Kind::Confirmed,
+                                                   &order.noticeId)
+                : takeOut(order, systemName)
+                      && PrintedOrderStore::settleNotPrinted(user, order, Kind::NotPrinted,
+                                                             &order.noticeId);
         if (!done) {
             const SqlCipherDriver *driver = sqlCipherDriver(user);
             const bool full = driver && isDiskFull(driver->lastWriteError());
@@ -530,46 +730,148 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
             }
             continue;
         }
-        CLIENT_LOG(order.printed() && !order.unconfirmed() ? LogLevel::kRun : LogLevel::kError,
-                   LogModule::kPrint,
-                   order.unconfirmed()
-                       ? QStringLiteral("[打印操作] 打印任务已不在打印队列中，无法确认是否打出，"
-                                        "仍记为已打印：")
-                             + order.number
+        CLIENT_LOG(order.printed() ? LogLevel::kRun : LogLevel::kError, LogModule::kPrint,
+                   asks ? QStringLiteral("[打印操作] 打印服务器无法告知打印任务是否完成%1，"
+                                         "订单改回未打印，待用户确认是否打出：%2")
+                              .arg(order.serverReset() ? QStringLiteral("（打印服务器似已重启）")
+                                                       : QString(),
+                                   order.number)
                    : order.printed()
                        ? QStringLiteral("[打印操作] 打印任务已完成，计入打印次数：") + order.number
                        : QStringLiteral("[打印操作] 打印任务未完成，订单改回未打印：%1，%2")
                              .arg(order.number, order.failure()));
-        (order.printed() ? printed : notPrinted) << order;
+        if (asks) {
+            order.booked = false;
+            awaiting << order;
+        } else {
+            (order.printed() ? printed : notPrinted) << order;
+        }
         QMutexLocker lock(&m_mutex);
         m_toldUnwritten.remove(order.id);
+        m_onlyWaiting.remove(order.id);
         for (int i = 0; i < m_orders.size(); ++i) {
             if (m_orders.at(i).id == order.id) {
                 m_orders.removeAt(i);
                 break;
             }
         }
+        if (asks)
+            m_awaiting << order;
     }
-    if (!unwritten.isEmpty())
+    tellUnwritten(session, unwritten, unwrittenFull);
+    if (!printed.isEmpty() || !notPrinted.isEmpty() || !awaiting.isEmpty())
         QMetaObject::invokeMethod(
             this,
-            [this, session, unwritten, unwrittenFull] {
+            [this, session, printed, notPrinted, awaiting] {
+                settled(session, printed, notPrinted, awaiting, false);
+            },
+            Qt::QueuedConnection);
+    else if (waitsChanged)
+        // A run whose orders left only wait may be told now.
+        QMetaObject::invokeMethod(
+            this,
+            [this, session] {
                 {
                     QMutexLocker lock(&m_mutex);
                     if (session != m_session)
                         return;
                 }
-                m_unwritten += unwritten;
-                m_unwrittenFull = m_unwrittenFull || unwrittenFull;
                 tell();
             },
             Qt::QueuedConnection);
-    if (!printed.isEmpty() || !notPrinted.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [this, session, printed, notPrinted] { settled(session, printed, notPrinted); },
-            Qt::QueuedConnection);
     return out;
 }
+
+void PrintJobWatch::tellUnwritten(int session, const QStringList &unwritten, bool full)
+{
+    if (unwritten.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, session, unwritten, full] {
+            {
+                QMutexLocker lock(&m_mutex);
+                if (session != m_session)
+                    return;
+            }
+            m_unwritten += unwritten;
+            m_unwrittenFull = m_unwrittenFull || full;
+            tell();
+        },
+        Qt::QueuedConnection);
+}
+
+void PrintJobWatch::applyAnswers(int session, const QString &userName, const QString &systemName)
+{
+    QList<PrintedOrder> answered;
+    QHash<qint64, bool> answers;
+    QList<qint64> told;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopping || m_session != session)
+            return;
+        answers = m_answers;
+        m_answers.clear();
+        told = m_toldNotices;
+        m_toldNotices.clear();
+        for (const PrintedOrder &order : qAsConst(m_awaiting))
+            if (answers.contains(order.id))
+                answered << order;
+    }
+    const QSqlDatabase user = QSqlDatabase::database(userName, false);
+    // Told: they leave the file (kept, they are told again at the next start).
+    PrintedOrderStore::dropNotices(user, told);
+
+    QList<PrintedOrder> printed;
+    QList<PrintedOrder> notPrinted;
+    QStringList unwritten;
+    bool unwrittenFull = false;
+    for (PrintedOrder order : qAsConst(answered)) {
+        using Kind = PrintedOrderStore::NoticeKind;
+        const bool out = answers.value(order.id);
+        // Booked and counted now, once (its row goes with it), or out of
+        // the run's records.
+        order.booked = false;
+        const bool done =
+            out ? PrintedOrderStore::settlePrinted(user, order, Kind::ClerkPrinted, &order.noticeId)
+                : takeOut(order, systemName)
+                      && PrintedOrderStore::settleNotPrinted(user, order, Kind::ClerkNotPrinted,
+                                                             &order.noticeId);
+        QMutexLocker lock(&m_mutex);
+        if (!done) {
+            const SqlCipherDriver *driver = sqlCipherDriver(user);
+            const bool full = driver && isDiskFull(driver->lastWriteError());
+            // Written once the file takes it.
+            if (!m_answers.contains(order.id))
+                m_answers.insert(order.id, out);
+            if (!m_toldUnwritten.contains(order.id)) {
+                m_toldUnwritten.insert(order.id);
+                unwritten << order.number;
+                unwrittenFull = unwrittenFull || full;
+            }
+            continue;
+        }
+        CLIENT_LOG(LogLevel::kRun, LogModule::kPrint,
+                   out ? QStringLiteral("[打印操作] 用户确认面单已打出，计入打印次数：") + order.number
+                       : QStringLiteral("[打印操作] 用户确认面单未打出，订单改回未打印：")
+                             + order.number);
+        (out ? printed : notPrinted) << order;
+        m_toldUnwritten.remove(order.id);
+        for (int i = 0; i < m_awaiting.size(); ++i) {
+            if (m_awaiting.at(i).id == order.id) {
+                m_awaiting.removeAt(i);
+                break;
+            }
+        }
+    }
+    tellUnwritten(session, unwritten, unwrittenFull);
+    if (!printed.isEmpty() || !notPrinted.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, session, printed, notPrinted] { settled(session, printed, notPrinted, {}, true); },
+            Qt::QueuedConnection);
+}
+
 
 bool PrintJobWatch::takeOut(const PrintedOrder &order, const QString &systemName)
 {
@@ -585,8 +887,10 @@ bool PrintJobWatch::takeOut(const PrintedOrder &order, const QString &systemName
     return PrintedOrderStore::takeOutOfRun(QSqlDatabase::database(systemName, false), order);
 }
 
+
 void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
-                            const QList<PrintedOrder> &notPrinted)
+                            const QList<PrintedOrder> &notPrinted,
+                            const QList<PrintedOrder> &awaiting, bool byClerk)
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -594,21 +898,16 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
             return;
     }
     QStringList printedNumbers;
-    QStringList unconfirmedNumbers;
     QList<PrintedOrder> confirmed;
-    QList<PrintedOrder> unconfirmed;
-    // Of the orders printed and those booked unconfirmed (counted as
-    // printed); one taken back never goes.
+    // Of the orders printed; one taken back never goes.
     bool traced = false;
     for (const PrintedOrder &order : printed) {
-        if (order.unconfirmed()) {
-            unconfirmedNumbers << order.number;
-            unconfirmed << order;
-        } else {
-            printedNumbers << order.number;
-            if (!order.booked)
-                confirmed << order;
-        }
+        printedNumbers << order.number;
+        // What the clerk answered is told at once, not with the rest of a run.
+        if (byClerk)
+            m_notices[kClerkNotices].clerkPrinted << order;
+        else if (!order.booked)
+            confirmed << order;
         traced = traced || order.trace.has_value();
     }
     // Their records were written with their settling: they go now (with
@@ -618,19 +917,65 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
     QStringList notPrintedNumbers;
     for (const PrintedOrder &order : notPrinted) {
         notPrintedNumbers << order.number;
-        m_notices[order.runKey].notPrinted << order;
+        (byClerk ? m_notices[kClerkNotices].clerkNotPrinted : m_notices[order.runKey].notPrinted)
+            << order;
     }
-    if (!notPrinted.isEmpty() && m_db)
-        m_db->appendDbLog(notPrintedMessage(notPrinted, -1));
+    if (m_db) {
+        if (!notPrinted.isEmpty())
+            m_db->appendDbLog(byClerk ? clerkNotPrintedMessage(notPrinted, -1)
+                                      : notPrintedMessage(notPrinted, -1));
+        if (byClerk && !printed.isEmpty())
+            m_db->appendDbLog(clerkPrintedMessage(printed, -1));
+    }
     for (const PrintedOrder &order : qAsConst(confirmed))
         m_notices[order.runKey].confirmed << order;
     if (!confirmed.isEmpty() && m_db)
         m_db->appendDbLog(confirmedMessage(confirmed, -1));
-    for (const PrintedOrder &order : qAsConst(unconfirmed))
-        m_notices[order.runKey].unconfirmed << order;
-    if (!unconfirmed.isEmpty() && m_db)
-        m_db->appendDbLog(unconfirmedMessage(unconfirmed, -1));
-    emit ordersSettled(printedNumbers, notPrintedNumbers, unconfirmedNumbers);
+    QStringList awaitingNumbers;
+    for (const PrintedOrder &order : awaiting)
+        awaitingNumbers << order.number;
+    if (!awaiting.isEmpty()) {
+        m_askDue = true;
+        if (m_db)
+            m_db->appendDbLog(tr("打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，"
+                                 "待您确认：%1",
+                                 nullptr, awaiting.size())
+                                  .arg(awaitingNumbers.join(tr("，"))));
+    }
+    emit ordersSettled(printedNumbers, notPrintedNumbers, awaitingNumbers);
+    tell();
+}
+
+void PrintJobWatch::untold(int session, const QList<PrintedOrderStore::Notice> &notices)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (session != m_session)
+            return;
+    }
+    // Told with what the start finds (key 0), in one box.
+    Notices &start = m_notices[0];
+    for (const PrintedOrderStore::Notice &notice : notices) {
+        const PrintedOrder order = noticeOrder(notice);
+        switch (notice.kind) {
+        case PrintedOrderStore::NoticeKind::NotPrinted:
+            start.notPrinted << order;
+            break;
+        case PrintedOrderStore::NoticeKind::Confirmed:
+            start.confirmed << order;
+            break;
+        case PrintedOrderStore::NoticeKind::ClerkPrinted:
+            start.clerkPrinted << order;
+            break;
+        case PrintedOrderStore::NoticeKind::ClerkNotPrinted:
+            start.clerkNotPrinted << order;
+            break;
+        case PrintedOrderStore::NoticeKind::None:
+            break;
+        }
+    }
+    if (!awaitingClerk().isEmpty())
+        m_askDue = true;
     tell();
 }
 
@@ -640,30 +985,37 @@ bool PrintJobWatch::runEnded(int runKey) const
     if (runKey > 0 && UnbookedPrints::instance()->holdsRun(runKey))
         return false;
     QMutexLocker lock(&m_mutex);
-    // An order whose settling the file refused was told as such: it does
-    // not keep its run's box waiting.
+    // An order whose settling the file refused was told as such, and one
+    // whose jobs only wait (held, a stopped queue) may wait for days: neither
+    // keeps its run's box waiting.
     return std::none_of(m_orders.cbegin(), m_orders.cend(), [&](const PrintedOrder &order) {
-        return order.runKey == runKey && !m_toldUnwritten.contains(order.id);
+        return order.runKey == runKey && !m_toldUnwritten.contains(order.id)
+               && !m_onlyWaiting.contains(order.id);
     });
 }
 
-QString PrintJobWatch::takeDueNotices()
+QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
 {
-    QList<PrintedOrder> notPrinted;
-    QList<PrintedOrder> confirmed;
-    QList<PrintedOrder> unconfirmed;
+    Notices due;
     for (auto it = m_notices.begin(); it != m_notices.end();) {
         // A run's orders are told together once none of them is followed
-        // any more (those found at a start, key 0, likewise).
+        // any more but those that only wait (those found at a start, key 0,
+        // likewise).
         if (!runEnded(it.key())) {
             ++it;
             continue;
         }
-        notPrinted += it->notPrinted;
-        confirmed += it->confirmed;
-        unconfirmed += it->unconfirmed;
+        due.notPrinted += it->notPrinted;
+        due.confirmed += it->confirmed;
+        due.clerkPrinted += it->clerkPrinted;
+        due.clerkNotPrinted += it->clerkNotPrinted;
         it = m_notices.erase(it);
     }
+    for (const QList<PrintedOrder> *list :
+         {&due.notPrinted, &due.confirmed, &due.clerkPrinted, &due.clerkNotPrinted})
+        for (const PrintedOrder &order : *list)
+            if (order.noticeId > 0)
+                *told << order.noticeId;
     QStringList parts;
     if (!m_unwritten.isEmpty()) {
         parts << (m_unwrittenFull ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
@@ -672,12 +1024,14 @@ QString PrintJobWatch::takeDueNotices()
         m_unwritten.clear();
         m_unwrittenFull = false;
     }
-    if (!notPrinted.isEmpty())
-        parts << notPrintedMessage(notPrinted);
-    if (!confirmed.isEmpty())
-        parts << confirmedMessage(confirmed);
-    if (!unconfirmed.isEmpty())
-        parts << unconfirmedMessage(unconfirmed);
+    if (!due.notPrinted.isEmpty())
+        parts << notPrintedMessage(due.notPrinted);
+    if (!due.clerkNotPrinted.isEmpty())
+        parts << clerkNotPrintedMessage(due.clerkNotPrinted);
+    if (!due.confirmed.isEmpty())
+        parts << confirmedMessage(due.confirmed);
+    if (!due.clerkPrinted.isEmpty())
+        parts << clerkPrintedMessage(due.clerkPrinted);
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -686,9 +1040,28 @@ void PrintJobWatch::tell()
     if (m_holds > 0 || m_telling)
         return;
     m_telling = true;
+    int session = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        session = m_session;
+    }
     // One box for what is due; what became due while it was open, next.
-    for (QString text = takeDueNotices(); !text.isEmpty() && m_holds == 0;
-         text = m_holds == 0 ? takeDueNotices() : QString())
+    QList<qint64> told;
+    for (QString text = takeDueNotices(&told); !text.isEmpty() && m_holds == 0;
+         text = m_holds == 0 ? takeDueNotices(&told) : QString()) {
         ModalHooks::information(ModalHooks::Parent::MainWindow, tr("提示"), text, tr("确定"));
+        // Told: the watch's thread takes them out of the file.
+        QMutexLocker lock(&m_mutex);
+        if (session == m_session && !m_stopping) {
+            m_toldNotices += told;
+            m_wake.wakeAll();
+        }
+        told.clear();
+    }
     m_telling = false;
+    // The question comes once the run that found it has ended.
+    if (m_askDue && m_holds == 0) {
+        m_askDue = false;
+        askClerk();
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintedOrder.h"
+#include "PrintedOrderStore.h"
 #include "TraceabilityUpload.h"
 #include "platform/PrinterStatus.h"
 
@@ -43,9 +44,16 @@ class DatabaseOperator;
 //
 // Only what the print server reported about THIS job (its number, printer
 // and title) decides: its state while the queue lists it, else the notice of
-// its end kept for the subscription it was made under. A job that left the
-// queue unseen with no notice kept stays booked and counted, and the clerk
-// is told its order could not be confirmed.
+// its end kept for the subscription it was made under. An order whose end
+// the server cannot tell (a job unseen with no notice kept, or made under no
+// subscription) is neither booked nor counted on a guess: its booking is
+// taken back and it waits, in the user's file, for the clerk to say whether
+// its labels came out (askClerk(), PrintConfirm); what the clerk says came
+// out is booked and counted then, once, the rest is unprinted again.
+//
+// What the clerk is told of settled orders is kept in the user's file
+// (print_notice) until told: a logout or an exit before a run's box leaves
+// it to the next start's box.
 class PrintJobWatch : public QObject
 {
     Q_OBJECT
@@ -55,8 +63,12 @@ public:
     // Jobs of one printer asked about in a round while still waiting.
     static constexpr int kWaitingAhead = 10;
     // Rounds in a row a job goes unlisted, without a notice of its end,
-    // before its order is settled unconfirmed.
+    // before its order waits for the clerk.
     static constexpr int kUnseenRounds = 3;
+    // A subscription the server no longer holds this long before its lease
+    // would have ended (the job that needs it younger than the lease less
+    // this) was lost by the server: it lost its state.
+    static constexpr qint64 kEarlyGoneSeconds = 2 * 24 * 3600;
 
     static PrintJobWatch *instance();
 
@@ -104,6 +116,20 @@ public:
     // The numbers of the orders followed, in booking order.
     QStringList followedNumbers() const;
 
+    // The orders waiting for the clerk to say whether their labels came out.
+    QList<PrintedOrder> awaitingClerk() const;
+    QStringList awaitingNumbers() const;
+    // Of the rows seqIds of the order table, those whose order waits for
+    // the clerk: printed again only once the clerk answered (GUI thread).
+    QStringList awaitingAmong(DatabaseOperator *db, const QString &tableName,
+                              const QList<int> &seqIds) const;
+    // The clerk is asked about the orders waiting (once a run has ended);
+    // the question stays open (non-blocking) until answered.
+    void askClerk();
+    // The clerk's answer: the orders whose labels all came out are booked
+    // and counted, the others are unprinted again (on the watch's thread).
+    void answerClerk(const QStringList &printed, const QStringList &notPrinted);
+
     // While a print run prints (a print dialog holds it), what the watch has
     // to tell waits until the run has ended.
     void holdNotices(bool hold);
@@ -114,18 +140,21 @@ public:
     // job printed after all.
     static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
-    // Orders of which a job left the queue unseen, its end not kept by the
-    // print server: they stay booked and counted, and may have printed.
-    static QString unconfirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // Orders the clerk said came out (booked and counted) or did not
+    // (unprinted again).
+    static QString clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    static QString clerkNotPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // A run refused: orders of it wait for the clerk's answer.
+    static QString awaitingRunMessage(const QStringList &numbers, int shown = 10);
     // Orders whose jobs ended and whose settling the user's file refused (a
     // full disk: diskFullText() comes before it); written once it takes it.
     static QString unwrittenMessage(const QStringList &numbers, int shown = 10);
 
 signals:
     // Orders settled: printed (counted), not printed (taken back), and
-    // unconfirmed: a job of it left the queue unseen and the print server kept
-    // no notice of its end; it stays booked and counted as printed (each
-    // order in one list).
+    // unconfirmed: the server could not tell the end of a job of it; it
+    // waits, unbooked, for the clerk, whose answer settles it printed or
+    // not printed later (each order in one list).
     void ordersSettled(const QStringList &printed, const QStringList &notPrinted,
                        const QStringList &unconfirmed);
 
@@ -146,20 +175,41 @@ private:
     void loop(int session, Files files);
     // One question round: the jobs asked, the orders that ended settled. True
     // when jobs are still out.
+    // What the watch remembers of the jobs between rounds.
+    struct Memory
+    {
+        QHash<QString, int> unseen; // rounds in a row unlisted, no notice kept
+        QSet<QString> renumbered;   // the server listed their numbers for another job
+    };
     bool askRound(int session, const QString &userName, const QString &systemName,
-                  QHash<QString, int> *unseen);
+                  Memory *memory);
+    // The clerk's answers queued: settled on the watch's thread.
+    void applyAnswers(int session, const QString &userName, const QString &systemName);
     bool takeOut(const PrintedOrder &order, const QString &systemName);
+    // Settled orders reach the GUI thread: told (once their run ended),
+    // and the clerk asked about those awaiting an answer. byClerk: settled
+    // by the clerk's answer.
     void settled(int session, const QList<PrintedOrder> &printed,
-                 const QList<PrintedOrder> &notPrinted);
+                 const QList<PrintedOrder> &notPrinted, const QList<PrintedOrder> &awaiting,
+                 bool byClerk);
+    // Notices of an earlier session or process, found in the file at start.
+    void untold(int session, const QList<PrintedOrderStore::Notice> &notices);
+    void tellUnwritten(int session, const QStringList &unwritten, bool full);
     // What is due for the clerk in one box: every run whose orders all
-    // ended (and the orders found at a start), with the settlings the file
-    // refused; taken off the notices. Empty: nothing is due.
-    QString takeDueNotices();
+    // ended or only wait (held, on a stopped queue), and the orders found at
+    // a start with what earlier sessions left untold, with the settlings the
+    // file refused; taken off the notices (their kept rows in *told). Empty:
+    // nothing is due.
+    QString takeDueNotices(QList<qint64> *told);
     bool runEnded(int runKey) const;
     void tell();
 
     mutable QMutex m_mutex; // guards the members up to m_wake
     QList<PrintedOrder> m_orders;
+    QList<PrintedOrder> m_awaiting; // the clerk's to answer
+    QHash<qint64, bool> m_answers;  // the clerk's answers by row: printed
+    QList<qint64> m_toldNotices;    // told: to leave the file
+    QSet<qint64> m_onlyWaiting;     // orders whose jobs all wait (held, stopped queue)
     QSet<qint64> m_toldUnwritten; // orders whose unwritten settling was told
     Files m_files;
     int m_session = 0;
@@ -178,12 +228,14 @@ private:
     QPointer<QThread> m_ending; // the thread of the session that ended last
     QPointer<DatabaseOperator> m_db;
     // What the clerk is to be told, per run (PrintedOrder::runKey; 0 for
-    // the orders found at a start).
+    // the orders found at a start and what earlier sessions left untold, -1
+    // for the clerk's answers).
     struct Notices
     {
         QList<PrintedOrder> notPrinted;
         QList<PrintedOrder> confirmed;
-        QList<PrintedOrder> unconfirmed;
+        QList<PrintedOrder> clerkPrinted;
+        QList<PrintedOrder> clerkNotPrinted;
     };
     QMap<int, Notices> m_notices;
     QStringList m_unwritten; // orders whose settling the file refused
@@ -191,4 +243,5 @@ private:
     TraceabilityReporter m_reporter;
     int m_holds = 0;
     bool m_telling = false;
+    bool m_askDue = false; // the clerk is to be asked once nothing holds it
 };

@@ -53,7 +53,9 @@ void PrintRunTally::settle(const QStringList &printed, const QStringList &notPri
             const auto it = m_outcomes.find(number);
             if (it == m_outcomes.end()) {
                 m_early.insert(number, outcome);
-            } else if (*it == Outcome::Waiting) {
+            } else if (*it == Outcome::Waiting
+                       || (*it == Outcome::Unconfirmed && outcome != Outcome::Unconfirmed)) {
+                // Waiting in the queue, or for the clerk's answer.
                 *it = outcome;
                 moved = true;
             }

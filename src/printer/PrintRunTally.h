@@ -8,8 +8,9 @@
 // What became of the orders a print run handed to the print system, as the
 // result windows tell it: printed (every job completed with its document, or
 // a sink took its labels), not printed (taken back, or never taken), still
-// waiting in the print queue, or unconfirmed (the end of its jobs could not
-// be learned; it stays booked). It follows the job watch's settling
+// waiting in the print queue, or unconfirmed (the print server could not
+// tell the end of its jobs: unbooked, it waits for the clerk to say whether
+// its labels came out, and moves to printed or not printed with the answer). It follows the job watch's settling
 // (PrintJobWatch::ordersSettled) from begin() on, so an order settled while
 // its run still prints is not missed, and says changed() whenever an order
 // moves. Outlives the dialog whose run it tallies (shared). GUI thread.

@@ -18,13 +18,17 @@
 // those jobs completed with its document; a job cancelled, aborted or
 // completed with nothing received takes the order back: its print status,
 // its place in the run's records, and it is never counted for the courier.
-// Kept in print_job_watch of the user's file (PrintedOrderStore) until then.
+// One the print server cannot tell the end of waits, unbooked, for the
+// clerk to say whether its labels came out. Kept in print_job_watch of the
+// user's file (PrintedOrderStore) until then.
 struct PrintedOrder
 {
-    // Unconfirmed: the queue no longer lists the job and the server kept no
-    // notice of its end (it may well have printed): the order stays booked
-    // and counted, and the clerk hears it could not be confirmed.
+    // Unconfirmed: the print server cannot tell how the job ended (the queue
+    // no longer lists it and no notice of its end was kept, or it was made
+    // under no subscription): the clerk says whether its labels came out.
     enum class JobState { Followed, Printed, NotPrinted, Unconfirmed };
+    // Why the server cannot tell, where the program can see it.
+    enum class Lost { Unknown = 0, ServerReset = 1 };
 
     // One job of the print system that carried labels of the order.
     struct Job
@@ -38,6 +42,10 @@ struct PrintedOrder
         // The subscription to the server's notices of job ends it was made
         // under (its end is learnt there once the queue forgot the job); 0: none.
         int subscription = 0;
+        // When it was booked (seconds since the epoch; 0: a row of an older
+        // version), and, once Unconfirmed, whether the server lost its state.
+        qint64 made = 0;
+        Lost lost = Lost::Unknown;
 
         bool sameJob(const Job &other) const
         {
@@ -77,6 +85,8 @@ struct PrintedOrder
     // Its traceability record (of a traceable run): reported to the courier
     // once, when the order is settled printed; dropped when it did not print.
     std::optional<sTraceabilityInfo> trace;
+    // The notice of its settling kept for the clerk (print_notice); not stored.
+    qint64 noticeId = 0;
 
     // Every job ended.
     bool ended() const
@@ -86,22 +96,33 @@ struct PrintedOrder
                 return false;
         return true;
     }
-    // Every job printed, or ended unseen (an order without a job to follow
-    // printed when it went): it stays booked and is counted.
+    // Every job printed (an order without a job to follow printed when it
+    // went): it stays booked and is counted.
     bool printed() const
     {
         for (const Job &job : jobs)
-            if (job.state != JobState::Printed && job.state != JobState::Unconfirmed)
+            if (job.state != JobState::Printed)
                 return false;
         return true;
     }
-    // Printed, and a job of it ended unseen.
-    bool unconfirmed() const
+    // Every job ended, none without printing, and the server could not tell
+    // the end of one: neither booked nor counted until the clerk said
+    // whether its labels came out.
+    bool awaitsClerk() const
     {
-        if (!printed())
-            return false;
+        bool unconfirmed = false;
+        for (const Job &job : jobs) {
+            if (job.state == JobState::Followed || job.state == JobState::NotPrinted)
+                return false;
+            unconfirmed = unconfirmed || job.state == JobState::Unconfirmed;
+        }
+        return unconfirmed;
+    }
+    // The server appears to have lost its jobs (a job of it: Lost::ServerReset).
+    bool serverReset() const
+    {
         for (const Job &job : jobs)
-            if (job.state == JobState::Unconfirmed)
+            if (job.state == JobState::Unconfirmed && job.lost == Lost::ServerReset)
                 return true;
         return false;
     }

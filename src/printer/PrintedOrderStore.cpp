@@ -6,6 +6,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/PrintCountFile.h"
 #include "database/SqlStatement.h"
+#include "platform/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,6 +63,10 @@ QString jobsText(const QVector<PrintedOrder::Job> &jobs)
         // Rows of older versions have none: their jobs are asked by id alone.
         if (job.subscription > 0)
             o.insert(QStringLiteral("subscription"), job.subscription);
+        if (job.made > 0)
+            o.insert(QStringLiteral("made"), job.made);
+        if (job.lost != PrintedOrder::Lost::Unknown)
+            o.insert(QStringLiteral("lost"), int(job.lost));
         array.append(o);
     }
     return compact(array);
@@ -86,6 +91,10 @@ QVector<PrintedOrder::Job> jobsOf(const QString &text)
                                                           : JobState::Followed;
         job.failure = o.value(QStringLiteral("failure")).toString();
         job.subscription = o.value(QStringLiteral("subscription")).toInt();
+        job.made = qint64(o.value(QStringLiteral("made")).toDouble());
+        job.lost = o.value(QStringLiteral("lost")).toInt() == int(PrintedOrder::Lost::ServerReset)
+                       ? PrintedOrder::Lost::ServerReset
+                       : PrintedOrder::Lost::Unknown;
         jobs << job;
     }
     return jobs;
@@ -145,6 +154,11 @@ bool hasPendingTable(const QSqlDatabase &user)
     return !user.record(QStringLiteral("trace_pending")).isEmpty();
 }
 
+bool hasNoticeTable(const QSqlDatabase &user)
+{
+    return !user.record(QStringLiteral("print_notice")).isEmpty();
+}
+
 bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
@@ -162,6 +176,28 @@ bool pend(const QSqlDatabase &user, const PrintedOrder &order)
     return hasPendingTable(user)
            && run(user, QStringLiteral("INSERT INTO trace_pending (record) VALUES (?)"),
                   {traceText(order.trace)});
+}
+
+// What the clerk is to be told of the order's settling waits in
+// print_notice until it was told (also over a logout or an exit).
+bool note(const QSqlDatabase &user, const PrintedOrder &order, NoticeKind kind, qint64 *id)
+{
+    if (id)
+        *id = 0;
+    if (kind == NoticeKind::None)
+        return true;
+    if (!hasNoticeTable(user))
+        return false;
+    QSqlQuery query(user);
+    const QString sql = QStringLiteral(
+        "INSERT INTO print_notice (kind, waybill_no, failure) VALUES (?, ?, ?)");
+    if (!runBound(query, sql, {int(kind), boundText(order.number), boundText(order.failure())})) {
+        logFailedStatement(sql);
+        return false;
+    }
+    if (id)
+        *id = query.lastInsertId().toLongLong();
+    return true;
 }
 
 // The order's rows: by its number in the tables the dialog's table books,
@@ -230,6 +266,15 @@ bool dropRow(const QSqlDatabase &user, const PrintedOrder &order, bool *gone)
 bool upgrade(const QSqlDatabase &user)
 {
     QSqlQuery query(user);
+    if (!hasNoticeTable(user)) {
+        const QString sql =
+            QStringLiteral("CREATE TABLE IF NOT EXISTS print_notice (id INTEGER PRIMARY KEY "
+                           "AUTOINCREMENT, kind INTEGER NOT NULL, waybill_no TEXT, failure TEXT)");
+        if (!query.exec(sql) && !hasNoticeTable(user)) {
+            logFailedStatement(sql);
+            return false;
+        }
+    }
     if (!hasPendingTable(user)) {
         const QString sql =
             QStringLiteral("CREATE TABLE IF NOT EXISTS trace_pending (id INTEGER PRIMARY KEY "
@@ -317,6 +362,10 @@ bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace)
     // to read and clear the counts.
     QMutexLocker lock(&printCountsMutex);
     PrintedOrder booking = order;
+    const qint64 now = Clock::currentSecsSinceEpoch();
+    for (PrintedOrder::Job &job : booking.jobs)
+        if (job.made <= 0)
+            job.made = now;
     const bool written = DatabaseOperator::inTransaction(user, [&] {
         QSqlQuery query(user);
         if (!runBound(query,
@@ -367,7 +416,8 @@ bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace)
     return true;
 }
 
-bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order)
+bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order, NoticeKind notice,
+                   qint64 *noticeId)
 {
     QMutexLocker lock(&printCountsMutex);
     return DatabaseOperator::inTransaction(user, [&] {
@@ -377,15 +427,18 @@ bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order)
             return false;
         return !mine
                || ((order.booked || raiseStatus(user, order)) && queueCount(user, order)
-                   && pend(user, order));
+                   && pend(user, order) && note(user, order, notice, noticeId));
     });
 }
 
-bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order)
+bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order, NoticeKind notice,
+                      qint64 *noticeId)
 {
     return DatabaseOperator::inTransaction(user, [&] {
         bool mine = false;
         if (!dropRow(user, order, &mine))
+            return false;
+        if (mine && !note(user, order, notice, noticeId))
             return false;
         if (mine && order.booked) {
             for (const QString &table : tablesOf(order)) {
@@ -400,6 +453,70 @@ bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order)
                     return false;
             }
         }
+        return true;
+    });
+}
+
+bool awaitClerk(const QSqlDatabase &user, const PrintedOrder &order)
+{
+    return DatabaseOperator::inTransaction(user, [&] {
+        QSqlQuery query(user);
+        if (!runBound(query,
+                      QStringLiteral("UPDATE print_job_watch SET booked = 0, jobs = ? WHERE id = ?"),
+                      {jobsText(order.jobs), order.id}))
+            return false;
+        // Settled meanwhile by another connection: nothing more to write.
+        if (query.numRowsAffected() <= 0 || !order.booked)
+            return true;
+        for (const QString &table : tablesOf(order)) {
+            if (!run(user,
+                     QStringLiteral("UPDATE %1 SET print_status = max(print_status - 1, 0), "
+                                    "print_time = CASE WHEN print_time = ? THEN ? ELSE "
+                                    "print_time END WHERE %2")
+                         .arg(table, whereOf(order)),
+                     {boundText(order.printTime),
+                      order.beforeTime.isNull() ? boundNull() : QVariant(order.beforeTime),
+                      keyOf(order)}))
+                return false;
+        }
+        return true;
+    });
+}
+
+QList<Notice> notices(const QSqlDatabase &user, bool *ok)
+{
+    QList<Notice> out;
+    if (ok)
+        *ok = true;
+    if (!hasNoticeTable(user))
+        return out;
+    QSqlQuery query(user);
+    const QString sql =
+        QStringLiteral("SELECT id, kind, waybill_no, failure FROM print_notice ORDER BY id");
+    if (!runBound(query, sql, {})) {
+        logFailedStatement(sql);
+        if (ok)
+            *ok = false;
+        return out;
+    }
+    while (query.next()) {
+        const int kind = query.value(1).toInt();
+        if (kind < int(NoticeKind::NotPrinted) || kind > int(NoticeKind::ClerkNotPrinted))
+            continue;
+        out << Notice{query.value(0).toLongLong(), NoticeKind(kind), query.value(2).toString(),
+                      query.value(3).toString()};
+    }
+    return out;
+}
+
+bool dropNotices(const QSqlDatabase &user, const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return true;
+    return DatabaseOperator::inTransaction(user, [&] {
+        for (const qint64 id : ids)
+            if (!run(user, QStringLiteral("DELETE FROM print_notice WHERE id = ?"), {id}))
+                return false;
         return true;
     });
 }

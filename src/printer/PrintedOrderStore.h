@@ -13,9 +13,21 @@
 // nothing. Writes of the order's print count take printCountsMutex.
 namespace PrintedOrderStore {
 
+// What the clerk is told of an order's settling, kept in print_notice with
+// it until told: not printed (why), printed after its unanswered job, and
+// as the clerk said of an order whose end the print server could not tell.
+enum class NoticeKind { None = 0, NotPrinted = 1, Confirmed = 2, ClerkPrinted = 3, ClerkNotPrinted = 4 };
+struct Notice
+{
+    qint64 id = 0;
+    NoticeKind kind = NoticeKind::None;
+    QString number;
+    QString failure;
+};
+
 // A print_job_watch of an older file gains the column of the orders'
 // traceability records (trace: a JSON object, NULL for none), and the file
-// gains trace_pending. True when both are there.
+// gains trace_pending and print_notice. True when all are there.
 bool upgrade(const QSqlDatabase &user);
 
 // The orders print_job_watch holds, in booking order; *ok false when it
@@ -32,12 +44,23 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
 // caller reports it). False: nothing written (a full disk, a locked file).
 bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace = false);
 // Every job printed: an order not booked yet is booked now, its print count
-// is queued, its traceability record goes to trace_pending, its row goes.
-bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order);
+// is queued, its traceability record goes to trace_pending, its row goes,
+// and the notice for the clerk is kept. Once: an order whose row is gone
+// (settled already) changes nothing.
+bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order,
+                   NoticeKind notice = NoticeKind::None, qint64 *noticeId = nullptr);
 // A job did not print: a booked order's print status goes down by the print
 // (its print_time back to what it was, unless it changed since), nothing is
-// counted, its row goes.
-bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order);
+// counted, its row goes, and the notice for the clerk is kept.
+bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order,
+                      NoticeKind notice = NoticeKind::NotPrinted, qint64 *noticeId = nullptr);
+// The server cannot tell the end of a job of the order: its booking is
+// taken back (as by settleNotPrinted) and its row stays, unbooked, with its
+// jobs' states, until the clerk's answer settles it.
+bool awaitClerk(const QSqlDatabase &user, const PrintedOrder &order);
+// The notices not told yet, oldest first; told ones leave the file.
+QList<Notice> notices(const QSqlDatabase &user, bool *ok = nullptr);
+bool dropNotices(const QSqlDatabase &user, const QList<qint64> &ids);
 // The jobs' states as they stand (jobs that ended before the others).
 bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);
 // Its check rows out of the run stored in SysConfig.db, and what it added to

@@ -5,13 +5,14 @@
 // set up anew while the program is closed, whose job numbers begin again
 // from 1 and belong to other programs' jobs. Only what the scheduler told of each of this
 // program's jobs decides: labels out = booked = counted for the courier,
-// each once, and the clerk is told which orders could not be confirmed.
+// each once, and the clerk says which came out of those it cannot tell.
 
 #include "CupsRun.h"
 #include "support/BarcodeTools.h"
 #include "support/CupsScheduler.h"
 
 #include "printer/OwnPrintJobs.h"
+#include "printer/PrintConfirm.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -233,8 +234,9 @@ void TestJobEndsCups::historyCutWhileClosed()
 // anew and other programs' jobs, on another queue with other titles, get
 // their numbers and are cancelled. At the next start those answers are no
 // answer about this program's jobs: its orders are not taken back; with no
-// notice kept they stay booked and counted, once, and the clerk is told they
-// could not be confirmed.
+// notice kept they are neither booked nor counted on a guess, and the clerk
+// is asked, told that the server appears to have started anew. Both came
+// out, the clerk says: both are booked and counted, once.
 void TestJobEndsCups::numbersBeganAgainWhileClosed()
 {
     QVERIFY(startAnew(""));
@@ -258,18 +260,25 @@ void TestJobEndsCups::numbersBeganAgainWhileClosed()
     QCOMPARE(cups("/usr/sbin/cupsenable", {"nqp_office"}), QString());
 
     DialogAnswers::queueMessageBox(0);
+    PrintConfirm::clearScripted();
+    PrintConfirm::queueAnswer({PrintRunFixture::waybill(0), PrintRunFixture::waybill(1)});
     PrintJobWatch::instance()->start(fx->db());
-    // Read from the file first, then settled.
+    // Read from the file first, then asked, then settled as the clerk said.
     QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
                               qPrintable(schedulerLog()), 20000);
     QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
-    for (int i = 0; i < 2; ++i)
+    QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
+    const QString question = PrintConfirm::shownQuestions().first();
+    QVERIFY2(question.contains(QStringLiteral("打印服务器似乎已重新启动")), qPrintable(question));
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(question.contains(PrintRunFixture::waybill(i)), qPrintable(question));
         QCOMPARE(status(PrintRunFixture::waybill(i)), 1);
+    }
     QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
     QTRY_COMPARE(boxTexts().size(), 1);
     const QString text = boxTexts().first();
-    QVERIFY2(text.contains(QStringLiteral("无法确认面单是否已打出")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("已按您的确认记为已打印")), qPrintable(text));
     for (int i = 0; i < 2; ++i)
         QVERIFY2(text.contains(PrintRunFixture::waybill(i)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("没有打印出来")), qPrintable(text));

@@ -15,6 +15,7 @@
 #include "platform/DialogAnswers.h"
 #include "printer/CPrintCountsProcesser.h"
 #include "printer/OwnPrintJobs.h"
+#include "printer/PrintConfirm.h"
 #include "printer/PrintRunBooking.h"
 #include "printer/PrintRunPlan.h"
 #include "printer/UnbookedPrints.h"
@@ -160,6 +161,7 @@ private slots:
         QVERIFY(fx->isValid());
         DialogAnswers::setScripted(true);
         DialogAnswers::clear();
+        PrintConfirm::clearScripted();
         // The real layouts; every label is a job of the print queue.
         ns_print::setPrinterFactory({});
         QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
@@ -654,20 +656,20 @@ void TestPrintJobWatch::jobLeftTheQueue_data()
     QTest::newRow("aborted while closed, history cut") << aborted << "history" << true << true
                                                        << "not printed";
     QTest::newRow("completed, its end not kept") << completed << "history" << false << false
-                                                 << "unconfirmed";
+                                                 << "asked";
     QTest::newRow("cancelled, its end not kept") << cancelled << "history" << false << false
-                                                 << "unconfirmed";
+                                                 << "asked";
     QTest::newRow("cancelled, its number another job's now") << cancelled << "renumbered" << true
                                                              << true << "not printed";
     QTest::newRow("completed, its number another job's, its end not kept")
-        << completed << "renumbered" << false << true << "unconfirmed";
+        << completed << "renumbered" << false << true << "asked";
 }
 
 // The queue no longer lists the order's job (a server that keeps no history
 // of ended jobs, a history cut while the program was closed, numbers that
 // began again): only the server's notice of that job's end decides. Where
-// none was kept the order stays booked and counted, once, and the clerk is
-// told it could not be confirmed, never to print it again.
+// none was kept the order is neither booked nor counted on a guess: it
+// waits, in the file, for the clerk to say whether its label came out.
 void TestPrintJobWatch::jobLeftTheQueue()
 {
     QFETCH(SpoolerJobInfo, end);
@@ -694,39 +696,41 @@ void TestPrintJobWatch::jobLeftTheQueue()
         fx->spooler.leaveQueue(1, end);
     if (!noticeKept)
         fx->spooler.dropSubscriptions();
-    if (outcome != QLatin1String("printed"))
+    const bool asked = outcome == QLatin1String("asked");
+    if (outcome == QLatin1String("not printed"))
         DialogAnswers::queueMessageBox(0);
     if (restart)
         PrintJobWatch::instance()->start(fx->db());
-    QTRY_COMPARE(scalar("select count(*) from print_job_watch"), 0);
+    if (asked)
+        QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList{number});
+    else
+        QTRY_COMPARE(scalar("select count(*) from print_job_watch"), 0);
     QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
 
-    const bool counted = outcome != QLatin1String("not printed");
+    const bool counted = outcome == QLatin1String("printed");
     QCOMPARE(status(number), counted ? 1 : 0);
     QCOMPARE(countedKeys(), counted ? QStringList{"S0"} : QStringList());
-    QCOMPARE(scalar("select waybill_counts from print_history_table", true), counted ? 1 : 0);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true),
+             outcome == QLatin1String("not printed") ? 0 : 1);
     QTRY_VERIFY(!settled.isEmpty());
     const QList<QVariant> args = settled.last();
     QCOMPARE(args.at(0).toStringList(),
              outcome == QLatin1String("printed") ? QStringList{number} : QStringList());
     QCOMPARE(args.at(1).toStringList(),
              outcome == QLatin1String("not printed") ? QStringList{number} : QStringList());
-    QCOMPARE(args.at(2).toStringList(),
-             outcome == QLatin1String("unconfirmed") ? QStringList{number} : QStringList());
-    if (outcome == QLatin1String("printed")) {
-        QCOMPARE(boxTexts(), QStringList());
-    } else {
+    QCOMPARE(args.at(2).toStringList(), asked ? QStringList{number} : QStringList());
+    if (outcome == QLatin1String("not printed")) {
         QTRY_COMPARE(boxTexts().size(), 1);
         const QString text = boxTexts().first();
         QVERIFY2(text.contains(number), qPrintable(text));
-        QVERIFY2(text.contains(outcome == QLatin1String("unconfirmed")
-                                   ? QStringLiteral("无法确认面单是否已打出")
-                                   : QStringLiteral("没有打印出来")),
-                 qPrintable(text));
-        QVERIFY2(!text.contains(outcome == QLatin1String("unconfirmed")
-                                    ? QStringLiteral("请重新打印")
-                                    : QStringLiteral("无法确认")),
-                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("没有打印出来")), qPrintable(text));
+    } else {
+        QCOMPARE(boxTexts(), QStringList());
+    }
+    if (asked) {
+        QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
+        QVERIFY(PrintConfirm::shownQuestions().first().contains(number));
+        QVERIFY(!PrintConfirm::shownQuestions().first().contains(QStringLiteral("请勿")));
     }
     QCOMPARE(keysOf(upload()), counted ? QStringList{"S0"} : QStringList());
     QVERIFY(upload().isEmpty());

@@ -116,6 +116,15 @@ QString CupsScheduler::startAnew()
     return start();
 }
 
+QString CupsScheduler::crashAndStart()
+{
+    if (m_pid <= 0 || ::kill(pid_t(m_pid), SIGKILL) != 0)
+        return QStringLiteral("the scheduler does not run");
+    m_process.waitForFinished(10000);
+    m_pid = 0;
+    return start();
+}
+
 QString CupsScheduler::addQueue(const QString &name)
 {
     return command(QStringLiteral("/usr/sbin/lpadmin"),

@@ -27,6 +27,10 @@ public:
     // notices or subscriptions: its job numbers begin again from 1.
     QString startAnew();
 
+    // The scheduler's process is killed (SIGKILL, as by a crash or a power
+    // cut) and started again with what it had written of its state.
+    QString crashAndStart();
+
     // Adds an enabled queue with the cups-pdf driver; empty when it succeeded.
     QString addQueue(const QString &name);
     // Runs a CUPS command against the scheduler; empty when it succeeded.

@@ -1,0 +1,127 @@
+#include "PrintConfirmDialog.h"
+
+#include "platform/DialogAnswers.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<PrintConfirmDialog> &openDialog()
+{
+    static QPointer<PrintConfirmDialog> dialog;
+    return dialog;
+}
+
+PrintConfirmDialog::Answered &openAnswered()
+{
+    static PrintConfirmDialog::Answered answered;
+    return answered;
+}
+
+} // namespace
+
+void PrintConfirmDialog::present(const QList<PrintedOrder> &orders, Answered answered)
+{
+    if (orders.isEmpty())
+        return;
+    if (DialogAnswers::isScripted()) {
+        const PrintConfirm confirm(orders);
+        PrintConfirm::noteShown(confirm.text());
+        QStringList cameOut;
+        if (!PrintConfirm::takeAnswer(&cameOut))
+            return;
+        QStringList printed;
+        QStringList notPrinted;
+        for (const PrintedOrder &order : orders)
+            (cameOut.contains(order.number) ? printed : notPrinted) << order.number;
+        // As a window answers: after the call that put the question.
+        QTimer::singleShot(0, qApp, [answered, printed, notPrinted] {
+            answered(printed, notPrinted);
+        });
+        return;
+    }
+    openAnswered() = std::move(answered);
+    PrintConfirmDialog *dialog = openDialog();
+    if (!dialog) {
+        dialog = new PrintConfirmDialog(QApplication::activeWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &PrintConfirmDialog::answered, dialog,
+                [](const QStringList &printed, const QStringList &notPrinted) {
+                    if (openAnswered())
+                        openAnswered()(printed, notPrinted);
+                });
+        openDialog() = dialog;
+    }
+    dialog->setOrders(orders);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void PrintConfirmDialog::withdraw()
+{
+    openAnswered() = nullptr;
+    if (PrintConfirmDialog *dialog = openDialog())
+        dialog->close();
+}
+
+PrintConfirmDialog *PrintConfirmDialog::current()
+{
+    return openDialog();
+}
+
+PrintConfirmDialog::PrintConfirmDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(PrintConfirm::title());
+    setWindowModality(Qt::NonModal);
+    m_question = new QLabel(this);
+    m_question->setWordWrap(true);
+    m_list = new QListWidget(this);
+    m_confirmButton = new QPushButton(tr("确认"), this);
+    m_laterButton = new QPushButton(tr("稍后确认"), this);
+    // Enter answers nothing: only a click on 确认 does.
+    for (QPushButton *button : {m_confirmButton, m_laterButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_confirmButton);
+    buttons->addWidget(m_laterButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_question);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+    resize(560, 420);
+
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (!m_filling)
+            m_confirm.setCameOut(m_list->row(item), item->checkState() == Qt::Checked);
+    });
+    connect(m_confirmButton, &QPushButton::clicked, this, [this] {
+        emit answered(m_confirm.printed(), m_confirm.notPrinted());
+        close();
+    });
+    connect(m_laterButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void PrintConfirmDialog::setOrders(const QList<PrintedOrder> &orders)
+{
+    m_confirm.setOrders(orders);
+    m_question->setText(m_confirm.question());
+    m_filling = true;
+    m_list->clear();
+    for (int i = 0; i < m_confirm.size(); ++i) {
+        auto *item = new QListWidgetItem(m_confirm.line(i), m_list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_confirm.item(i).cameOut ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+}

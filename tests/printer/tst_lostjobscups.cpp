@@ -1,0 +1,171 @@
+// A print server that lost the jobs of a run: a private CUPS scheduler is
+// killed while the run's jobs wait behind its stopped queue and started
+// again, with its job history kept and without. The scheduler can tell
+// nothing of the jobs: no order is booked or counted on a guess, the clerk
+// is asked (told that the server appears to have restarted), and only what
+// the clerk says came out is booked and counted, once; the question outlives
+// a restart of the watch.
+
+#include "CupsRun.h"
+#include "support/BarcodeTools.h"
+#include "support/CupsScheduler.h"
+
+#include "printer/OwnPrintJobs.h"
+#include "printer/PrintConfirm.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using CupsRun::boxTexts;
+
+} // namespace
+
+class TestLostJobsCups : public QObject
+{
+    Q_OBJECT
+
+    CupsScheduler m_scheduler;
+    QString m_why = QStringLiteral("not started");
+    std::unique_ptr<PrintRunFixture> fx;
+    std::unique_ptr<SteppedQueue> m_queue;
+
+    int scalar(const QString &sql, bool system = false) { return fx->scalar(sql, system); }
+    int status(int i)
+    {
+        return scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                          .arg(PrintRunFixture::waybill(i)));
+    }
+    QStringList countedKeys()
+    {
+        QSqlQuery query(fx->db()->userDatabase());
+        QStringList keys;
+        if (query.exec("select waybill_no from tb_job_print_counts order by waybill_no"))
+            while (query.next())
+                keys << query.value(0).toString();
+        return keys;
+    }
+    QString cups(const QString &program, const QStringList &arguments)
+    {
+        return m_scheduler.command(program, arguments);
+    }
+    bool startAnew(const QByteArray &settings)
+    {
+        m_scheduler.setSettings(settings);
+        QString why = m_scheduler.startAnew();
+        OwnPrintJobs::forgetSubscriptions();
+        if (why.isEmpty())
+            why = m_scheduler.addQueue(QStringLiteral("nqp_busy"));
+        if (!why.isEmpty())
+            qWarning("%s", qPrintable(why));
+        return why.isEmpty();
+    }
+    QString schedulerLog()
+    {
+        return QString::fromLocal8Bit(
+            BarcodeTools::run("tail", {"-20", m_scheduler.path("log/error_log")}));
+    }
+
+private slots:
+    void initTestCase() { m_why = m_scheduler.start(); }
+    void cleanupTestCase() { m_scheduler.stop(); }
+    void init()
+    {
+        if (!m_why.isEmpty())
+            QSKIP(qPrintable(m_why));
+        fx = std::make_unique<PrintRunFixture>();
+        QVERIFY(fx->isValid());
+        m_queue = std::make_unique<SteppedQueue>();
+        CupsRun::printOn(m_queue.get());
+        PrintConfirm::clearScripted();
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    }
+    void cleanup()
+    {
+        fx.reset();
+        CupsRun::release();
+        PrintConfirm::clearScripted();
+        m_queue.reset();
+    }
+
+    void serverKilledWhileJobsWait_data();
+    void serverKilledWhileJobsWait();
+};
+
+void TestLostJobsCups::serverKilledWhileJobsWait_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    // The scheduler writes its jobs' state a while after they change.
+    QTest::newRow("job history kept") << QByteArray("DirtyCleanInterval 30");
+    QTest::newRow("no job history") << QByteArray("DirtyCleanInterval 30\nPreserveJobHistory No");
+}
+
+void TestLostJobsCups::serverKilledWhileJobsWait()
+{
+    QFETCH(QByteArray, settings);
+    QVERIFY(startAnew(settings));
+    const QString queue = QStringLiteral("nqp_busy");
+    m_queue->beforeJob = [&](int job) {
+        if (job == 1)
+            cups("/usr/sbin/cupsdisable", {queue});
+    };
+    auto dialog = fx->dialog(fx->addOrders(4));
+    QVERIFY(QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000));
+    dialog->printerCombo()->setCurrentText(queue);
+    dialog->onPrintClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 4);
+
+    QCOMPARE(m_scheduler.crashAndStart(), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers().size() == 4,
+                              qPrintable(schedulerLog()), 30000);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    // Nothing booked or counted on a guess; the run's records wait.
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(status(i), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(CupsRun::upload(*fx), QStringList());
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 4);
+    QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
+    const QString question = PrintConfirm::shownQuestions().first();
+    QVERIFY2(question.contains(QStringLiteral("打印服务器似乎已重新启动")), qPrintable(question));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(question.contains(PrintRunFixture::waybill(i)), qPrintable(question));
+    QVERIFY2(!question.contains(QStringLiteral("请勿")), qPrintable(question));
+    QCOMPARE(boxTexts(), QStringList());
+
+    // The program ends before the clerk answered: asked again at the start.
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    QCOMPARE(countedKeys(), QStringList());
+    PrintConfirm::queueAnswer({PrintRunFixture::waybill(0)});
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(PrintConfirm::shownQuestions().size(), 2);
+    QCOMPARE(status(0), 1);
+    for (int i = 1; i < 4; ++i)
+        QCOMPARE(status(i), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QCOMPARE(scalar("select count(*) from print_check_table", true), 1);
+    QTRY_COMPARE(boxTexts().size(), 1);
+    const QString told = boxTexts().last();
+    QVERIFY2(told.contains(QStringLiteral("已按您的确认记为已打印")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("已按您的确认改回未打印")), qPrintable(told));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(told.contains(PrintRunFixture::waybill(i)), qPrintable(told));
+    QCOMPARE(CupsRun::upload(*fx), QStringList{"S0"});
+    QCOMPARE(CupsRun::upload(*fx), QStringList());
+    // The same answer once more changes nothing.
+    PrintJobWatch::instance()->answerClerk({PrintRunFixture::waybill(0)}, {});
+    QCOMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList());
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(status(0), 1);
+}
+
+NQP_TEST_MAIN(TestLostJobsCups)
+#include "tst_lostjobscups.moc"
