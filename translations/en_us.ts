@@ -4365,8 +4365,8 @@ label templates and system settings.
     <message numerus="yes">
         <source>以下%n条订单上次打印的面单是否打出尚待您确认，请先在“确认面单是否打出”窗口中确认后再打印：%1</source>
         <translation>
-            <numerusform>Whether the labels of the last print of the following %n order came out is still for you to confirm. Confirm it in the "Confirm Printed Labels" window before printing: %1</numerusform>
-            <numerusform>Whether the labels of the last print of the following %n orders came out is still for you to confirm. Confirm it in the "Confirm Printed Labels" window before printing: %1</numerusform>
+            <numerusform>Whether the labels of the last print of the following %n order came out is still for you to confirm. Confirm it in the &quot;Confirm Printed Labels&quot; window before printing: %1</numerusform>
+            <numerusform>Whether the labels of the last print of the following %n orders came out is still for you to confirm. Confirm it in the &quot;Confirm Printed Labels&quot; window before printing: %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -269,7 +269,7 @@ void TestPrintConfirm::logoutBeforeTheRunsBox()
     fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
     PrintJobWatch::instance()->start(fx->db());
     QTRY_COMPARE(boxTexts().size(), 1);
-    QVERIFY2(boxTexts().first().contains(PrintRunFixture::waybill(1) + "：打印任务已被取消"),
+    QVERIFY2(boxTexts().first().contains(PrintRunFixture::waybill(1) + "：打印任务已被用户取消"),
              qPrintable(boxTexts().first()));
     QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
