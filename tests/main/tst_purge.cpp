@@ -300,12 +300,7 @@ private slots:
         QVERIFY(m_fixture->run(QStringLiteral("update order_waybill set order_id = 'made' "
                                               "where seq_id > ? and order_status = 0"),
                                {before}));
-        const QVariantList noted = m_fixture->column(QStringLiteral(
-            "select gateway_time from order_waybill_gateway_time where seq_id > %1").arg(before));
-        QCOMPARE(noted.size(), copy ? 2 : 1);
-        for (const QVariant &at : noted)
-            QVERIFY2(qAbs(at.toLongLong() - m_clock->now().toMSecsSinceEpoch()) < 600 * 1000,
-                     qPrintable(ChinaTime::fromMSecs(at.toLongLong()).toString(Qt::ISODate)));
+        const qint64 madeAt = m_clock->now().toMSecsSinceEpoch();
 
         // The next start, an hour on: its login hears the gateway.
         newRun();
@@ -316,6 +311,13 @@ private slots:
         if (!event.contains("sleep")) // an hour old
             left.prepend("made at the login");
         QCOMPARE(orderIds(), left);
+        // By the gateway's time when they were made as well.
+        const QVariantList noted = m_fixture->column(QStringLiteral(
+            "select gateway_time from order_waybill_gateway_time where seq_id > %1").arg(before));
+        QCOMPARE(noted.size(), copy ? 2 : 1);
+        for (const QVariant &at : noted)
+            QVERIFY2(qAbs(at.toLongLong() - madeAt) < 600 * 1000,
+                     qPrintable(ChinaTime::fromMSecs(at.toLongLong()).toString(Qt::ISODate)));
     }
 
     // A run that has not heard the gateway's clock yet deletes nothing by
