@@ -1,6 +1,7 @@
 #include "GatewayClock.h"
 
 #include "NetworkSecurity.h"
+#include "common/ClientLog.h"
 #include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "platform/SteadyClock.h"
@@ -34,11 +35,37 @@ void heard(const QDateTime &at)
 {
     if (!at.isValid())
         return;
-    QMutexLocker locker(&lock());
-    SteadyClock::GatewayHeard &h = SteadyClock::gatewayHeard();
-    h.gatewayMSecs = at.toMSecsSinceEpoch();
-    h.steadyMSecs = SteadyClock::msecs();
-    h.known = true;
+    const qint64 said = at.toMSecsSinceEpoch();
+    qint64 carried = 0;
+    {
+        QMutexLocker locker(&lock());
+        SteadyClock::GatewayHeard &h = SteadyClock::gatewayHeard();
+        const qint64 withSleep = SteadyClock::withSleepMSecs();
+        const auto near = [said](qint64 ms) { return qAbs(said - ms) <= kContradictsMSecs; };
+        bool believed = !h.known;
+        if (!believed) {
+            carried = h.gatewayMSecs + (withSleep - h.withSleepMSecs);
+            believed = near(carried) || near(Clock::currentMSecsSinceEpoch())
+                       || (h.doubted
+                           && near(h.doubtedGatewayMSecs + (withSleep - h.doubtedWithSleepMSecs)));
+        }
+        if (believed) {
+            h.gatewayMSecs = said;
+            h.withSleepMSecs = withSleep;
+            h.known = true;
+            h.doubted = false;
+            return;
+        }
+        h.doubtedGatewayMSecs = said;
+        h.doubtedWithSleepMSecs = withSleep;
+        h.doubted = true;
+    }
+    CLIENT_LOG(QStringLiteral("警告"), LogModule::kMainWindow,
+               QStringLiteral("服务器应答的时间%1与此前服务器的时间%2和本机时间%3都相差一天以上，"
+                              "待下一个应答印证前不采用")
+                   .arg(ChinaTime::fromMSecs(said).toString(Qt::ISODate),
+                        ChinaTime::fromMSecs(carried).toString(Qt::ISODate),
+                        ChinaTime::now().toString(Qt::ISODate)));
 }
 
 void forget()
@@ -59,7 +86,7 @@ QDateTime now()
     const SteadyClock::GatewayHeard &h = SteadyClock::gatewayHeard();
     if (!h.known)
         return QDateTime();
-    return ChinaTime::fromMSecs(h.gatewayMSecs + (SteadyClock::msecs() - h.steadyMSecs));
+    return ChinaTime::fromMSecs(h.gatewayMSecs + (SteadyClock::withSleepMSecs() - h.withSleepMSecs));
 }
 
 QDateTime earlierNow()

@@ -29,12 +29,12 @@ bool note(const QSqlDatabase &db, qint64 afterSeqId, const QDateTime &gatewayNow
 
 DatabaseOperator::ListCondition madeBefore(const QDateTime &cutoff)
 {
-    // The noted time's comparison where there is one (0 or 1), NULL where
-    // there is none: then create_time decides.
-    return {QStringLiteral("coalesce((select g.gateway_time < ? from order_waybill_gateway_time g "
-                           "where g.seq_id = order_waybill.seq_id), create_time < ?)"),
-            {cutoff.toMSecsSinceEpoch(),
-             cutoff.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}};
+    // Both clocks that stamped the order: create_time, and the noted time
+    // where there is one (0 or 1; none: 1).
+    return {QStringLiteral("create_time < ? and coalesce((select g.gateway_time < ? from "
+                           "order_waybill_gateway_time g where g.seq_id = order_waybill.seq_id), 1)"),
+            {cutoff.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+             cutoff.toMSecsSinceEpoch()}};
 }
 
 } // namespace OrderGatewayTime

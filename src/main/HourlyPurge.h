@@ -11,8 +11,9 @@ class SlicedDelete;
 // The hourly purge of the user's order tables: submitted orders that carry a
 // waybill number, every routing-label row, every child-print row, and every
 // order made before China's day seven days ago (the client's working
-// window), whatever its status. An order's age is the gateway's time when it
-// was made where that was noted, else its create_time (OrderGatewayTime).
+// window), whatever its status. An order is that old when its create_time
+// and the gateway's time when it was made (where that was noted) both say so
+// (OrderGatewayTime).
 // After a search of several months that is most of a large file, so each
 // step deletes in short slices (SlicedDelete): other writers get the file
 // between them. A failed slice leaves the rest of its

@@ -5,6 +5,8 @@
 #include <QString>
 #include <atomic>
 
+#include <time.h>
+
 namespace {
 SteadyClock g_systemSteady;
 std::atomic<SteadyClock *> g_steady{nullptr};
@@ -29,6 +31,38 @@ qint64 SteadyClock::currentMSecs() const
         return t;
     }();
     return started.elapsed();
+}
+
+qint64 SteadyClock::withSleepMSecs()
+{
+    SteadyClock *clock = g_steady.load();
+    return (clock ? clock : &g_systemSteady)->currentWithSleepMSecs();
+}
+
+namespace {
+
+// CLOCK_BOOTTIME in milliseconds; -1 where the system has none.
+qint64 bootMSecs()
+{
+#ifdef CLOCK_BOOTTIME
+    timespec ts;
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) == 0)
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+#endif
+    return -1;
+}
+
+} // namespace
+
+qint64 SteadyClock::currentWithSleepMSecs() const
+{
+    static const qint64 start = bootMSecs();
+    if (start >= 0) {
+        const qint64 ms = bootMSecs();
+        if (ms >= 0)
+            return ms - start;
+    }
+    return currentMSecs();
 }
 
 SteadyClock::TimeOutStamps &SteadyClock::timeOutStamps()

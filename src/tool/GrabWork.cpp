@@ -6,6 +6,7 @@
 #include "common/GlobalData.h"
 #include "communication/GatewayReply.h"
 #include "communication/NetworkSecurity.h"
+#include "communication/GatewayClock.h"
 #include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
@@ -119,6 +120,8 @@ void GrabWork::slot_networkFinished(QNetworkReply *reply)
     if (sender() != m_manager)
         return;
     const QByteArray body = reply->readAll();
+    // The time of the orders stamped below.
+    GatewayClock::noteReply(reply->url(), reply->rawHeader("Date"));
     if (NetworkSecurity::isSessionInvalidBody(body)) {
         SessionEvents::instance()->reportSessionInvalid();
         fail(QStringLiteral("登录已失效，请重新登录"), tr("登录已失效，请重新登录"));

@@ -1,8 +1,9 @@
 // The gateway's time as last heard: fed by the Date header of every answer
 // of the gateway (the request object, blocking or not, and the request
-// threads), moved on by the steady clock and not by this computer's clock,
-// and unknown in a run that has heard nothing. The earlier of the two
-// clocks is what a purge goes by.
+// threads), moved on by the steady clock and the time this computer slept,
+// not by this computer's clock, and unknown in a run that has heard
+// nothing. One Date days away from both clocks is not believed on its own.
+// The earlier of the two clocks is what a purge goes by.
 #include "support/GatewayFixture.h"
 #include "GatewayTestSupport.h"
 
@@ -43,6 +44,22 @@ class GatewayClockTest : public QObject
         SteadyClock::install(nullptr);
         m_steady = std::make_unique<ManualSteadyClock>(5000);
         SteadyClock::install(m_steady.get());
+    }
+
+    // One answer of the gateway, its Date offsetMs from the system's clock:
+    // 1 when the run now goes by that Date, 0 when not, -1 when the request
+    // failed.
+    int answerBelieved(qint64 offsetMs)
+    {
+        sandboxSetClockOffset(offsetMs);
+        const QDateTime before = gatewaySecond(offsetMs);
+        HttpCommObject http;
+        if (http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false)
+            != HttpCommObject::Done)
+            return -1;
+        const QDateTime after = gatewaySecond(offsetMs);
+        const QDateTime heard = GatewayClock::now();
+        return heard >= before && heard <= after ? 1 : 0;
     }
 
 private slots:
@@ -95,6 +112,82 @@ private slots:
         const QDateTime client = heard.addSecs(clientAheadSecs + 20 * 60 - 3600);
         QCOMPARE(GatewayClock::earlierNow(), qMin(gateway, client));
         QCOMPARE(GatewayClock::earlierNow().offsetFromUtc(), 8 * 3600);
+    }
+
+    // The computer slept eight days: the steady clock stood still, this
+    // computer's clock went on. The gateway's time heard before went on as
+    // well, and so does the cut-off of a purge; a second sleep in the same
+    // run likewise.
+    void carriedAcrossSleeps()
+    {
+        const QDateTime heard(QDate(2026, 12, 1), QTime(10, 0), Qt::OffsetFromUTC, 8 * 3600);
+        m_clock = std::make_unique<ManualClock>(heard);
+        Clock::install(m_clock.get());
+        GatewayClock::heard(heard);
+        const auto asleep = [this](qint64 secs) {
+            m_steady->sleepSecs(secs);
+            m_clock->advanceSecs(secs);
+        };
+        asleep(8 * 86400);
+        QCOMPARE(GatewayClock::now(), heard.addDays(8));
+        QCOMPARE(GatewayClock::earlierNow(), heard.addDays(8));
+        QCOMPARE(GatewayClock::purgeCutoff(7).date(), QDate(2026, 12, 2));
+        m_steady->advanceSecs(3600);
+        m_clock->advanceSecs(3600);
+        asleep(3 * 86400);
+        QCOMPARE(GatewayClock::now(), heard.addDays(11).addSecs(3600));
+        QCOMPARE(GatewayClock::purgeCutoff(7).date(), QDate(2026, 12, 5));
+    }
+
+    // One answer whose Date is days away both from the gateway's time heard
+    // before and from this computer's clock is not believed; a second that
+    // agrees with it is, and so is the next Date that agrees with either
+    // clock. The run's first Date is believed whatever this computer's clock
+    // says, and a Date this computer's clock agrees with at once.
+    void aDateDaysOffIsNotBelievedAlone_data()
+    {
+        QTest::addColumn<qint64>("clientAheadMs"); // this computer's clock against the gateway's
+        QTest::addColumn<bool>("heardBefore");     // the login heard the gateway's clock
+        QTest::addColumn<qint64>("offMs");         // the answer's Date against the gateway's clock
+        QTest::addColumn<bool>("believedAlone");
+        const qint64 y2000 = QDateTime(QDate(2000, 1, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()
+                             - QDateTime::currentMSecsSinceEpoch();
+        QTest::newRow("eight days behind") << qint64(0) << true << -8 * kDayMs << false;
+        QTest::newRow("eight days ahead") << qint64(0) << true << 8 * kDayMs << false;
+        QTest::newRow("Sat, 01 Jan 2000") << qint64(0) << true << y2000 << false;
+        QTest::newRow("this computer's clock eight days behind, Date two days ahead")
+            << -8 * kDayMs << true << 2 * kDayMs << false;
+        QTest::newRow("twenty hours behind") << qint64(0) << true << -20 * 3600 * 1000LL << true;
+        QTest::newRow("as this computer's clock, eight days ahead")
+            << 8 * kDayMs << true << 8 * kDayMs << true;
+        QTest::newRow("first of the run, this computer's clock eight days ahead")
+            << 8 * kDayMs << false << qint64(0) << true;
+    }
+
+    void aDateDaysOffIsNotBelievedAlone()
+    {
+        QFETCH(qint64, clientAheadMs);
+        QFETCH(bool, heardBefore);
+        QFETCH(qint64, offMs);
+        QFETCH(bool, believedAlone);
+        m_clock = std::make_unique<ManualClock>(QDateTime::currentDateTime().addMSecs(clientAheadMs));
+        Clock::install(m_clock.get());
+        QDateTime login;
+        if (heardBefore) {
+            QCOMPARE(answerBelieved(0), 1);
+            login = GatewayClock::now();
+        }
+        if (believedAlone) {
+            QCOMPARE(answerBelieved(offMs), 1);
+            return;
+        }
+        QCOMPARE(answerBelieved(offMs), 0);
+        QCOMPARE(GatewayClock::now(), login);
+        QCOMPARE(answerBelieved(offMs), 1);
+        // Back to the true Date: this computer's clock, where it is right,
+        // agrees with it.
+        if (clientAheadMs == 0)
+            QCOMPARE(answerBelieved(0), 1);
     }
 
     // A run that has heard nothing knows nothing: no time to purge by. The

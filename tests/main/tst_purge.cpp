@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "support/MainFixtures.h"
 #include "support/MainGateway.h"
+#include "GatewayHearing.h"
 
 #include "communication/GatewayClock.h"
 #include "communication/HttpCommObject.h"
@@ -132,7 +133,8 @@ private slots:
     // by the earlier clock: twelve days ahead this computer's clock takes
     // nothing the gateway's week keeps; eight days behind it keeps eight
     // days more. An order whose gateway's time was noted when it was made
-    // ages by that, not by its create_time.
+    // goes only when that time and its create_time both are before the
+    // week.
     void cutsAtTheStartOfChinasDay_data()
     {
         QTest::addColumn<QDateTime>("gateway"); // the gateway's time, heard at the start
@@ -164,16 +166,18 @@ private slots:
         };
         QVERIFY(addOrder("edge", text(edge)));
         QVERIFY(addOrder("second before", text(edge.addSecs(-1))));
-        // Made by a clock days off: the gateway's time noted beside decides.
+        // Made by a clock days off, or noted by a gateway's time days off:
+        // either clock that keeps it keeps it.
         QVERIFY(addOrder("noted edge", text(edge.addDays(-30)), edge));
-        QVERIFY(addOrder("noted second before", text(gateway), edge.addSecs(-1)));
+        QVERIFY(addOrder("noted second before", text(edge.addSecs(-1)), edge.addSecs(-1)));
+        QVERIFY(addOrder("noted second before, made today", text(gateway), edge.addSecs(-1)));
         HourlyPurge::run(m_fixture->db.get());
-        QCOMPARE(orderIds(), (QStringList{"edge", "noted edge"}));
+        QCOMPARE(orderIds(), (QStringList{"edge", "noted edge", "noted second before, made today"}));
         // Their notes went with them.
         QCOMPARE(m_fixture->column(QStringLiteral("select count(*) from order_waybill_gateway_time"))
                      .value(0)
                      .toInt(),
-                 1);
+                 2);
     }
 
     // Orders copied while this computer's clock stood eight days behind
@@ -216,6 +220,104 @@ private slots:
         for (const QVariant &created :
              m_fixture->column(QStringLiteral("select create_time from order_waybill")))
             QVERIFY2(created.toString().startsWith(stamped), qPrintable(created.toString()));
+    }
+
+    // After the login (the sandbox's answer, by its clock) the computer
+    // slept eight days, once or twice in the run (the steady clock stood
+    // still; this computer's clock and the gateway's went on), or one answer
+    // of the gateway carried a Date eight days behind or of 2000, 13 s
+    // before. Orders merged or copied then (no request goes) note the
+    // gateway's time of that moment, and the next start keeps them. An
+    // order made at the login goes when the sleep made it older than the
+    // week by both clocks.
+    void ordersMadeAfterTheGatewaysTimeWentWrong_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("sleep, merge") << "sleep" << false;
+        QTest::newRow("sleep, copy") << "sleep" << true;
+        QTest::newRow("second sleep, merge") << "two sleeps" << false;
+        QTest::newRow("second sleep, copy") << "two sleeps" << true;
+        QTest::newRow("Date eight days behind, merge") << "behind" << false;
+        QTest::newRow("Sat, 01 Jan 2000, copy") << "2000" << true;
+    }
+
+    void ordersMadeAfterTheGatewaysTimeWentWrong()
+    {
+        QFETCH(QString, event);
+        QFETCH(bool, copy);
+        newRun();
+        m_clock->set(QDateTime::currentDateTime());
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, m_fixture->app));
+        startTestSession(gateway, QStringLiteral("sleep-token"));
+        const auto restore = qScopeGuard([] {
+            sandboxSetClockOffset(0);
+            GlobalData::instance()->resetForTest();
+        });
+        // This computer's clock and the sandbox's move on together.
+        qint64 movedSecs = 0;
+        const auto move = [&](qint64 secs, bool asleep) {
+            if (asleep)
+                m_steady->sleepSecs(secs);
+            else
+                m_steady->advanceSecs(secs);
+            m_clock->advanceSecs(secs);
+            movedSecs += secs;
+            sandboxSetClockOffset(movedSecs * 1000);
+        };
+        QVERIFY(hearTestGateway(gateway));
+        QVERIFY(addOrder("made at the login", stamp(m_clock->now()), GatewayClock::now()));
+
+        const qint64 week = 8 * 86400;
+        if (event == "sleep") {
+            move(week, true);
+        } else if (event == "two sleeps") {
+            move(week, true);
+            move(3600, false);
+            move(week, true);
+        } else {
+            const QDateTime wrong = event == "2000"
+                                        ? QDateTime(QDate(2000, 1, 1), QTime(12, 0), Qt::UTC)
+                                        : QDateTime::currentDateTime().addSecs(-week);
+            sandboxSetClockOffset(wrong.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+            QVERIFY(hearTestGateway(gateway));
+            move(13, false);
+        }
+
+        const qint64 before = OrderGatewayTime::lastSeqId(m_fixture->db->userDatabase());
+        const QString made = stamp(m_clock->now());
+        OrderMerge orders(m_fixture->db.get());
+        if (copy) {
+            QVERIFY(addChecked("sent", 1, "KX1000000001", made));
+            QVERIFY(addChecked("sent", 1, "KX1000000002", made));
+            QCOMPARE(orders.copy().status, OrderMerge::CopyResult::Copied);
+        } else {
+            QVERIFY(addChecked("to merge", 0, QVariant(), made));
+            QVERIFY(addChecked("to merge", 0, QVariant(), made));
+            QCOMPARE(orders.merge(false).mergedGroups, 1);
+        }
+        QVERIFY(m_fixture->run(QStringLiteral("update order_waybill set order_id = 'made' "
+                                              "where seq_id > ? and order_status = 0"),
+                               {before}));
+        const qint64 madeAt = m_clock->now().toMSecsSinceEpoch();
+
+        // The next start, an hour on: its login hears the gateway.
+        newRun();
+        move(3600, false);
+        QVERIFY(hearTestGateway(gateway));
+        HourlyPurge::run(m_fixture->db.get());
+        QStringList left = copy ? QStringList{"made", "made"} : QStringList{"made"};
+        if (!event.contains("sleep")) // an hour old
+            left.prepend("made at the login");
+        QCOMPARE(orderIds(), left);
+        // By the gateway's time when they were made as well.
+        const QVariantList noted = m_fixture->column(QStringLiteral(
+            "select gateway_time from order_waybill_gateway_time where seq_id > %1").arg(before));
+        QCOMPARE(noted.size(), copy ? 2 : 1);
+        for (const QVariant &at : noted)
+            QVERIFY2(qAbs(at.toLongLong() - madeAt) < 600 * 1000,
+                     qPrintable(ChinaTime::fromMSecs(at.toLongLong()).toString(Qt::ISODate)));
     }
 
     // A run that has not heard the gateway's clock yet deletes nothing by
@@ -426,6 +528,23 @@ private:
                                              "order_status) values (?, ?, 0)"),
                               {QString::fromUtf8(id), created})
                && OrderGatewayTime::note(m_fixture->db->userDatabase(), before, gatewayTime);
+    }
+
+    // A checked order to 张三 as the merge and the copy take them.
+    bool addChecked(const char *id, int status, const QVariant &waybill, const QString &created)
+    {
+        return m_fixture->run(
+            QStringLiteral("insert into order_waybill (select_status, order_status, waybill_no, "
+                           "order_id, de_contact, de_tel, de_address, re_contact, re_tel, "
+                           "re_address, pay_method, express_type, parcel_quantity, create_time) "
+                           "values (1, ?, ?, ?, '李四', '13800000000', '科技园1号', '张三', "
+                           "'13900000000', '建国路2号', '1', 2, 1, ?)"),
+            {status, waybill, QString::fromUtf8(id), created});
+    }
+
+    static QString stamp(const QDateTime &at)
+    {
+        return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
 
     // The time text of this machine's zone of a China time.

@@ -3,7 +3,8 @@
 // said then: the order window, the batch import, a merge, a copy and the
 // rail next-morning choice. A run that has not heard the gateway notes
 // nothing: those orders age by their create_time. Orders stored before keep
-// what they had.
+// what they had. The time noted counts a sleep of the computer since the
+// gateway was heard, and takes nothing from one Date days off both clocks.
 #include "TestSupport.h"
 #include "support/BatchImportFixture.h"
 #include "support/DeliveryFixture.h"
@@ -123,28 +124,47 @@ private slots:
     void notesTheGatewaysTime_data()
     {
         QTest::addColumn<Way>("way");
-        QTest::addColumn<bool>("heard");
+        QTest::addColumn<QString>("gateway"); // what the run heard of the gateway's clock
         const QList<QPair<const char *, Way>> ways{{"order window", OrderWindow},
                                                    {"batch import", BatchImport},
                                                    {"merge", Merge},
                                                    {"copy", Copy},
                                                    {"rail", Rail}};
         for (const auto &way : ways) {
-            QTest::newRow(way.first) << way.second << true;
-            QTest::newRow(QByteArray(way.first) + ", gateway unknown") << way.second << false;
+            QTest::newRow(way.first) << way.second << "heard";
+            QTest::newRow(QByteArray(way.first) + ", gateway unknown") << way.second << "unknown";
+            // Eight days asleep after it was heard: the steady clock stood
+            // still, this computer's clock went on.
+            QTest::newRow(QByteArray(way.first) + ", after a sleep") << way.second << "slept";
+            // One answer 13 s before said 2000.
+            QTest::newRow(QByteArray(way.first) + ", after a Date of 2000") << way.second << "2000";
         }
     }
 
     void notesTheGatewaysTime()
     {
         QFETCH(Way, way);
-        QFETCH(bool, heard);
+        QFETCH(QString, gateway);
         const int earlier = m_f->addOrder(QString(), QStringLiteral("0"), QStringLiteral("早先"));
         QVERIFY(earlier > 0);
-        if (heard)
-            GatewayClock::heard(kGateway);
-        else
+        QDateTime expected = kGateway;
+        if (gateway == "unknown") {
             GatewayClock::forget();
+            expected = QDateTime();
+        } else {
+            GatewayClock::heard(kGateway);
+        }
+        if (gateway == "slept") {
+            m_steady->sleepSecs(kBehindSecs);
+            m_clock->advanceSecs(kBehindSecs);
+            expected = kGateway.addSecs(kBehindSecs);
+        } else if (gateway == "2000") {
+            GatewayClock::heard(QDateTime(QDate(2000, 1, 1), QTime(12, 0), Qt::UTC));
+            m_steady->advanceSecs(13);
+            m_clock->advanceSecs(13);
+            expected = kGateway.addSecs(13);
+        }
+        const QString createdOn = m_clock->now().toString("yyyy-MM-dd");
         const int made = make(way);
         QVERIFY(made > 0);
 
@@ -163,12 +183,11 @@ private slots:
                 continue;
             }
             ++found;
-            // Stamped by this computer's clock, eight days behind.
-            QVERIFY2(q.value(1).toString().startsWith(
-                         kGateway.addSecs(-kBehindSecs).toLocalTime().toString("yyyy-MM-dd")),
-                     qPrintable(q.value(1).toString()));
-            if (heard)
-                QCOMPARE(noted.toLongLong(), kGateway.toMSecsSinceEpoch());
+            // Stamped by this computer's clock (eight days behind, until a
+            // sleep of eight days).
+            QVERIFY2(q.value(1).toString().startsWith(createdOn), qPrintable(q.value(1).toString()));
+            if (expected.isValid())
+                QCOMPARE(noted.toLongLong(), expected.toMSecsSinceEpoch());
             else
                 QVERIFY(noted.isNull());
         }

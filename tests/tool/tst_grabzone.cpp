@@ -3,7 +3,8 @@
 // 数据同步 asks for China's today up to now and finds every order of it, a
 // page opened before China's midnight offers the new day after it, and the
 // page's purge keeps China's last fifteen days by the earlier of this
-// computer's clock and the gateway's.
+// computer's clock and the gateway's, which a sleep of the computer leaves
+// right.
 #include "support/GrabFixture.h"
 #include "GatewayHearing.h"
 #include "support/ToolFixture.h"
@@ -11,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -23,6 +25,7 @@
 #include "tool/GrabOrdersWidget.h"
 #include "tool/GrabQueryWidget.h"
 #include "tool/GrabWork.h"
+#include "platform/SteadyClock.h"
 
 namespace {
 
@@ -69,6 +72,7 @@ private slots:
     {
         sandboxSetClockOffset(0);
         Clock::install(nullptr);
+        SteadyClock::install(nullptr);
     }
     void syncAsksForChinasToday_data() { addZones(); }
     void syncAsksForChinasToday();
@@ -77,6 +81,8 @@ private slots:
     void purgeKeepsChinasFifteenDays_data();
     void purgeKeepsChinasFifteenDays();
     void noPurgeBeforeTheGatewayIsHeard();
+    void syncedAfterASleepStayFifteenDays_data() { addZones(); }
+    void syncedAfterASleepStayFifteenDays();
 };
 
 // 10:00 UTC is 18:00 in China (05:00 in New York): the 43 orders of China's
@@ -260,6 +266,79 @@ void TestGrabZone::noPurgeBeforeTheGatewayIsHeard()
     QVERIFY(hearTestGateway(f.gateway()));
     GrabOrdersWidget page(f.db());
     QCOMPARE(f.count("grab_order_waybill"), 0);
+}
+
+// The page opened at 10:00 China time, then the computer slept eight days
+// with it open (the steady clock stood, this computer's clock and the
+// gateway's went on). 数据同步 then stamps the orders that name no time of
+// their own with the time after the sleep, and the next start eight days
+// later keeps them: they are eight days old, not sixteen. A row older than
+// fifteen days goes.
+void TestGrabZone::syncedAfterASleepStayFifteenDays()
+{
+    QFETCH(QByteArray, zone);
+    ProcessZone scope(zone);
+    const QDateTime opened = utc(1, 2, 0); // China 12-01 10:00
+    InstantClock clock(opened);
+    Clock::install(&clock);
+    auto steady = std::make_unique<ManualSteadyClock>(1000);
+    SteadyClock::install(steady.get());
+    const auto uninstall = qScopeGuard([] { SteadyClock::install(nullptr); });
+    const auto gatewayAt = [](const QDateTime &at) {
+        sandboxSetClockOffset(at.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+    };
+    gatewayAt(opened);
+
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    QJsonArray orders;
+    for (int i = 0; i < 3; ++i)
+        orders.append(orderAt(i + 1, opened.addSecs(-3600 - i * 60)));
+    f.state()["orders"] = orders;
+    f.state()["repeatAcrossPages"] = false;
+    f.state()["timesMissing"] = true;
+    QSqlQuery q(f.db()->userDatabase());
+    QVERIFY(q.prepare("insert into grab_order_waybill (waybill_no, commit_time, order_status) "
+                      "values ('KX7300000020', ?, '1')"));
+    q.addBindValue(opened.addSecs(-3600).toLocalTime().toString("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY(q.exec());
+
+    auto page = openPage(f); // its rules are the gateway's first answer
+    QVERIFY(page);
+    QVERIFY(GatewayClock::isKnown());
+    const qint64 week = 8 * 86400;
+    steady->sleepSecs(week);
+    clock.advanceSecs(week);
+    const QDateTime woke = opened.addSecs(week);
+    gatewayAt(woke);
+
+    DialogAnswers::queueMessageBox(1); // "查询指定时间": the day the page was opened
+    DialogAnswers::queueMessageBox(1); // stop and list
+    QTest::mouseClick(page->syncButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 2, 20000);
+    QVERIFY2(shownBoxes().at(1).endsWith(QStringLiteral(" 共 3 条数据\n是否停止数据同步并查询数据？")),
+             qPrintable(shownBoxes().at(1)));
+    const QStringList stamped = f.column("select commit_time from grab_order_waybill where "
+                                         "waybill_no <> 'KX7300000020'");
+    QCOMPARE(stamped.size(), 3);
+    for (const QString &text : stamped) {
+        const QDateTime at = QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss");
+        QVERIFY2(qAbs(at.secsTo(woke)) < 600, qPrintable(text));
+    }
+    page.reset();
+
+    // The next start, eight days after the wake: China's fifteen days begin
+    // on 12-02.
+    SteadyClock::install(nullptr);
+    steady = std::make_unique<ManualSteadyClock>(1000);
+    SteadyClock::install(steady.get());
+    const QDateTime next = woke.addSecs(week);
+    clock.set(next);
+    gatewayAt(next);
+    QVERIFY(hearTestGateway(f.gateway()));
+    GrabOrdersWidget again(f.db());
+    QCOMPARE(f.count("grab_order_waybill"), 3);
+    QCOMPARE(f.count("grab_order_waybill", "waybill_no = 'KX7300000020'"), 0);
 }
 
 NQP_TEST_MAIN(TestGrabZone)

@@ -20,6 +20,9 @@
 //                faults: when true, the pages give every order's "seqId" as
 //                null, as "" or as an object, or leave it out (the first
 //                that is on)
+//   timesMissing when true, the pages give the orders without "orderTime"
+//                and "createTime" (the service matches them by their order
+//                time all the same)
 #include "SandboxGateway.h"
 #include "SandboxGrab.h"
 #include "SandboxOrders.h"
@@ -162,6 +165,14 @@ SandboxResponse orders(const SandboxRequest &request, SandboxGateway &gw)
             const qint64 n = o.value(QStringLiteral("seqId")).toString().toLongLong(&digits);
             if (digits && n >= 0 && n < (qint64(1) << 53))
                 o[QStringLiteral("seqId")] = double(n);
+            lists[i] = o;
+        }
+    }
+    if (state.value(QStringLiteral("timesMissing")).toBool()) {
+        for (int i = 0; i < lists.size(); ++i) {
+            QJsonObject o = lists.at(i).toObject();
+            o.remove(QStringLiteral("orderTime"));
+            o.remove(QStringLiteral("createTime"));
             lists[i] = o;
         }
     }
