@@ -130,10 +130,10 @@ QString expressName(DatabaseOperator *db, const QString &code)
 {
     if (code.isEmpty())
         return code;
-    const DatabaseOperator::Rows rows = db->query(
-        QStringLiteral("select %1 from express_business_table where prd_id = ?;")
-            .arg(Weighing::businessNameColumn(GlobalData::instance()->language)),
-        {code.toInt()}, true);
+    const DatabaseOperator::Rows rows =
+        db->query(QStringLiteral("select %1 from express_business_table where prd_id = ?;")
+                      .arg(Weighing::businessNameColumn(GlobalData::instance()->language)),
+                  {code.toInt()}, true);
     const QString name = rows.isEmpty() ? QString() : rows.first().value(0).toString();
     return name.isEmpty() ? code : name;
 }
@@ -163,8 +163,8 @@ QString differingValues(const QStringList &values, const QStringList &other)
         {17, QT_TRANSLATE_NOOP("Weighing", "体积(cm3)"), true},
         {20, QT_TRANSLATE_NOOP("Weighing", "业务类型"), false},
     };
-    const bool light = Weighing::number(values.value(12)) != 0
-                       || Weighing::number(other.value(12)) != 0;
+    const bool light =
+        Weighing::number(values.value(12)) != 0 || Weighing::number(other.value(12)) != 0;
     QStringList parts;
     for (const Field &f : fields) {
         if (f.index >= 13 && f.index <= 17 && !light)
@@ -234,11 +234,12 @@ bool carriesSent(const QJsonObject &record, const QString &sent)
     if (sent.isEmpty())
         return true;
     const QJsonObject values = QJsonDocument::fromJson(sent.toUtf8()).object();
-    // A key the object left out was sent as its empty value.
+    // Only what both name is compared: a key the request left out may come
+    // back with the gateway's own value.
     const auto differs = [&](const char *name, bool number, double within) {
         const QString key = QLatin1String(name);
         const QJsonValue held = record.value(key);
-        if (held.isUndefined() || held.isNull())
+        if (held.isUndefined() || held.isNull() || !values.contains(key))
             return false;
         if (!number)
             return valueText(held) != values.value(key).toString().trimmed();
@@ -254,11 +255,10 @@ bool carriesSent(const QJsonObject &record, const QString &sent)
             return false;
     if (differs("actualWeight", true, 0.0005))
         return false;
-    if (values.value(QStringLiteral("isVolumnWeight")).toString() == QLatin1String("1"))
-        for (const char *key :
-             {"volumnWeight", "cargoLength", "cargoWidth", "cargoHeight", "cargoVolume"})
-            if (differs(key, true, 0.005))
-                return false;
+    for (const char *key :
+         {"volumnWeight", "cargoLength", "cargoWidth", "cargoHeight", "cargoVolume"})
+        if (differs(key, true, 0.005))
+            return false;
     return true;
 }
 
@@ -303,18 +303,19 @@ QString keptEditsText(const QList<Weighing::KeptEdit> &kept, bool correcting)
 {
     QStringList lines;
     for (const Weighing::KeptEdit &k : kept)
-        lines << QCoreApplication::translate(
-                     "Weighing",
-                     "运单%1：服务器收到的是您修改前提交的数据（%2），您修改后的数据（%3）没有发送。")
-                     .arg(k.waybill, differingValues(k.gateway, k.mine),
-                          differingValues(k.mine, k.gateway));
+        lines
+            << QCoreApplication::translate(
+                   "Weighing",
+                   "运单%1：服务器收到的是您修改前提交的数据（%2），您修改后的数据（%3）没有发送。")
+                   .arg(k.waybill, differingValues(k.gateway, k.mine),
+                        differingValues(k.mine, k.gateway));
     if (lines.isEmpty())
         return QString();
-    lines << (correcting ? QCoreApplication::translate(
-                               "Weighing", "您修改后的数据现在作为更正提交给服务器。")
+    lines << (correcting ? QCoreApplication::translate("Weighing",
+                                                       "您修改后的数据现在作为更正提交给服务器。")
                          : QCoreApplication::translate(
-                               "Weighing",
-                               "列表中保留您修改后的数据（未提交），提交后作为更正发送给服务器。"));
+                             "Weighing",
+                             "列表中保留您修改后的数据（未提交），提交后作为更正发送给服务器。"));
     return lines.join(QLatin1Char('\n'));
 }
 

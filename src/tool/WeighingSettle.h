@@ -127,8 +127,8 @@ QString refusedText(const QString &reason);
 OutWeighing outWeighing(DatabaseOperator *db, const QString &waybill, const QString &weightTime);
 // Before the weighings go: the records to write (the weighing page's, of
 // 22 values), the marks with what each sends (its row as written), and the
-// reason "正在提交" in the waybills' records, in one transaction. False when it is not all in the file (then
-// nothing may go).
+// reason "正在提交" in the waybills' records, in one transaction. False when
+// it is not all in the file (then nothing may go).
 bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
              const QList<QStringList> &records = {});
 

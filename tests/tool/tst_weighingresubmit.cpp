@@ -388,9 +388,8 @@ private slots:
 
     void init()
     {
-        for (const char *table :
-             {"tb_weight_data_review", "tb_weight_bussiness", "weighing_out", "weighing_lapsed",
-              "weighing_sent_values"})
+        for (const char *table : {"tb_weight_data_review", "tb_weight_bussiness", "weighing_out",
+                                  "weighing_lapsed", "weighing_sent_values"})
             QVERIFY(db()->exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
         m_f->gateway().clearFaults();
         m_f->gateway().clearRequests();
@@ -785,8 +784,9 @@ private slots:
             else
                 search(review.get());
             QCOMPARE(shownBoxes().mid(boxes),
-                     QStringList{box(told + QStringLiteral("\n列表中保留您修改后的数据（未提交），"
-                                                           "提交后作为更正发送给服务器。"))});
+                     QStringList{box(told
+                                     + QStringLiteral("\n列表中保留您修改后的数据（未提交），"
+                                                      "提交后作为更正发送给服务器。"))});
             QCOMPARE(records(),
                      QStringList{row("2", kCardB,
                                      QStringLiteral("服务器收到的是修改前的数据（月结卡号：%1），"
@@ -803,16 +803,17 @@ private slots:
             submit(review.get());
             WeighingSettle::Outcome held;
             held.held = {{kWaybill, true}};
-            QCOMPARE(shownBoxes().mid(boxes),
-                     QStringList{box(
-                         edited ? QStringLiteral("称重提交没有收到服务器的答复，已向服务器查询1条称重：\n")
-                                      + told
-                                      + QStringLiteral("\n您修改后的数据现在作为更正提交给服务器。")
-                                : WeighingSettle::outcomeText(held))});
+            QCOMPARE(
+                shownBoxes().mid(boxes),
+                QStringList{box(
+                    edited
+                        ? QStringLiteral("称重提交没有收到服务器的答复，已向服务器查询1条称重：\n")
+                              + told + QStringLiteral("\n您修改后的数据现在作为更正提交给服务器。")
+                        : WeighingSettle::outcomeText(held))});
         }
         QCOMPARE(records(), QStringList{row("1", mine, QString())});
-        QCOMPARE(sentCards(),
-                 edited ? (QStringList{kWrongCard, kCard, kCardB}) : (QStringList{kWrongCard, kCard}));
+        QCOMPARE(sentCards(), edited ? (QStringList{kWrongCard, kCard, kCardB})
+                                     : (QStringList{kWrongCard, kCard}));
         QCOMPARE(gatewayRecord(), mine + "|1");
         QVERIFY(marks().isEmpty());
         QCOMPARE(m_f->count("weighing_lapsed"), 0);

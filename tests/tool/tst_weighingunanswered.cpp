@@ -824,9 +824,12 @@ private slots:
         QTest::addColumn<QString>("weight"); // the listed record's
         QTest::addColumn<QString>("record");
         QTest::addColumn<bool>("settled");
-        QTest::newRow("its own record") << 0 << "2.5" << "KX1000000008|1|2.5|5009" << true;
-        QTest::newRow("another weighing") << 60 << "2.5" << "KX1000000008|2|2.5|" << false;
-        QTest::newRow("another version") << 0 << "3.5" << "KX1000000008|2|2.5|" << false;
+        QTest::newRow("its own record") << 0 << "2.5"
+                                        << "KX1000000008|1|2.5|5009" << true;
+        QTest::newRow("another weighing") << 60 << "2.5"
+                                          << "KX1000000008|2|2.5|" << false;
+        QTest::newRow("another version") << 0 << "3.5"
+                                         << "KX1000000008|2|2.5|" << false;
     }
 
     void reviewListsSettleOwnRecord()
