@@ -9867,6 +9867,94 @@ The data are kept as unsubmitted and may be submitted again later.</translation>
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>子单号</source>
+        <translation>Child waybill no.</translation>
+    </message>
+    <message>
+        <source>月结卡号</source>
+        <translation>Monthly account no.</translation>
+    </message>
+    <message>
+        <source>原寄件网点</source>
+        <translation>Origin outlet</translation>
+    </message>
+    <message>
+        <source>收派员工号</source>
+        <translation>Courier ID</translation>
+    </message>
+    <message>
+        <source>包裹件数</source>
+        <translation>Number of pieces</translation>
+    </message>
+    <message>
+        <source>实际重量</source>
+        <translation>Actual weight</translation>
+    </message>
+    <message>
+        <source>轻抛称重</source>
+        <translation>Volumetric weighing</translation>
+    </message>
+    <message>
+        <source>轻抛重量</source>
+        <translation>Volumetric weight</translation>
+    </message>
+    <message>
+        <source>长(cm)</source>
+        <translation>L (cm)</translation>
+    </message>
+    <message>
+        <source>宽(cm)</source>
+        <translation>W (cm)</translation>
+    </message>
+    <message>
+        <source>高(cm)</source>
+        <translation>H (cm)</translation>
+    </message>
+    <message>
+        <source>体积(cm3)</source>
+        <translation>Volume (cm3)</translation>
+    </message>
+    <message>
+        <source>业务类型</source>
+        <translation>Service type</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>空</source>
+        <translation>empty</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>服务器收到的是修改前的数据（%1），修改后的数据没有发送，请提交以更正</source>
+        <translation>The server holds the data from before the edit (%1); the edited data was not sent. Submit it to correct the record</translation>
+    </message>
+    <message>
+        <source>运单%1：服务器收到的是您修改前提交的数据（%2），您修改后的数据（%3）没有发送。</source>
+        <translation>Waybill %1: the server holds the data you submitted before your edit (%2); your edited data (%3) was not sent.</translation>
+    </message>
+    <message>
+        <source>您修改后的数据现在作为更正提交给服务器。</source>
+        <translation>Your edited data is now being submitted to the server as the correction.</translation>
+    </message>
+    <message>
+        <source>列表中保留您修改后的数据（未提交），提交后作为更正发送给服务器。</source>
+        <translation>The list keeps your edited data (unsubmitted); submitting it sends it to the server as the correction.</translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>

@@ -290,6 +290,14 @@ QVector<SchemaObject> weighingOutObjects()
                   QStringLiteral("CREATE TABLE weighing_lapsed (waybill_no VARCHAR PRIMARY KEY "
                                  "NOT NULL, weight_time VARCHAR NOT NULL DEFAULT '', before_id "
                                  "VARCHAR NOT NULL DEFAULT '', sent_at INTEGER NOT NULL);")),
+            // Beside a mark or a note (kept_in names its table): what the
+            // weighing's request carried of its record (the weighing object,
+            // compact JSON). Kept apart so that a file that has the tables
+            // above gains it.
+            table(QStringLiteral("weighing_sent_values"),
+                  QStringLiteral("CREATE TABLE weighing_sent_values (kept_in VARCHAR NOT NULL, "
+                                 "waybill_no VARCHAR NOT NULL, sent TEXT NOT NULL DEFAULT '', "
+                                 "PRIMARY KEY (kept_in, waybill_no));")),
             table(QStringLiteral("weighing_business_out"),
                   QStringLiteral("CREATE TABLE weighing_business_out (seq_id INTEGER PRIMARY KEY "
                                  "NOT NULL, kind INTEGER NOT NULL, ser_seq_ids TEXT NOT NULL "

@@ -31,20 +31,33 @@ namespace WeighingsOut {
 
 namespace {
 
+QString text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+// What each weighing sent is kept beside its mark or note
+// (weighing_sent_values, by the table's name).
 bool write(const QSqlDatabase &db, const QString &table, const QList<OutWeighing> &weighings)
 {
     return DatabaseOperator::inTransaction(db, [&] {
         QSqlQuery q(db);
+        QSqlQuery values(db);
         if (!q.prepare(QStringLiteral("replace into %1 (waybill_no, weight_time, before_id, "
                                       "sent_at) values (?, ?, ?, ?)")
-                           .arg(table)))
+                           .arg(table))
+            || !values.prepare(QStringLiteral("replace into weighing_sent_values (kept_in, "
+                                              "waybill_no, sent) values (?, ?, ?)")))
             return false;
         for (const OutWeighing &w : weighings) {
             q.bindValue(0, w.waybill);
-            q.bindValue(1, w.weightTime.isNull() ? QStringLiteral("") : w.weightTime);
-            q.bindValue(2, w.beforeId.isNull() ? QStringLiteral("") : w.beforeId);
+            q.bindValue(1, text(w.weightTime));
+            q.bindValue(2, text(w.beforeId));
             q.bindValue(3, w.sentAt.toMSecsSinceEpoch());
-            if (!q.exec())
+            values.bindValue(0, table);
+            values.bindValue(1, w.waybill);
+            values.bindValue(2, text(w.sent));
+            if (!q.exec() || !values.exec())
                 return false;
         }
         return true;
@@ -57,19 +70,24 @@ bool removeFrom(const QSqlDatabase &db, const QString &table, const QStringList 
         return true;
     return DatabaseOperator::inTransaction(db, [&] {
         QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("delete from %1 where waybill_no = ?").arg(table)))
+        QSqlQuery values(db);
+        if (!q.prepare(QStringLiteral("delete from %1 where waybill_no = ?").arg(table))
+            || !values.prepare(QStringLiteral("delete from weighing_sent_values where kept_in = "
+                                              "? and waybill_no = ?")))
             return false;
         for (const QString &w : waybills) {
             q.bindValue(0, w);
-            if (!q.exec())
+            values.bindValue(0, table);
+            values.bindValue(1, w);
+            if (!q.exec() || !values.exec())
                 return false;
         }
         return true;
     });
 }
 
-// The weighings a statement lists (waybill, time, before id, sent at), of
-// the waybills when any are named.
+// The weighings a statement lists (waybill, time, before id, sent at, what
+// it sent), of the waybills when any are named.
 QList<OutWeighing> read(const QSqlDatabase &db, const QString &sql, const QStringList &waybills,
                         bool *ok)
 {
@@ -86,7 +104,8 @@ QList<OutWeighing> read(const QSqlDatabase &db, const QString &sql, const QStrin
         const QString waybill = q.value(0).toString();
         if (wanted.isEmpty() || wanted.contains(waybill))
             out.append({waybill, q.value(1).toString(), q.value(2).toString(),
-                        QDateTime::fromMSecsSinceEpoch(q.value(3).toLongLong())});
+                        QDateTime::fromMSecsSinceEpoch(q.value(3).toLongLong()),
+                        q.value(4).toString()});
     }
     if (q.lastError().isValid())
         return {};
@@ -110,10 +129,12 @@ bool lapse(const QSqlDatabase &db, const QList<OutWeighing> &weighings)
 QList<OutWeighing> lapsed(const QSqlDatabase &db, const QStringList &waybills, bool *ok)
 {
     return read(db,
-                QStringLiteral("select l.waybill_no, l.weight_time, l.before_id, l.sent_at from "
-                               "weighing_lapsed l join tb_weight_data_review r on r.waybill_no = "
-                               "l.waybill_no where r.submit_status = '2' and r.weight_time = "
-                               "l.weight_time order by l.sent_at, l.waybill_no"),
+                QStringLiteral("select l.waybill_no, l.weight_time, l.before_id, l.sent_at, "
+                               "ifnull(s.sent, '') from weighing_lapsed l join "
+                               "tb_weight_data_review r on r.waybill_no = l.waybill_no left join "
+                               "weighing_sent_values s on s.kept_in = 'weighing_lapsed' and "
+                               "s.waybill_no = l.waybill_no where r.submit_status = '2' and "
+                               "r.weight_time = l.weight_time order by l.sent_at, l.waybill_no"),
                 waybills, ok);
 }
 
@@ -125,8 +146,10 @@ bool removeLapsed(const QSqlDatabase &db, const QStringList &waybills)
 QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills, bool *ok)
 {
     return read(db,
-                QStringLiteral("select waybill_no, weight_time, before_id, sent_at from "
-                               "weighing_out order by sent_at, waybill_no"),
+                QStringLiteral("select o.waybill_no, o.weight_time, o.before_id, o.sent_at, "
+                               "ifnull(s.sent, '') from weighing_out o left join "
+                               "weighing_sent_values s on s.kept_in = 'weighing_out' and "
+                               "s.waybill_no = o.waybill_no order by o.sent_at, o.waybill_no"),
                 waybills, ok);
 }
 

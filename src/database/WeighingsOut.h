@@ -20,6 +20,10 @@ struct OutWeighing
     QString weightTime; // the record's weight_time, "inputOpDate" as sent
     QString beforeId;   // the server id of the waybill's record before it went; empty when none
     QDateTime sentAt;   // this computer's clock
+    // What the request carried of the record (the weighing object, compact
+    // JSON): a record at the gateway, or the row, holding other values is
+    // another version. Empty for a weighing noted before it was kept.
+    QString sent;
 };
 
 // An add (1), edit (2) or delete (3) of business configurations

@@ -290,10 +290,14 @@ QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyE
     return stored;
 }
 
-int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted)
+int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted,
+                        QList<KeptEdit> *kept)
 {
     int stored = 0;
-    DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+    QList<KeptEdit> edits;
+    const bool ok = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        stored = 0;
+        edits.clear();
         // A weighing sent without an answer is settled by its own record, and
         // until then its record keeps what the clerk wrote (a failed one
         // sent again is still in state "0"): no purge or other record of
@@ -312,15 +316,16 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
             return false;
         if (purgeSubmitted && !WeighingsOut::deleteSubmitted(db->userDatabase()))
             return false;
-        QSet<QString> kept;
+        QSet<QString> keep;
         for (const QList<QVariant> &row :
              db->query(QStringLiteral("select waybill_no from tb_weight_data_review where "
                                       "submit_status = ?;"),
                        {QLatin1String(kNotSubmitted)}, false))
-            kept.insert(row.value(0).toString());
+            keep.insert(row.value(0).toString());
         for (auto it = out.cbegin(); it != out.cend(); ++it)
-            kept.insert(it.key());
+            keep.insert(it.key());
         QStringList settled;
+        QSet<QString> keptEdits;
         for (const QJsonValue &v : lists) {
             const QJsonObject e = v.toObject();
             if (e.isEmpty())
@@ -328,8 +333,20 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
             const QStringList values = replyValues(e, true);
             const bool ownRecord =
                 out.contains(values.at(3)) && WeighingSettle::isRecordOf(e, out.value(values.at(3)));
-            if (kept.contains(values.at(3)) && !ownRecord)
+            if ((keep.contains(values.at(3)) && !ownRecord) || keptEdits.contains(values.at(3)))
                 continue;
+            if (ownRecord) {
+                // Its row changed since it went: the clerk's values stay.
+                KeptEdit edit;
+                if (!WeighingSettle::keepLaterEdit(db, out.value(values.at(3)), e, &edit))
+                    return false;
+                if (!edit.waybill.isEmpty()) {
+                    edits << edit;
+                    settled << edit.waybill;
+                    keptEdits.insert(edit.waybill);
+                    continue;
+                }
+            }
             if (db->saveWeightReview(values)) {
                 ++stored;
                 if (ownRecord)
@@ -339,6 +356,10 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
         return WeighingsOut::remove(db->userDatabase(), settled)
                && WeighingsOut::removeLapsed(db->userDatabase(), settled);
     });
+    if (!ok)
+        return 0;
+    if (kept)
+        *kept << edits;
     return stored;
 }
 

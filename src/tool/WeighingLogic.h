@@ -116,6 +116,18 @@ struct StoredElement
 };
 QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements);
 
+// A weighing's own record found at the gateway while its row holds other
+// values than the weighing sent (the clerk edited it after the wait for the
+// answer ended): the row keeps the clerk's values, unsubmitted, and the
+// clerk is told. gateway: the 22 values of the gateway's record; mine:
+// those of the row.
+struct KeptEdit
+{
+    QString waybill;
+    QStringList gateway;
+    QStringList mine;
+};
+
 // Stores the weighing records of a list reply (time-range query or number
 // search) as their waybills' records, all in one transaction of the user
 // file. A waybill whose local weighing was never submitted (state "2"), or
@@ -123,11 +135,14 @@ QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyE
 // again is still "0"), keeps it: the gateway's record does not replace it,
 // unless the local one is a weighing sent without an answer (WeighingSettle),
 // or one whose wait for that ended unfound (WeighingsOut::lapsed), and the
-// record is its own: then the record settles it. purgeSubmitted: the
-// local records of states "0" and "1" are deleted first (the reply is the
-// new picture of what was submitted), but for those out. Marks that cannot
-// be read store nothing. Returns the number of records stored.
-int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted);
+// record is its own: then the record settles it, and takes the row's place
+// only while the row holds what that weighing sent (otherwise the row is
+// kept, told in *kept). purgeSubmitted: the local records of states "0" and
+// "1" are deleted first (the reply is the new picture of what was
+// submitted), but for those out. Marks that cannot be read store nothing.
+// Returns the number of records stored.
+int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted,
+                        QList<KeptEdit> *kept = nullptr);
 
 // List texts (translated).
 QString stateText(const QString &state);

@@ -632,11 +632,13 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
     if (!readReply(body, &obj) || obj.isEmpty()) {
         m_purgePending = false;
         endQuery();
+        tellKeptEdits();
         return;
     }
     // The first page that answers takes the place of the submitted records.
     const QJsonValue lists = obj.value(QStringLiteral("lists"));
-    Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray());
+    Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray(),
+                                  &m_keptEdits);
     m_purgePending = m_purgePending && !lists.isArray();
     const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
     slot_setProgressBarValue(pages, m_serverPage);
@@ -648,6 +650,15 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
     refreshList();
     updateCountLabel();
     endQuery();
+    tellKeptEdits();
+}
+
+void QKXDataReview::tellKeptEdits()
+{
+    const QList<Weighing::KeptEdit> kept = std::exchange(m_keptEdits, {});
+    if (!kept.isEmpty())
+        message_box::information(this, tr("提示"), WeighingSettle::keptEditsText(kept, false),
+                                 tr("确定"));
 }
 
 // ---- number search ----
@@ -688,12 +699,14 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
         if (obj.isEmpty())
             continue;
         const QJsonValue lists = obj.value(QStringLiteral("lists"));
-        Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray());
+        Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray(),
+                                      &m_keptEdits);
         m_purgePending = m_purgePending && !lists.isArray();
     }
     m_purgePending = false;
     refreshList();
     updateCountLabel();
+    tellKeptEdits();
 }
 
 // ---- submission ----
@@ -737,6 +750,8 @@ void QKXDataReview::settled(const WeighingSettle::Outcome &outcome)
             (m_checking.removeAll(w) ? m_checked.notHeld : other.notHeld) << w;
         for (const QString &w : outcome.pending)
             (m_checking.removeAll(w) ? m_checked.pending : other.pending) << w;
+        for (const Weighing::KeptEdit &e : outcome.earlier)
+            (m_checking.removeAll(e.waybill) ? m_checked.earlier : other.earlier) << e;
         m_checked.failed = m_checked.failed || (outcome.failed && other.total() < outcome.total());
         if (other.total() > 0)
             message_box::information(this, tr("提示"), WeighingSettle::outcomeText(other),
@@ -802,15 +817,16 @@ void QKXDataReview::sendChecked(const WeighingSettle::Outcome &checked)
                                            "'0');"),
                             {waybill}, false);
     }
-    if (!rows.isEmpty() && !m_thread->isRunning() && !m_busy)
-        sendSubmission(rows);
+    // A record the gateway holds in an earlier version goes as its
+    // correction, with the others.
+    const bool sent = !rows.isEmpty() && !m_thread->isRunning() && !m_busy && sendSubmission(rows);
     // What the gateway had taken is told; the others went without a word.
-    if (!checked.held.isEmpty())
-        message_box::information(this, tr("提示"), WeighingSettle::outcomeText(checked),
+    if (!checked.held.isEmpty() || !checked.earlier.isEmpty())
+        message_box::information(this, tr("提示"), WeighingSettle::outcomeText(checked, sent),
                                  tr("确定"));
 }
 
-void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
+bool QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
 {
     // In the user's file before they go: each record marked as out, to be
     // settled by the gateway's records when no answer names it. The row
@@ -819,12 +835,12 @@ void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
     QList<OutWeighing> out;
     for (const QList<QVariant> &row : rows)
         out << OutWeighing{row.value(5).toString(), row.value(20).toString(),
-                           row.value(2).toString(), now};
+                           row.value(2).toString(), now, QString()};
     m_db->clearUserFileWriteError();
     if (!WeighingSettle::markOut(m_db, out)) {
         message_box::information(this, tr("提示"),
                                  m_db->refusalText(tr("称重数据保存失败，没有提交。")), tr("确定"));
-        return;
+        return false;
     }
     const QList<QByteArray> bodies = WeighingReview::submitBodies(rows);
     m_submitted = WeighingReview::submitWaybills(rows);
@@ -837,6 +853,7 @@ void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
     m_thread->addRequests(urls, bodies);
     m_runOnItsWay = true;
     m_thread->start();
+    return true;
 }
 
 void QKXDataReview::slotSubmit()

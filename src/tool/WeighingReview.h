@@ -104,9 +104,13 @@ private:
     void fillConfigurations();
     void layoutFilters(bool grid);
     void endQuery();
-    void sendSubmission(const QList<QList<QVariant>> &rows);
+    // False (told) when the records could not be marked as out: nothing went.
+    bool sendSubmission(const QList<QList<QVariant>> &rows);
     void parseQueryReply(const QByteArray &body);
     void parseSearchReplies(const QVector<QByteArray> &bodies);
+    // Tells the records a list found at the gateway in an earlier version
+    // than the clerk's edit (kept as the clerk's).
+    void tellKeptEdits();
     void parseSubmitReplies(const QVector<QByteArray> &bodies);
     // Ticked records sent without an answer go to the gateway's records
     // first: true when some are (nothing else is done then).
@@ -138,6 +142,7 @@ private:
     QStringList m_checking;         // the lapsed waybills looked for before the records go
     QStringList m_sendAfterCheck;   // the waybills of the records that go after that look
     WeighingSettle::Outcome m_checked; // what that look found so far
+    QList<Weighing::KeptEdit> m_keptEdits; // found so far by the list under way
     HttpThread *m_thread = nullptr;
     WeighingSettler *m_settler = nullptr;
     WaitLoadingWidget *m_overlay = nullptr;

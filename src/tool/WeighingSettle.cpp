@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
 
 #include <utility>
 
@@ -82,6 +86,105 @@ bool keepAsNotSubmitted(DatabaseOperator *db, const QStringList &waybills)
     return true;
 }
 
+// A value of a gateway record as text (a number as its digits).
+QString valueText(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString().trimmed();
+}
+
+double valueNumber(const QJsonValue &v)
+{
+    return v.isDouble() ? v.toDouble() : Weighing::number(v.toString());
+}
+
+// The whole row of the waybill (24 values), none when there is none; false
+// when it cannot be read.
+bool readRow(DatabaseOperator *db, const QString &waybill, QList<QVariant> *row)
+{
+    row->clear();
+    QSqlQuery q(db->userDatabase());
+    if (!q.prepare(QStringLiteral("select * from tb_weight_data_review where waybill_no = ?")))
+        return false;
+    q.addBindValue(waybill);
+    if (!q.exec())
+        return false;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            *row << q.value(i);
+    return !q.lastError().isValid();
+}
+
+// The row's 22 values in the order of a gateway record's (replyValues).
+QStringList recordValues(const QList<QVariant> &row)
+{
+    QStringList out;
+    for (int i = 2; i < 24; ++i)
+        out << row.value(i).toString();
+    return out;
+}
+
+// The name of an express type as the lists show it; the code when it has none.
+QString expressName(DatabaseOperator *db, const QString &code)
+{
+    if (code.isEmpty())
+        return code;
+    const DatabaseOperator::Rows rows =
+        db->query(QStringLiteral("select %1 from express_business_table where prd_id = ?;")
+                      .arg(Weighing::businessNameColumn(GlobalData::instance()->language)),
+                  {code.toInt()}, true);
+    const QString name = rows.isEmpty() ? QString() : rows.first().value(0).toString();
+    return name.isEmpty() ? code : name;
+}
+
+// The values of one version of a weighing (22 values) that differ from the
+// other's, each with its name: "月结卡号：7551234567，实际重量：2.5".
+QString differingValues(const QStringList &values, const QStringList &other)
+{
+    struct Field
+    {
+        int index;
+        const char *name;
+        bool number;
+    };
+    static const Field fields[] = {
+        {4, QT_TRANSLATE_NOOP("Weighing", "子单号"), false},
+        {6, QT_TRANSLATE_NOOP("Weighing", "月结卡号"), false},
+        {7, QT_TRANSLATE_NOOP("Weighing", "原寄件网点"), false},
+        {8, QT_TRANSLATE_NOOP("Weighing", "收派员工号"), false},
+        {10, QT_TRANSLATE_NOOP("Weighing", "包裹件数"), true},
+        {11, QT_TRANSLATE_NOOP("Weighing", "实际重量"), true},
+        {12, QT_TRANSLATE_NOOP("Weighing", "轻抛称重"), true},
+        {13, QT_TRANSLATE_NOOP("Weighing", "轻抛重量"), true},
+        {14, QT_TRANSLATE_NOOP("Weighing", "长(cm)"), true},
+        {15, QT_TRANSLATE_NOOP("Weighing", "宽(cm)"), true},
+        {16, QT_TRANSLATE_NOOP("Weighing", "高(cm)"), true},
+        {17, QT_TRANSLATE_NOOP("Weighing", "体积(cm3)"), true},
+        {20, QT_TRANSLATE_NOOP("Weighing", "业务类型"), false},
+    };
+    const bool light =
+        Weighing::number(values.value(12)) != 0 || Weighing::number(other.value(12)) != 0;
+    QStringList parts;
+    for (const Field &f : fields) {
+        if (f.index >= 13 && f.index <= 17 && !light)
+            continue;
+        const QString a = values.value(f.index).trimmed();
+        const QString b = other.value(f.index).trimmed();
+        if (f.number ? std::fabs(Weighing::number(a) - Weighing::number(b)) < 0.0005 : a == b)
+            continue;
+        QString shown = a;
+        if (f.index == 12)
+            shown = Weighing::number(a) != 0 ? QCoreApplication::translate("Weighing", "是")
+                                             : QCoreApplication::translate("Weighing", "否");
+        else if (shown.isEmpty())
+            shown = QCoreApplication::translate("Weighing", "空");
+        parts << QCoreApplication::translate("Weighing", "%1：%2")
+                     .arg(QCoreApplication::translate("Weighing", f.name), shown);
+    }
+    return parts.join(QCoreApplication::translate("Weighing", "，"));
+}
+
 } // namespace
 
 namespace WeighingSettle {
@@ -116,7 +219,104 @@ bool isRecordOf(const QJsonObject &record, const OutWeighing &weighing)
     const QDateTime sent = ChinaTime::parse(weighing.weightTime);
     return sent.isValid()
            && Weighing::gatewayMs(record.value(QStringLiteral("clientOpDate"))) / 1000
-                  == sent.toMSecsSinceEpoch() / 1000;
+                  == sent.toMSecsSinceEpoch() / 1000
+           && carriesSent(record, weighing.sent);
+}
+
+QString sentOf(const QList<QVariant> &row)
+{
+    return QString::fromUtf8(
+        QJsonDocument(WeighingReview::recordToJson(row)).toJson(QJsonDocument::Compact));
+}
+
+bool carriesSent(const QJsonObject &record, const QString &sent)
+{
+    if (sent.isEmpty())
+        return true;
+    const QJsonObject values = QJsonDocument::fromJson(sent.toUtf8()).object();
+    // Only what both name is compared: a key the request left out may come
+    // back with the gateway's own value.
+    const auto differs = [&](const char *name, bool number, double within) {
+        const QString key = QLatin1String(name);
+        const QJsonValue held = record.value(key);
+        if (held.isUndefined() || held.isNull() || !values.contains(key))
+            return false;
+        if (!number)
+            return valueText(held) != values.value(key).toString().trimmed();
+        return std::fabs(valueNumber(held) - Weighing::number(values.value(key).toString()))
+               >= within;
+    };
+    for (const char *key :
+         {"waybillNo", "allChildWbNo", "custCode", "employee", "sourceZoneCode", "expressType"})
+        if (differs(key, false, 0))
+            return false;
+    for (const char *key : {"parcelQuantity", "weightType", "isVolumnWeight"})
+        if (differs(key, true, 0.5))
+            return false;
+    if (differs("actualWeight", true, 0.0005))
+        return false;
+    for (const char *key :
+         {"volumnWeight", "cargoLength", "cargoWidth", "cargoHeight", "cargoVolume"})
+        if (differs(key, true, 0.005))
+            return false;
+    return true;
+}
+
+bool keepLaterEdit(DatabaseOperator *db, const OutWeighing &weighing, const QJsonObject &record,
+                   Weighing::KeptEdit *kept)
+{
+    *kept = {};
+    if (weighing.sent.isEmpty())
+        return true;
+    QList<QVariant> row;
+    if (!readRow(db, weighing.waybill, &row))
+        return false;
+    if (row.isEmpty() || sentOf(row) == weighing.sent)
+        return true;
+    Weighing::KeptEdit edit{weighing.waybill, Weighing::replyValues(record, true),
+                            recordValues(row)};
+    edit.gateway[20] = expressName(db, edit.gateway.value(20));
+    edit.mine[20] = expressName(db, edit.mine.value(20));
+    // The gateway holds what went before the edit, and nothing of the
+    // clerk's values: they stay, to be sent.
+    QSqlQuery q(db->userDatabase());
+    if (!q.prepare(QStringLiteral("update tb_weight_data_review set operation_msg = ?, "
+                                  "submit_status = ? where waybill_no = ?")))
+        return false;
+    q.addBindValue(keptEditReason(edit));
+    q.addBindValue(QLatin1String(Weighing::kNotSubmitted));
+    q.addBindValue(weighing.waybill);
+    if (!q.exec())
+        return false;
+    *kept = edit;
+    return true;
+}
+
+QString keptEditReason(const Weighing::KeptEdit &kept)
+{
+    return QCoreApplication::translate(
+               "Weighing", "服务器收到的是修改前的数据（%1），修改后的数据没有发送，请提交以更正")
+        .arg(differingValues(kept.gateway, kept.mine));
+}
+
+QString keptEditsText(const QList<Weighing::KeptEdit> &kept, bool correcting)
+{
+    QStringList lines;
+    for (const Weighing::KeptEdit &k : kept)
+        lines
+            << QCoreApplication::translate(
+                   "Weighing",
+                   "运单%1：服务器收到的是您修改前提交的数据（%2），您修改后的数据（%3）没有发送。")
+                   .arg(k.waybill, differingValues(k.gateway, k.mine),
+                        differingValues(k.mine, k.gateway));
+    if (lines.isEmpty())
+        return QString();
+    lines << (correcting ? QCoreApplication::translate("Weighing",
+                                                       "您修改后的数据现在作为更正提交给服务器。")
+                         : QCoreApplication::translate(
+                             "Weighing",
+                             "列表中保留您修改后的数据（未提交），提交后作为更正发送给服务器。"));
+    return lines.join(QLatin1Char('\n'));
 }
 
 Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const QJsonArray &records,
@@ -126,10 +326,12 @@ Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const 
     QList<Weighing::StoredElement> held;
     QStringList notHeld;
     QStringList pending;
+    QList<Weighing::KeptEdit> earlier;
     const bool ok = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
         held.clear();
         notHeld.clear();
         pending.clear();
+        earlier.clear();
         QStringList settled;
         QStringList found;        // their own records stored
         QList<OutWeighing> ended; // their wait ends now, unfound
@@ -139,7 +341,15 @@ Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const 
             for (const QJsonValue &v : records)
                 if (isRecordOf(v.toObject(), w))
                     record = v.toObject();
-            if (!record.isEmpty()) {
+            Weighing::KeptEdit edit;
+            if (!record.isEmpty() && !keepLaterEdit(db, w, record, &edit))
+                return false;
+            if (!edit.waybill.isEmpty()) {
+                // Its row edited since it went: the clerk's values stay.
+                earlier << edit;
+                settled << w.waybill;
+                found << w.waybill;
+            } else if (!record.isEmpty()) {
                 const QStringList values = Weighing::replyValues(record, true);
                 if (!db->saveWeightReview(values))
                     return false;
@@ -176,6 +386,7 @@ Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const 
     out.held = held;
     out.notHeld = notHeld;
     out.pending = pending;
+    out.earlier = earlier;
     return out;
 }
 
@@ -226,9 +437,9 @@ QString refusedText(const QString &reason)
         .arg(reason);
 }
 
-QString outcomeText(const Outcome &o)
+QString outcomeText(const Outcome &o, bool correcting)
 {
-    if (o.failed && o.held.isEmpty() && o.notHeld.isEmpty())
+    if (o.failed && o.held.isEmpty() && o.notHeld.isEmpty() && o.earlier.isEmpty())
         return QCoreApplication::translate(
             "Weighing",
             "称重提交没有收到服务器的答复，向服务器查询也没有结果：%n条称重的提交结果未知，"
@@ -250,6 +461,8 @@ QString outcomeText(const Outcome &o)
                      "Weighing", "%n条（%1）暂未查到结果，请稍后在数据审核中查询，勿重复提交。",
                      nullptr, o.pending.size())
                      .arg(o.pending.join(QCoreApplication::translate("Weighing", "、")));
+    if (!o.earlier.isEmpty())
+        lines << keptEditsText(o.earlier, correcting);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -260,7 +473,7 @@ OutWeighing outWeighing(DatabaseOperator *db, const QString &waybill, const QStr
                                  "waybill_no = ?;"),
                   {waybill}, false);
     return {waybill, weightTime, rows.isEmpty() ? QString() : rows.first().value(0).toString(),
-            Clock::now()};
+            Clock::now(), QString()};
 }
 
 bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
@@ -275,8 +488,16 @@ bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
             if (!db->saveWeightReview(values))
                 return false;
         }
+        // Each goes with what its row holds now.
+        QList<OutWeighing> marked = weighings;
+        for (OutWeighing &w : marked) {
+            QList<QVariant> row;
+            if (!readRow(db, w.waybill, &row))
+                return false;
+            w.sent = row.isEmpty() ? QString() : sentOf(row);
+        }
         // A new weighing replaces the record of one whose wait ended.
-        return WeighingsOut::mark(db->userDatabase(), weighings)
+        return WeighingsOut::mark(db->userDatabase(), marked)
                && setReasonAll(db, waybills, submittingText())
                && (records.isEmpty() || WeighingsOut::removeLapsed(db->userDatabase(), waybills));
     });
@@ -445,10 +666,12 @@ void WeighingSettler::finished()
         outcome = WeighingSettle::settle(m_db, weighings, records, complete, Clock::now(), lapsed);
     }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
-               QStringLiteral("称重结果查询：服务器已收到%1条，未收到%2条，未知%3条")
+               QStringLiteral("称重结果查询：服务器已收到%1条，未收到%2条，未知%3条，"
+                              "收到的是修改前的数据%4条")
                    .arg(outcome.held.size())
                    .arg(outcome.notHeld.size())
-                   .arg(outcome.pending.size()));
+                   .arg(outcome.pending.size())
+                   .arg(outcome.earlier.size()));
     // What was asked for meanwhile goes before the clerk reads the outcome.
     const QStringList next = std::exchange(m_queued, {});
     const QStringList nextLapsed = std::exchange(m_queuedLapsed, {});

@@ -53,9 +53,29 @@ void noteRunEnded(DatabaseOperator *db, const QStringList &waybills);
 bool mayStillArrive(const OutWeighing &weighing, const QDateTime &now);
 
 // Whether a gateway record (an element of f19's or f20's lists) is that
-// weighing: its waybill and its weighing time, and not the record the
-// waybill had before the weighing went.
+// weighing: its waybill and its weighing time, not the record the waybill
+// had before the weighing went, and the values the weighing sent.
 bool isRecordOf(const QJsonObject &record, const OutWeighing &weighing);
+
+// What a weighing of the row (a whole row of tb_weight_data_review) sends:
+// its weighing object as compact JSON (OutWeighing::sent).
+QString sentOf(const QList<QVariant> &row);
+// Whether the gateway's record carries the values sent (each the record
+// names, read as a number where it is one). True when nothing was kept.
+bool carriesSent(const QJsonObject &record, const QString &sent);
+// The weighing's own record was found. When the waybill's row no longer
+// holds what the weighing sent (the clerk edited it after the wait for the
+// answer ended), the record may not take its place: the row keeps the
+// clerk's values, unsubmitted, with the reason (keptEditReason), and *kept
+// tells it (its waybill empty otherwise: the record settles the row). False
+// when the row could not be read or written.
+bool keepLaterEdit(DatabaseOperator *db, const OutWeighing &weighing, const QJsonObject &record,
+                   Weighing::KeptEdit *kept);
+// The reason kept in such a row, and what the clerk is told of such rows:
+// the values the gateway holds, and that theirs were not sent; correcting:
+// theirs go now as the correction (otherwise their 提交 sends them as such).
+QString keptEditReason(const Weighing::KeptEdit &kept);
+QString keptEditsText(const QList<Weighing::KeptEdit> &kept, bool correcting);
 
 // What a settling found.
 struct Outcome
@@ -66,7 +86,9 @@ struct Outcome
     QStringList notHeld;
     QStringList pending;                 // not found while they may still arrive
     bool failed = false;                 // the gateway's records could not be read
-    int total() const { return held.size() + notHeld.size() + pending.size(); }
+    // Found, their rows edited since they went: kept as the clerk's (keepLaterEdit).
+    QList<Weighing::KeptEdit> earlier;
+    int total() const { return held.size() + notHeld.size() + pending.size() + earlier.size(); }
 };
 
 // Settles the weighings by the gateway's records of their waybills.
@@ -104,14 +126,14 @@ QString refusedText(const QString &reason);
 // of the waybill's record now.
 OutWeighing outWeighing(DatabaseOperator *db, const QString &waybill, const QString &weightTime);
 // Before the weighings go: the records to write (the weighing page's, of
-// 22 values), the marks, and the reason "正在提交" in the waybills'
-// records, in one transaction. False when it is not all in the file (then
-// nothing may go).
+// 22 values), the marks with what each sends (its row as written), and the
+// reason "正在提交" in the waybills' records, in one transaction. False when
+// it is not all in the file (then nothing may go).
 bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
              const QList<QStringList> &records = {});
 
-// What the clerk is told of a settling.
-QString outcomeText(const Outcome &outcome);
+// What the clerk is told of a settling; correcting as for keptEditsText.
+QString outcomeText(const Outcome &outcome, bool correcting = false);
 // The refusal of a weighing whose earlier weighing is still unsettled.
 QString stillOutText(const QString &waybill);
 // The refusal of an action when the marks could not be read: a weighing of

@@ -42,6 +42,7 @@ const QString kSearch = QStringLiteral("/kx_nqp_toolbox/weightService/f20/1/50")
 const QString kWaybill = QStringLiteral("KX1000000001");
 const QString kWrongCard = QStringLiteral("755123");
 const QString kCard = QStringLiteral("7551234567");
+const QString kCardB = QStringLiteral("7559876543"); // the clerk's later edit
 constexpr int kTimeoutMs = 2000;
 
 QDateTime china(int day, int hour, int minute)
@@ -343,6 +344,30 @@ class WeighingResubmitTest : public QObject
         QVERIFY(marks().isEmpty());
     }
 
+    // 保存并提交 with the card corrected (A) held on its way past the wait;
+    // then 编辑 to the card given and 保存; then the gateway takes A.
+    void editedPastTheWait(QKXDataReview *review, const QString &card)
+    {
+        HeldSubmissions lost(m_f->gateway());
+        QVERIFY(lost.ok());
+        resubmitCorrected(review, true);
+        waitEnds(review);
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        review->refreshList();
+        ModalSteps steps;
+        steps.add([&card](QWidget *w) {
+            auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
+            QVERIFY(dialog);
+            dialog->cardEdit->setText(card);
+            QTest::mouseClick(dialog->saveButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(review, "editButton"), Qt::LeftButton);
+        QCOMPARE(steps.remaining(), 0);
+        QCOMPARE(records(), QStringList{row("2", card, WeighingSettle::notHeldText())});
+        lost.take();
+        QCOMPARE(gatewayRecord(), kCard + "|1");
+    }
+
     // The request held on its way and taken later, or taken at once and
     // its reply lost.
     static void resubmissions()
@@ -363,8 +388,8 @@ private slots:
 
     void init()
     {
-        for (const char *table :
-             {"tb_weight_data_review", "tb_weight_bussiness", "weighing_out", "weighing_lapsed"})
+        for (const char *table : {"tb_weight_data_review", "tb_weight_bussiness", "weighing_out",
+                                  "weighing_lapsed", "weighing_sent_values"})
             QVERIFY(db()->exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
         m_f->gateway().clearFaults();
         m_f->gateway().clearRequests();
@@ -712,6 +737,116 @@ private slots:
                                     : (QStringList{kWrongCard, kCard, kCard}));
         QCOMPARE(gatewayRecord(), kCard + "|1");
         QCOMPARE(m_f->count("weighing_lapsed"), 0);
+    }
+
+    // 保存并提交 with card A held on its way past the wait ("服务器没有收到");
+    // as told, the clerk edits the card to B and presses 保存; the held
+    // request reaches the gateway; then 提交 (or 查询 or the number search
+    // first). The gateway's record of A does not replace the clerk's B: the
+    // clerk is told the gateway holds A and B was not sent, and B goes once,
+    // as the correction. Saved unchanged, the record settles it as before.
+    void laterEditKeptOverTheLateRecord_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("edited, then 提交") << "submit" << true;
+        QTest::newRow("edited, 提交 in the next run") << "nextRun" << true;
+        QTest::newRow("edited, then 查询") << "query" << true;
+        QTest::newRow("edited, then the number search") << "search" << true;
+        QTest::newRow("saved unchanged, then 提交") << "submit" << false;
+    }
+
+    void laterEditKeptOverTheLateRecord()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, edited);
+        const QString mine = edited ? kCardB : kCard;
+        QVERIFY(startAt(china(16, 10, 0)));
+        auto review = reviewPage();
+        refusedRecord(review.get());
+        editedPastTheWait(review.get(), mine);
+        if (QTest::currentTestFailed())
+            return;
+        if (then == QLatin1String("nextRun")) {
+            review.reset();
+            QVERIFY(startAt(china(16, 11, 0)));
+            review = reviewPage();
+        }
+        const QString told =
+            QStringLiteral("运单%1：服务器收到的是您修改前提交的数据（月结卡号：%2），"
+                           "您修改后的数据（月结卡号：%3）没有发送。")
+                .arg(kWaybill, kCard, kCardB);
+        int boxes = shownBoxes().size();
+        if (then == QLatin1String("query") || then == QLatin1String("search")) {
+            answerBoxes(1);
+            if (then == QLatin1String("query"))
+                query(review.get());
+            else
+                search(review.get());
+            QCOMPARE(shownBoxes().mid(boxes),
+                     QStringList{box(told
+                                     + QStringLiteral("\n列表中保留您修改后的数据（未提交），"
+                                                      "提交后作为更正发送给服务器。"))});
+            QCOMPARE(records(),
+                     QStringList{row("2", kCardB,
+                                     QStringLiteral("服务器收到的是修改前的数据（月结卡号：%1），"
+                                                    "修改后的数据没有发送，请提交以更正")
+                                         .arg(kCard))});
+            QCOMPARE(m_f->count("weighing_lapsed"), 0);
+            QCOMPARE(sentCards(), (QStringList{kWrongCard, kCard}));
+            // 提交 sends B without a look first; its answer is told by the list.
+            boxes = shownBoxes().size();
+            submit(review.get());
+            QCOMPARE(shownBoxes().mid(boxes), QStringList());
+        } else {
+            answerBoxes(1);
+            submit(review.get());
+            WeighingSettle::Outcome held;
+            held.held = {{kWaybill, true}};
+            QCOMPARE(
+                shownBoxes().mid(boxes),
+                QStringList{box(
+                    edited
+                        ? QStringLiteral("称重提交没有收到服务器的答复，已向服务器查询1条称重：\n")
+                              + told + QStringLiteral("\n您修改后的数据现在作为更正提交给服务器。")
+                        : WeighingSettle::outcomeText(held))});
+        }
+        QCOMPARE(records(), QStringList{row("1", mine, QString())});
+        QCOMPARE(sentCards(), edited ? (QStringList{kWrongCard, kCard, kCardB})
+                                     : (QStringList{kWrongCard, kCard}));
+        QCOMPARE(gatewayRecord(), mine + "|1");
+        QVERIFY(marks().isEmpty());
+        QCOMPARE(m_f->count("weighing_lapsed"), 0);
+    }
+
+    // The correction (B) is held on its way in turn: the gateway's record of
+    // A, of the same weighing time, is not B's. B stays out with the
+    // clerk's card until the gateway takes it and 查询 finds its record.
+    void heldCorrectionIsNotTheEarlierRecord()
+    {
+        QVERIFY(startAt(china(16, 10, 0)));
+        auto review = reviewPage();
+        refusedRecord(review.get());
+        editedPastTheWait(review.get(), kCardB);
+        if (QTest::currentTestFailed())
+            return;
+        HeldSubmissions lost(m_f->gateway());
+        QVERIFY(lost.ok());
+        answerBoxes(2);
+        submit(review.get());
+        QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(pending())));
+        QCOMPARE(records(), QStringList{row("2", kCardB, WeighingSettle::pendingText())});
+        QCOMPARE(marks(), QStringList{kWaybill});
+        query(review.get());
+        QCOMPARE(records(), QStringList{row("2", kCardB, WeighingSettle::pendingText())});
+        QCOMPARE(lost.held(), 1);
+        lost.take();
+        lost.stop();
+        query(review.get());
+        QCOMPARE(records(), QStringList{row("1", kCardB, QString())});
+        QVERIFY(marks().isEmpty());
+        QCOMPARE(sentCards(), (QStringList{kWrongCard, kCard, kCardB}));
+        QCOMPARE(gatewayRecord(), kCardB + "|1");
     }
 };
 

@@ -817,19 +817,25 @@ private slots:
 
     // 数据审核's own lists (a query or a number search) settle a weighing out
     // when they hold its record; another record of the waybill (another
-    // weighing time) leaves it as it is.
+    // weighing time, or other values than it sent) leaves it as it is.
     void reviewListsSettleOwnRecord_data()
     {
         QTest::addColumn<int>("secsLater"); // the listed record's time after the weighing's
+        QTest::addColumn<QString>("weight"); // the listed record's
         QTest::addColumn<QString>("record");
         QTest::addColumn<bool>("settled");
-        QTest::newRow("its own record") << 0 << "KX1000000008|1|3.5" << true;
-        QTest::newRow("another weighing") << 60 << "KX1000000008|2|2.5" << false;
+        QTest::newRow("its own record") << 0 << "2.5"
+                                        << "KX1000000008|1|2.5|5009" << true;
+        QTest::newRow("another weighing") << 60 << "2.5"
+                                          << "KX1000000008|2|2.5|" << false;
+        QTest::newRow("another version") << 0 << "3.5"
+                                         << "KX1000000008|2|2.5|" << false;
     }
 
     void reviewListsSettleOwnRecord()
     {
         QFETCH(int, secsLater);
+        QFETCH(QString, weight);
         QFETCH(QString, record);
         QFETCH(bool, settled);
         Weighing::Input in;
@@ -845,11 +851,12 @@ private slots:
         const QJsonArray lists{QJsonObject{{"seqId", "5009"},
                                            {"waybillNo", in.waybill},
                                            {"opResult", 1},
-                                           {"actualWeight", "3.5"},
+                                           {"actualWeight", weight},
                                            {"clientOpDate", double(at)},
                                            {"opDate", double(at)}}};
         Weighing::storeFetchedRecords(db(), lists, true);
-        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight"), QStringList{record});
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight,ser_seq_id"),
+                 QStringList{record});
         QCOMPARE(marks().isEmpty(), settled);
     }
 
