@@ -84,6 +84,9 @@ PrintConfirmDialog::PrintConfirmDialog(QWidget *parent) : QDialog(parent)
     m_question = new QLabel(this);
     m_question->setWordWrap(true);
     m_list = new QListWidget(this);
+    // An order of many labels reads whole, on as many lines as it needs.
+    m_list->setWordWrap(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_confirmButton = new QPushButton(tr("确认"), this);
     m_laterButton = new QPushButton(tr("稍后确认"), this);
     // Enter answers nothing: only a click on 确认 does.
@@ -99,7 +102,7 @@ PrintConfirmDialog::PrintConfirmDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_question);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
-    resize(560, 420);
+    resize(720, 460);
 
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         if (!m_filling)
