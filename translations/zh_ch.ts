@@ -6123,6 +6123,10 @@
             <numerusform>確定刪除%n筆資料？</numerusform>
         </translation>
     </message>
+    <message>
+        <source>称重数据保存失败。</source>
+        <translation>秤重資料儲存失敗。</translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -6997,6 +7001,18 @@
         <source>高(cm)</source>
         <translation>高(cm)</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>已儲存到伺服器，寫入本地失敗。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
 </context>
 <context>
     <name>QKXVolumeAdd</name>
@@ -7287,6 +7303,10 @@
         <source>称重数据保存失败，没有提交。</source>
         <translation>秤重資料儲存失敗，沒有提交。</translation>
     </message>
+    <message>
+        <source>称重数据保存失败。</source>
+        <translation>秤重資料儲存失敗。</translation>
+    </message>
 </context>
 <context>
     <name>QKXWeightBussiness</name>
@@ -7341,6 +7361,10 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>已儲存到伺服器，寫入本地失敗。</translation>
     </message>
 </context>
 <context>
@@ -11062,6 +11086,14 @@
         <comment>custom packaging fee</comment>
         <translation>(個性化)包裝服務費/元</translation>
     </message>
+    <message>
+        <source>显示设置保存失败。</source>
+        <translation>顯示設定儲存失敗。</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
 </context>
 <context>
     <name>show_settingRoute</name>
@@ -11278,6 +11310,18 @@
         <source>包装服务</source>
         <comment>custom packaging</comment>
         <translation>(個性化)包裝服務</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>显示设置保存失败。</source>
+        <translation>顯示設定儲存失敗。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>
