@@ -1,7 +1,8 @@
 // The order window saved on a full disk (DiskBudget): a new order and an
 // edited one are refused with the full disk in the clerk's words (none of
 // the store's own English), the window stays with its input and nothing is
-// stored; a new order saved again once there is room is stored.
+// stored, and the list shows what the file holds; saved again once there is
+// room, the order is stored once and the list shows it.
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -19,6 +20,7 @@
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
 #include "print/PrintTheDelivery.h"
+#include "print/SqlTableModel.h"
 #include "print/orderform/createOrderWidget.h"
 #include "widgets/receiver/receiver_widget.h"
 #include "widgets/sender/SenderAbstractWidget.h"
@@ -137,17 +139,24 @@ private slots:
         QCOMPARE(fx->column(QStringLiteral("select re_contact from order_waybill order by seq_id")),
                  before);
 
-        // A new order saved again once there is room is stored. (An edited
-        // one is not yet: after the refused commit the page's model shows
-        // the refused values as stored, and the next save writes nothing.)
-        if (edit)
-            return;
+        // The list shows what the file holds, not the refused values.
+        const int contact = page->model()->fieldIndex(QStringLiteral("re_contact"));
+        QStringList shown;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            shown << page->model()->index(row, contact).data().toString();
+        QCOMPARE(shown, before);
+
+        // Saved again once there is room: stored once, and the list shows it.
         DialogAnswers::clear();
         QTest::mouseClick(window->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
         QCOMPARE(shownBoxes(), QStringList());
         QCOMPARE(fx->column(QStringLiteral("select re_contact from order_waybill order by seq_id")),
                  QStringList{QStringLiteral("乙")});
+        shown.clear();
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            shown << page->model()->index(row, contact).data().toString();
+        QCOMPARE(shown, QStringList{QStringLiteral("乙")});
     }
 };
 
