@@ -3,7 +3,9 @@
 // 编辑 ▸ 保存 / 保存并提交, and 称重操作 with 需人工确认. The refused store is
 // told with the full disk, the clerk's values stay where they were typed,
 // nothing goes to the gateway; with room again the same button stores them
-// once.
+// once. A volume preset or business configuration the gateway saved and the
+// file refused is told as saved on the gateway only, and the next list
+// brings it.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -18,9 +20,11 @@
 
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
+#include "tool/WeighingBusiness.h"
 #include "tool/WeighingPage.h"
 #include "tool/WeighingRecordEdit.h"
 #include "tool/WeighingReview.h"
+#include "tool/WeighingVolume.h"
 
 using namespace WeighingTest;
 
@@ -37,6 +41,19 @@ QString waybill(int i)
 QString refusal(const QString &text)
 {
     return QStringLiteral("提示|") + text + QLatin1Char('\n') + DatabaseOperator::diskFullText();
+}
+
+// Rows of a query as "a|b|c".
+QStringList rows(DatabaseOperator *db, const QString &sql)
+{
+    QStringList out;
+    for (const QList<QVariant> &row : db->query(sql, false)) {
+        QStringList values;
+        for (const QVariant &v : row)
+            values << v.toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 } // namespace
@@ -140,6 +157,99 @@ private slots:
             QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
         }
         QCOMPARE(shownBoxes(), QStringList());
+    }
+
+    // 体积预设 and 业务配置: a new or changed row the gateway saved while the
+    // disk filled is told as saved there only and leaves the local list as it
+    // was; with room, the next list brings it.
+    void gatewaySavedLocalRefused_data()
+    {
+        QTest::addColumn<bool>("preset");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("preset added") << true << false;
+        QTest::newRow("preset changed") << true << true;
+        QTest::newRow("configuration added") << false << false;
+        QTest::newRow("configuration changed") << false << true;
+    }
+
+    void gatewaySavedLocalRefused()
+    {
+        QFETCH(bool, preset);
+        QFETCH(bool, edit);
+        m_f->setAccount(
+            {{"configurations",
+              QJsonArray{QJsonObject{{"seqId", "4001"},
+                                     {"name", QStringLiteral("南山仓")},
+                                     {"customerCode", "7550000001"},
+                                     {"sourceDeptCode", "755A"},
+                                     {"employee", "01234567"},
+                                     {"remark", ""}}}},
+             {"presets",
+              QJsonArray{QJsonObject{{"seqId", "3001"},
+                                     {"itemName", QStringLiteral("纸箱1号")},
+                                     {"itemLength", 35},
+                                     {"itemWidth", 20},
+                                     {"itemHeight", 15}}}},
+             {"nextId", 9000}});
+        const QString sql = preset ? QStringLiteral("select ser_seq_id, cargo_name from "
+                                                    "tb_weight_volume order by ser_seq_id")
+                                   : QStringLiteral("select ser_seq_id, bussiness_name from "
+                                                    "tb_weight_bussiness order by ser_seq_id");
+        const QString id = edit ? QString::fromLatin1(preset ? "3001" : "4001") : QStringLiteral("9000");
+        const QString name = preset ? QStringLiteral("大纸箱") : QStringLiteral("龙华仓");
+        const QString path = QStringLiteral("/kx_nqp_toolbox/weightService/")
+                             + (preset ? (edit ? "f12" : "f10") : (edit ? "f17" : "f15"));
+        std::unique_ptr<QKXVolume> presets;
+        std::unique_ptr<QKXWeightBussiness> configurations;
+        // The page as opened, its list downloaded.
+        const auto open = [&] {
+            if (preset) {
+                presets = std::make_unique<QKXVolume>(m_f->database());
+            } else {
+                configurations = std::make_unique<QKXWeightBussiness>(m_f->database());
+                QTest::mouseClick(configurations->findChild<QPushButton *>("queryButton"),
+                                  Qt::LeftButton);
+            }
+        };
+        const auto busy = [&] { return preset ? presets->isBusy() : configurations->isBusy(); };
+        open();
+        QTRY_COMPARE(m_f->count(preset ? "tb_weight_volume" : "tb_weight_bussiness"), 1);
+        QTRY_VERIFY(!busy());
+        const QStringList before = rows(m_f->database(), sql);
+
+        const QStringList texts =
+            preset ? QStringList{name, "60", "50", "40"}
+                   : QStringList{name, "7559998888", "755LH", "0099", QString()};
+        if (preset)
+            edit ? presets->sendEdit(id, texts) : presets->sendAdd(texts);
+        else
+            QVERIFY(edit ? configurations->sendEdit(id, texts) : configurations->sendAdd(texts));
+        // The disk fills while the request is out (its reply is handled on
+        // this thread, after this).
+        fillDisk();
+        answerBoxes(1, 0);
+        QTRY_COMPARE(m_f->gateway().requestCount(path), 1);
+        QTRY_VERIFY(!busy());
+        QCOMPARE(shownBoxes(), QStringList{refusal(QStringLiteral("已保存到服务器，写入本地失败。"))});
+        QCOMPARE(rows(m_f->database(), sql), before);
+
+        m_f->disk()->unfill();
+        DialogAnswers::clear();
+        // A configuration's change, noted before it went, could not be
+        // crossed off on the full disk: the next list settles it.
+        if (!preset)
+            answerBoxes(1, 0);
+        presets.reset();
+        configurations.reset();
+        open();
+        QTRY_VERIFY(rows(m_f->database(), sql).contains(id + QLatin1Char('|') + name));
+        QTRY_VERIFY(!busy());
+        if (preset) {
+            QCOMPARE(shownBoxes(), QStringList());
+        } else {
+            QCOMPARE(shownBoxes().size(), 1);
+            QVERIFY(shownBoxes().first().endsWith(QStringLiteral("服务器已完成，列表已更新。")));
+        }
     }
 
     // 称重操作 with 需人工确认: the weighing kept for review, refused, leaves
