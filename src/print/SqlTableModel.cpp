@@ -111,8 +111,10 @@ QString SqlTableModel::pageFilter() const
 
 QString SqlTableModel::selectStatement() const
 {
+    // A search of the key that finds no row ("= null" matches none).
     if (m_cacheDropping)
-        return QStringLiteral("select * from ") + tableName() + QStringLiteral(" where 0");
+        return QStringLiteral("select * from ") + tableName()
+               + QStringLiteral(" where rowid = null");
     if (!m_paged)
         return QSqlTableModel::selectStatement();
     QString sql = QStringLiteral("select * from ") + tableName() + QStringLiteral(" where ")
