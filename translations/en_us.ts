@@ -6233,6 +6233,9 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
             <numerusform>Asking the server for the outcome of %n weighing, please wait…</numerusform>
             <numerusform>Asking the server for the outcome of %n weighings, please wait…</numerusform>
         </translation>
+    <message>
+        <source>称重数据保存失败。</source>
+        <translation>The weighing could not be saved.</translation>
     </message>
 </context>
 <context>
@@ -7108,6 +7111,18 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <source>高(cm)</source>
         <translation>H (cm)</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>Saved on the server but could not be saved locally.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>QKXVolumeAdd</name>
@@ -7398,6 +7413,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <source>称重数据保存失败，没有提交。</source>
         <translation>The weighing could not be saved, so it was not submitted.</translation>
     </message>
+    <message>
+        <source>称重数据保存失败。</source>
+        <translation>The weighing could not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>QKXWeightBussiness</name>
@@ -7452,6 +7471,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>Saved on the server but could not be saved locally.</translation>
     </message>
 </context>
 <context>
@@ -11294,6 +11317,14 @@ The following %n orders were not printed and remain unprinted; print them again 
         <comment>custom packaging fee</comment>
         <translation>Packaging fee, custom (yuan)</translation>
     </message>
+    <message>
+        <source>显示设置保存失败。</source>
+        <translation>The display settings could not be saved.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
 </context>
 <context>
     <name>show_settingRoute</name>
@@ -11510,6 +11541,18 @@ The following %n orders were not printed and remain unprinted; print them again 
         <source>包装服务</source>
         <comment>custom packaging</comment>
         <translation>Packaging (custom)</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>显示设置保存失败。</source>
+        <translation>The display settings could not be saved.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -6197,6 +6197,10 @@
             <numerusform>正在向伺服器查詢%n筆秤重的提交結果，請稍候…</numerusform>
         </translation>
     </message>
+    <message>
+        <source>称重数据保存失败。</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -7071,6 +7075,18 @@
         <source>高(cm)</source>
         <translation>高(cm)</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished">提示</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation type="unfinished">確定</translation>
+    </message>
 </context>
 <context>
     <name>QKXVolumeAdd</name>
@@ -7361,6 +7377,10 @@
         <source>称重数据保存失败，没有提交。</source>
         <translation>秤重資料儲存失敗，沒有提交。</translation>
     </message>
+    <message>
+        <source>称重数据保存失败。</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QKXWeightBussiness</name>
@@ -7415,6 +7435,10 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -11240,6 +11264,14 @@
         <comment>custom packaging fee</comment>
         <translation>(個性化)包裝服務費/元</translation>
     </message>
+    <message>
+        <source>显示设置保存失败。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished">提示</translation>
+    </message>
 </context>
 <context>
     <name>show_settingRoute</name>
@@ -11456,6 +11488,18 @@
         <source>包装服务</source>
         <comment>custom packaging</comment>
         <translation>(個性化)包裝服務</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished">提示</translation>
+    </message>
+    <message>
+        <source>显示设置保存失败。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation type="unfinished">確定</translation>
     </message>
 </context>
 <context>

@@ -351,6 +351,10 @@ void BatchImportRun::run()
                    QStringLiteral("[批量导入] 文件读取失败: %1").arg(feed->errorString()));
     }
 
+    // The file counts as imported with its orders, in their transaction.
+    if (db && failure.isEmpty() && !m_cancelled && !fileMd5.isEmpty()
+        && !db->recordImport(fileMd5))
+        failure = storeFailedText();
     if (db) {
         committed = failure.isEmpty() && !m_cancelled
                     && OrderGatewayTime::note(connection, ordersBefore, GatewayClock::now())

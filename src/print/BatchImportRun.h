@@ -37,6 +37,9 @@ public:
     bool standardOverseas = false;                    // the built-in international template
     ImportLookups lookups;                            // session part filled by the caller
     DatabaseOperator *db = nullptr;
+    // The file's digest: the import that stores its orders records it in
+    // the same transaction (a refused import leaves no record of the file).
+    QString fileMd5;
     // Progress in percent, called when the value changes (0 .. 100).
     std::function<void(int)> progress;
     // High-speed-rail candidates of accepted domestic orders; unset: none.

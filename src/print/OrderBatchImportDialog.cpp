@@ -412,10 +412,9 @@ void OrderBatchImportDialog::fileRead(const QString &path, const QByteArray &md5
     const QString line = QStringLiteral("[批量导入] 批量导入订单信息, 文件名: %1, md5: %2")
                              .arg(path, QString::fromLatin1(md5));
     CLIENT_LOG("运行", LogModule::kPrint, line);
-    if (m_db) {
+    if (m_db)
         m_db->appendDbLog(line);
-        m_db->recordImport(QString::fromLatin1(md5));
-    }
+    m_fileMd5 = QString::fromLatin1(md5);
     save_import_result();
 }
 
@@ -447,6 +446,7 @@ void OrderBatchImportDialog::save_import_result()
     run.standardOverseas = key == standardOverseasModelId;
     run.lookups.takeSession();
     run.db = m_db;
+    run.fileMd5 = m_fileMd5;
     templateKey = key;
     run.progress = [this](int value) { emit importChanged(value); };
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail)) {

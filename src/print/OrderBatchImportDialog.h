@@ -104,6 +104,7 @@ private:
     TitleBar *m_titleBar = nullptr;
     QString titleText;
     std::unique_ptr<ImportRowFeed> m_feed;  // the rows of the file picked, read as they go
+    QString m_fileMd5;                      // its digest, recorded by the import that stores it
     ImportRowFeed *m_readingFeed = nullptr; // the feed whose first rows are awaited
     bool m_stopped = false;                 // closed during a read or an import
     std::unique_ptr<BatchImportRun> m_run;

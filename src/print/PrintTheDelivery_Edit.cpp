@@ -139,6 +139,13 @@ bool PrintTheDelivery::storeEditedOrder(const OrderRecord &record, QString *erro
     return stored;
 }
 
+QString PrintTheDelivery::refusalReason(const QString &error)
+{
+    // A full disk is told in the clerk's words, not the store's (its own
+    // text is in the log).
+    return m_db->userFileFull() ? DatabaseOperator::diskFullText() : error;
+}
+
 void PrintTheDelivery::slot_create_order_close()
 {
     auto *window = qobject_cast<createOrderWidget *>(sender());
@@ -183,7 +190,7 @@ void PrintTheDelivery::slot_create_order_close()
             // The list shows what is stored; the window keeps its input.
             refreshCount();
             message_box::information(window, tr("提示"),
-                                     m_db->refusalText(tr("手工新建订单失败：%1").arg(error)),
+                                     tr("手工新建订单失败：%1").arg(refusalReason(error)),
                                      tr("确定"));
             return;
         }
@@ -194,7 +201,7 @@ void PrintTheDelivery::slot_create_order_close()
             // keeps its input for another save.
             refreshCount();
             message_box::information(window, tr("提示"),
-                                     m_db->refusalText(tr("修改订单失败：%1").arg(error)),
+                                     tr("修改订单失败：%1").arg(refusalReason(error)),
                                      tr("确定"));
             return;
         }

@@ -463,12 +463,9 @@ void PrintTheDelivery::showButtonTip(QWidget *button, const QString &text)
 void PrintTheDelivery::slot_onShowSettingclicked()
 {
     show_setting dialog(m_mainWindow, 0);
+    dialog.store = show_setting::storeInto(m_db);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (m_db)
-        m_db->saveDisplaySettings(QStringLiteral(
-            " update order_display_settings set order_info = ?,print_info = ?,deliver_info = "
-            "?,other_info = ?,display_count =?;"));
     m_tableView->reloadColumns();
     refreshCount();
 }

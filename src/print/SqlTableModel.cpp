@@ -111,6 +111,10 @@ QString SqlTableModel::pageFilter() const
 
 QString SqlTableModel::selectStatement() const
 {
+    // A search of the key that finds no row ("= null" matches none).
+    if (m_cacheDropping)
+        return QStringLiteral("select * from ") + tableName()
+               + QStringLiteral(" where rowid = null");
     if (!m_paged)
         return QSqlTableModel::selectStatement();
     QString sql = QStringLiteral("select * from ") + tableName() + QStringLiteral(" where ")
@@ -127,7 +131,15 @@ bool SqlTableModel::select()
     m_rereadRows.clear();
     if (!m_paged)
         return QSqlTableModel::select();
-    revertAll();
+    // QSqlTableModel keeps the rows it wrote in its cache, and shows them,
+    // until its own select() drops them (revertAll() leaves them). A row
+    // written in a transaction that did not commit (a full disk) would go on
+    // showing what the file does not hold, and a written row would stand in
+    // for whichever row takes its place on another page. Its select() runs
+    // first, on a statement that reads no row, to drop them.
+    m_cacheDropping = true;
+    QSqlTableModel::select();
+    m_cacheDropping = false;
     QSqlQuery query(database());
     if (!query.prepare(selectStatement()))
         return false;

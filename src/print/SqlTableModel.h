@@ -94,6 +94,8 @@ private:
 
     QSqlDatabase m_db;
     bool m_paged = false;
+    // select() is dropping QSqlTableModel's cache: the statement reads no row.
+    bool m_cacheDropping = false;
     // Rows read again by refreshRow, by row. QSqlTableModel::selectRow would
     // keep them in its own cache, which outlives the page query: the next page
     // would show them in place of its own rows.

@@ -2,6 +2,7 @@
 
 #include "common/GlobalData.h"
 #include "common/TitleBar.h"
+#include "common/message_box.h"
 #include "database/DatabaseOperator.h"
 #include "database/DisplaySettings.h"
 
@@ -355,9 +356,26 @@ void show_setting::addButtons()
     connect(m_cancelButton, &QPushButton::clicked, this, &show_setting::oncancel);
 }
 
+std::function<QString()> show_setting::storeInto(DatabaseOperator *db)
+{
+    return [db]() -> QString {
+        if (!db)
+            return QString();
+        db->clearUserFileWriteError();
+        if (db->saveDisplaySettings(QStringLiteral(
+                " update order_display_settings set order_info = ?,print_info = ?,deliver_info = "
+                "?,other_info = ?,display_count =?;")))
+            return QString();
+        return db->refusalText(tr("显示设置保存失败。"));
+    };
+}
+
 void show_setting::onok()
 {
     makeDefault(sender());
+    const QList<QVariant> inUse = displayColumnFlags;
+    const bool historyInUse = GlobalData::instance()->showPrintHistory;
+    const bool resultInUse = GlobalData::instance()->showPrintResult;
     // A list that was never loaded gets its entries and the page size first.
     while (displayColumnFlags.size() <= kColumnEntries)
         displayColumnFlags.append(displayColumnFlags.size() < kColumnEntries ? QVariant(false)
@@ -373,6 +391,16 @@ void show_setting::onok()
     const int n = displayColumnFlags.size();
     GlobalData::instance()->showPrintHistory = displayColumnFlags.at(n - 3).toBool();
     GlobalData::instance()->showPrintResult = displayColumnFlags.at(n - 2).toBool();
+    if (store) {
+        const QString refusal = store();
+        if (!refusal.isEmpty()) {
+            displayColumnFlags = inUse;
+            GlobalData::instance()->showPrintHistory = historyInUse;
+            GlobalData::instance()->showPrintResult = resultInUse;
+            message_box::information(this, tr("提示"), refusal, tr("确定"));
+            return;
+        }
+    }
     emit saveClicked();
     accept();
 }
@@ -450,8 +478,15 @@ void show_settingRoute::onok()
     QString flags;
     for (QCheckBox *box : qAsConst(m_boxes))
         flags += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
-    if (m_db)
-        m_db->setRouteDisplaySetting(flags);
+    if (m_db) {
+        // Refused (a full disk): the boxes stay as ticked for another OK.
+        m_db->clearUserFileWriteError();
+        if (!m_db->setRouteDisplaySetting(flags)) {
+            message_box::information(this, tr("提示"),
+                                     m_db->refusalText(tr("显示设置保存失败。")), tr("确定"));
+            return;
+        }
+    }
     GlobalData::instance()->routeDisplayFlags = flags;
     accept();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DatabaseOperator;
 class QCheckBox;
 class QLabel;
@@ -14,7 +16,8 @@ class TitleBar;
 
 // "显示设置" of the order lists: which columns show, the two after-print
 // dialogs and the rows per page. Edits displayColumnFlags and the two
-// GlobalData switches on OK only; storing them is the caller's step.
+// GlobalData switches on OK only; storing them is the caller's step (store),
+// run before the dialog closes.
 class show_setting : public QDialog
 {
     Q_OBJECT
@@ -29,6 +32,13 @@ public:
     QPushButton *okButton() const { return m_okButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     TitleBar *titleBar() const { return m_titleBar; }
+
+    // Stores what OK took: an empty text when stored, else the refusal the
+    // clerk is told while the dialog stays open with the boxes as ticked and
+    // the settings in use as they were. Unset: OK only takes them.
+    std::function<QString()> store;
+    // The store of the order lists' settings into db's file.
+    static std::function<QString()> storeInto(DatabaseOperator *db);
 
 signals:
     void saveClicked();

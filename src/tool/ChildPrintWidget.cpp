@@ -384,12 +384,9 @@ void ChildPrintWidget::slotShowSettings()
     if (isBusy())
         return;
     show_setting dialog(this, 0);
+    dialog.store = show_setting::storeInto(m_db);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (m_db)
-        m_db->saveDisplaySettings(QStringLiteral(
-            " update order_display_settings set order_info = ?,print_info = ?,deliver_info = "
-            "?,other_info = ?,display_count =?;"));
     m_tableView->reloadColumns();
     m_tableView->hideColumn(kReservedField6Column);
     refreshPaging();

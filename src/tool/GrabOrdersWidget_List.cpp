@@ -311,11 +311,9 @@ void GrabOrdersWidget::slotExportClicked()
 void GrabOrdersWidget::slotShowSettings()
 {
     show_setting dialog(this, 0);
+    dialog.store = show_setting::storeInto(m_db);
     if (dialog.exec() != QDialog::Accepted || !m_db)
         return;
-    m_db->saveDisplaySettings(QStringLiteral(
-        " update order_display_settings set order_info = ?,print_info = ?,deliver_info = ?,"
-        "other_info = ?,display_count =?;"));
     table->reloadColumns();
     for (int column = 132; column <= 135; ++column)
         table->hideColumn(column);

@@ -564,12 +564,9 @@ void ScanPrintWidget::slot_orderExportClicked()
 void ScanPrintWidget::slotShowSettings()
 {
     show_setting dialog(this, 0);
+    dialog.store = show_setting::storeInto(m_db);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (m_db)
-        m_db->saveDisplaySettings(
-            QStringLiteral(" update order_display_settings set order_info = ?,print_info = "
-                           "?,deliver_info = ?,other_info = ?,display_count =?;"));
     refreshTable();
     emit updateHeaderSig();
 }

@@ -586,10 +586,18 @@ bool QKXWeightBussiness::handleSaveReply(const QByteArray &body)
     const QJsonObject obj = reply.objObject();
     if (objEmpty(reply) || obj.isEmpty())
         return false;
+    m_db->clearUserFileWriteError();
+    bool stored = true;
     if (m_list->requestType == 1)
-        m_db->insertWeightBusiness(configurationValues(obj));
+        stored = m_db->insertWeightBusiness(configurationValues(obj));
     else if (!m_list->sentOf({configurationValues(obj).value(0)}).isEmpty())
-        m_db->updateWeightBusiness(configurationValues(obj)); // the row edited, no other
+        stored = m_db->updateWeightBusiness(configurationValues(obj)); // the row edited, no other
+    // The gateway holds it (the next list brings it); the clerk hears that
+    // this computer does not.
+    if (!stored)
+        message_box::information(this, tr("提示"),
+                                 m_db->refusalText(tr("已保存到服务器，写入本地失败。")),
+                                 tr("确定"));
     return true;
 }
 

@@ -875,7 +875,13 @@ bool QKXWeightAction::manualSubmit()
         return submitWeighing();
     if (refuseStillOut(m_waybillEdit->text()))
         return false;
-    m_db->saveWeightReview(Weighing::reviewValues(currentInput()));
+    // Kept for review: refused by the file (a full disk), the inputs stay
+    // as the clerk typed them.
+    m_db->clearUserFileWriteError();
+    if (!m_db->saveWeightReview(Weighing::reviewValues(currentInput()))) {
+        info(m_db->refusalText(tr("称重数据保存失败。")));
+        return false;
+    }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox, weighingLogText(m_waybillEdit->text()));
     clearInputs(way != Weighing::DefaultWay);
     refreshView();

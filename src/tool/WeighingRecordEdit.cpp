@@ -228,7 +228,15 @@ void QKXDataReviewEdit::slotBtnClicked()
             return;
         }
     }
-    submitRequested = sender() == saveSubmitButton;
+    const bool submit = sender() == saveSubmitButton;
+    if (store) {
+        const QString refusal = store(submit);
+        if (!refusal.isEmpty()) {
+            message_box::information(this, tr("提示"), refusal, tr("确定"));
+            return;
+        }
+    }
+    submitRequested = submit;
     accept();
 }
 

@@ -2,11 +2,15 @@
 
 // The dialog 修改信息 in which a stored weighing record is corrected before
 // it is sent: it shows one row of tb_weight_data_review and writes the
-// fields back into it; it stores nothing itself.
+// fields back into it; it stores nothing itself. Its caller's store runs
+// while it is open, so that a refused store leaves the clerk's values where
+// the clerk typed them.
 
 #include <QDialog>
 #include <QList>
 #include <QVariant>
+
+#include <functional>
 
 class DatabaseOperator;
 class QCheckBox;
@@ -45,6 +49,11 @@ public:
     void loadRecord(const QList<QVariant> &row);
     void saveRecord(QList<QVariant> &row) const;
     bool submitRequested = false;
+    // Called by 保存 and 保存并提交 (submit) once the fields passed their
+    // checks: stores what the clerk wrote, and answers an empty text when it
+    // is stored, otherwise the refusal the clerk is told while the dialog
+    // stays open with the values. Unset: the buttons only accept.
+    std::function<QString(bool submit)> store;
 
     QLineEdit *waybillEdit = nullptr;
     QLineEdit *childEdit = nullptr;

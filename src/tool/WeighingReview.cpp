@@ -957,19 +957,31 @@ void QKXDataReview::slotEdit()
     }
     if (settleFirst(rows, m_editButton))
         return;
-    QList<QVariant> row = rows.first();
+    const QList<QVariant> loaded = rows.first();
+    QList<QVariant> row;
     QKXDataReviewEdit dialog(m_db, nullptr);
-    dialog.loadRecord(row);
+    dialog.loadRecord(loaded);
+    // Stored while the dialog is open: a store the file refuses (a full
+    // disk) leaves the clerk's values in the dialog, told why, for another
+    // 保存 once there is room.
+    dialog.store = [this, &dialog, &loaded, &row](bool submit) {
+        QList<QVariant> edited = loaded;
+        dialog.saveRecord(edited);
+        // A failed record corrected and only saved is the clerk's until it
+        // is submitted: not submitted, so that no query or purge puts the
+        // gateway's failed record back in its place.
+        if (!submit
+            && edited.value(QKXDataReviewEdit::SubmitStatus).toString() == QLatin1String("0"))
+            edited[QKXDataReviewEdit::SubmitStatus] = QStringLiteral("2");
+        m_db->clearUserFileWriteError();
+        if (!m_db->updateWeightReview(edited))
+            return m_db->refusalText(submit ? tr("称重数据保存失败，没有提交。")
+                                            : tr("称重数据保存失败。"));
+        row = edited;
+        return QString();
+    };
     if (dialog.exec() != QDialog::Accepted)
         return;
-    dialog.saveRecord(row);
-    // A failed record corrected and only saved is the clerk's until it is
-    // submitted: not submitted, so that no query or purge puts the gateway's
-    // failed record back in its place.
-    if (!dialog.submitRequested
-        && row.value(QKXDataReviewEdit::SubmitStatus).toString() == QLatin1String("0"))
-        row[QKXDataReviewEdit::SubmitStatus] = QStringLiteral("2");
-    m_db->updateWeightReview(row);
     if (dialog.submitRequested && !runOnItsWay() && !m_busy && m_checking.isEmpty()) {
         const DatabaseOperator::Rows edited =
             m_db->query(QStringLiteral("select * from tb_weight_data_review where waybill_no = ?;"),

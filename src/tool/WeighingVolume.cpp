@@ -21,6 +21,7 @@
 #include "common/ReplyValues.h"
 #include "common/QKXWidgetTitleBar.h"
 #include "common/Styles.h"
+#include "common/message_box.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "communication/GatewayReply.h"
@@ -469,10 +470,18 @@ void QKXVolume::handleSaveReply(const QByteArray &body)
     const QJsonObject obj = reply.objObject();
     if (obj.isEmpty())
         return;
+    m_db->clearUserFileWriteError();
+    bool stored = true;
     if (m_list->requestType == 1)
-        m_db->insertWeightVolume(presetValues(obj));
+        stored = m_db->insertWeightVolume(presetValues(obj));
     else if (!m_list->sentOf({presetValues(obj).value(0)}).isEmpty())
-        m_db->updateWeightVolume(presetValues(obj)); // the row edited, no other
+        stored = m_db->updateWeightVolume(presetValues(obj)); // the row edited, no other
+    // The gateway holds it (the next list brings it); the clerk hears that
+    // this computer does not.
+    if (!stored)
+        message_box::information(this, tr("提示"),
+                                 m_db->refusalText(tr("已保存到服务器，写入本地失败。")),
+                                 tr("确定"));
     reloadList();
 }
 

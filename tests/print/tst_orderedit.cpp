@@ -698,10 +698,13 @@ private slots:
     }
 
     // The edit is written into the row opened, even when the list shown has
-    // moved on to other rows meanwhile, and logged once it is stored.
+    // moved on to other rows meanwhile, and logged once it is stored; the
+    // list shown after it holds each stored row once.
     void editThroughWindow()
     {
-        const int edited = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("甲"));
+        // Older: listed after the other unsubmitted one.
+        const int edited = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("甲"), 0,
+                                        QStringLiteral("2026-12-10 09:00:00.000"));
         const int other = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("丙"));
         const int cancelled = fx->addOrder(QStringLiteral("KX7"), QStringLiteral("7"),
                                            QStringLiteral("丁"));
@@ -743,6 +746,11 @@ private slots:
             "修改订单成功，收件人信息：[乙,13****1111,北京市*******]，寄件人信息：[王五,13****5678,"
             "广东省*******]")));
         QCOMPARE(page->statusFilter(), QStringLiteral("order_status = '0'"));
+        const int contact = page->model()->fieldIndex(QStringLiteral("re_contact"));
+        QStringList shown;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            shown << page->model()->index(row, contact).data().toString();
+        QCOMPARE(shown, (QStringList{QStringLiteral("丙"), QStringLiteral("乙")}));
     }
 };
 

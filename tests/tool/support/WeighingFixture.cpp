@@ -1,5 +1,6 @@
 #include "WeighingFixture.h"
 #include "GatewayHearing.h"
+#include "SmallDisk.h"
 #include "GatewayTestSupport.h"
 
 #include <QDir>
@@ -24,8 +25,13 @@
 
 const QString WeighingFixture::kUser = QStringLiteral("weigher");
 
-WeighingFixture::WeighingFixture()
+WeighingFixture::WeighingFixture(qint64 diskBytes)
 {
+    if (diskBytes > 0) {
+        m_disk.reset(new SmallDisk(m_appDir.file(QStringLiteral("data")), diskBytes));
+        if (!m_disk->isMounted())
+            return;
+    }
     GlobalData::instance()->resetForTest();
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     SessionEvents::instance()->setSessionActive(true);
@@ -67,6 +73,8 @@ WeighingFixture::~WeighingFixture()
 {
     m_database.reset();
     dropDatabaseConnections();
+    // Detached before the folder it hides goes with the application folder.
+    m_disk.reset();
     GlobalData::instance()->resetForTest();
     g_sessionToken.clear();
     DialogAnswers::clear();

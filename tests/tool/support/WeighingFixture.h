@@ -12,6 +12,7 @@
 
 class DatabaseOperator;
 class QAbstractItemModel;
+class SmallDisk;
 
 // The weighing tests' world: a TLS sandbox gateway on a free port, an
 // application folder that names and trusts it and holds the result sounds,
@@ -22,8 +23,11 @@ class WeighingFixture
 public:
     static const QString kUser;
 
-    WeighingFixture();
+    // diskBytes > 0: the user's files live on a small disk of that size of
+    // their own (SmallDisk, mounted on the data folder before they open).
+    explicit WeighingFixture(qint64 diskBytes = 0);
     ~WeighingFixture();
+    SmallDisk *disk() { return m_disk.get(); }
 
     bool isValid() const { return m_valid; }
     SandboxGateway &gateway() { return m_gateway; }
@@ -68,6 +72,7 @@ public:
 
 private:
     TestAppDir m_appDir;
+    std::unique_ptr<SmallDisk> m_disk;
     SandboxGateway m_gateway;
     std::unique_ptr<DatabaseOperator> m_database;
     bool m_valid = false;

@@ -1,0 +1,291 @@
+// The weighing tool's local saves of what the clerk wrote, with the user's
+// file on a real small disk (a tmpfs of its own) that has no room: 数据审核 ▸
+// 编辑 ▸ 保存 / 保存并提交, and 称重操作 with 需人工确认. The refused store is
+// told with the full disk, the clerk's values stay where they were typed,
+// nothing goes to the gateway; with room again the same button stores them
+// once. A volume preset or business configuration the gateway saved and the
+// file refused is told as saved on the gateway only, and the next list
+// brings it.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include "SmallDisk.h"
+#include "support/WeighingFixture.h"
+
+#include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
+#include "tool/WeighingBusiness.h"
+#include "tool/WeighingPage.h"
+#include "tool/WeighingRecordEdit.h"
+#include "tool/WeighingReview.h"
+#include "tool/WeighingVolume.h"
+
+using namespace WeighingTest;
+
+namespace {
+
+constexpr qint64 kDiskBytes = 16 * 1024 * 1024;
+const QString kSubmit = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
+
+QString waybill(int i)
+{
+    return QStringLiteral("KX%1").arg(i, 10, 10, QLatin1Char('0'));
+}
+
+QString refusal(const QString &text)
+{
+    return QStringLiteral("提示|") + text + QLatin1Char('\n') + DatabaseOperator::diskFullText();
+}
+
+// Rows of a query as "a|b|c".
+QStringList rows(DatabaseOperator *db, const QString &sql)
+{
+    QStringList out;
+    for (const QList<QVariant> &row : db->query(sql, false)) {
+        QStringList values;
+        for (const QVariant &v : row)
+            values << v.toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+class WeighingEditDiskFullTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WeighingFixture> m_f;
+
+    // The log copied into the file and cut to nothing, so that the next
+    // write has to grow it; then the disk filled.
+    void fillDisk()
+    {
+        QSqlQuery checkpoint(m_f->database()->userDatabase());
+        QVERIFY(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        QVERIFY(m_f->disk()->fill());
+    }
+
+private slots:
+    void init()
+    {
+        if (!SmallDisk::available())
+            QSKIP("mounting a tmpfs needs root");
+        qputenv("QT_GSTREAMER_PLAYBIN_AUDIOSINK", "fakesink");
+        m_f.reset(new WeighingFixture(kDiskBytes));
+        QVERIFY(m_f->isValid());
+        DialogAnswers::clear();
+        DialogAnswers::setScripted(true);
+    }
+
+    void cleanup() { m_f.reset(); }
+
+    // 数据审核 ▸ 编辑 on a failed record: the refused 保存 (or 保存并提交)
+    // keeps the dialog open with the clerk's card and weight; the same
+    // button once there is room stores them (and submits them) once.
+    void reviewEditKeepsTheClerksValues_data()
+    {
+        QTest::addColumn<bool>("submit");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("保存") << false << QStringLiteral("称重数据保存失败。");
+        QTest::newRow("保存并提交") << true << QStringLiteral("称重数据保存失败，没有提交。");
+    }
+
+    void reviewEditKeepsTheClerksValues()
+    {
+        QFETCH(bool, submit);
+        QFETCH(QString, told);
+        m_f->addRecords(2, QStringLiteral("0"));
+        QVERIFY(m_f->database()->exec(
+            "update tb_weight_data_review set select_status = 1 where waybill_no = ?",
+            {waybill(2)}));
+        QKXDataReview page(m_f->database());
+        page.resize(1400, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QStringList before = m_f->records("waybill_no,customer_code,actual_weight,submit_status");
+        fillDisk();
+
+        bool refused = false;
+        bool stored = false;
+        ModalSteps steps;
+        steps.add([&](QWidget *w) {
+            auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
+            QVERIFY(dialog);
+            QPushButton *button = submit ? dialog->saveSubmitButton : dialog->saveButton;
+            dialog->cardEdit->setText(QStringLiteral("7559876543"));
+            dialog->weightEdit->setText(QStringLiteral("3.75"));
+            answerBoxes(1, 0);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(shownBoxes(), QStringList{refusal(told)});
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->cardEdit->text(), QStringLiteral("7559876543"));
+            QCOMPARE(dialog->weightEdit->text(), QStringLiteral("3.75"));
+            QCOMPARE(m_f->records("waybill_no,customer_code,actual_weight,submit_status"), before);
+            QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
+            refused = true;
+
+            m_f->disk()->unfill();
+            DialogAnswers::clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            stored = !dialog->isVisible();
+        });
+        QTest::mouseClick(child<QPushButton>(&page, "editButton"), Qt::LeftButton);
+        QCOMPARE(steps.remaining(), 0);
+        QVERIFY(refused);
+        QVERIFY(stored);
+        QCOMPARE(m_f->count("tb_weight_data_review"), 2);
+        QCOMPARE(m_f->records("waybill_no,customer_code,actual_weight").last(),
+                 waybill(2) + "|7559876543|3.75");
+        if (submit) {
+            QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
+            QTRY_VERIFY(!page.runOnItsWay());
+            const QJsonArray sent =
+                QJsonDocument::fromJson(m_f->gateway().lastRequest(kSubmit).body).array();
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.first().toObject().value("actualWeight").toString(),
+                     QStringLiteral("3.75"));
+        } else {
+            QCOMPARE(m_f->records("submit_status").last(), QStringLiteral("2"));
+            QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
+        }
+        QCOMPARE(shownBoxes(), QStringList());
+    }
+
+    // 体积预设 and 业务配置: a new or changed row the gateway saved while the
+    // disk filled is told as saved there only and leaves the local list as it
+    // was; with room, the next list brings it.
+    void gatewaySavedLocalRefused_data()
+    {
+        QTest::addColumn<bool>("preset");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("preset added") << true << false;
+        QTest::newRow("preset changed") << true << true;
+        QTest::newRow("configuration added") << false << false;
+        QTest::newRow("configuration changed") << false << true;
+    }
+
+    void gatewaySavedLocalRefused()
+    {
+        QFETCH(bool, preset);
+        QFETCH(bool, edit);
+        m_f->setAccount(
+            {{"configurations",
+              QJsonArray{QJsonObject{{"seqId", "4001"},
+                                     {"name", QStringLiteral("南山仓")},
+                                     {"customerCode", "7550000001"},
+                                     {"sourceDeptCode", "755A"},
+                                     {"employee", "01234567"},
+                                     {"remark", ""}}}},
+             {"presets",
+              QJsonArray{QJsonObject{{"seqId", "3001"},
+                                     {"itemName", QStringLiteral("纸箱1号")},
+                                     {"itemLength", 35},
+                                     {"itemWidth", 20},
+                                     {"itemHeight", 15}}}},
+             {"nextId", 9000}});
+        const QString sql = preset ? QStringLiteral("select ser_seq_id, cargo_name from "
+                                                    "tb_weight_volume order by ser_seq_id")
+                                   : QStringLiteral("select ser_seq_id, bussiness_name from "
+                                                    "tb_weight_bussiness order by ser_seq_id");
+        const QString id = edit ? QString::fromLatin1(preset ? "3001" : "4001") : QStringLiteral("9000");
+        const QString name = preset ? QStringLiteral("大纸箱") : QStringLiteral("龙华仓");
+        const QString path = QStringLiteral("/kx_nqp_toolbox/weightService/")
+                             + (preset ? (edit ? "f12" : "f10") : (edit ? "f17" : "f15"));
+        std::unique_ptr<QKXVolume> presets;
+        std::unique_ptr<QKXWeightBussiness> configurations;
+        // The page as opened, its list downloaded.
+        const auto open = [&] {
+            if (preset) {
+                presets = std::make_unique<QKXVolume>(m_f->database());
+            } else {
+                configurations = std::make_unique<QKXWeightBussiness>(m_f->database());
+                QTest::mouseClick(configurations->findChild<QPushButton *>("queryButton"),
+                                  Qt::LeftButton);
+            }
+        };
+        const auto busy = [&] { return preset ? presets->isBusy() : configurations->isBusy(); };
+        open();
+        QTRY_COMPARE(m_f->count(preset ? "tb_weight_volume" : "tb_weight_bussiness"), 1);
+        QTRY_VERIFY(!busy());
+        const QStringList before = rows(m_f->database(), sql);
+
+        const QStringList texts =
+            preset ? QStringList{name, "60", "50", "40"}
+                   : QStringList{name, "7559998888", "755LH", "0099", QString()};
+        if (preset)
+            edit ? presets->sendEdit(id, texts) : presets->sendAdd(texts);
+        else
+            QVERIFY(edit ? configurations->sendEdit(id, texts) : configurations->sendAdd(texts));
+        // The disk fills while the request is out (its reply is handled on
+        // this thread, after this).
+        fillDisk();
+        answerBoxes(1, 0);
+        QTRY_COMPARE(m_f->gateway().requestCount(path), 1);
+        QTRY_VERIFY(!busy());
+        QCOMPARE(shownBoxes(), QStringList{refusal(QStringLiteral("已保存到服务器，写入本地失败。"))});
+        QCOMPARE(rows(m_f->database(), sql), before);
+
+        m_f->disk()->unfill();
+        DialogAnswers::clear();
+        // A configuration's change, noted before it went, could not be
+        // crossed off on the full disk: the next list settles it.
+        if (!preset)
+            answerBoxes(1, 0);
+        presets.reset();
+        configurations.reset();
+        open();
+        QTRY_VERIFY(rows(m_f->database(), sql).contains(id + QLatin1Char('|') + name));
+        QTRY_VERIFY(!busy());
+        if (preset) {
+            QCOMPARE(shownBoxes(), QStringList());
+        } else {
+            QCOMPARE(shownBoxes().size(), 1);
+            QVERIFY(shownBoxes().first().endsWith(QStringLiteral("服务器已完成，列表已更新。")));
+        }
+    }
+
+    // 称重操作 with 需人工确认: the weighing kept for review, refused, leaves
+    // the waybill and the weight typed; with room it is stored once.
+    void manualWeighingKeepsTheInputs()
+    {
+        QKXWeightAction page(m_f->database());
+        page.resize(1400, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        child<QComboBox>(&page, "weighWayBox")->setCurrentIndex(2);
+        auto *weight = child<QLineEdit>(&page, "weightEdit");
+        auto *number = child<QLineEdit>(&page, "waybillEdit");
+        weight->setText(QStringLiteral("4.5"));
+        number->setText(waybill(7));
+        QTest::mouseClick(child<QCheckBox>(&page, "manualCheckBox"), Qt::LeftButton);
+        QVERIFY(child<QCheckBox>(&page, "manualCheckBox")->isChecked());
+        fillDisk();
+
+        answerBoxes(1, 0);
+        QTest::mouseClick(child<QPushButton>(&page, "submitButton"), Qt::LeftButton);
+        QCOMPARE(shownBoxes(), QStringList{refusal(QStringLiteral("称重数据保存失败。"))});
+        QCOMPARE(number->text(), waybill(7));
+        QCOMPARE(weight->text(), QStringLiteral("4.5"));
+        QCOMPARE(m_f->count("tb_weight_data_review"), 0);
+
+        m_f->disk()->unfill();
+        DialogAnswers::clear();
+        QTest::mouseClick(child<QPushButton>(&page, "submitButton"), Qt::LeftButton);
+        QCOMPARE(shownBoxes(), QStringList());
+        QCOMPARE(m_f->records("waybill_no,actual_weight,submit_status"),
+                 QStringList{waybill(7) + "|4.5|2"});
+        QVERIFY(number->text().isEmpty());
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
+    }
+};
+
+NQP_SMALL_DISK_TEST_MAIN(WeighingEditDiskFullTest)
+#include "tst_weighingeditdiskfull.moc"
