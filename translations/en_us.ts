@@ -6233,6 +6233,7 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
             <numerusform>Asking the server for the outcome of %n weighing, please wait…</numerusform>
             <numerusform>Asking the server for the outcome of %n weighings, please wait…</numerusform>
         </translation>
+    </message>
     <message>
         <source>称重数据保存失败。</source>
         <translation>The weighing could not be saved.</translation>

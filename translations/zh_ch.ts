@@ -6199,7 +6199,7 @@
     </message>
     <message>
         <source>称重数据保存失败。</source>
-        <translation type="unfinished"></translation>
+        <translation>秤重資料儲存失敗。</translation>
     </message>
 </context>
 <context>
@@ -7077,15 +7077,15 @@
     </message>
     <message>
         <source>提示</source>
-        <translation type="unfinished">提示</translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>已保存到服务器，写入本地失败。</source>
-        <translation type="unfinished"></translation>
+        <translation>已儲存到伺服器，寫入本地失敗。</translation>
     </message>
     <message>
         <source>确定</source>
-        <translation type="unfinished">確定</translation>
+        <translation>確定</translation>
     </message>
 </context>
 <context>
@@ -7379,7 +7379,7 @@
     </message>
     <message>
         <source>称重数据保存失败。</source>
-        <translation type="unfinished"></translation>
+        <translation>秤重資料儲存失敗。</translation>
     </message>
 </context>
 <context>
@@ -7438,7 +7438,7 @@
     </message>
     <message>
         <source>已保存到服务器，写入本地失败。</source>
-        <translation type="unfinished"></translation>
+        <translation>已儲存到伺服器，寫入本地失敗。</translation>
     </message>
 </context>
 <context>
@@ -11266,11 +11266,11 @@
     </message>
     <message>
         <source>显示设置保存失败。</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示設定儲存失敗。</translation>
     </message>
     <message>
         <source>提示</source>
-        <translation type="unfinished">提示</translation>
+        <translation>提示</translation>
     </message>
 </context>
 <context>
@@ -11491,15 +11491,15 @@
     </message>
     <message>
         <source>提示</source>
-        <translation type="unfinished">提示</translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>显示设置保存失败。</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示設定儲存失敗。</translation>
     </message>
     <message>
         <source>确定</source>
-        <translation type="unfinished">確定</translation>
+        <translation>確定</translation>
     </message>
 </context>
 <context>
