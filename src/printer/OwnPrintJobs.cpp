@@ -187,34 +187,59 @@ int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *si
         }
         subscriptionGone(renew);
     }
-    const int id = spooler->subscribeJobEnds(queue, kSubscriptionLeaseSeconds, mark);
-    if (id <= 0 && spooler->lastError() == SpoolerBits::ERROR_TIMEOUT) {
-        *silent = true;
-        return 0;
-    }
-    QMutexLocker lock(&subscriptionMutex());
-    Server &server = servers()[key];
-    if (id > 0) {
-        // A number not above one still held: the server was set up anew and
-        // holds none of those.
-        if (std::any_of(server.held.cbegin(), server.held.cend(),
-                        [&](const Held &held) { return !held.gone && held.id >= id; })) {
-            for (Held &held : server.held) {
-                if (held.id > 0)
-                    markGone(server, held.id);
-            }
-            server.tidied.clear();
+    int id = spooler->subscribeJobEnds(queue, kSubscriptionLeaseSeconds, mark);
+    for (int tries = 1;; ++tries) {
+        if (id <= 0 && spooler->lastError() == SpoolerBits::ERROR_TIMEOUT) {
+            *silent = true;
+            return 0;
         }
+        bool taken = false;
+        {
+            QMutexLocker lock(&subscriptionMutex());
+            Server &server = servers()[key];
+            if (id > 0) {
+                // A number not above one still held: the server was set up
+                // anew and holds none of those.
+                if (std::any_of(server.held.cbegin(), server.held.cend(),
+                                [&](const Held &held) { return !held.gone && held.id >= id; })) {
+                    for (Held &held : server.held) {
+                        if (held.id > 0)
+                            markGone(server, held.id);
+                    }
+                    server.tidied.clear();
+                }
+                // The number of one gone that jobs still name: theirs and
+                // the new one's would not be told apart.
+                taken = std::any_of(server.held.cbegin(), server.held.cend(),
+                                    [&](const Held &held) { return held.id == id; });
+            }
+            if (!taken) {
+                Held made;
+                made.id = qMax(id, 0);
+                made.file = file;
+                made.queue = queue;
+                made.current = true;
+                made.sinceMs = now;
+                made.jobs = 1;
+                server.held.append(made);
+                return made.id;
+            }
+        }
+        spooler->cancelSubscription(id);
+        // Numbers go up: another one soon has a number no job names.
+        if (tries >= 4) {
+            QMutexLocker lock(&subscriptionMutex());
+            Held refused;
+            refused.file = file;
+            refused.queue = queue;
+            refused.current = true;
+            refused.sinceMs = now;
+            refused.jobs = 1;
+            servers()[key].held.append(refused);
+            return 0;
+        }
+        id = spooler->subscribeJobEnds(queue, kSubscriptionLeaseSeconds, mark);
     }
-    Held made;
-    made.id = qMax(id, 0);
-    made.file = file;
-    made.queue = queue;
-    made.current = true;
-    made.sinceMs = now;
-    made.jobs = 1;
-    server.held.append(made);
-    return made.id;
 }
 
 bool readEnds(PrinterStatus *spooler, int subscriptionId, QVector<SpoolerJobEnd> *ends,

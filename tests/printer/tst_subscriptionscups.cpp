@@ -155,6 +155,7 @@ private slots:
     void fewAfterAWeekOfRuns();
     void neededOverARestartThenEnded();
     void serverAtItsLimit();
+    void numbersHandedOutAgain();
 };
 
 // A start every morning for five days, two runs a day on two printers, the
@@ -271,6 +272,40 @@ void TestSubscriptionsCups::serverAtItsLimit()
     QVERIFY2(boxTexts().last().contains(PrintRunFixture::waybill(7)), qPrintable(boxTexts().last()));
     QVERIFY2(!boxTexts().last().contains(QStringLiteral("无法确认")), qPrintable(boxTexts().last()));
     QCOMPARE(ours(), QList<int>());
+}
+
+// The server is set up anew while a subscription is held: its numbers begin
+// again. The one held is gone, and no notice is read from it, once a new one
+// got a number not above it; the number itself is never used again while a
+// job may still name it.
+void TestSubscriptionsCups::numbersHandedOutAgain()
+{
+    QVERIFY(startAnew(""));
+    bool silent = false;
+    const int first = OwnPrintJobs::endSubscription(m_queue.get(), QStringLiteral("nqp_plain"), &silent);
+    const int second = OwnPrintJobs::endSubscription(m_queue.get(), QStringLiteral("nqp_labels"), &silent);
+    QCOMPARE((QList<int>{first, second}), (QList<int>{1, 2}));
+    QVector<SpoolerJobEnd> ends;
+    bool gone = true;
+    QVERIFY(OwnPrintJobs::readEnds(m_queue.get(), second, &ends, &gone));
+    QVERIFY(!gone);
+
+    m_scheduler.setSettings({});
+    QCOMPARE(m_scheduler.startAnew(), QString());
+    for (const char *queue : {"nqp_plain", "nqp_third"})
+        QCOMPARE(m_scheduler.addQueue(QString::fromLatin1(queue)), QString());
+    const int made = OwnPrintJobs::endSubscription(m_queue.get(), QStringLiteral("nqp_third"), &silent);
+    QCOMPARE(made, 3); // 1 and 2 were handed out again, and ended
+    QCOMPARE(CupsSubscriptions::ids(), QList<int>{made});
+    for (const int held : {first, second}) {
+        QVERIFY(OwnPrintJobs::readEnds(m_queue.get(), held, &ends, &gone));
+        QVERIFY(gone);
+        QVERIFY(ends.isEmpty());
+    }
+    QVERIFY(OwnPrintJobs::readEnds(m_queue.get(), made, &ends, &gone));
+    QVERIFY(!gone);
+    // The printer whose one is gone gets a new one.
+    QCOMPARE(OwnPrintJobs::endSubscription(m_queue.get(), QStringLiteral("nqp_plain"), &silent), 4);
 }
 
 NQP_TEST_MAIN(TestSubscriptionsCups)
