@@ -1,7 +1,8 @@
 #include "OwnPrintJobs.h"
 
+#include "platform/Clock.h"
+
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -150,7 +151,7 @@ int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *si
     *silent = false;
     const quintptr key = quintptr(spooler);
     const QString queue = printerName.section(QLatin1Char('/'), 0, 0);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = Clock::currentMSecsSinceEpoch();
     QString file;
     QByteArray mark;
     int renew = 0;

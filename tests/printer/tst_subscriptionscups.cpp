@@ -11,6 +11,7 @@
 #include "support/CupsScheduler.h"
 #include "support/CupsSubscriptions.h"
 
+#include "platform/Clock.h"
 #include "printer/OwnPrintJobs.h"
 
 #include <QSqlQuery>
@@ -156,6 +157,7 @@ private slots:
     void neededOverARestartThenEnded();
     void serverAtItsLimit();
     void numbersHandedOutAgain();
+    void renewedAfterADay();
 };
 
 // A start every morning for five days, two runs a day on two printers, the
@@ -306,6 +308,37 @@ void TestSubscriptionsCups::numbersHandedOutAgain()
     QVERIFY(!gone);
     // The printer whose one is gone gets a new one.
     QCOMPARE(OwnPrintJobs::endSubscription(m_queue.get(), QStringLiteral("nqp_plain"), &silent), 4);
+}
+
+// A subscription the jobs are made under for more than a day is renewed
+// (its week starts again); one the server no longer holds is replaced.
+void TestSubscriptionsCups::renewedAfterADay()
+{
+    QVERIFY(startAnew(""));
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    Clock::install(&clock);
+    bool silent = false;
+    const QString queue = QStringLiteral("nqp_plain");
+    const int made = OwnPrintJobs::endSubscription(m_queue.get(), queue, &silent);
+    QVERIFY(made > 0);
+    clock.advanceSecs(25 * 3600);
+    QCOMPARE(OwnPrintJobs::endSubscription(m_queue.get(), queue, &silent), made);
+    QCOMPARE(CupsSubscriptions::ids(), QList<int>{made});
+    const QString renewed = QString::fromLocal8Bit(
+        BarcodeTools::run("grep", {"Renew-Subscription", m_scheduler.path("log/access_log")}));
+    QCOMPARE(renewed.count(QStringLiteral("Renew-Subscription")), 1);
+
+    // Its lease ran out meanwhile (here: ended by the server's administrator).
+    QVERIFY(m_queue->CupsPrinterStatus::cancelSubscription(made));
+    clock.advanceSecs(25 * 3600);
+    const int next = OwnPrintJobs::endSubscription(m_queue.get(), queue, &silent);
+    Clock::install(nullptr);
+    QVERIFY2(next > made, qPrintable(QString::number(next)));
+    QCOMPARE(CupsSubscriptions::ids(), QList<int>{next});
+    QVector<SpoolerJobEnd> ends;
+    bool gone = false;
+    QVERIFY(OwnPrintJobs::readEnds(m_queue.get(), made, &ends, &gone));
+    QVERIFY(gone);
 }
 
 NQP_TEST_MAIN(TestSubscriptionsCups)
