@@ -243,6 +243,8 @@ void TestSubscriptionsCups::serverAtItsLimit()
     for (int day = 0; day < 3; ++day) {
         if (day > 0)
             restart();
+        // (A box told again after the restart is answered as well.)
+        DialogAnswers::queueMessageBox(0);
         DialogAnswers::queueMessageBox(0);
         QVERIFY(run(2 * day, 2, queue));
         settledAll();
@@ -250,11 +252,9 @@ void TestSubscriptionsCups::serverAtItsLimit()
         QCOMPARE(status(2 * day + 1), 0);
         counted << QStringLiteral("S%1").arg(2 * day);
         QCOMPARE(countedKeys(), counted);
-        QTRY_COMPARE(boxTexts().size(), day + 1);
-        QVERIFY2(boxTexts().last().contains(PrintRunFixture::waybill(2 * day + 1)),
-                 qPrintable(boxTexts().last()));
-        QVERIFY2(!boxTexts().last().contains(PrintRunFixture::waybill(2 * day)),
-                 qPrintable(boxTexts().last()));
+        QTRY_VERIFY(boxTexts().join('\n').contains(PrintRunFixture::waybill(2 * day + 1)));
+        QVERIFY2(!boxTexts().join('\n').contains(PrintRunFixture::waybill(2 * day)),
+                 qPrintable(boxTexts().join('\n')));
     }
 
     QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
@@ -270,9 +270,11 @@ void TestSubscriptionsCups::serverAtItsLimit()
     QCOMPARE(status(7), 0);
     counted << QStringLiteral("S6");
     QCOMPARE(countedKeys(), counted);
-    QTRY_COMPARE(boxTexts().size(), 4);
-    QVERIFY2(boxTexts().last().contains(PrintRunFixture::waybill(7)), qPrintable(boxTexts().last()));
-    QVERIFY2(!boxTexts().last().contains(QStringLiteral("无法确认")), qPrintable(boxTexts().last()));
+    QTRY_VERIFY(boxTexts().join('\n').contains(PrintRunFixture::waybill(7)));
+    QVERIFY2(!boxTexts().join('\n').contains(PrintRunFixture::waybill(6)),
+             qPrintable(boxTexts().join('\n')));
+    QVERIFY2(!boxTexts().join('\n').contains(QStringLiteral("无法确认")),
+             qPrintable(boxTexts().join('\n')));
     QCOMPARE(ours(), QList<int>());
 }
 

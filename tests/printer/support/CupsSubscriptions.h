@@ -10,6 +10,21 @@
 // (its policy lets every user ask).
 namespace CupsSubscriptions {
 
+// One request on a connection of its own (the scheduler may have been
+// started anew since the last one): the answer, null when none came.
+inline ipp_t *ask(ipp_t *request)
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                10000, nullptr);
+    if (!http) {
+        ippDelete(request);
+        return nullptr;
+    }
+    ipp_t *response = cupsDoRequest(http, request, "/");
+    httpClose(http);
+    return response;
+}
+
 struct Listed
 {
     int id = 0;
@@ -28,7 +43,7 @@ inline bool all(QVector<Listed> *list)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
     ippAddBoolean(request, IPP_TAG_OPERATION, "my-subscriptions", 0);
-    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t *response = ask(request);
     if (!response)
         return false;
     const ipp_status_t status = ippGetStatusCode(response);
@@ -95,7 +110,7 @@ inline int make(const QString &user, const QString &printer, const QByteArray &m
     if (!mark.isEmpty())
         ippAddOctetString(request, IPP_TAG_SUBSCRIPTION, "notify-user-data", mark.constData(),
                           mark.size());
-    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t *response = ask(request);
     if (!response)
         return 0;
     ipp_attribute_t *id = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER);
