@@ -107,6 +107,15 @@ class TestSubscriptionsCups : public QObject
                 ids << one.id;
         return ids;
     }
+    QString listing()
+    {
+        QVector<CupsSubscriptions::Listed> list;
+        CupsSubscriptions::all(&list);
+        QStringList lines;
+        for (const CupsSubscriptions::Listed &one : list)
+            lines << QStringLiteral("%1 %2 %3").arg(one.id).arg(one.user, QString::fromLatin1(one.mark));
+        return lines.join(QStringLiteral("; "));
+    }
     // Held by others: another user's (of the whole server and of a printer),
     // this user's of another program, and this program's of another clerk's
     // file on this computer.
@@ -261,7 +270,7 @@ void TestSubscriptionsCups::serverAtItsLimit()
     QVERIFY(startAnew("MaxSubscriptions 3"));
     while (CupsSubscriptions::make(QStringLiteral("zhaolei"), queue, {}) > 0) {
     }
-    QCOMPARE(CupsSubscriptions::ids().size(), 3);
+    QVERIFY2(CupsSubscriptions::ids().size() == 3, qPrintable(listing()));
     PrintJobWatch::instance()->start(fx->db());
     DialogAnswers::queueMessageBox(0);
     QVERIFY(run(6, 2, queue));
@@ -275,7 +284,7 @@ void TestSubscriptionsCups::serverAtItsLimit()
              qPrintable(boxTexts().join('\n')));
     QVERIFY2(!boxTexts().join('\n').contains(QStringLiteral("无法确认")),
              qPrintable(boxTexts().join('\n')));
-    QCOMPARE(ours(), QList<int>());
+    QVERIFY2(ours().isEmpty(), qPrintable(listing()));
 }
 
 // The server is set up anew while a subscription is held: its numbers begin
