@@ -70,3 +70,10 @@ void PrinterStatus::setTimeouts(int connectMs, int answerMs)
     g_connectMs.store(connectMs > 0 ? connectMs : kConnectMs);
     g_answerMs.store(answerMs > 0 ? answerMs : kAnswerMs);
 }
+
+QString PrinterStatus::queueOfUri(const QByteArray &uri)
+{
+    const int slash = uri.lastIndexOf('/');
+    const QByteArray last = slash >= 0 ? uri.mid(slash + 1) : uri;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(last));
+}

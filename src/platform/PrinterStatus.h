@@ -225,27 +225,72 @@ public:
     }
 
     // ---- the ends of jobs, kept for a subscriber ----
-    // A subscription to the print server's notices of its jobs' ends (of
-    // every job of every printer, pulled by the subscriber; it outlives a
-    // printer deleted with its jobs), leased for leaseSeconds: its id; 0 when
-    // none was made (lastError() why: ERROR_TIMEOUT no answer).
-    virtual int subscribeJobEnds(int leaseSeconds)
+    // A subscription to the print server's notices of the ends of the jobs
+    // of one printer (pulled by the subscriber, of every user's jobs on that
+    // queue: completed, cancelled, aborted), leased for leaseSeconds and
+    // carrying `mark` (at most kSubscriptionMarkBytes) for Get-Subscriptions
+    // to tell it by: its id; 0 when none was made (lastError() why:
+    // ERROR_TIMEOUT no answer, ERROR_NOT_READY refused, as by a server that
+    // holds as many subscriptions as it takes).
+    static constexpr int kSubscriptionMarkBytes = 63;
+    virtual int subscribeJobEnds(const QString &printerName, int leaseSeconds,
+                                 const QByteArray &mark)
     {
+        Q_UNUSED(printerName)
         Q_UNUSED(leaseSeconds)
+        Q_UNUSED(mark)
         return 0;
     }
     // The notices of job ends the subscription holds (of the jobs that ended
     // since it was made, as many as the server keeps). True when the server
-    // answered: *ends empty when it holds none, and *gone too when the
-    // subscription is gone (its lease ran out, the server was set up anew);
-    // false when it could not be asked.
+    // answered: *ends empty when it holds none, and *gone too when it no
+    // longer holds the subscription (its lease ran out, it was ended, the
+    // server was set up anew, the number is another user's now); false when
+    // it could not be asked. No subscription (id 0) holds no notice and is
+    // not gone.
     virtual bool jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone)
     {
         Q_UNUSED(subscriptionId)
         ends->clear();
-        *gone = true;
+        *gone = false;
         return true;
     }
+    // Starts the lease of the subscription anew; false when the server did
+    // not (lastError(): ERROR_INVALID_PRINTER_NAME it holds no such
+    // subscription of this user).
+    virtual bool renewSubscription(int subscriptionId, int leaseSeconds)
+    {
+        Q_UNUSED(subscriptionId)
+        Q_UNUSED(leaseSeconds)
+        return false;
+    }
+    // Ends a subscription of this user (Cancel-Subscription): true when the
+    // server ended it or holds none of that id.
+    virtual bool cancelSubscription(int subscriptionId)
+    {
+        Q_UNUSED(subscriptionId)
+        return false;
+    }
+    // The subscriptions the server holds for this user (jobUser()); false
+    // when it could not be asked.
+    struct Subscription
+    {
+        int id = 0;
+        QString user;        // notify-subscriber-user-name
+        QByteArray mark;     // notify-user-data
+        QString printerName; // of a printer's subscription; empty: the server's or a job's
+        int jobId = 0;       // of a job's subscription
+    };
+    virtual bool subscriptions(QVector<Subscription> *list)
+    {
+        list->clear();
+        return false;
+    }
+
+    // The queue's name in a printer URI of the server's answers
+    // ("ipp://host/printers/%E9%9D%A2%E5%8D%95"), as the server means it:
+    // the last part of the path, percent-decoded, in UTF-8 ("面单").
+    static QString queueOfUri(const QByteArray &uri);
 
     // The user name this program's jobs are made under.
     virtual QString jobUser() const { return {}; }

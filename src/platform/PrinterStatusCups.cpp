@@ -689,8 +689,7 @@ bool CupsPrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJo
     if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-name", IPP_TAG_NAME))
         result.title = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
     if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI))
-        result.printerName = QString::fromUtf8(ippGetString(attribute, 0, nullptr))
-                                 .section(QLatin1Char('/'), -1);
+        result.printerName = queueOfUri(QByteArray(ippGetString(attribute, 0, nullptr)));
     *info = result;
     return true;
 }
@@ -750,15 +749,39 @@ bool CupsPrinterStatus::cancelJob(const QString &printerName, int jobId)
     return note(reply);
 }
 
-int CupsPrinterStatus::subscribeJobEnds(int leaseSeconds)
+namespace {
+
+// A request about subscriptions, at the server as a whole.
+IppPtr subscriptionRequest(ipp_op_t operation, int subscriptionId)
 {
-    IppPtr request = newRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, QByteArrayLiteral("ipp://localhost/"));
+    IppPtr request = newRequest(operation, QByteArrayLiteral("ipp://localhost/"));
+    if (subscriptionId > 0)
+        ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id",
+                      subscriptionId);
+    return request;
+}
+
+} // namespace
+
+int CupsPrinterStatus::subscribeJobEnds(const QString &printerName, int leaseSeconds,
+                                        const QByteArray &mark)
+{
+    const QByteArray uri = printerUri(printerName);
+    if (uri.isEmpty()) {
+        t_lastError = ERROR_INVALID_PRINTER_NAME;
+        return 0;
+    }
+    IppPtr request = newRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, uri);
     ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method",
                  nullptr, "ippget");
     ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr,
                  "job-completed");
     ippAddInteger(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration",
                   leaseSeconds);
+    const QByteArray data = mark.left(kSubscriptionMarkBytes);
+    if (!data.isEmpty())
+        ippAddOctetString(request.get(), IPP_TAG_SUBSCRIPTION, "notify-user-data",
+                          data.constData(), data.size());
     const Reply reply = ask("Create-Printer-Subscriptions", std::move(request));
     if (!note(reply))
         return 0;
@@ -771,13 +794,89 @@ int CupsPrinterStatus::subscribeJobEnds(int leaseSeconds)
     return ippGetInteger(id, 0);
 }
 
+bool CupsPrinterStatus::renewSubscription(int subscriptionId, int leaseSeconds)
+{
+    if (subscriptionId <= 0) {
+        t_lastError = ERROR_INVALID_PRINTER_NAME;
+        return false;
+    }
+    IppPtr request = subscriptionRequest(IPP_OP_RENEW_SUBSCRIPTION, subscriptionId);
+    ippAddInteger(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration",
+                  leaseSeconds);
+    return note(ask("Renew-Subscription", std::move(request)));
+}
+
+bool CupsPrinterStatus::cancelSubscription(int subscriptionId)
+{
+    if (subscriptionId <= 0) {
+        t_lastError = ERROR_SUCCESS;
+        return true;
+    }
+    const Reply reply = ask("Cancel-Subscription",
+                            subscriptionRequest(IPP_OP_CANCEL_SUBSCRIPTION, subscriptionId));
+    if (reply.answered && reply.status == IPP_STATUS_ERROR_NOT_FOUND) {
+        t_lastError = ERROR_SUCCESS; // none of that id (any more)
+        return true;
+    }
+    return note(reply);
+}
+
+bool CupsPrinterStatus::subscriptions(QVector<Subscription> *list)
+{
+    list->clear();
+    IppPtr request = subscriptionRequest(IPP_OP_GET_SUBSCRIPTIONS, 0);
+    ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-subscriptions", 1);
+    requestAttributes(request.get(), {"notify-subscription-id", "notify-subscriber-user-name",
+                                      "notify-user-data", "notify-printer-uri", "notify-job-id"});
+    const Reply reply = ask("Get-Subscriptions", std::move(request));
+    if (reply.answered && reply.status == IPP_STATUS_ERROR_NOT_FOUND) {
+        t_lastError = ERROR_SUCCESS; // it holds none
+        return true;
+    }
+    if (!note(reply))
+        return false;
+    Subscription one;
+    bool inGroup = false;
+    const auto finish = [&] {
+        if (inGroup && one.id > 0)
+            list->append(one);
+        one = Subscription();
+        inGroup = false;
+    };
+    ipp_t *response = reply.response.get();
+    for (ipp_attribute_t *attribute = ippFirstAttribute(response); attribute;
+         attribute = ippNextAttribute(response)) {
+        const char *name = ippGetName(attribute);
+        if (ippGetGroupTag(attribute) != IPP_TAG_SUBSCRIPTION || !name) {
+            finish();
+            continue;
+        }
+        inGroup = true;
+        if (qstrcmp(name, "notify-subscription-id") == 0) {
+            one.id = ippGetInteger(attribute, 0);
+        } else if (qstrcmp(name, "notify-subscriber-user-name") == 0) {
+            one.user = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        } else if (qstrcmp(name, "notify-user-data") == 0) {
+            int length = 0;
+            const void *data = ippGetOctetString(attribute, 0, &length);
+            one.mark = QByteArray(static_cast<const char *>(data), data ? length : 0);
+        } else if (qstrcmp(name, "notify-printer-uri") == 0) {
+            one.printerName = queueOfUri(QByteArray(ippGetString(attribute, 0, nullptr)));
+        } else if (qstrcmp(name, "notify-job-id") == 0) {
+            one.jobId = ippGetInteger(attribute, 0);
+        }
+    }
+    finish();
+    t_lastError = ERROR_SUCCESS;
+    return true;
+}
+
 bool CupsPrinterStatus::jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone)
 {
     ends->clear();
     *gone = false;
     if (subscriptionId <= 0) {
-        *gone = true;
-        t_lastError = ERROR_SUCCESS;
+        t_lastError = ERROR_SUCCESS; // no subscription: no notice, and nothing gone
         return true;
     }
     IppPtr request = newRequest(IPP_OP_GET_NOTIFICATIONS, QByteArrayLiteral("ipp://localhost/"));
@@ -835,6 +934,8 @@ bool CupsPrinterStatus::jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends
             end.title = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
         else if (qstrcmp(name, "printer-name") == 0)
             end.printerName = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        else if (qstrcmp(name, "notify-printer-uri") == 0 && end.printerName.isEmpty())
+            end.printerName = queueOfUri(QByteArray(ippGetString(attribute, 0, nullptr)));
         else if (qstrcmp(name, "job-state-reasons") == 0) {
             for (int i = 0; i < ippGetCount(attribute); ++i)
                 end.info.reasons << QString::fromUtf8(ippGetString(attribute, i, nullptr));

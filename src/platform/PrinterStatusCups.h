@@ -65,19 +65,31 @@ public:
     bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
                    const JobOptions &options, int *jobId, QString *error) override;
     // Get-Job-Attributes: job-state, job-k-octets, job-state-reasons,
-    // job-printer-state-message, job-name and the queue of job-printer-uri.
+    // job-printer-state-message, job-name and the queue of job-printer-uri
+    // (percent-decoded: queueOfUri).
     bool jobInfo(const QString &printerName, int jobId, SpoolerJobInfo *info) override;
     // Get-Jobs (all, my-jobs) and the job-name.
     bool findJob(const QString &printerName, const QString &title, int *jobId) override;
     // Cancel-Job (the job stays in the queue's history, cancelled).
     bool cancelJob(const QString &printerName, int jobId) override;
-    // Create-Printer-Subscriptions at the server ("/": every printer's jobs):
-    // job-completed events (sent for every job's end: completed, cancelled,
-    // aborted, also of a printer's jobs cancelled when it is deleted),
-    // pulled ("ippget").
-    int subscribeJobEnds(int leaseSeconds) override;
-    // Get-Notifications of the subscription from its first event kept.
+    // Create-Printer-Subscriptions on the printer's URI: job-completed events
+    // (sent for every end of a job of that queue: completed, cancelled,
+    // aborted), pulled ("ippget"), the mark as notify-user-data. The
+    // scheduler ends the subscription with its printer (a printer deleted
+    // with its jobs leaves no notice of them).
+    int subscribeJobEnds(const QString &printerName, int leaseSeconds,
+                         const QByteArray &mark) override;
+    // Get-Notifications of the subscription from its first event kept. The
+    // queue of a notice is its printer-name (notify-printer-uri decoded when
+    // it has none).
     bool jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone) override;
+    // Renew-Subscription with the lease.
+    bool renewSubscription(int subscriptionId, int leaseSeconds) override;
+    // Cancel-Subscription.
+    bool cancelSubscription(int subscriptionId) override;
+    // Get-Subscriptions at the server with my-subscriptions: each with its
+    // owner, notify-user-data and notify-printer-uri (decoded).
+    bool subscriptions(QVector<Subscription> *list) override;
     // cupsUser(): the requesting-user-name of every request.
     QString jobUser() const override;
 

@@ -252,14 +252,15 @@ bool FakePrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJo
     return true;
 }
 
-int FakePrinterStatus::subscribeJobEnds(int leaseSeconds)
+int FakePrinterStatus::subscribeJobEnds(const QString &printerName, int leaseSeconds,
+                                        const QByteArray &mark)
 {
     QMutexLocker lock(&m_mutex);
     Q_UNUSED(leaseSeconds)
     if (silent())
         return 0;
     const int id = m_nextSubscription++;
-    m_subscriptions.insert(id, m_submitted.size() + 1);
+    m_subscriptions.insert(id, FakeSubscription{m_submitted.size() + 1, printerName, mark});
     t_fakeLastError = ERROR_SUCCESS;
     return id;
 }
@@ -272,11 +273,16 @@ bool FakePrinterStatus::jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends
     if (silent())
         return false;
     t_fakeLastError = ERROR_SUCCESS;
+    if (subscriptionId <= 0)
+        return true;
     const auto sub = m_subscriptions.constFind(subscriptionId);
     *gone = sub == m_subscriptions.cend();
     if (*gone)
         return true;
-    for (int id = *sub; id <= m_submitted.size(); ++id) {
+    for (int id = sub->firstJob; id <= m_submitted.size(); ++id) {
+        if (m_submitted.at(id - 1).printerName.section(QLatin1Char('/'), 0, 0)
+            != sub->printerName.section(QLatin1Char('/'), 0, 0))
+            continue;
         SpoolerJobInfo info;
         if (m_notices.contains(id))
             info = m_notices.value(id);
@@ -288,6 +294,39 @@ bool FakePrinterStatus::jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends
         info.kOctets = -1; // a notice does not tell what the queue received
         ends->append(SpoolerJobEnd{id, info.title, info.printerName, info});
     }
+    return true;
+}
+
+bool FakePrinterStatus::renewSubscription(int subscriptionId, int leaseSeconds)
+{
+    QMutexLocker lock(&m_mutex);
+    Q_UNUSED(leaseSeconds)
+    if (silent())
+        return false;
+    const bool held = m_subscriptions.contains(subscriptionId);
+    t_fakeLastError = held ? ERROR_SUCCESS : ERROR_INVALID_PRINTER_NAME;
+    return held;
+}
+
+bool FakePrinterStatus::cancelSubscription(int subscriptionId)
+{
+    QMutexLocker lock(&m_mutex);
+    if (silent())
+        return false;
+    m_subscriptions.remove(subscriptionId);
+    t_fakeLastError = ERROR_SUCCESS;
+    return true;
+}
+
+bool FakePrinterStatus::subscriptions(QVector<Subscription> *list)
+{
+    QMutexLocker lock(&m_mutex);
+    list->clear();
+    if (silent())
+        return false;
+    for (auto it = m_subscriptions.cbegin(); it != m_subscriptions.cend(); ++it)
+        list->append(Subscription{it.key(), jobUser(), it->mark, it->printerName, 0});
+    t_fakeLastError = ERROR_SUCCESS;
     return true;
 }
 
@@ -355,6 +394,12 @@ int FakePrinterStatus::subscriptionCount() const
 {
     QMutexLocker lock(&m_mutex);
     return m_nextSubscription - 1;
+}
+
+int FakePrinterStatus::heldSubscriptionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_subscriptions.size();
 }
 
 SpoolerJobInfo FakePrinterStatus::jobIn(SpoolerJobInfo::State state, qint64 kOctets,

@@ -79,11 +79,15 @@ public:
     bool findJob(const QString &printerName, const QString &title, int *jobId) override;
     bool cancelJob(const QString &printerName, int jobId) override;
     QString jobUser() const override { return QStringLiteral("tester"); }
-    // A subscription covers the jobs made after it; its notices are those of
-    // its jobs that ended (as jobInfo() would report them), also once the
-    // queue forgot them.
-    int subscribeJobEnds(int leaseSeconds) override;
+    // A subscription covers the jobs of its printer made after it; its
+    // notices are those of its jobs that ended (as jobInfo() would report
+    // them), also once the queue forgot them.
+    int subscribeJobEnds(const QString &printerName, int leaseSeconds,
+                         const QByteArray &mark) override;
     bool jobEnds(int subscriptionId, QVector<SpoolerJobEnd> *ends, bool *gone) override;
+    bool renewSubscription(int subscriptionId, int leaseSeconds) override;
+    bool cancelSubscription(int subscriptionId) override;
+    bool subscriptions(QVector<Subscription> *list) override;
 
     // From now on the queue reports `info` of the job (ids count from 1 in
     // submission order; any id for a job the test made up, named by
@@ -108,7 +112,9 @@ public:
                   const QString &title, const SpoolerJobInfo &other);
     // The queue refuses to cancel jobs (cancelJob() false) while set.
     void refuseCancels(bool refuse);
+    // Subscriptions made so far, and those it holds now.
     int subscriptionCount() const;
+    int heldSubscriptionCount() const;
     // Sets lastError() of the calling thread (scripted failures).
     static void noteError(quint32 error);
     // The job the queue reports of an id, as jobInfo() would (false: none).
@@ -141,7 +147,13 @@ private:
     QList<int> m_forgotten;
     QHash<int, SpoolerJobInfo> m_notices; // ends of jobs the queue no longer lists
     bool m_refuseCancels = false;
-    QHash<int, int> m_subscriptions; // id -> the first job id it covers
+    struct FakeSubscription
+    {
+        int firstJob = 0; // the first job id it covers
+        QString printerName;
+        QByteArray mark;
+    };
+    QHash<int, FakeSubscription> m_subscriptions;
     int m_nextSubscription = 1;
     // What the queue reports of a job it knows now (under the lock).
     bool currentInfo(int jobId, SpoolerJobInfo *info) const;

@@ -172,7 +172,7 @@ struct JobHandOver
         // is made: they tell its end once the queue no longer lists it. A
         // server that does not answer that is not handed the job either.
         bool silent = false;
-        subscription = OwnPrintJobs::endSubscription(queue, &silent);
+        subscription = OwnPrintJobs::endSubscription(queue, printerName, &silent);
         if (silent) {
             subscriptionSilent = true;
             submitError = SpoolerBits::ERROR_TIMEOUT;

@@ -1,7 +1,8 @@
 #include "OwnPrintJobs.h"
 
+#include "platform/Clock.h"
+
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,12 +53,50 @@ bool isBeingSent(const QString &title)
     return beingSent().contains(title);
 }
 
-// The subscription the jobs are made under now, for each print server.
-struct EndSubscription
+// Eight hex digits of the user's file a subscription serves.
+QByteArray fileMark(const QString &filePath)
 {
-    int id = 0;
-    int jobs = 0;
-    qint64 madeMs = 0;
+    return QCryptographicHash::hash(filePath.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
+}
+
+// Eight hex digits for this process: what an earlier process left is told
+// from what this one made (under subscriptionMutex()).
+QByteArray newProcessMark()
+{
+    return QByteArray::number(QRandomGenerator::global()->generate() | 0x10000000u, 16);
+}
+QByteArray g_processMark = newProcessMark();
+
+QByteArray processMark()
+{
+    return g_processMark;
+}
+
+const QByteArray kMarkWord = QByteArrayLiteral("nqp-jobends");
+
+// "nqp-jobends <computer> <file> <process>".
+QByteArray subscriptionMark(const QString &filePath)
+{
+    return kMarkWord + ' ' + machineMark().toLatin1() + ' ' + fileMark(filePath) + ' '
+           + processMark();
+}
+
+// A subscription this process holds at a print server.
+struct Held
+{
+    int id = 0; // 0: the server refused one (asked again after some jobs)
+    QString file;
+    QString queue;
+    bool current = false; // the next jobs on the queue are made under it
+    qint64 sinceMs = 0;   // made or renewed
+    int jobs = 0;         // made under a refusal
+    bool gone = false;
+};
+
+struct Server
+{
+    QList<Held> held;
+    QSet<QString> tidied; // files whose leftovers were looked for
 };
 
 QMutex &subscriptionMutex()
@@ -64,57 +105,266 @@ QMutex &subscriptionMutex()
     return mutex;
 }
 
-QHash<QString, EndSubscription> &subscriptions()
+QString g_servedFile; // under subscriptionMutex()
+
+QHash<quintptr, Server> &servers()
 {
-    static QHash<QString, EndSubscription> byPrinter;
-    return byPrinter;
+    static QHash<quintptr, Server> byServer;
+    return byServer;
 }
+
+Held *currentOf(Server &server, const QString &file, const QString &queue)
+{
+    // The newest one: two jobs may have asked at once.
+    for (int i = server.held.size() - 1; i >= 0; --i) {
+        Held &held = server.held[i];
+        if (held.current && !held.gone && held.file == file && held.queue == queue)
+            return &held;
+    }
+    return nullptr;
+}
+
+void markGone(Server &server, int id)
+{
+    for (Held &held : server.held) {
+        if (held.id == id && id > 0) {
+            held.gone = true;
+            held.current = false;
+        }
+    }
+}
+
+constexpr qint64 kRenewAfterMs = 24 * 3600 * 1000LL;
 
 } // namespace
 
 namespace OwnPrintJobs {
 
-int endSubscription(PrinterStatus *spooler, bool *silent)
+void serveFile(const QString &filePath)
+{
+    QMutexLocker lock(&subscriptionMutex());
+    g_servedFile = filePath;
+}
+
+int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *silent)
 {
     *silent = false;
-    const QString key = QString::number(quintptr(spooler));
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const quintptr key = quintptr(spooler);
+    const QString queue = printerName.section(QLatin1Char('/'), 0, 0);
+    const qint64 now = Clock::currentMSecsSinceEpoch();
+    QString file;
+    QByteArray mark;
+    int renew = 0;
     {
         QMutexLocker lock(&subscriptionMutex());
-        EndSubscription &current = subscriptions()[key];
-        if (current.madeMs > 0 && current.jobs < kJobsPerSubscription
-            && now - current.madeMs < 24 * 3600 * 1000LL) {
-            ++current.jobs;
-            return current.id;
+        file = g_servedFile;
+        mark = subscriptionMark(file);
+        Server &server = servers()[key];
+        if (Held *current = currentOf(server, file, queue)) {
+            if (current->id == 0 && ++current->jobs < kJobsWithoutSubscription)
+                return 0;
+            if (current->id == 0)
+                current->current = false; // asked again now
+            else if (now - current->sinceMs < kRenewAfterMs)
+                return current->id;
+            else
+                renew = current->id;
         }
+        server.held.erase(std::remove_if(server.held.begin(), server.held.end(),
+                                         [](const Held &held) { return held.id == 0 && !held.current; }),
+                          server.held.end());
     }
     // Asked outside the lock: a check of the printers does not wait.
-    const int id = spooler->subscribeJobEnds(kSubscriptionLeaseSeconds);
-    if (id <= 0 && spooler->lastError() == SpoolerBits::ERROR_TIMEOUT) {
-        *silent = true;
-        return 0;
+    if (renew > 0) {
+        const bool renewed = spooler->renewSubscription(renew, kSubscriptionLeaseSeconds);
+        // A server that did not answer still holds it for the rest of its lease.
+        if (renewed || spooler->lastError() == SpoolerBits::ERROR_TIMEOUT) {
+            QMutexLocker lock(&subscriptionMutex());
+            for (Held &held : servers()[key].held) {
+                if (held.id == renew && renewed)
+                    held.sinceMs = now;
+            }
+            return renew;
+        }
+        subscriptionGone(renew);
     }
-    // A refusal is asked again after as many jobs.
-    QMutexLocker lock(&subscriptionMutex());
-    subscriptions()[key] = EndSubscription{qMax(id, 0), 1, now};
-    return qMax(id, 0);
+    int id = spooler->subscribeJobEnds(queue, kSubscriptionLeaseSeconds, mark);
+    for (int tries = 1;; ++tries) {
+        if (id <= 0 && spooler->lastError() == SpoolerBits::ERROR_TIMEOUT) {
+            *silent = true;
+            return 0;
+        }
+        bool taken = false;
+        {
+            QMutexLocker lock(&subscriptionMutex());
+            Server &server = servers()[key];
+            if (id > 0) {
+                // A number not above one still held: the server was set up
+                // anew and holds none of those.
+                if (std::any_of(server.held.cbegin(), server.held.cend(),
+                                [&](const Held &held) { return !held.gone && held.id >= id; })) {
+                    for (Held &held : server.held) {
+                        if (held.id > 0)
+                            markGone(server, held.id);
+                    }
+                    server.tidied.clear();
+                }
+                // The number of one gone that jobs still name: theirs and
+                // the new one's would not be told apart.
+                taken = std::any_of(server.held.cbegin(), server.held.cend(),
+                                    [&](const Held &held) { return held.id == id; });
+            }
+            if (!taken) {
+                Held made;
+                made.id = qMax(id, 0);
+                made.file = file;
+                made.queue = queue;
+                made.current = true;
+                made.sinceMs = now;
+                made.jobs = 1;
+                server.held.append(made);
+                return made.id;
+            }
+        }
+        spooler->cancelSubscription(id);
+        // Numbers go up: another one soon has a number no job names.
+        if (tries >= 4) {
+            QMutexLocker lock(&subscriptionMutex());
+            Held refused;
+            refused.file = file;
+            refused.queue = queue;
+            refused.current = true;
+            refused.sinceMs = now;
+            refused.jobs = 1;
+            servers()[key].held.append(refused);
+            return 0;
+        }
+        id = spooler->subscribeJobEnds(queue, kSubscriptionLeaseSeconds, mark);
+    }
+}
+
+bool readEnds(PrinterStatus *spooler, int subscriptionId, QVector<SpoolerJobEnd> *ends,
+              bool *gone)
+{
+    ends->clear();
+    *gone = false;
+    if (subscriptionId <= 0)
+        return true;
+    {
+        QMutexLocker lock(&subscriptionMutex());
+        const Server &server = servers()[quintptr(spooler)];
+        if (std::any_of(server.held.cbegin(), server.held.cend(), [&](const Held &held) {
+                return held.id == subscriptionId && held.gone;
+            })) {
+            *gone = true;
+            return true;
+        }
+    }
+    if (!spooler->jobEnds(subscriptionId, ends, gone))
+        return false;
+    if (*gone)
+        subscriptionGone(subscriptionId);
+    return true;
 }
 
 void subscriptionGone(int subscriptionId)
 {
     QMutexLocker lock(&subscriptionMutex());
-    for (EndSubscription &current : subscriptions()) {
-        if (current.id == subscriptionId)
-            current = EndSubscription();
+    for (Server &server : servers())
+        markGone(server, subscriptionId);
+}
+
+bool isOwnMark(const QByteArray &mark, const QString &filePath)
+{
+    const QList<QByteArray> parts = mark.split(' ');
+    return parts.size() == 4 && parts.at(0) == kMarkWord
+           && parts.at(1) == machineMark().toLatin1() && parts.at(2) == fileMark(filePath);
+}
+
+void tidySubscriptions(PrinterStatus *spooler, const QString &filePath, const QSet<int> &needed)
+{
+    const quintptr key = quintptr(spooler);
+    bool listed = false;
+    QByteArray process;
+    {
+        QMutexLocker lock(&subscriptionMutex());
+        process = processMark();
+        Server &server = servers()[key];
+        // Those of jobs an earlier process made: held from now on.
+        for (const int id : needed) {
+            if (id > 0
+                && std::none_of(server.held.cbegin(), server.held.cend(),
+                                [&](const Held &held) { return held.id == id; })) {
+                Held adopted;
+                adopted.id = id;
+                adopted.file = filePath;
+                server.held.append(adopted);
+            }
+        }
+        listed = server.tidied.contains(filePath);
+    }
+    if (!listed) {
+        QVector<PrinterStatus::Subscription> list;
+        if (spooler->subscriptions(&list)) {
+            const QString user = spooler->jobUser();
+            QSet<int> kept;
+            for (const PrinterStatus::Subscription &one : qAsConst(list)) {
+                const QList<QByteArray> mark = one.mark.split(' ');
+                if (mark.size() != 4 || mark.at(0) != kMarkWord
+                    || mark.at(1) != machineMark().toLatin1())
+                    continue; // another program's, or another computer's
+                if (needed.contains(one.id)) {
+                    kept.insert(one.id);
+                    continue;
+                }
+                // Only this user's for this file, left by an earlier process
+                // (this process's are ended below once no job needs them).
+                if (!user.isEmpty() && one.user == user && mark.at(2) == fileMark(filePath)
+                    && mark.at(3) != process)
+                    spooler->cancelSubscription(one.id);
+            }
+            QMutexLocker lock(&subscriptionMutex());
+            Server &server = servers()[key];
+            // Needed, and not held for this program by the server: gone.
+            for (const int id : needed) {
+                if (id > 0 && !kept.contains(id))
+                    markGone(server, id);
+            }
+            server.tidied.insert(filePath);
+        }
+    }
+    QList<int> unneeded;
+    {
+        QMutexLocker lock(&subscriptionMutex());
+        Server &server = servers()[key];
+        for (int i = server.held.size() - 1; i >= 0; --i) {
+            const Held &held = server.held.at(i);
+            if (held.file != filePath || held.current || needed.contains(held.id))
+                continue;
+            if (held.gone || held.id <= 0)
+                server.held.removeAt(i); // nothing to end: never another's number
+            else
+                unneeded << held.id;
+        }
+    }
+    for (const int id : qAsConst(unneeded)) {
+        if (!spooler->cancelSubscription(id))
+            continue; // asked again after the next round
+        QMutexLocker lock(&subscriptionMutex());
+        Server &server = servers()[key];
+        for (int i = server.held.size() - 1; i >= 0; --i) {
+            if (server.held.at(i).id == id && !server.held.at(i).current)
+                server.held.removeAt(i);
+        }
     }
 }
 
 void forgetSubscriptions()
 {
     QMutexLocker lock(&subscriptionMutex());
-    subscriptions().clear();
+    servers().clear();
+    g_processMark = newProcessMark();
 }
-
 
 QString newTitle(const QString &documentName)
 {

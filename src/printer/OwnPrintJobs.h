@@ -2,6 +2,8 @@
 
 #include "platform/PrinterStatus.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -52,18 +54,49 @@ enum class Unanswered { Waiting, Made, NotMade, NotListed };
 Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
                            const QString &title, int *jobId);
 
-// The subscription to the print server's notices of job ends that the next
-// job is made under (PrinterStatus::subscribeJobEnds): one serves
-// kJobsPerSubscription jobs of this process, or a day, then a new one is
-// made (a server keeps a bounded number of notices for each). 0 when the
-// server made none (it keeps no notices, or has too many subscriptions);
-// *silent when it did not answer. Called on the hand-over's thread.
-constexpr int kJobsPerSubscription = 40;
+// Subscriptions to the print server's notices of job ends, from which the
+// end of a job the queue no longer lists is read. Each is of one printer (its
+// notices are of that queue's jobs alone), made for the user's file whose
+// jobs it serves and marked with this computer, that file and this process
+// (PrinterStatus::subscribeJobEnds), leased for a week and renewed after a
+// day of use. One per printer and file is the one the next jobs are made
+// under, for as long as the process serves that file; the others are ended
+// (PrinterStatus::cancelSubscription) once no job followed needs them, and
+// those an earlier process left for the file when its watch starts. A
+// subscription the server no longer holds, though this program did not end
+// it, is gone: no notice is read from it any more. Thread-safe.
+
+// The user's file the jobs made from now on are followed in (empty: none).
+void serveFile(const QString &filePath);
+
+// The subscription the next job on the printer is made under: 0 when the
+// server made none (it refused: asked again after kJobsWithoutSubscription
+// jobs); *silent when it did not answer. Called on the hand-over's thread.
+constexpr int kJobsWithoutSubscription = 40;
 constexpr int kSubscriptionLeaseSeconds = 7 * 24 * 3600;
-int endSubscription(PrinterStatus *spooler, bool *silent);
+int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *silent);
+
+// The notices of job ends of a subscription the jobs were made under
+// (PrinterStatus::jobEnds): *gone without asking for one found gone before,
+// or whose number the server handed out again (a subscription made since
+// got a number not above it: the server was set up anew).
+bool readEnds(PrinterStatus *spooler, int subscriptionId, QVector<SpoolerJobEnd> *ends,
+              bool *gone);
 // The server no longer holds the subscription: the next job makes a new one.
 void subscriptionGone(int subscriptionId);
-// The next job makes a new one (another print server).
+
+// The watch of the file asks this after each round with the subscriptions
+// its followed jobs still need. The first time for the file: what the
+// server holds of this user, this computer and this file that an earlier
+// process made and none of `needed` is ended, and a needed one the server
+// does not list so is gone. Every time: those not needed, not the ones the
+// next jobs are made under, are ended. Called on the watch's thread.
+void tidySubscriptions(PrinterStatus *spooler, const QString &filePath, const QSet<int> &needed);
+
+// Whether the mark is one of this program's on this computer for the file.
+bool isOwnMark(const QByteArray &mark, const QString &filePath);
+
+// Forgets every subscription (another print server; tests).
 void forgetSubscriptions();
 
 // The queue without this program's jobs (nothing cancelled).

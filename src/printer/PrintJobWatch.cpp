@@ -112,12 +112,10 @@ public:
         if (it == m_ends.end()) {
             QVector<SpoolerJobEnd> ends;
             bool gone = false;
-            if (!m_spooler->jobEnds(job.subscription, &ends, &gone))
+            if (!OwnPrintJobs::readEnds(m_spooler, job.subscription, &ends, &gone))
                 return Found::NotAsked;
-            if (gone) {
-                OwnPrintJobs::subscriptionGone(job.subscription);
+            if (gone)
                 m_gone.insert(job.subscription);
-            }
             it = m_ends.insert(job.subscription, ends);
         }
         for (const SpoolerJobEnd &notice : qAsConst(*it)) {
@@ -187,6 +185,7 @@ void PrintJobWatch::start(DatabaseOperator *db)
         }
     }
     stop();
+    OwnPrintJobs::serveFile(files.user);
     int session = 0;
     {
         QMutexLocker lock(&m_mutex);
@@ -225,6 +224,7 @@ void PrintJobWatch::stop()
         m_files = Files();
         m_wake.wakeAll();
     }
+    OwnPrintJobs::serveFile(QString());
     // It deletes itself when it has ended.
     if (m_thread)
         m_ending = m_thread;
@@ -488,6 +488,19 @@ void PrintJobWatch::loop(int session, Files files)
         for (;;) {
             applyAnswers(session, userName, systemName);
             const bool out = askRound(session, userName, systemName, &memory);
+            // The subscriptions no job followed needs any more are ended.
+            QSet<int> needed;
+            bool ours = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                ours = !m_stopping && m_session == session;
+                for (const PrintedOrder &order : qAsConst(m_orders))
+                    for (const PrintedOrder::Job &job : order.jobs)
+                        if (job.state == PrintedOrder::JobState::Followed)
+                            needed.insert(job.subscription);
+            }
+            if (ours)
+                OwnPrintJobs::tidySubscriptions(PrinterStatus::instance(), files.user, needed);
             QMutexLocker lock(&m_mutex);
             if (m_stopping || m_session != session)
                 break;

@@ -21,6 +21,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <cups/cups.h>
+
 #include <memory>
 
 namespace {
@@ -111,13 +113,13 @@ class TestJobEndsCups : public QObject
     QStringList upload() { return CupsRun::upload(*fx); }
     // A run of `count` orders on the queue, ended; the queue stopped before
     // its first job when `stopped`.
-    bool run(int count, const QString &queue, bool stopped)
+    bool run(int count, const QString &queue, bool stopped, int from = 0)
     {
-        m_queue->beforeJob = [this, queue, stopped](int job) {
-            if (job == 1 && stopped)
+        m_queue->beforeJob = [this, queue, stopped](int) {
+            if (stopped)
                 cups("/usr/sbin/cupsdisable", {queue});
         };
-        auto dialog = fx->dialog(fx->addOrders(count));
+        auto dialog = fx->dialog(fx->addOrders(count, {}, QStringLiteral("order_waybill"), from));
         if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000))
             return false;
         dialog->printerCombo()->setCurrentText(queue);
@@ -133,6 +135,17 @@ class TestJobEndsCups : public QObject
             BarcodeTools::run("/bin/sh", {"-c", QStringLiteral("echo x | /usr/bin/lp -d %1 -t report-%2")
                                                     .arg(queue)
                                                     .arg(i)});
+    }
+    // Other programs' jobs on the queue, made and never sent a document.
+    void othersMake(const QString &queue, int count)
+    {
+        // On a connection of its own: the scheduler was started anew.
+        http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                    1, 10000, nullptr);
+        for (int i = 0; http && i < count; ++i)
+            cupsCreateJob(http, queue.toUtf8().constData(),
+                          QStringLiteral("report-%1").arg(i).toUtf8().constData(), 0, nullptr);
+        httpClose(http);
     }
     QString schedulerLog()
     {
@@ -162,7 +175,10 @@ private slots:
 
     void noHistoryOfEndedJobs();
     void historyCutWhileClosed();
+    void othersJobsEndedWhileClosed();
     void numbersBeganAgainWhileClosed();
+    void queueNamedInChinese_data();
+    void queueNamedInChinese();
 };
 
 // A scheduler that keeps no ended job: each job leaves its list the moment
@@ -230,6 +246,49 @@ void TestJobEndsCups::historyCutWhileClosed()
     QCOMPARE(upload(), QStringList());
 }
 
+// The program closes while two jobs wait in a stopped queue. Meanwhile the
+// queue resumes and its backend cancels the second job; then 160 other jobs
+// end on another queue, and the history of ended jobs is cut. At the next
+// start the notices of this program's jobs are still there: one order
+// counted, one taken back and told.
+void TestJobEndsCups::othersJobsEndedWhileClosed()
+{
+    QVERIFY(startAnew("MaxJobs 50"));
+    const QString queue = QStringLiteral("nqp_cancels");
+    QVERIFY(run(2, queue, true));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    OwnPrintJobs::forgetSubscriptions(); // the program ended
+    const QList<int> ours = followedJobIds();
+    QCOMPARE(ours.size(), 2);
+
+    QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(queue), 0, kQueueMs);
+    // Forty at a time, ended as they wait: four times.
+    for (int batch = 0; batch < 4; ++batch) {
+        othersMake("nqp_others", 40);
+        QCOMPARE(waiting("nqp_others"), 40);
+        QCOMPARE(cups("/usr/bin/cancel", {"-a", "nqp_others"}), QString());
+        QTRY_COMPARE(waiting("nqp_others"), 0);
+    }
+    for (int id : ours)
+        QVERIFY2(!listed(id), qPrintable(QString::number(id)));
+
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
+                              qPrintable(schedulerLog()), 20000);
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(status(PrintRunFixture::waybill(1)), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QTRY_COMPARE(boxTexts().size(), 1);
+    QVERIFY2(boxTexts().first().contains(PrintRunFixture::waybill(1) + "：打印任务已"),
+             qPrintable(boxTexts().first()));
+    QVERIFY2(!boxTexts().first().contains(PrintRunFixture::waybill(0)), qPrintable(boxTexts().first()));
+    QCOMPARE(upload(), QStringList{"S0"});
+}
+
 // Two labels print while the program is closed; then the scheduler is set up
 // anew and other programs' jobs, on another queue with other titles, get
 // their numbers and are cancelled. At the next start those answers are no
@@ -283,6 +342,55 @@ void TestJobEndsCups::numbersBeganAgainWhileClosed()
         QVERIFY2(text.contains(PrintRunFixture::waybill(i)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("没有打印出来")), qPrintable(text));
     QCOMPARE(upload(), (QStringList{"S0", "S1"}));
+    QCOMPARE(upload(), QStringList());
+}
+
+void TestJobEndsCups::queueNamedInChinese_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::newRow("ascii") << QStringLiteral("nqp_plain");
+    QTest::newRow("chinese") << QStringLiteral("面单打印机");
+}
+
+// Two orders wait in the stopped queue: round after round they stay
+// followed, booked and not counted, and nothing is told. Cancelled, both are
+// taken back and told. A run that prints is booked and counted once. The
+// same whatever the queue is named.
+void TestJobEndsCups::queueNamedInChinese()
+{
+    QFETCH(QString, queue);
+    QVERIFY(startAnew(""));
+    QCOMPARE(m_scheduler.addQueue(QStringLiteral("面单打印机")), QString());
+    QVERIFY(run(2, queue, true));
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
+    const int asked = m_queue->asked;
+    QTRY_VERIFY(m_queue->asked >= asked + 2 * (PrintJobWatch::kUnseenRounds + 2));
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(boxTexts(), QStringList());
+
+    DialogAnswers::queueMessageBox(0);
+    QCOMPARE(cups("/usr/bin/cancel", {"-a", queue}), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 0, 20000);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
+    QTRY_COMPARE(boxTexts().size(), 1);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(boxTexts().first().contains(PrintRunFixture::waybill(i) + "：打印任务已"),
+                 qPrintable(boxTexts().first()));
+
+    const int before = pdfs();
+    QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
+    QVERIFY(run(1, queue, false, 2));
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), kQueueMs);
+    QCOMPARE(status(PrintRunFixture::waybill(2)), 1);
+    QCOMPARE(countedKeys(), QStringList{"S2"});
+    QCOMPARE(scalar("select sum(waybill_counts) from print_history_table", true), 1);
+    if (m_cups->writesPdf())
+        QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 1, kQueueMs);
+    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(upload(), QStringList{"S2"});
     QCOMPARE(upload(), QStringList());
 }
 

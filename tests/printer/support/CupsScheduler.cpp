@@ -112,7 +112,9 @@ QString CupsScheduler::startAnew()
                 QDir(dir.filePath(entry)).removeRecursively();
         }
     }
+    // The scheduler reads the backup copy of a file that is missing.
     QFile::remove(path(QStringLiteral("root/subscriptions.conf")));
+    QFile::remove(path(QStringLiteral("root/subscriptions.conf.O")));
     return start();
 }
 
