@@ -120,15 +120,19 @@ int runPageSteps(QTextStream &out)
         page.slotJump2Page((jump += 397) % pageCount);
         settlePage(page);
     });
-    const double bareJumpMs = best([&] { barePage(db, (jump += 397) % pageCount, QString()); });
+    // A bare statement that fails would time nothing: the ratios need each.
+    bool bareRan = true;
+    const double bareJumpMs = best([&] {
+        bareRan = barePage(db, (jump += 397) % pageCount, QString()) && bareRan;
+    });
     const double checkMs = best([&] {
         page.slot_checkClicked(model->index(3, 0));
         settlePage(page);
     });
     const double bareCheckMs = best([&] {
-        db.exec(
-            QStringLiteral("update user_address set is_select = 1 - is_select where seq_id = 4"));
-        barePage(db, page.currentPage, QString());
+        bareRan = db.exec(QStringLiteral(
+                      "update user_address set is_select = 1 - is_select where seq_id = 4"))
+                  && barePage(db, page.currentPage, QString()) && bareRan;
     });
     // A search on the name, as the bare statement does.
     page.searchFieldCombo->setCurrentIndex(1);
@@ -139,9 +143,15 @@ int runPageSteps(QTextStream &out)
         settlePage(page);
     });
     const double bareSearchMs =
-        best([&] { barePage(db, 0, QString::number(100 + (search++ % 50) * 13)); });
+        best([&] {
+            bareRan = barePage(db, 0, QString::number(100 + (search++ % 50) * 13)) && bareRan;
+        });
     if (model->rowCount() == 0) {
         out << "the search found nothing\n";
+        return 1;
+    }
+    if (!bareRan) {
+        out << "a bare page statement failed or found no rows\n";
         return 1;
     }
 

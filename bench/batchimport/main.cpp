@@ -16,6 +16,7 @@
 #include "../support/BareInsert.h"
 #include "../support/BenchMemory.h"
 #include "../support/BenchDatabase.h"
+#include "../support/BenchMeasured.h"
 #include "../support/BenchTiming.h"
 #include "common/ImportRowStream.h"
 #include "database/OrderWaybillOperator.h"
@@ -150,7 +151,8 @@ bool makeWorkbook(const QString &path, int count, QTextStream &out)
 
 // The peer importer: seconds to read the workbook (openpyxl read-only for
 // .xlsx, xlrd for .xls) and store its rows with executemany, in one
-// transaction, into a new file with the order table and its indexes.
+// transaction, into a new file with the order table and its indexes; -1,
+// said on out, when it failed or did not store every row.
 double peerImport(const QString &path, const QString &store, const QStringList &schema,
                   QTextStream &out)
 {
@@ -182,15 +184,24 @@ else:
     rows = book.worksheets[0].iter_rows(min_row=2, values_only=True)
 with db:
     db.executemany(insert, ([None if v == '' else v for v in row] for row in rows))
-print(time.perf_counter() - start)
+print(time.perf_counter() - start, db.execute('SELECT count(*) FROM order_waybill').fetchone()[0])
 )PY");
-    return python(script,
-                  {path, store,
-                   QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(schema)).toJson(
-                       QJsonDocument::Compact)),
-                   kColumns.join(QLatin1Char(','))},
-                  QByteArray(), out)
-        .toDouble();
+    const QStringList words =
+        python(script,
+               {path, store,
+                QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(schema)).toJson(
+                    QJsonDocument::Compact)),
+                kColumns.join(QLatin1Char(','))},
+               QByteArray(), out)
+            .split(QLatin1Char(' '));
+    bool timed = false;
+    const double taken = words.value(0).toDouble(&timed);
+    if (!timed || words.value(1).toInt() != kRows) {
+        out << "the peer importer of " << path << " stored " << words.value(1).toInt() << " of "
+            << kRows << " rows\n";
+        return -1;
+    }
+    return taken;
 }
 
 
@@ -295,7 +306,8 @@ int main(int argc, char *argv[])
     QStringList schema;
     for (const QVariantList &row :
          db.query(QStringLiteral("select sql from sqlite_master where tbl_name = 'order_waybill' "
-                                 "and sql is not null order by type desc"),
+                                 "and sql is not null order by type = 'table' desc, "
+                                 "type = 'index' desc"),
                   false))
         schema << row.value(0).toString();
     const QString peerStore = bench.path() + QStringLiteral("/peer.db");
@@ -325,8 +337,12 @@ int main(int argc, char *argv[])
     DialogRun bestXlsx{1e9, 0, 0, 0, {}}, bestXls{1e9, 0, 0, 0, {}};
     double read = 1e9, parse = 1e9, check = 1e9, store = 1e9, bare = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        peerXlsx = std::min(peerXlsx, peerImport(xlsx, peerStore, schema, out));
-        peerXls = std::min(peerXls, peerImport(xls, peerStore, schema, out));
+        const double peerXlsxRun = peerImport(xlsx, peerStore, schema, out);
+        const double peerXlsRun = peerImport(xls, peerStore, schema, out);
+        if (peerXlsxRun < 0 || peerXlsRun < 0)
+            return 1;
+        peerXlsx = std::min(peerXlsx, peerXlsxRun);
+        peerXls = std::min(peerXls, peerXlsRun);
         for (const QString &path : {xlsx, xls}) {
             const DialogRun run = importThroughDialog(db, path);
             if (run.imported != kRows) {
@@ -378,11 +394,16 @@ int main(int argc, char *argv[])
         }
         check = std::min(check, seconds(timer));
         timer.restart();
-        DatabaseOperator::inTransaction(db.userDatabase(), [&] {
+        const bool stored = DatabaseOperator::inTransaction(db.userDatabase(), [&] {
             for (auto &order : orders)
-                db.saveOrder(order.get(), false, false);
+                if (!db.saveOrder(order.get(), false, false))
+                    return false;
             return true;
         });
+        if (!stored) {
+            out << "the store of the parsed orders failed\n";
+            return 1;
+        }
         store = std::min(store, seconds(timer));
         std::vector<QVariantList> values;
         values.reserve(orders.size());
@@ -397,6 +418,13 @@ int main(int argc, char *argv[])
         bare = std::min(bare, bareRun);
     }
 
+    if (!allMeasured(out, {{"the import of the .xlsx workbook", bestXlsx.whole},
+                           {"the import of the .xls workbook", bestXls.whole},
+                           {"the peer's import of the .xlsx workbook", peerXlsx},
+                           {"the peer's import of the .xls workbook", peerXls},
+                           {"the store alone", store},
+                           {"the bare C insert", bare}}))
+        return 1;
     out << QStringLiteral(
                "batch import of %1 rows (.xlsx): %2 ms (read %3, parse %4, check %5, store %6 ms)\n")
                .arg(kRows)

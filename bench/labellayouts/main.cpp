@@ -101,6 +101,7 @@ int main(int argc, char *argv[])
     // The bare baseline: the same barcode, one PDF of one page per label,
     // as the sink writes them (for a 203-dpi printer).
     int bareRound = 0;
+    bool bareDrew = true; // every bare PDF opened for drawing
     const double bare = bestOf([&] {
         const QString folder = dir.filePath(QStringLiteral("bare-%1").arg(bareRound++));
         QDir().mkpath(folder);
@@ -112,10 +113,15 @@ int main(int argc, char *argv[])
             writer.setPageMargins(QMarginsF(0, 0, 0, 0));
             const DeviceDots::Scope dots(&writer, PrintJobSink::kImageDpi);
             QPainter painter(&writer);
+            bareDrew = painter.isActive() && bareDrew;
             drawCode128(records[i].waybillBars, &painter, QPoint(26, 49), 1.6, 49.4);
         }
         QDir(folder).removeRecursively();
     });
+    if (!bareDrew) {
+        out << "the bare baseline could not write its PDFs\n";
+        return 1;
+    }
     out << QStringLiteral(
                "bare QPdfWriter, %1 PDFs of one page with the waybill barcode: %2 ms (%3 ms per PDF)\n")
                .arg(kLabels)

@@ -10,6 +10,7 @@
 //     (target: each at most 2x).
 // Each prints its time and the ratio to the baseline measured in the same run.
 #include "../support/BenchDatabase.h"
+#include "../support/BenchMeasured.h"
 #include "../support/BenchTiming.h"
 #include "common/widgets/ItemDelegates.h"
 #include "database/DatabaseOperator.h"
@@ -112,7 +113,8 @@ double ingest(DatabaseOperator &db, const QList<QByteArray> &pages)
     QElapsedTimer t;
     t.start();
     for (const QByteArray &body : pages)
-        db.insertMonitorRecords(parse(body));
+        if (!db.insertMonitorRecords(parse(body)))
+            return -1;
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -124,8 +126,9 @@ double bareInsert(DatabaseOperator &db, const QList<QList<MonitorRecord>> &pages
     q.exec(QStringLiteral("delete from logistics_monitor"));
     QElapsedTimer t;
     t.start();
+    bool ok = true;
     for (const QList<MonitorRecord> &page : pages) {
-        conn.transaction();
+        ok = conn.transaction() && ok;
         q.prepare(QStringLiteral(
             "insert into logistics_monitor(waybill_no, commit_time, waybill_status, current_location, "
             "update_time, current_monitor, reContact, reTel, print_freight_fee, barOptCode) "
@@ -141,11 +144,11 @@ double bareInsert(DatabaseOperator &db, const QList<QList<MonitorRecord>> &pages
             q.addBindValue(r.reTel);
             q.addBindValue(r.printFreightFee);
             q.addBindValue(r.barOptCode);
-            q.exec();
+            ok = q.exec() && ok;
         }
-        conn.commit();
+        ok = conn.commit() && ok;
     }
-    return t.nsecsElapsed() / 1e6;
+    return ok ? t.nsecsElapsed() / 1e6 : -1;
 }
 
 // The 50,000 rows as 50 replies of 1,000 that arrive in no particular order
@@ -292,6 +295,9 @@ int main(int argc, char **argv)
         parsed << parse(body);
     const double ingestMs = bestOf(3, [&] { return ingest(db, pages); });
     const double bareMs = bestOf(3, [&] { return bareInsert(db, parsed); });
+    if (!allMeasured(out, {{"the ingest of the replies", ingestMs},
+                           {"the bare INSERT of the replies", bareMs}}))
+        return 1;
     out << QStringLiteral("ingest %1 x %2 records: %3 ms, bare INSERT %4 ms, ratio %5\n")
                .arg(kPages)
                .arg(kPerPage)
@@ -364,6 +370,9 @@ int main(int argc, char **argv)
     } lines[] = {{"check click", clickMs, bareClickMs},
                  {"page 0", page0Ms, barePage0Ms},
                  {"page 900", page900Ms, barePage900Ms}};
+    for (const auto &line : lines)
+        if (!allMeasured(out, {{line.what, line.ms}, {"its statements bare", line.bareMs}}))
+            return 1;
     int marks = 0;
     out << QStringLiteral("for reference, the bare write of one mark: %1 ms\n")
                .arg(bestOf(kRounds * 2, [&] { return bareMark(db, marks++ / 2); }), 0, 'f', 2);

@@ -54,9 +54,13 @@ bool seed(DatabaseOperator &db)
     });
 }
 
+// A bare statement that failed, or read no row: the times of the bare
+// statements then measure nothing, and the program fails.
+bool g_bareFailed = false;
+
 // Runs a statement with its values and reads every row, as a bare caller
 // would; the number of rows read.
-int bare(const QSqlDatabase &conn, const QString &sql, const QVariantList &values)
+int bareRows(const QSqlDatabase &conn, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(conn);
     query.setForwardOnly(true);
@@ -75,9 +79,16 @@ int bare(const QSqlDatabase &conn, const QString &sql, const QVariantList &value
     return rows;
 }
 
+int bare(const QSqlDatabase &conn, const QString &sql, const QVariantList &values)
+{
+    const int rows = bareRows(conn, sql, values);
+    g_bareFailed = g_bareFailed || rows <= 0;
+    return rows;
+}
+
 bool bareUpdate(const QSqlDatabase &conn, const QString &sql, const QVariantList &values)
 {
-    return DatabaseOperator::inTransaction(conn, [&] {
+    const bool done = DatabaseOperator::inTransaction(conn, [&] {
         QSqlQuery query(conn);
         if (!query.prepare(sql))
             return false;
@@ -85,6 +96,8 @@ bool bareUpdate(const QSqlDatabase &conn, const QString &sql, const QVariantList
             query.addBindValue(value);
         return query.exec();
     });
+    g_bareFailed = g_bareFailed || !done;
+    return done;
 }
 
 double best(const std::function<void(int)> &work)
@@ -205,6 +218,10 @@ int main(int argc, char *argv[])
         bare(conn, kSelectedSql, {});
     });
     lines << Line{"check-all (50,000 rows)", allPicker, allBare};
+    if (g_bareFailed) {
+        out << "a bare statement failed or read no row\n";
+        return 1;
+    }
 
     out << QStringLiteral(
                "receiver picker over %1 receivers, best of %2 rounds (search \"%3\": %4 pages of matches)\n")

@@ -94,6 +94,9 @@ void loadCustomTemplate()
         QString::fromUtf8(QJsonDocument(QJsonObject{{"fixedArea", elements}}).toJson()));
 }
 
+// Whether every PDF of the bare baseline opened for drawing.
+bool g_bareDrew = true;
+
 // The bare baseline: one QPdfWriter per page job, the waybill barcode only.
 void bare(const QString &folder)
 {
@@ -104,6 +107,7 @@ void bare(const QString &folder)
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
+        g_bareDrew = painter.isActive() && g_bareDrew;
         drawCode128(bars, &painter, QPoint(26, 109), 1.6, 49.4);
     }
 }
@@ -174,6 +178,10 @@ int main(int argc, char **argv)
                  layout<ns_print::CCustorm210Printer>([](PrintRecord &) {}, &jobs[3])});
 
     const double baseline = bestMs(bare);
+    if (!g_bareDrew) {
+        out << "the bare baseline could not write its PDFs\n";
+        return 1;
+    }
     out << QStringLiteral("bare QPdfWriter, barcode only: %1 ms for %2 pages, %3 ms per page\n")
                .arg(baseline, 0, 'f', 1)
                .arg(kRecords)

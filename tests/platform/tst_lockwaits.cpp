@@ -53,31 +53,39 @@ bool makeFile(const QString &path)
 }
 
 // A writer on a thread of its own: a transaction begun (waiting for the lock
-// if need be), a row inserted and committed.
+// if need be), a row inserted and committed. Its end is handed over by a
+// semaphore once its connection is closed; the thread is never left running
+// when the writer goes, also when a check fails before finish() (its
+// statement returns at the latest after its busy time-out).
 class Writer
 {
 public:
     Writer(const QString &path, const QString &options)
     {
         m_thread.reset(QThread::create([this, path, options] {
-            Connection c(QStringLiteral("writer"), path, options);
-            if (!c.ok)
-                return;
-            began = c.db.transaction();
-            if (began)
-                wrote = QSqlQuery(c.db).exec(QStringLiteral("insert into t values (1)"))
-                        && c.db.commit();
-            error = c.db.lastError().text();
+            {
+                Connection c(QStringLiteral("writer"), path, options);
+                if (c.ok) {
+                    began = c.db.transaction();
+                    if (began)
+                        wrote = QSqlQuery(c.db).exec(QStringLiteral("insert into t values (1)"))
+                                && c.db.commit();
+                    error = c.db.lastError().text();
+                }
+            }
+            m_ended.release();
         }));
         m_thread->start();
     }
-    bool finish() { return m_thread->wait(60000); }
+    ~Writer() { m_thread->wait(); }
+    bool finish() { return m_ended.tryAcquire(1, 60000) && m_thread->wait(); }
 
     bool began = false;
     bool wrote = false;
     QString error;
 
 private:
+    QSemaphore m_ended;
     std::unique_ptr<QThread> m_thread;
 };
 
