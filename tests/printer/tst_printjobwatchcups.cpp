@@ -15,6 +15,7 @@
 #include "platform/DialogAnswers.h"
 #include "platform/PrinterStatusCups.h"
 #include "printer/CPrintCountsProcesser.h"
+#include "printer/PrintConfirm.h"
 #include "printer/PrintRunPlan.h"
 
 #include <QDir>
@@ -371,12 +372,27 @@ void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
     QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
     QCOMPARE(cups("/usr/sbin/lpadmin", {"-x", queue}), QString());
-    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+    // The scheduler ends the printer's subscription with it: nothing tells
+    // how the jobs ended, so the orders wait for the clerk, neither booked
+    // nor counted.
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers().size() == 3,
                               qPrintable(schedulerLog()), 20000);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
     QCOMPARE(countedKeys(), QStringList());
-    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 0);
+    QCOMPARE(upload(), QStringList());
+
+    // The clerk says none came out: they stay unprinted and leave the run's
+    // records; the last box names them.
+    PrintConfirm::queueAnswer({});
+    PrintJobWatch::instance()->stop();
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers(), QStringList(), 20000);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QTRY_COMPARE(scalar("select waybill_counts from print_history_table", true), 0);
     QCOMPARE(scalar("select count(*) from print_check_table", true), 0);
     for (int i = 0; i < 3; ++i)
         QTRY_VERIFY2(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
