@@ -261,6 +261,25 @@ bool dropRow(const QSqlDatabase &user, const PrintedOrder &order, bool *gone)
     return true;
 }
 
+// The order's booking taken back in its rows: one print fewer, and the print
+// time it had before where the booking's still stands. In the caller's
+// transaction.
+bool unbook(const QSqlDatabase &user, const PrintedOrder &order)
+{
+    for (const QString &table : tablesOf(order)) {
+        if (!run(user,
+                 QStringLiteral("UPDATE %1 SET print_status = max(print_status - 1, 0), "
+                                "print_time = CASE WHEN print_time = ? THEN ? ELSE "
+                                "print_time END WHERE %2")
+                     .arg(table, whereOf(order)),
+                 {boundText(order.printTime),
+                  order.beforeTime.isNull() ? boundNull() : QVariant(order.beforeTime),
+                  keyOf(order)}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool upgrade(const QSqlDatabase &user)
@@ -441,17 +460,8 @@ bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order, Notic
         if (mine && !note(user, order, notice, noticeId))
             return false;
         if (mine && order.booked) {
-            for (const QString &table : tablesOf(order)) {
-                if (!run(user,
-                         QStringLiteral("UPDATE %1 SET print_status = max(print_status - 1, 0), "
-                                        "print_time = CASE WHEN print_time = ? THEN ? ELSE "
-                                        "print_time END WHERE %2")
-                             .arg(table, whereOf(order)),
-                         {boundText(order.printTime),
-                          order.beforeTime.isNull() ? boundNull() : QVariant(order.beforeTime),
-                          keyOf(order)}))
-                    return false;
-            }
+            if (!unbook(user, order))
+                return false;
         }
         return true;
     });
@@ -468,18 +478,7 @@ bool awaitClerk(const QSqlDatabase &user, const PrintedOrder &order)
         // Settled meanwhile by another connection: nothing more to write.
         if (query.numRowsAffected() <= 0 || !order.booked)
             return true;
-        for (const QString &table : tablesOf(order)) {
-            if (!run(user,
-                     QStringLiteral("UPDATE %1 SET print_status = max(print_status - 1, 0), "
-                                    "print_time = CASE WHEN print_time = ? THEN ? ELSE "
-                                    "print_time END WHERE %2")
-                         .arg(table, whereOf(order)),
-                     {boundText(order.printTime),
-                      order.beforeTime.isNull() ? boundNull() : QVariant(order.beforeTime),
-                      keyOf(order)}))
-                return false;
-        }
-        return true;
+        return unbook(user, order);
     });
 }
 

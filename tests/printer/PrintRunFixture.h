@@ -175,6 +175,17 @@ public:
         return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
     }
 
+    // The waybills whose print counts wait for the courier, in order.
+    QStringList countedKeys()
+    {
+        QSqlQuery query(data.db->userDatabase());
+        QStringList keys;
+        if (query.exec("select waybill_no from tb_job_print_counts order by waybill_no"))
+            while (query.next())
+                keys << query.value(0).toString();
+        return keys;
+    }
+
     QList<int> batchSizes() const
     {
         QList<int> sizes;

@@ -51,15 +51,7 @@ class TestJobEndsCups : public QObject
         return scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
                           .arg(waybillNo));
     }
-    QStringList countedKeys()
-    {
-        QSqlQuery query(fx->db()->userDatabase());
-        QStringList keys;
-        if (query.exec("select waybill_no from tb_job_print_counts order by waybill_no"))
-            while (query.next())
-                keys << query.value(0).toString();
-        return keys;
-    }
+    QStringList countedKeys() { return fx->countedKeys(); }
     QList<int> followedJobIds()
     {
         QSqlQuery query(fx->db()->userDatabase());

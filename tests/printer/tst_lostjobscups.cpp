@@ -39,15 +39,7 @@ class TestLostJobsCups : public QObject
         return scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
                           .arg(PrintRunFixture::waybill(i)));
     }
-    QStringList countedKeys()
-    {
-        QSqlQuery query(fx->db()->userDatabase());
-        QStringList keys;
-        if (query.exec("select waybill_no from tb_job_print_counts order by waybill_no"))
-            while (query.next())
-                keys << query.value(0).toString();
-        return keys;
-    }
+    QStringList countedKeys() { return fx->countedKeys(); }
     QString cups(const QString &program, const QStringList &arguments)
     {
         return m_scheduler.command(program, arguments);

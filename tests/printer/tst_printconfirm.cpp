@@ -57,15 +57,7 @@ class TestPrintConfirm : public QObject
         return scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
                           .arg(PrintRunFixture::waybill(i)));
     }
-    QStringList countedKeys()
-    {
-        QSqlQuery query(fx->db()->userDatabase());
-        QStringList keys;
-        if (query.exec("select waybill_no from tb_job_print_counts order by waybill_no"))
-            while (query.next())
-                keys << query.value(0).toString();
-        return keys;
-    }
+    QStringList countedKeys() { return fx->countedKeys(); }
     QString printer() const { return QString::fromLatin1(PrintRunFixture::kPrinter); }
     // A run of the orders whose jobs wait in the queue.
     void runWaiting(const QList<int> &ids)
