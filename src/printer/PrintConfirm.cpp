@@ -24,10 +24,16 @@ void PrintConfirm::setOrders(const QList<PrintedOrder> &orders)
     m_serverReset = false;
     for (const PrintedOrder &order : orders) {
         Item item;
+        item.id = order.id;
         item.number = order.number;
         item.labels = order.labels.isEmpty() ? QStringList{order.number} : order.labels;
+        item.printTime = order.printTime;
+        for (const PrintedOrder::Job &job : order.jobs)
+            if (job.jobId > 0 && !item.jobIds.contains(job.jobId))
+                item.jobIds << job.jobId;
+        // A print keeps its tick (a print of no row yet: its order's).
         for (const Item &before : qAsConst(m_items))
-            if (before.number == item.number)
+            if (item.id > 0 ? before.id == item.id : before.id <= 0 && before.number == item.number)
                 item.cameOut = before.cameOut;
         items << item;
         m_serverReset = m_serverReset || order.serverReset();
@@ -39,6 +45,18 @@ void PrintConfirm::setCameOut(int i, bool out)
 {
     if (i >= 0 && i < m_items.size())
         m_items[i].cameOut = out;
+}
+
+void PrintConfirm::tickNumbers(const QStringList &cameOut)
+{
+    for (const QString &number : cameOut) {
+        for (Item &item : m_items) {
+            if (item.number == number && !item.cameOut) {
+                item.cameOut = true;
+                break;
+            }
+        }
+    }
 }
 
 QString PrintConfirm::title()
@@ -55,15 +73,38 @@ QString PrintConfirm::question() const
                  nullptr, n)
             : tr("打印服务器无法告知以下%n条订单的面单是否已打出（打印任务已不在打印队列中，其结束状态未保留）。",
                  nullptr, n);
-    return why
-           + tr("请核对打印机打出的面单，勾选面单已全部打出的订单：勾选的订单记为已打印并上传打印次数；"
-                "未勾选的订单改回未打印，请重新打印。确认之前，这些订单不记为已打印，也不上传打印次数。");
+    QString text =
+        why
+        + tr("请核对打印机打出的面单，勾选面单已全部打出的订单：勾选的订单记为已打印并上传打印次数；"
+             "未勾选的订单改回未打印，请重新打印。确认之前，这些订单不记为已打印，也不上传打印次数。");
+    // An order printed more than once: each print is a line of its own.
+    QStringList numbers;
+    for (const Item &it : m_items) {
+        if (numbers.contains(it.number)) {
+            text += tr("同一订单打印了多次的，每次打印为一行（按打印时间和打印任务号区分），"
+                       "请只勾选面单确已打出的那几次。");
+            break;
+        }
+        numbers << it.number;
+    }
+    return text;
 }
 
 QString PrintConfirm::line(int i) const
 {
     const Item &it = m_items.at(i);
-    return tr("%1（面单：%2）").arg(it.number, it.labels.join(tr("、")));
+    // Two prints of one order read apart by when they were printed and by
+    // their jobs.
+    QString text = tr("%1（面单：%2）").arg(it.number, it.labels.join(tr("、")));
+    if (!it.printTime.isEmpty())
+        text += tr("，打印时间：%1").arg(it.printTime);
+    if (!it.jobIds.isEmpty()) {
+        QStringList jobs;
+        for (const int id : it.jobIds)
+            jobs << QString::number(id);
+        text += tr("，打印任务号：%1").arg(jobs.join(tr("、")));
+    }
+    return text;
 }
 
 QString PrintConfirm::text() const
@@ -74,22 +115,22 @@ QString PrintConfirm::text() const
     return lines.join(QLatin1Char('\n'));
 }
 
-QStringList PrintConfirm::printed() const
+QList<qint64> PrintConfirm::printed() const
 {
-    QStringList numbers;
+    QList<qint64> ids;
     for (const Item &it : m_items)
         if (it.cameOut)
-            numbers << it.number;
-    return numbers;
+            ids << it.id;
+    return ids;
 }
 
-QStringList PrintConfirm::notPrinted() const
+QList<qint64> PrintConfirm::notPrinted() const
 {
-    QStringList numbers;
+    QList<qint64> ids;
     for (const Item &it : m_items)
         if (!it.cameOut)
-            numbers << it.number;
-    return numbers;
+            ids << it.id;
+    return ids;
 }
 
 void PrintConfirm::queueAnswer(const QStringList &cameOut)

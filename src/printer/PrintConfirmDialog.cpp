@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -32,28 +33,30 @@ void PrintConfirmDialog::present(const QList<PrintedOrder> &orders, Answered ans
     if (orders.isEmpty())
         return;
     if (DialogAnswers::isScripted()) {
-        const PrintConfirm confirm(orders);
+        PrintConfirm confirm(orders);
         PrintConfirm::noteShown(confirm.text());
         QStringList cameOut;
-        if (!PrintConfirm::takeAnswer(&cameOut))
+        if (PrintConfirm::takeAnswer(&cameOut)) {
+            confirm.tickNumbers(cameOut);
+            const QList<qint64> printed = confirm.printed();
+            const QList<qint64> notPrinted = confirm.notPrinted();
+            // As a window answers: after the call that put the question.
+            QTimer::singleShot(0, qApp, [answered, printed, notPrinted] {
+                answered(printed, notPrinted);
+            });
             return;
-        QStringList printed;
-        QStringList notPrinted;
-        for (const PrintedOrder &order : orders)
-            (cameOut.contains(order.number) ? printed : notPrinted) << order.number;
-        // As a window answers: after the call that put the question.
-        QTimer::singleShot(0, qApp, [answered, printed, notPrinted] {
-            answered(printed, notPrinted);
-        });
-        return;
+        }
     }
     openAnswered() = std::move(answered);
     PrintConfirmDialog *dialog = openDialog();
     if (!dialog) {
-        dialog = new PrintConfirmDialog(QApplication::activeWindow());
+        // No parent: it is nobody's child window, to go with it.
+        dialog = new PrintConfirmDialog(nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // Open, it keeps the program from ending no more than a box does.
+        dialog->setAttribute(Qt::WA_QuitOnClose, false);
         connect(dialog, &PrintConfirmDialog::answered, dialog,
-                [](const QStringList &printed, const QStringList &notPrinted) {
+                [](const QList<qint64> &printed, const QList<qint64> &notPrinted) {
                     if (openAnswered())
                         openAnswered()(printed, notPrinted);
                 });
@@ -81,6 +84,9 @@ PrintConfirmDialog::PrintConfirmDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(PrintConfirm::title());
     setWindowModality(Qt::NonModal);
+    // A window group of its own: a modal window elsewhere in the program
+    // (打印核对, a print dialog, a box) does not keep the clerk from it.
+    setAttribute(Qt::WA_GroupLeader);
     m_question = new QLabel(this);
     m_question->setWordWrap(true);
     m_list = new QListWidget(this);
@@ -123,8 +129,18 @@ void PrintConfirmDialog::setOrders(const QList<PrintedOrder> &orders)
     m_list->clear();
     for (int i = 0; i < m_confirm.size(); ++i) {
         auto *item = new QListWidgetItem(m_confirm.line(i), m_list);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(m_confirm.item(i).cameOut ? Qt::Checked : Qt::Unchecked);
     }
     m_filling = false;
+}
+
+void PrintConfirmDialog::keyPressEvent(QKeyEvent *event)
+{
+    // A stray Escape leaves the question open: 稍后确认 does that.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -10,22 +10,31 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-// The window that puts PrintConfirm's question: each order a line to tick
+// The window that puts PrintConfirm's question: each print a line to tick
 // when its labels all came out, 确认 to answer, 稍后确认 to leave it open
 // (asked again at the next start, or when one of the orders is to be
 // printed). It does not block: the program and the job watch go on while
-// it is open. No button is the default: Enter answers nothing.
+// it is open. No button is the default: Enter answers nothing, nor does
+// Escape close it.
+//
+// It is a window of its own, of no other window: whatever window was
+// active when it was put (the announcement at a start, 打印核对 after a
+// run, a print dialog) may close without it, and no modal window of the
+// program keeps the clerk from answering it (it leads a window group of its
+// own). Only the clerk's answer, 稍后确认 (or its own close button) and the
+// end of the session close it.
 class PrintConfirmDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    using Answered = std::function<void(const QStringList &printed, const QStringList &notPrinted)>;
+    // By the prints' rows (PrintedOrder::id).
+    using Answered = std::function<void(const QList<qint64> &printed, const QList<qint64> &notPrinted)>;
 
-    // Puts the question about the orders: in the open window (updated), or
+    // Puts the question about the prints: in the open window (updated), or
     // a new one; answered with the clerk's answer. With dialogs scripted
-    // (tests) the queued answer is taken (PrintConfirm::queueAnswer), and
-    // the question stays open when none is.
+    // (tests) the question is noted and a queued answer is taken
+    // (PrintConfirm::queueAnswer); with none queued the window opens.
     static void present(const QList<PrintedOrder> &orders, Answered answered);
     // The session ended: an open question closes unanswered.
     static void withdraw();
@@ -41,7 +50,10 @@ public:
     QLabel *questionLabel() const { return m_question; }
 
 signals:
-    void answered(const QStringList &printed, const QStringList &notPrinted);
+    void answered(const QList<qint64> &printed, const QList<qint64> &notPrinted);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     PrintConfirm m_confirm;

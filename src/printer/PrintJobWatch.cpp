@@ -193,6 +193,8 @@ void PrintJobWatch::start(DatabaseOperator *db)
         m_orders.clear();
         m_awaiting.clear();
         m_answers.clear();
+        m_answersGiven = 0;
+        m_answersWritten = 0;
         m_toldNotices.clear();
         m_onlyWaiting.clear();
         m_toldUnwritten.clear();
@@ -355,7 +357,7 @@ void PrintJobWatch::askClerk()
         session = m_session;
     }
     PrintConfirmDialog::present(
-        awaiting, [this, session](const QStringList &printed, const QStringList &notPrinted) {
+        awaiting, [this, session](const QList<qint64> &printed, const QList<qint64> &notPrinted) {
             {
                 QMutexLocker lock(&m_mutex);
                 if (session != m_session)
@@ -365,17 +367,25 @@ void PrintJobWatch::askClerk()
         });
 }
 
-void PrintJobWatch::answerClerk(const QStringList &printed, const QStringList &notPrinted)
+void PrintJobWatch::answerClerk(const QList<qint64> &printed, const QList<qint64> &notPrinted)
 {
     QMutexLocker lock(&m_mutex);
-    for (const PrintedOrder &order : qAsConst(m_awaiting)) {
-        if (printed.contains(order.number))
-            m_answers.insert(order.id, true);
-        else if (notPrinted.contains(order.number))
-            m_answers.insert(order.id, false);
-    }
+    // Each print by its row: one answered came out is booked and counted
+    // once, whatever other prints of its order were asked about. The watch's
+    // thread takes in only the rows that still wait for the clerk.
+    for (const qint64 id : notPrinted)
+        m_answers.insert(id, false);
+    for (const qint64 id : printed)
+        m_answers.insert(id, true);
+    ++m_answersGiven;
     m_askNow = true;
     m_wake.wakeAll();
+}
+
+bool PrintJobWatch::answersPending() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_answersWritten < m_answersGiven;
 }
 
 void PrintJobWatch::holdNotices(bool hold)
@@ -819,17 +829,26 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
     QList<PrintedOrder> answered;
     QHash<qint64, bool> answers;
     QList<qint64> told;
+    int given = 0;
+    // Orders of which a print was answered came out: another print of them
+    // answered not is no order to print again.
+    QSet<QString> cameOut;
     {
         QMutexLocker lock(&m_mutex);
         if (m_stopping || m_session != session)
             return;
         answers = m_answers;
         m_answers.clear();
+        given = m_answersGiven;
         told = m_toldNotices;
         m_toldNotices.clear();
-        for (const PrintedOrder &order : qAsConst(m_awaiting))
-            if (answers.contains(order.id))
-                answered << order;
+        for (const PrintedOrder &order : qAsConst(m_awaiting)) {
+            if (!answers.contains(order.id))
+                continue;
+            answered << order;
+            if (answers.value(order.id))
+                cameOut.insert(order.number);
+        }
     }
     const QSqlDatabase user = QSqlDatabase::database(userName, false);
     // Told: they leave the file (kept, they are told again at the next start).
@@ -839,19 +858,25 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
     QList<PrintedOrder> notPrinted;
     QStringList unwritten;
     bool unwrittenFull = false;
+    bool allWritten = true;
     for (PrintedOrder order : qAsConst(answered)) {
         using Kind = PrintedOrderStore::NoticeKind;
         const bool out = answers.value(order.id);
+        // A print that did not come out of an order of which another did:
+        // the order is printed, the clerk hears of the print that came out.
+        const bool silent = !out && cameOut.contains(order.number);
         // Booked and counted now, once (its row goes with it), or out of
         // the run's records.
         order.booked = false;
         const bool done =
             out ? PrintedOrderStore::settlePrinted(user, order, Kind::ClerkPrinted, &order.noticeId)
                 : takeOut(order, systemName)
-                      && PrintedOrderStore::settleNotPrinted(user, order, Kind::ClerkNotPrinted,
-                                                             &order.noticeId);
+                      && PrintedOrderStore::settleNotPrinted(
+                          user, order, silent ? Kind::None : Kind::ClerkNotPrinted,
+                          &order.noticeId);
         QMutexLocker lock(&m_mutex);
         if (!done) {
+            allWritten = false;
             const SqlCipherDriver *driver = sqlCipherDriver(user);
             const bool full = driver && isDiskFull(driver->lastWriteError());
             // Written once the file takes it.
@@ -868,7 +893,8 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
                    out ? QStringLiteral("[打印操作] 用户确认面单已打出，计入打印次数：") + order.number
                        : QStringLiteral("[打印操作] 用户确认面单未打出，订单改回未打印：")
                              + order.number);
-        (out ? printed : notPrinted) << order;
+        if (!silent)
+            (out ? printed : notPrinted) << order;
         m_toldUnwritten.remove(order.id);
         for (int i = 0; i < m_awaiting.size(); ++i) {
             if (m_awaiting.at(i).id == order.id) {
@@ -883,6 +909,10 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
             this,
             [this, session, printed, notPrinted] { settled(session, printed, notPrinted, {}, true); },
             Qt::QueuedConnection);
+    // Written, and on its way to the GUI thread.
+    QMutexLocker lock(&m_mutex);
+    if (allWritten && m_session == session)
+        m_answersWritten = qMax(m_answersWritten, given);
 }
 
 

@@ -126,9 +126,14 @@ public:
     // The clerk is asked about the orders waiting (once a run has ended);
     // the question stays open (non-blocking) until answered.
     void askClerk();
-    // The clerk's answer: the orders whose labels all came out are booked
-    // and counted, the others are unprinted again (on the watch's thread).
-    void answerClerk(const QStringList &printed, const QStringList &notPrinted);
+    // The clerk's answer, by the prints' rows (PrintedOrder::id): the prints
+    // whose labels all came out are booked and counted, the others are
+    // unprinted again (on the watch's thread). Rows no longer waiting (an
+    // answer given twice) change nothing.
+    void answerClerk(const QList<qint64> &printed, const QList<qint64> &notPrinted);
+    // An answer given that the watch's thread has not written yet (tests
+    // wait for it to be taken in).
+    bool answersPending() const;
 
     // While a print run prints (a print dialog holds it), what the watch has
     // to tell waits until the run has ended.
@@ -208,6 +213,8 @@ private:
     QList<PrintedOrder> m_orders;
     QList<PrintedOrder> m_awaiting; // the clerk's to answer
     QHash<qint64, bool> m_answers;  // the clerk's answers by row: printed
+    int m_answersGiven = 0;         // answers given, and of them written
+    int m_answersWritten = 0;
     QList<qint64> m_toldNotices;    // told: to leave the file
     QSet<qint64> m_onlyWaiting;     // orders whose jobs all wait (held, stopped queue)
     QSet<qint64> m_toldUnwritten; // orders whose unwritten settling was told

@@ -130,6 +130,11 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
     QVERIFY2(!question.contains(QStringLiteral("请勿")), qPrintable(question));
     QCOMPARE(boxTexts(), QStringList());
 
+    qint64 first = 0; // the row of the first order's print
+    for (const PrintedOrder &order : PrintJobWatch::instance()->awaitingClerk())
+        if (order.number == PrintRunFixture::waybill(0))
+            first = order.id;
+    QVERIFY(first > 0);
     // The program ends before the clerk answered: asked again at the start.
     QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
     QCOMPARE(countedKeys(), QStringList());
@@ -152,11 +157,18 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
         QVERIFY2(told.contains(PrintRunFixture::waybill(i)), qPrintable(told));
     QCOMPARE(CupsRun::upload(*fx), QStringList{"S0"});
     QCOMPARE(CupsRun::upload(*fx), QStringList());
-    // The same answer once more changes nothing.
-    PrintJobWatch::instance()->answerClerk({PrintRunFixture::waybill(0)}, {});
+    // The same answer once more (a second window's): the watch takes it in
+    // and books and counts nothing more.
+    PrintJobWatch::instance()->answerClerk({first}, {});
+    QVERIFY(PrintJobWatch::instance()->answersPending());
+    QTRY_VERIFY(!PrintJobWatch::instance()->answersPending());
+    QCoreApplication::sendPostedEvents(); // what it settled, told
     QCOMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList());
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(status(0), 1);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(CupsRun::upload(*fx), QStringList());
 }
 
 NQP_TEST_MAIN(TestLostJobsCups)

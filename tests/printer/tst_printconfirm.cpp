@@ -2,23 +2,31 @@
 // on real encrypted files, the real label layouts and a scripted print queue
 // the job watch asks from its own thread: such an order waits, unbooked and
 // uncounted, for the clerk's answer (which says when the server appears to
-// have lost its state), is not printed again before it, and the question's
-// window answers nothing on a stray Enter. A run's box names what ended
-// without waiting for a held job, and a logout before the box leaves it to
-// the next start.
+// have lost its state), is not printed again before it, an answer given
+// twice counts nothing twice, each print of an order printed twice is a line
+// of its own answered by itself, and the question's window answers nothing
+// on a stray Enter. A run's box names what ended without waiting for a held
+// job, and a logout before the box leaves it to the next start.
 
 #include "PrintRunFixture.h"
 
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
+#include "printer/CPrintCountsProcesser.h"
 #include "printer/PrintConfirm.h"
 #include "printer/PrintConfirmDialog.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -43,6 +51,27 @@ FakePrinterStatus::JobOutcome pending()
 
 const QString kChild = QStringLiteral("KX7100000000001");
 
+// The row of the print of the order waiting for the clerk.
+qint64 rowOf(const QString &number)
+{
+    for (const PrintedOrder &order : PrintJobWatch::instance()->awaitingClerk())
+        if (order.number == number)
+            return order.id;
+    return -1;
+}
+
+// A click and a key as the window system hands them to the widget's window.
+void click(QWidget *widget, const QPoint &at)
+{
+    QWidget *top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, at));
+}
+
+void press(QWidget *window, Qt::Key key)
+{
+    QTest::keyClick(window->windowHandle(), key);
+}
+
 } // namespace
 
 class TestPrintConfirm : public QObject
@@ -58,6 +87,23 @@ class TestPrintConfirm : public QObject
                           .arg(PrintRunFixture::waybill(i)));
     }
     QStringList countedKeys() { return fx->countedKeys(); }
+    // One upload of the print counts to the sandbox gateway: what it sent,
+    // each as "key:prints".
+    QStringList upload()
+    {
+        fx->gateway.clearRequests();
+        CPrintCountsProcesser uploader(fx->db());
+        uploader.startUpload(QStringLiteral("print-token"));
+        if (!QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000))
+            return {QStringLiteral("the upload did not end")};
+        QStringList sent;
+        for (const SandboxRequest &request : fx->gateway.requests(CPrintCountsProcesser::path(false)))
+            for (const QJsonValue &value : QJsonDocument::fromJson(request.body).array())
+                sent << QStringLiteral("%1:%2").arg(value.toObject().value("seqId").toString(),
+                                                    value.toObject().value("printStatus").toVariant().toString());
+        sent.sort();
+        return sent;
+    }
     QString printer() const { return QString::fromLatin1(PrintRunFixture::kPrinter); }
     // A run of the orders whose jobs wait in the queue.
     void runWaiting(const QList<int> &ids)
@@ -89,6 +135,8 @@ private slots:
 
     void serverCannotTell_data();
     void serverCannotTell();
+    void orderPrintedTwice_data();
+    void orderPrintedTwice();
     void notPrintedAgainBeforeTheAnswer();
     void enterAnswersNothing();
     void heldJobAmongCancelled();
@@ -147,13 +195,30 @@ void TestPrintConfirm::serverCannotTell()
 
     QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
     DialogAnswers::queueMessageBox(0);
-    PrintJobWatch::instance()->answerClerk({PrintRunFixture::waybill(0)}, {PrintRunFixture::waybill(1)});
+    const qint64 first = rowOf(PrintRunFixture::waybill(0));
+    const qint64 second = rowOf(PrintRunFixture::waybill(1));
+    QVERIFY(first > 0 && second > 0);
+    // The file is held while the watch writes the answer, and a second
+    // answer (another window's: both came out) comes meanwhile, while both
+    // prints still wait for the clerk.
+    QSqlDatabase user = fx->db()->userDatabase();
+    QSqlQuery hold(user);
+    QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+    PrintJobWatch::instance()->answerClerk({first}, {second});
+    QTRY_VERIFY(sqlCipherDriver(user)->othersWaitForLock());
+    PrintJobWatch::instance()->answerClerk({first, second}, {});
+    QVERIFY(hold.exec("COMMIT"));
     QTRY_COMPARE(settled.count(), 1);
+    // Both answers written: the second found the prints settled.
+    QTRY_VERIFY(!PrintJobWatch::instance()->answersPending());
+    QCoreApplication::sendPostedEvents(); // what it settled, told
+    QCOMPARE(settled.count(), 1);
     QCOMPARE(settled.first().at(0).toStringList(), QStringList{PrintRunFixture::waybill(0)});
     QCOMPARE(settled.first().at(1).toStringList(), QStringList{PrintRunFixture::waybill(1)});
     QCOMPARE(status(0), 1);
     QCOMPARE(status(1), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
+    QCOMPARE(scalar("select print_counts from tb_job_print_counts"), 1);
     QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2); // mother and child
     QTRY_COMPARE(boxTexts().size(), 1);
@@ -163,11 +228,91 @@ void TestPrintConfirm::serverCannotTell()
              qPrintable(boxTexts().first()));
     // Told: it leaves the file.
     QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
-    // Answered twice (a second window): nothing more.
-    PrintJobWatch::instance()->answerClerk({PrintRunFixture::waybill(0), PrintRunFixture::waybill(1)}, {});
-    QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+    QCOMPARE(upload(), QStringList{"S0:1"});
+}
+
+void TestPrintConfirm::orderPrintedTwice_data()
+{
+    QTest::addColumn<int>("cameOut"); // the print whose label came out
+    QTest::newRow("the first print came out") << 0;
+    QTest::newRow("the second print came out") << 1;
+}
+
+// An order is printed, its job waits (a stuck printer), and it is printed
+// again; the server then loses both jobs. The question has a line for each
+// print, told apart by its time and job; the clerk ticks one in the window:
+// that print alone is booked, counted and kept in its run's records, and the
+// box names the order once, as printed.
+void TestPrintConfirm::orderPrintedTwice()
+{
+    QFETCH(int, cameOut);
+    ManualClock clock(QDateTime::currentDateTime());
+    Clock::install(&clock);
+    const QList<int> ids = fx->addOrders(1);
+    runWaiting(ids);
+    clock.advanceSecs(90);
+    runWaiting(ids);
+    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(status(0), 2);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
+    QCOMPARE(scalar("select count(*) from print_history_table", true), 2);
+    for (int job = 1; job <= 2; ++job)
+        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+    fx->spooler.dropSubscriptions();
+    QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 2);
+    QCOMPARE(status(0), 0);
+    QCOMPARE(countedKeys(), QStringList());
+
+    QTRY_VERIFY(PrintConfirmDialog::current() && PrintConfirmDialog::current()->isVisible());
+    PrintConfirmDialog *question = PrintConfirmDialog::current();
+    QTRY_COMPARE(question->list()->count(), 2);
+    const QList<PrintedOrder> prints = PrintJobWatch::instance()->awaitingClerk();
+    QVERIFY(prints.at(0).printTime != prints.at(1).printTime);
+    for (int i = 0; i < 2; ++i) {
+        const QString line = question->list()->item(i)->text();
+        QVERIFY2(line.startsWith(PrintRunFixture::waybill(0) + "（面单：" + PrintRunFixture::waybill(0) + "）"),
+                 qPrintable(line));
+        QVERIFY2(line.contains(prints.at(i).printTime), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("打印任务号：%1").arg(prints.at(i).jobs.first().jobId)),
+                 qPrintable(line));
+    }
+    QVERIFY(question->list()->item(0)->text() != question->list()->item(1)->text());
+    QVERIFY2(question->questionLabel()->text().contains(QStringLiteral("每次打印为一行")),
+             qPrintable(question->questionLabel()->text()));
+
+    // The clerk picks the line, ticks it with the space bar and clicks 确认.
+    QListWidget *list = question->list();
+    click(list->viewport(), list->visualItemRect(list->item(cameOut)).center());
+    press(question, Qt::Key_Space);
+    QCOMPARE(list->item(cameOut)->checkState(), Qt::Checked);
+    QCOMPARE(list->item(1 - cameOut)->checkState(), Qt::Unchecked);
+    DialogAnswers::queueMessageBox(0);
+    click(question->confirmButton(), question->confirmButton()->rect().center());
+    QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 0);
+    QTRY_VERIFY(!PrintJobWatch::instance()->answersPending());
+
+    // One label out: one print booked, counted once, one in the records.
+    QCOMPARE(status(0), 1);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from order_waybill where print_time = '%1'")
+                        .arg(prints.at(cameOut).printTime)),
+             1);
     QCOMPARE(countedKeys(), QStringList{"S0"});
-    QCOMPARE(status(1), 0);
+    QCOMPARE(scalar("select print_counts from tb_job_print_counts"), 1);
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(scalar("select sum(waybill_counts) from print_history_table", true), 1);
+    QCOMPARE(scalar(QStringLiteral("select waybill_counts from print_history_table order by "
+                                   "run_id limit 1 offset %1")
+                        .arg(cameOut),
+                    true),
+             1);
+    QCOMPARE(scalar("select count(*) from print_check_table", true), 1);
+    QTRY_COMPARE(boxTexts().size(), 1);
+    const QString told = boxTexts().first();
+    QVERIFY2(told.contains("以下1条订单已按您的确认记为已打印，打印次数将上传：" + PrintRunFixture::waybill(0)),
+             qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("改回未打印")), qPrintable(told));
+    QCOMPARE(upload(), QStringList{"S0:1"});
+    QCOMPARE(upload(), QStringList());
 }
 
 // An order waiting for the clerk's answer is not printed again before it:
@@ -193,7 +338,7 @@ void TestPrintConfirm::notPrintedAgainBeforeTheAnswer()
     QCOMPARE(countedKeys(), QStringList());
 
     DialogAnswers::queueMessageBox(0);
-    PrintJobWatch::instance()->answerClerk({}, {PrintRunFixture::waybill(0)});
+    PrintJobWatch::instance()->answerClerk({}, {rowOf(PrintRunFixture::waybill(0))});
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList());
     fx->spooler.setJobOutcomes(printer(), {});
     again->onPrintClicked();
@@ -208,6 +353,7 @@ void TestPrintConfirm::enterAnswersNothing()
     QList<PrintedOrder> orders;
     for (int i = 0; i < 2; ++i) {
         PrintedOrder order;
+        order.id = 11 + i;
         order.number = PrintRunFixture::waybill(i);
         order.labels = QStringList{order.number};
         orders << order;
@@ -221,13 +367,14 @@ void TestPrintConfirm::enterAnswersNothing()
     dialog.confirmButton()->setFocus();
     QTest::keyClick(&dialog, Qt::Key_Return);
     QTest::keyClick(dialog.confirmButton(), Qt::Key_Enter);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
     QCOMPARE(answered.count(), 0);
     QVERIFY(dialog.isVisible());
     dialog.list()->item(1)->setCheckState(Qt::Checked);
     QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
     QCOMPARE(answered.count(), 1);
-    QCOMPARE(answered.first().at(0).toStringList(), QStringList{PrintRunFixture::waybill(1)});
-    QCOMPARE(answered.first().at(1).toStringList(), QStringList{PrintRunFixture::waybill(0)});
+    QCOMPARE(answered.first().at(0).value<QList<qint64>>(), QList<qint64>{12});
+    QCOMPARE(answered.first().at(1).value<QList<qint64>>(), QList<qint64>{11});
 }
 
 // Three orders: the first's job is held in the queue, the others' are
