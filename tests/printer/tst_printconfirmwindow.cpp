@@ -194,7 +194,8 @@ void TestPrintConfirmWindow::underTheAnnouncement()
     QCOMPARE(openQuestion(), question);
     QCOMPARE(status(), 0);
     answerLine(question);
-    checkAnswered();
+    if (!QTest::currentTestFailed())
+        checkAnswered();
 }
 
 void TestPrintConfirmWindow::underThePrintCheck_data()
@@ -238,7 +239,8 @@ void TestPrintConfirmWindow::underThePrintCheck()
         QCOMPARE(openQuestion(), question);
     }
     answerLine(question);
-    checkAnswered();
+    if (!QTest::currentTestFailed())
+        checkAnswered();
     QCOMPARE(bool(check), !checkDone);
     delete check;
 }
@@ -270,7 +272,8 @@ void TestPrintConfirmWindow::underTheRefusingPrintDialog()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(openQuestion(), question);
     answerLine(question);
-    checkAnswered();
+    if (!QTest::currentTestFailed())
+        checkAnswered();
 }
 
 // 稍后确认 closes the question without an answer: the order stays unbooked
@@ -293,7 +296,8 @@ void TestPrintConfirmWindow::laterLeavesItAsked()
     PrintJobWatch::instance()->start(fx->db());
     QTRY_VERIFY(openQuestion());
     answerLine(openQuestion());
-    checkAnswered();
+    if (!QTest::currentTestFailed())
+        checkAnswered();
 }
 
 NQP_TEST_MAIN(TestPrintConfirmWindow)
