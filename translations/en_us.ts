@@ -4220,6 +4220,18 @@ label templates and system settings.
             <numerusform>The print server cannot tell whether the labels of the following %n orders came out (the print jobs are no longer in the print queue and their ends were not kept). </numerusform>
         </translation>
     </message>
+    <message>
+        <source>同一订单打印了多次的，每次打印为一行（按打印时间和打印任务号区分），请只勾选面单确已打出的那几次。</source>
+        <translation> An order printed more than once has a line for each print (told apart by print time and print job no.): tick only the prints whose labels did come out.</translation>
+    </message>
+    <message>
+        <source>，打印时间：%1</source>
+        <translation>, printed: %1</translation>
+    </message>
+    <message>
+        <source>，打印任务号：%1</source>
+        <translation>, print job no.: %1</translation>
+    </message>
 </context>
 <context>
     <name>PrintConfirmDialog</name>

@@ -4207,6 +4207,18 @@
             <numerusform>列印伺服器無法告知以下%n筆訂單的面單是否已打出（列印任務已不在列印佇列中，其結束狀態未保留）。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>同一订单打印了多次的，每次打印为一行（按打印时间和打印任务号区分），请只勾选面单确已打出的那几次。</source>
+        <translation>同一訂單列印了多次的，每次列印為一行（按列印時間和列印任務號區分），請只勾選面單確已打出的那幾次。</translation>
+    </message>
+    <message>
+        <source>，打印时间：%1</source>
+        <translation>，列印時間：%1</translation>
+    </message>
+    <message>
+        <source>，打印任务号：%1</source>
+        <translation>，列印任務號：%1</translation>
+    </message>
 </context>
 <context>
     <name>PrintConfirmDialog</name>
