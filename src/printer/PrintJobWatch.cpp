@@ -509,8 +509,8 @@ void PrintJobWatch::loop(int session, Files files)
         int awaiting = 0;
         {
             QMutexLocker lock(&m_mutex);
-            // Told in this process already (their removal was refused): they
-            // leave the file, untold again.
+            // Told in this process already (the file refused to let them
+            // go): not told again; they leave the file in the next round.
             const QSet<qint64> told = m_toldNotices.value(files.user);
             notices.erase(std::remove_if(notices.begin(), notices.end(),
                                          [&](const PrintedOrderStore::Notice &notice) {
@@ -547,7 +547,7 @@ void PrintJobWatch::loop(int session, Files files)
         // What the watch remembers of each job between rounds.
         Memory memory;
         for (;;) {
-            dropTold(files.user, userName);
+            dropTold(session, files.user, userName);
             applyAnswers(session, userName, systemName);
             const bool out = askRound(session, userName, systemName, &memory);
             // The subscriptions no job followed needs any more are ended.
@@ -888,11 +888,13 @@ bool PrintJobWatch::toldPending(const QString &file) const
     return it != m_toldNotices.cend() && !it->isEmpty();
 }
 
-void PrintJobWatch::dropTold(const QString &file, const QString &userName)
+void PrintJobWatch::dropTold(int session, const QString &file, const QString &userName)
 {
     QList<qint64> told;
     {
         QMutexLocker lock(&m_mutex);
+        if (m_stopping || m_session != session)
+            return;
         told = m_toldNotices.value(file).values();
     }
     if (told.isEmpty())

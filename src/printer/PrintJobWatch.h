@@ -224,7 +224,7 @@ private:
     };
     void tellUnwritten(int session, const Unwritten &unwritten);
     // The notices told that are still in the file leave it (watch's thread).
-    void dropTold(const QString &file, const QString &userName);
+    void dropTold(int session, const QString &file, const QString &userName);
     // What is due for the clerk in one box: every run whose orders all
     // ended or only wait (held, on a stopped queue), and the orders found at
     // a start with what earlier sessions left untold, with the settlings the

@@ -356,24 +356,29 @@ void TestPrintNoticesDisk::boxClosedOnAFullDisk_data()
     QTest::newRow("the watch starts again on the full disk") << true;
 }
 
-// A run's box (one order printed, one cancelled) is closed while the file
-// has no room: its notice cannot leave the file. It is not told again, in
-// the session or at the next start of the watch, and it leaves the file once
-// there is room.
+// A run's box (one order printed, one cancelled, one held in the queue) is
+// closed while the file has no room: its notice cannot leave the file. It is
+// asked to leave again until there is room, and it is not told again, in the
+// session or at the next start of the watch (whose first rounds are waited
+// for: the held job is followed on).
 void TestPrintNoticesDisk::boxClosedOnAFullDisk()
 {
     QFETCH(bool, fullAtStart);
-    runWaiting(2);
+    runWaiting(3);
     QStringList shown;
     bool emptied = false;
+    int refusedBefore = 0;
     ModalHooks::setInformation([&](ModalHooks::Parent, const QString &, const QString &text,
                                    const QString &) {
         shown << text;
         // The disk fills while the box is open.
-        if (shown.size() == 1)
+        if (shown.size() == 1) {
             emptied = fillDisk();
+            refusedBefore = DiskBudget::refusedWrites();
+        }
         return 0;
     });
+    fx->spooler.setJobState(3, WatchedSpooler::jobIn(State::Held, 12, {"job-hold-until-specified"}));
     fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
     fx->spooler.setJobState(2, cancelled());
     QTRY_COMPARE(shown.size(), 1);
@@ -382,28 +387,37 @@ void TestPrintNoticesDisk::boxClosedOnAFullDisk()
                  && shown.first().contains(PrintRunFixture::waybill(1)),
              qPrintable(shown.first()));
     QCOMPARE(fx->countedKeys(), keys({0}));
-    // Its removal is refused, and asked again.
-    QVERIFY(refusedAgain());
+    // Its removal is refused.
+    QTRY_VERIFY(DiskBudget::refusedWrites() > refusedBefore);
     QCOMPARE(scalar("select count(*) from print_notice"), 1);
 
-    if (fullAtStart) {
+    // Two rounds of a new watch on the file: what its start found is told.
+    const auto startAgain = [&] {
         QVERIFY(watch()->stopAndWait(5000));
         watch()->start(fx->db());
-        // The new watch read the file and asks it to let the notice go.
-        QVERIFY(refusedAgain());
+        atOnce([] {});
+        atOnce([] {});
         QCoreApplication::processEvents();
+    };
+    if (fullAtStart) {
+        startAgain();
         QCOMPARE(shown.size(), 1);
+        QCOMPARE(scalar("select count(*) from print_notice"), 1);
         DiskBudget::lift();
         QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
     } else {
+        // Asked again: it leaves once there is room.
         DiskBudget::lift();
         QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
-        QVERIFY(watch()->stopAndWait(5000));
-        watch()->start(fx->db());
+        startAgain();
     }
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(watch()->followedCount(), 1);
+    fx->spooler.setJobState(3, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(watch()->followedCount(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(shown.size(), 1);
-    checkBooks({0}, 2);
+    checkBooks({0, 2}, 3);
 }
 
 NQP_TEST_MAIN(TestPrintNoticesDisk)
