@@ -136,6 +136,25 @@ class TestPrintNoticesDisk : public QObject
         const int refused = DiskBudget::refusedWrites();
         return QTest::qWaitFor([&] { return DiskBudget::refusedWrites() >= refused + 3; }, 10000);
     }
+    // Room again: what the file refused is written, in one round or over
+    // two (the room may come between two orders of a round); what the clerk
+    // is told of it waits until all of it was settled, in one box.
+    void roomAgain(int orders)
+    {
+        QSignalSpy settled(watch(), &PrintJobWatch::ordersSettled);
+        watch()->holdNotices(true);
+        DiskBudget::lift();
+        const auto settledOrders = [&] {
+            int n = 0;
+            for (const QList<QVariant> &lists : qAsConst(settled))
+                for (const QVariant &list : lists)
+                    n += list.toStringList().size();
+            return n;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return settledOrders() >= orders; }, 10000));
+        QCOMPARE(settledOrders(), orders);
+        watch()->holdNotices(false);
+    }
     // One background upload of the print counts to the sandbox gateway: the
     // keys it sent, sorted.
     QStringList upload()
@@ -252,12 +271,10 @@ void TestPrintNoticesDisk::answerRefused()
         QCOMPARE(status(i), 0);
     QCOMPARE(scalar("select count(*) from print_job_watch"), 3);
 
-    QSignalSpy settled(watch(), &PrintJobWatch::ordersSettled);
     DialogAnswers::queueMessageBox(0);
-    DiskBudget::lift();
-    QTRY_COMPARE(settled.count(), 1);
+    roomAgain(3);
     QCOMPARE(watch()->awaitingNumbers(), QStringList());
-    QTRY_COMPARE(boxTexts().size(), 2);
+    QCOMPARE(boxTexts().size(), 2);
     const QString last = boxTexts().last();
     QList<PrintedOrder> cameOut;
     QList<PrintedOrder> didNot;
@@ -322,21 +339,23 @@ void TestPrintNoticesDisk::settlingRefused()
     QCOMPARE(PrintConfirm::shownQuestions(), QStringList());
 
     DialogAnswers::queueMessageBox(0);
-    DiskBudget::lift();
+    roomAgain(2);
+    QCOMPARE(watch()->followedCount(), 0);
     if (end == "printed") {
-        QTRY_COMPARE(watch()->followedCount(), 0);
         checkBooks({0, 1}, 2);
         // What the clerk read last holds: printed, counted once.
         QCOMPARE(boxTexts().size(), 1);
     } else if (end == "cancelled") {
-        QTRY_COMPARE(boxTexts().size(), 2);
+        QCOMPARE(boxTexts().size(), 2);
         QVERIFY2(boxTexts().last().startsWith(QStringLiteral("以下2条订单的面单没有打印出来")),
                  qPrintable(boxTexts().last()));
         checkBooks({}, 2);
     } else {
         // Written, the clerk is asked; the answer settles them, once.
-        QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
-        QCOMPARE(watch()->awaitingNumbers(), numbers(2));
+        QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
+        QStringList awaiting = watch()->awaitingNumbers();
+        awaiting.sort(); // in the order they were written
+        QCOMPARE(awaiting, numbers(2));
         QCOMPARE(fx->countedKeys(), QStringList());
         watch()->answerClerk({PrintRunFixture::waybill(0)}, {PrintRunFixture::waybill(1)});
         QTRY_COMPARE(boxTexts().size(), 2);
