@@ -4388,6 +4388,30 @@ label templates and system settings.
             <numerusform>The print server cannot tell whether the labels of the following %n orders came out. The orders are unprinted until you confirm: %1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单没有打印出来，打印次数不会上传，请重新打印；但记录未能写入，列表中暂仍显示为已打印，可写入后将自动改回未打印：
+%1</source>
+        <translation>
+            <numerusform>The labels of the following %n order did not print. Its print count will not be uploaded; print it again. The result could not be written, so the list still shows it as printed; it will be unprinted once the file can be written:
+%1</numerusform>
+            <numerusform>The labels of the following %n orders did not print. Their print counts will not be uploaded; print them again. The result could not be written, so the list still shows them as printed; they will be unprinted once the file can be written:
+%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>打印服务器无法告知以下%n条订单的面单是否已打出：%1。打印次数未上传；记录未能写入，列表中暂仍显示为已打印，可写入后将请您确认面单是否打出。</source>
+        <translation>
+            <numerusform>The print server cannot tell whether the labels of the following %n order came out: %1. Its print count has not been uploaded. The result could not be written, so the list still shows it as printed; once the file can be written, you will be asked whether its labels came out.</numerusform>
+            <numerusform>The print server cannot tell whether the labels of the following %n orders came out: %1. Their print counts have not been uploaded. The result could not be written, so the list still shows them as printed; once the file can be written, you will be asked whether their labels came out.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>您对以下%n条订单面单是否打出的确认未能保存：%1。打印次数未上传，订单仍待您确认；可写入后将按您的确认自动保存。</source>
+        <translation>
+            <numerusform>Your answer on whether the labels of the following %n order came out could not be saved: %1. Its print count has not been uploaded, and it still awaits your answer; your answer will be saved once the file can be written.</numerusform>
+            <numerusform>Your answer on whether the labels of the following %n orders came out could not be saved: %1. Their print counts have not been uploaded, and they still await your answer; your answer will be saved once the file can be written.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

@@ -4367,6 +4367,26 @@
             <numerusform>列印伺服器無法告知以下%n筆訂單的面單是否已打出，訂單已改回未列印，待您確認：%1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单没有打印出来，打印次数不会上传，请重新打印；但记录未能写入，列表中暂仍显示为已打印，可写入后将自动改回未打印：
+%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單的面單沒有列印出來，列印次數不會上傳，請重新列印；但記錄未能寫入，列表中暫仍顯示為已列印，可寫入後將自動改回未列印：
+%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>打印服务器无法告知以下%n条订单的面单是否已打出：%1。打印次数未上传；记录未能写入，列表中暂仍显示为已打印，可写入后将请您确认面单是否打出。</source>
+        <translation>
+            <numerusform>列印伺服器無法告知以下%n筆訂單的面單是否已打出：%1。列印次數未上傳；記錄未能寫入，列表中暫仍顯示為已列印，可寫入後將請您確認面單是否打出。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>您对以下%n条订单面单是否打出的确认未能保存：%1。打印次数未上传，订单仍待您确认；可写入后将按您的确认自动保存。</source>
+        <translation>
+            <numerusform>您對以下%n筆訂單面單是否打出的確認未能儲存：%1。列印次數未上傳，訂單仍待您確認；可寫入後將按您的確認自動儲存。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

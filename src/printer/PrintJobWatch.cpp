@@ -147,6 +147,26 @@ QSqlDatabase openWatchFile(const QString &name, const QString &path, const QStri
     return db;
 }
 
+// A settling writes to both files (its run's records in the system file):
+// whether the one that refused it had no room. clearRefusals() before it, so
+// that an earlier refusal is not taken for this one's.
+void clearRefusals(const QString &userName, const QString &systemName)
+{
+    for (const QString &name : {userName, systemName})
+        if (SqlCipherDriver *driver = sqlCipherDriver(QSqlDatabase::database(name, false)))
+            driver->clearLastWriteError();
+}
+
+bool refusedForRoom(const QString &userName, const QString &systemName)
+{
+    for (const QString &name : {userName, systemName}) {
+        const SqlCipherDriver *driver = sqlCipherDriver(QSqlDatabase::database(name, false));
+        if (driver && isDiskFull(driver->lastWriteError()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PrintJobWatch *PrintJobWatch::instance()
@@ -195,7 +215,6 @@ void PrintJobWatch::start(DatabaseOperator *db)
         m_answers.clear();
         m_answersGiven = 0;
         m_answersWritten = 0;
-        m_toldNotices.clear();
         m_onlyWaiting.clear();
         m_toldUnwritten.clear();
         m_stopping = false;
@@ -220,7 +239,6 @@ void PrintJobWatch::stop()
         m_orders.clear();
         m_awaiting.clear();
         m_answers.clear();
-        m_toldNotices.clear();
         m_onlyWaiting.clear();
         m_toldUnwritten.clear();
         m_files = Files();
@@ -233,8 +251,7 @@ void PrintJobWatch::stop()
     m_thread = nullptr;
     m_db = nullptr;
     m_notices.clear();
-    m_unwritten.clear();
-    m_unwrittenFull = false;
+    m_unwritten = Unwritten();
     m_askDue = false;
     PrintConfirmDialog::withdraw();
     m_reporter.stop();
@@ -448,6 +465,42 @@ QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
         .arg(watchListed(numbers, shown, tr("，")));
 }
 
+QString PrintJobWatch::unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown)
+{
+    QStringList lines;
+    for (const PrintedOrder &order : orders)
+        lines << tr("%1：%2").arg(order.number, order.failure());
+    return tr("以下%n条订单的面单没有打印出来，打印次数不会上传，请重新打印；但记录未能写入，"
+              "列表中暂仍显示为已打印，可写入后将自动改回未打印：\n%1",
+              nullptr, orders.size())
+        .arg(watchListed(lines, shown, QStringLiteral("\n")));
+}
+
+QString PrintJobWatch::unwrittenAwaitingMessage(const QStringList &numbers, int shown)
+{
+    return tr("打印服务器无法告知以下%n条订单的面单是否已打出：%1。打印次数未上传；记录未能写入，"
+              "列表中暂仍显示为已打印，可写入后将请您确认面单是否打出。",
+              nullptr, numbers.size())
+        .arg(watchListed(numbers, shown, tr("，")));
+}
+
+QString PrintJobWatch::unwrittenAnswerMessage(const QStringList &numbers, int shown)
+{
+    return tr("您对以下%n条订单面单是否打出的确认未能保存：%1。打印次数未上传，订单仍待您确认；"
+              "可写入后将按您的确认自动保存。",
+              nullptr, numbers.size())
+        .arg(watchListed(numbers, shown, tr("，")));
+}
+
+void PrintJobWatch::Unwritten::add(const Unwritten &other)
+{
+    printed += other.printed;
+    notPrinted += other.notPrinted;
+    awaiting += other.awaiting;
+    answered += other.answered;
+    full = full || other.full;
+}
+
 void PrintJobWatch::loop(int session, Files files)
 {
     const QString tag = QStringLiteral("PrintJobWatch#%1").arg(session);
@@ -462,10 +515,18 @@ void PrintJobWatch::loop(int session, Files files)
         bool read = false;
         const QList<PrintedOrder> earlier = PrintedOrderStore::load(user, &read);
         // What earlier sessions settled and did not tell.
-        const QList<PrintedOrderStore::Notice> notices = PrintedOrderStore::notices(user);
+        QList<PrintedOrderStore::Notice> notices = PrintedOrderStore::notices(user);
         int awaiting = 0;
         {
             QMutexLocker lock(&m_mutex);
+            // Told in this process already (the file refused to let them
+            // go): not told again; they leave the file in the next round.
+            const QSet<qint64> told = m_toldNotices.value(files.user);
+            notices.erase(std::remove_if(notices.begin(), notices.end(),
+                                         [&](const PrintedOrderStore::Notice &notice) {
+                                             return told.contains(notice.id);
+                                         }),
+                          notices.end());
             for (PrintedOrder order : earlier) {
                 const auto same = [&](const PrintedOrder &o) { return o.id == order.id; };
                 const bool known = std::any_of(m_orders.cbegin(), m_orders.cend(), same)
@@ -496,6 +557,7 @@ void PrintJobWatch::loop(int session, Files files)
         // What the watch remembers of each job between rounds.
         Memory memory;
         for (;;) {
+            dropTold(session, files.user, userName);
             applyAnswers(session, userName, systemName);
             const bool out = askRound(session, userName, systemName, &memory);
             // The subscriptions no job followed needs any more are ended.
@@ -515,7 +577,8 @@ void PrintJobWatch::loop(int session, Files files)
             if (m_stopping || m_session != session)
                 break;
             if (!m_askNow) {
-                if (out || !m_orders.isEmpty() || !m_answers.isEmpty())
+                if (out || !m_orders.isEmpty() || !m_answers.isEmpty()
+                    || toldPending(files.user))
                     m_wake.wait(&m_mutex, QDeadlineTimer(m_pollMs));
                 else
                     m_wake.wait(&m_mutex);
@@ -723,11 +786,11 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
     QList<PrintedOrder> printed;
     QList<PrintedOrder> notPrinted;
     QList<PrintedOrder> awaiting;
-    QStringList unwritten; // the file refused them, told once each
-    bool unwrittenFull = false;
+    Unwritten unwritten; // the file refused them, told once each
     for (PrintedOrder order : qAsConst(ended)) {
         using Kind = PrintedOrderStore::NoticeKind;
         const bool asks = order.awaitsClerk();
+        clearRefusals(userName, systemName);
         const bool done =
             asks ? PrintedOrderStore::awaitClerk(user, order)
             : order.printed()
@@ -738,8 +801,7 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                       && PrintedOrderStore::settleNotPrinted(user, order, Kind::NotPrinted,
                                                              &order.noticeId);
         if (!done) {
-            const SqlCipherDriver *driver = sqlCipherDriver(user);
-            const bool full = driver && isDiskFull(driver->lastWriteError());
+            const bool full = refusedForRoom(userName, systemName);
             CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                        QStringLiteral("[打印操作] 打印任务已结束，记录失败（%1），稍后重试：%2")
                            .arg(full ? QStringLiteral("磁盘已满") : QStringLiteral("写入失败"),
@@ -748,8 +810,15 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
             QMutexLocker lock(&m_mutex);
             if (!m_toldUnwritten.contains(order.id)) {
                 m_toldUnwritten.insert(order.id);
-                unwritten << order.number;
-                unwrittenFull = unwrittenFull || full;
+                // Said as it is: what did not come out, or may not have, is
+                // never told as printed.
+                if (asks)
+                    unwritten.awaiting << order.number;
+                else if (order.printed())
+                    unwritten.printed << order.number;
+                else
+                    unwritten.notPrinted << order;
+                unwritten.full = unwritten.full || full;
             }
             continue;
         }
@@ -781,7 +850,7 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
         if (asks)
             m_awaiting << order;
     }
-    tellUnwritten(session, unwritten, unwrittenFull);
+    tellUnwritten(session, unwritten);
     if (!printed.isEmpty() || !notPrinted.isEmpty() || !awaiting.isEmpty())
         QMetaObject::invokeMethod(
             this,
@@ -805,30 +874,63 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
     return out;
 }
 
-void PrintJobWatch::tellUnwritten(int session, const QStringList &unwritten, bool full)
+void PrintJobWatch::tellUnwritten(int session, const Unwritten &unwritten)
 {
     if (unwritten.isEmpty())
         return;
     QMetaObject::invokeMethod(
         this,
-        [this, session, unwritten, full] {
+        [this, session, unwritten] {
             {
                 QMutexLocker lock(&m_mutex);
                 if (session != m_session)
                     return;
             }
-            m_unwritten += unwritten;
-            m_unwrittenFull = m_unwrittenFull || full;
+            m_unwritten.add(unwritten);
             tell();
         },
         Qt::QueuedConnection);
+}
+
+bool PrintJobWatch::toldPending(const QString &file) const
+{
+    const auto it = m_toldNotices.constFind(file);
+    return it != m_toldNotices.cend() && !it->isEmpty();
+}
+
+void PrintJobWatch::dropTold(int session, const QString &file, const QString &userName)
+{
+    QList<qint64> told;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopping || m_session != session)
+            return;
+        told = m_toldNotices.value(file).values();
+    }
+    if (told.isEmpty())
+        return;
+    // Refused (a full disk), they are asked again next round; meanwhile no
+    // start of the watch tells them again.
+    if (!PrintedOrderStore::dropNotices(QSqlDatabase::database(userName, false), told)) {
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印操作] 已告知的%1条打印结果提示未能从记录中删除，稍后重试")
+                       .arg(told.size()));
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    auto it = m_toldNotices.find(file);
+    if (it == m_toldNotices.end())
+        return;
+    for (const qint64 id : qAsConst(told))
+        it->remove(id);
+    if (it->isEmpty())
+        m_toldNotices.erase(it);
 }
 
 void PrintJobWatch::applyAnswers(int session, const QString &userName, const QString &systemName)
 {
     QList<PrintedOrder> answered;
     QHash<qint64, bool> answers;
-    QList<qint64> told;
     int given = 0;
     // Orders of which a print was answered came out: another print of them
     // answered not is no order to print again.
@@ -840,8 +942,6 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
         answers = m_answers;
         m_answers.clear();
         given = m_answersGiven;
-        told = m_toldNotices;
-        m_toldNotices.clear();
         for (const PrintedOrder &order : qAsConst(m_awaiting)) {
             if (!answers.contains(order.id))
                 continue;
@@ -851,13 +951,10 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
         }
     }
     const QSqlDatabase user = QSqlDatabase::database(userName, false);
-    // Told: they leave the file (kept, they are told again at the next start).
-    PrintedOrderStore::dropNotices(user, told);
 
     QList<PrintedOrder> printed;
     QList<PrintedOrder> notPrinted;
-    QStringList unwritten;
-    bool unwrittenFull = false;
+    Unwritten unwritten;
     bool allWritten = true;
     for (PrintedOrder order : qAsConst(answered)) {
         using Kind = PrintedOrderStore::NoticeKind;
@@ -868,6 +965,7 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
         // Booked and counted now, once (its row goes with it), or out of
         // the run's records.
         order.booked = false;
+        clearRefusals(userName, systemName);
         const bool done =
             out ? PrintedOrderStore::settlePrinted(user, order, Kind::ClerkPrinted, &order.noticeId)
                 : takeOut(order, systemName)
@@ -877,15 +975,14 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
         QMutexLocker lock(&m_mutex);
         if (!done) {
             allWritten = false;
-            const SqlCipherDriver *driver = sqlCipherDriver(user);
-            const bool full = driver && isDiskFull(driver->lastWriteError());
+            const bool full = refusedForRoom(userName, systemName);
             // Written once the file takes it.
             if (!m_answers.contains(order.id))
                 m_answers.insert(order.id, out);
             if (!m_toldUnwritten.contains(order.id)) {
                 m_toldUnwritten.insert(order.id);
-                unwritten << order.number;
-                unwrittenFull = unwrittenFull || full;
+                unwritten.answered << order.number;
+                unwritten.full = unwritten.full || full;
             }
             continue;
         }
@@ -903,7 +1000,7 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
             }
         }
     }
-    tellUnwritten(session, unwritten, unwrittenFull);
+    tellUnwritten(session, unwritten);
     if (!printed.isEmpty() || !notPrinted.isEmpty())
         QMetaObject::invokeMethod(
             this,
@@ -1061,11 +1158,21 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
                 *told << order.noticeId;
     QStringList parts;
     if (!m_unwritten.isEmpty()) {
-        parts << (m_unwrittenFull ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
-                                  : QString())
-                     + unwrittenMessage(m_unwritten);
-        m_unwritten.clear();
-        m_unwrittenFull = false;
+        // What the file refused: what happened, and that nothing of it is
+        // counted yet; the full disk first, so that room is made.
+        QStringList unwritten;
+        if (!m_unwritten.answered.isEmpty())
+            unwritten << unwrittenAnswerMessage(m_unwritten.answered);
+        if (!m_unwritten.notPrinted.isEmpty())
+            unwritten << unwrittenNotPrintedMessage(m_unwritten.notPrinted);
+        if (!m_unwritten.awaiting.isEmpty())
+            unwritten << unwrittenAwaitingMessage(m_unwritten.awaiting);
+        if (!m_unwritten.printed.isEmpty())
+            unwritten << unwrittenMessage(m_unwritten.printed);
+        parts << (m_unwritten.full ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
+                                   : QString())
+                     + unwritten.join(QStringLiteral("\n"));
+        m_unwritten = Unwritten();
     }
     if (!due.notPrinted.isEmpty())
         parts << notPrintedMessage(due.notPrinted);
@@ -1084,21 +1191,28 @@ void PrintJobWatch::tell()
         return;
     m_telling = true;
     int session = 0;
+    QString file;
     {
         QMutexLocker lock(&m_mutex);
         session = m_session;
+        file = m_files.user;
     }
     // One box for what is due; what became due while it was open, next.
     QList<qint64> told;
     for (QString text = takeDueNotices(&told); !text.isEmpty() && m_holds == 0;
          text = m_holds == 0 ? takeDueNotices(&told) : QString()) {
+        // Shown: never told again in this process, also when the session
+        // ends while the box is open, or the file refuses to let them go.
+        if (!told.isEmpty() && !file.isEmpty()) {
+            QMutexLocker lock(&m_mutex);
+            for (const qint64 id : qAsConst(told))
+                m_toldNotices[file].insert(id);
+        }
         ModalHooks::information(ModalHooks::Parent::MainWindow, tr("提示"), text, tr("确定"));
         // Told: the watch's thread takes them out of the file.
         QMutexLocker lock(&m_mutex);
-        if (session == m_session && !m_stopping) {
-            m_toldNotices += told;
+        if (session == m_session && !m_stopping)
             m_wake.wakeAll();
-        }
         told.clear();
     }
     m_telling = false;

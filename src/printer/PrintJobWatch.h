@@ -53,7 +53,9 @@ class DatabaseOperator;
 //
 // What the clerk is told of settled orders is kept in the user's file
 // (print_notice) until told: a logout or an exit before a run's box leaves
-// it to the next start's box.
+// it to the next start's box. A notice told is told once: the process
+// remembers it until the file has let it go (asked again each round while
+// the file refuses), and no start of the watch tells it again.
 class PrintJobWatch : public QObject
 {
     Q_OBJECT
@@ -153,7 +155,17 @@ public:
     static QString awaitingRunMessage(const QStringList &numbers, int shown = 10);
     // Orders whose jobs ended and whose settling the user's file refused (a
     // full disk: diskFullText() comes before it); written once it takes it.
+    // Printed: their labels came out.
     static QString unwrittenMessage(const QStringList &numbers, int shown = 10);
+    // Not printed (each with why): nothing is counted, they are to be
+    // printed again.
+    static QString unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // The server could not tell whether they came out: the clerk is asked
+    // once the file took it.
+    static QString unwrittenAwaitingMessage(const QStringList &numbers, int shown = 10);
+    // The clerk's answer the file refused: nothing is counted, the orders
+    // still wait for it; it is written once the file takes it.
+    static QString unwrittenAnswerMessage(const QStringList &numbers, int shown = 10);
 
 signals:
     // Orders settled: printed (counted), not printed (taken back), and
@@ -199,13 +211,32 @@ private:
                  bool byClerk);
     // Notices of an earlier session or process, found in the file at start.
     void untold(int session, const QList<PrintedOrderStore::Notice> &notices);
-    void tellUnwritten(int session, const QStringList &unwritten, bool full);
+    // Settlings and answers the file refused, told once each.
+    struct Unwritten
+    {
+        QStringList printed;
+        QList<PrintedOrder> notPrinted;
+        QStringList awaiting;
+        QStringList answered;
+        bool full = false; // a full disk refused one
+
+        bool isEmpty() const
+        {
+            return printed.isEmpty() && notPrinted.isEmpty() && awaiting.isEmpty()
+                   && answered.isEmpty();
+        }
+        void add(const Unwritten &other);
+    };
+    void tellUnwritten(int session, const Unwritten &unwritten);
+    // The notices told that are still in the file leave it (watch's thread).
+    void dropTold(int session, const QString &file, const QString &userName);
     // What is due for the clerk in one box: every run whose orders all
     // ended or only wait (held, on a stopped queue), and the orders found at
     // a start with what earlier sessions left untold, with the settlings the
     // file refused; taken off the notices (their kept rows in *told). Empty:
     // nothing is due.
     QString takeDueNotices(QList<qint64> *told);
+    bool toldPending(const QString &file) const; // m_mutex held
     bool runEnded(int runKey) const;
     void tell();
 
@@ -215,7 +246,9 @@ private:
     QHash<qint64, bool> m_answers;  // the clerk's answers by row: printed
     int m_answersGiven = 0;         // answers given, and of them written
     int m_answersWritten = 0;
-    QList<qint64> m_toldNotices;    // told: to leave the file
+    // Notices told, by user file, until the file let them go: never told
+    // again in this process (kept over a stop and a start).
+    QHash<QString, QSet<qint64>> m_toldNotices;
     QSet<qint64> m_onlyWaiting;     // orders whose jobs all wait (held, stopped queue)
     QSet<qint64> m_toldUnwritten; // orders whose unwritten settling was told
     Files m_files;
@@ -245,8 +278,7 @@ private:
         QList<PrintedOrder> clerkNotPrinted;
     };
     QMap<int, Notices> m_notices;
-    QStringList m_unwritten; // orders whose settling the file refused
-    bool m_unwrittenFull = false;
+    Unwritten m_unwritten; // settlings and answers the file refused, to tell
     TraceabilityReporter m_reporter;
     int m_holds = 0;
     bool m_telling = false;

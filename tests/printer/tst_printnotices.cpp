@@ -213,6 +213,9 @@ void TestPrintNotices::catalogues()
         for (const QString &text :
              {PrintJobWatch::notPrintedMessage(one), PrintJobWatch::confirmedMessage(one),
               PrintJobWatch::unwrittenMessage({"KX7000000000001"}),
+              PrintJobWatch::unwrittenNotPrintedMessage(one),
+              PrintJobWatch::unwrittenAwaitingMessage({"KX7000000000001"}),
+              PrintJobWatch::unwrittenAnswerMessage({"KX7000000000001"}),
               printrun::unprintedMessage({"KX7000000000001"}),
               printrun::notTakenMessage("x", {"KX7000000000001"}),
               printrun::awaitingMessage({"KX7000000000001"}),
@@ -221,6 +224,7 @@ void TestPrintNotices::catalogues()
             QVERIFY2(!text.contains(QStringLiteral("orders")), qPrintable(text));
         }
         QVERIFY(printrun::notTakenMessage("x", {"KX1", "KX2"}).contains("2 orders were not"));
+        QVERIFY(PrintJobWatch::unwrittenAnswerMessage({"KX1", "KX2"}).contains("2 orders came out"));
         // Cancelled, spelt so everywhere, and said once.
         QCOMPARE(CPrinter::jobInfoFailure(ended(State::Canceled, {"job-canceled-by-user"})),
                  QStringLiteral("The print job was cancelled by a user."));
