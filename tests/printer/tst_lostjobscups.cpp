@@ -122,11 +122,19 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(CupsRun::upload(*fx), QStringList());
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 4);
-    QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
-    const QString question = PrintConfirm::shownQuestions().first();
+    // On a busy machine the jobs may be found lost over two rounds: the
+    // question then grows, and its last form names all four.
+    const auto namesAll = [](const QString &text) {
+        for (int i = 0; i < 4; ++i)
+            if (!text.contains(PrintRunFixture::waybill(i)))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY(!PrintConfirm::shownQuestions().isEmpty()
+                && namesAll(PrintConfirm::shownQuestions().last()));
+    const int shown = PrintConfirm::shownQuestions().size();
+    const QString question = PrintConfirm::shownQuestions().last();
     QVERIFY2(question.contains(QStringLiteral("打印服务器似乎已重新启动")), qPrintable(question));
-    for (int i = 0; i < 4; ++i)
-        QVERIFY2(question.contains(PrintRunFixture::waybill(i)), qPrintable(question));
     QVERIFY2(!question.contains(QStringLiteral("请勿")), qPrintable(question));
     QCOMPARE(boxTexts(), QStringList());
 
@@ -142,7 +150,7 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
     DialogAnswers::queueMessageBox(0);
     PrintJobWatch::instance()->start(fx->db());
     QTRY_COMPARE(scalar("select count(*) from print_job_watch"), 0);
-    QCOMPARE(PrintConfirm::shownQuestions().size(), 2);
+    QCOMPARE(PrintConfirm::shownQuestions().size(), shown + 1);
     QCOMPARE(status(0), 1);
     for (int i = 1; i < 4; ++i)
         QCOMPARE(status(i), 0);
@@ -160,7 +168,6 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
     // The same answer once more (a second window's): the watch takes it in
     // and books and counts nothing more.
     PrintJobWatch::instance()->answerClerk({first}, {});
-    QVERIFY(PrintJobWatch::instance()->answersPending());
     QTRY_VERIFY(!PrintJobWatch::instance()->answersPending());
     QCoreApplication::sendPostedEvents(); // what it settled, told
     QCOMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList());

@@ -53,6 +53,16 @@ SpoolerJobInfo cancelled()
 
 const QString kNeverAgain = QStringLiteral("请勿重复打印");
 
+// The question's rows of these waybill numbers: the clerk answers each print.
+QList<qint64> rowsOf(const QStringList &numbers)
+{
+    QList<qint64> rows;
+    for (const PrintedOrder &order : PrintJobWatch::instance()->awaitingClerk())
+        if (numbers.contains(order.number))
+            rows << order.id;
+    return rows;
+}
+
 } // namespace
 
 class TestPrintNoticesDisk : public QObject
@@ -256,7 +266,7 @@ void TestPrintNoticesDisk::answerRefused()
         (out.contains(i) ? printed : notPrinted) << PrintRunFixture::waybill(i);
     QVERIFY(fillDisk());
     DialogAnswers::queueMessageBox(0);
-    watch()->answerClerk(printed, notPrinted);
+    watch()->answerClerk(rowsOf(printed), rowsOf(notPrinted));
     QTRY_COMPARE(boxTexts().size(), 1);
     const QString box = boxTexts().first();
     QVERIFY2(box.startsWith(DatabaseOperator::diskFullText()), qPrintable(box));
@@ -357,7 +367,7 @@ void TestPrintNoticesDisk::settlingRefused()
         awaiting.sort(); // in the order they were written
         QCOMPARE(awaiting, numbers(2));
         QCOMPARE(fx->countedKeys(), QStringList());
-        watch()->answerClerk({PrintRunFixture::waybill(0)}, {PrintRunFixture::waybill(1)});
+        watch()->answerClerk(rowsOf({PrintRunFixture::waybill(0)}), rowsOf({PrintRunFixture::waybill(1)}));
         QTRY_COMPARE(boxTexts().size(), 2);
         QVERIFY2(boxTexts().last().contains("记为已打印，打印次数将上传：" + PrintRunFixture::waybill(0)),
                  qPrintable(boxTexts().last()));
