@@ -6239,8 +6239,8 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <translation>The weighing could not be saved.</translation>
     </message>
     <message>
-        <source>修改已保存，当前的查询结束后提交。</source>
-        <translation>Your edit was saved; it is submitted once the current query has ended.</translation>
+        <source>修改已保存，正在进行的操作结束后提交。</source>
+        <translation>Your edit was saved; it is submitted once the operation in progress has ended.</translation>
     </message>
 </context>
 <context>

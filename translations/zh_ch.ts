@@ -6202,8 +6202,8 @@
         <translation>秤重資料儲存失敗。</translation>
     </message>
     <message>
-        <source>修改已保存，当前的查询结束后提交。</source>
-        <translation>修改已儲存，目前的查詢結束後提交。</translation>
+        <source>修改已保存，正在进行的操作结束后提交。</source>
+        <translation>修改已儲存，正在進行的操作結束後提交。</translation>
     </message>
 </context>
 <context>

@@ -1039,7 +1039,7 @@ void QKXDataReview::slotEdit()
     refreshList();
     updateCountLabel();
     if (queued && (runOnItsWay() || m_busy || !m_checking.isEmpty()))
-        showButtonTip(this, m_editButton, tr("修改已保存，当前的查询结束后提交。"));
+        showButtonTip(this, m_editButton, tr("修改已保存，正在进行的操作结束后提交。"));
     sendQueued();
 }
 

@@ -390,7 +390,8 @@ bool tickOneRow(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryMod
                       model->isRowTicked(index.row())))
         return true;
     redrawStoredTicks(db, table, model);
-    emit model->dataChanged(model->index(0, 0), model->index(model->rowCount() - 1, 0));
+    if (model->rowCount() > 0)
+        emit model->dataChanged(model->index(0, 0), model->index(model->rowCount() - 1, 0));
     tellTickRefused(db, owner);
     return false;
 }

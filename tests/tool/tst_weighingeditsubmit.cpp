@@ -356,7 +356,7 @@ private slots:
             QVERIFY(!dialog->isVisible());
         });
         QCOMPARE(shownBoxes(), QStringList());
-        QTRY_COMPARE(QToolTip::text(), QStringLiteral("修改已保存，当前的查询结束后提交。"));
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("修改已保存，正在进行的操作结束后提交。"));
         QCOMPARE(row(), kCard + "|" + kWeight + "|2");
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
         QVERIFY(review->settler()->isBusy());
