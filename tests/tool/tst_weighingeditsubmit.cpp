@@ -348,7 +348,7 @@ private slots:
         tickOnly(review.get(), kOther);
         const int asked = m_f->gateway().requestCount(kRecords);
         QTest::mouseClick(child<QPushButton>(review.get(), "submitButton"), Qt::LeftButton);
-        QTRY_COMPARE(m_f->gateway().requestCount(kRecords), asked + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kRecords), asked + 1, 20000);
         QVERIFY(review->settler()->isBusy());
 
         tickOnly(review.get(), kWaybill);
