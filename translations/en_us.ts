@@ -6274,6 +6274,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <source>称重数据保存失败。</source>
         <translation>The weighing could not be saved.</translation>
     </message>
+    <message>
+        <source>修改已保存，正在进行的操作结束后提交。</source>
+        <translation>Your edit was saved; it is submitted once the operation in progress has ended.</translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -10015,6 +10019,22 @@ The data are kept as unsubmitted and may be submitted again later.</translation>
         <source>列表中保留您修改后的数据（未提交），提交后作为更正发送给服务器。</source>
         <translation>The list keeps your edited data (unsubmitted); submitting it sends it to the server as the correction.</translation>
     </message>
+    <message>
+        <source>较早的一次提交后到达服务器，服务器现在保存的是较早的数据（%1），请提交以更正</source>
+        <translation>An earlier submission reached the server later, and the server now holds the earlier data (%1). Submit to correct the record</translation>
+    </message>
+    <message>
+        <source>运单%1：您较早的一次提交在后来的提交之后才到达服务器，服务器现在保存的是较早的数据（%2），不是您后来提交的数据（%3）。</source>
+        <translation>Waybill %1: an earlier submission of yours reached the server after your later one; the server now holds the earlier data (%2), not the data you submitted later (%3).</translation>
+    </message>
+    <message>
+        <source>列表中保留您后来提交的数据（未提交），提交后作为更正发送给服务器。</source>
+        <translation>The list keeps the data you submitted later (unsubmitted); submitting it sends it to the server as the correction.</translation>
+    </message>
+    <message>
+        <source>修改已保存，尚未提交</source>
+        <translation>Edit saved, not submitted yet</translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>
@@ -10095,6 +10115,18 @@ Please try again later.</translation>
     <message>
         <source>序号</source>
         <translation>No.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>勾选没有保存，列表显示的是保存的勾选。</source>
+        <translation>The tick was not saved; the list shows the saved ticks.</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -6233,6 +6233,10 @@
         <source>称重数据保存失败。</source>
         <translation>秤重資料儲存失敗。</translation>
     </message>
+    <message>
+        <source>修改已保存，正在进行的操作结束后提交。</source>
+        <translation>修改已儲存，正在進行的操作結束後提交。</translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -9965,6 +9969,22 @@
         <source>列表中保留您修改后的数据（未提交），提交后作为更正发送给服务器。</source>
         <translation>列表中保留您修改後的資料（未提交），提交後作為更正傳送給伺服器。</translation>
     </message>
+    <message>
+        <source>较早的一次提交后到达服务器，服务器现在保存的是较早的数据（%1），请提交以更正</source>
+        <translation>較早的一次提交後到達伺服器，伺服器現在儲存的是較早的資料（%1），請提交以更正</translation>
+    </message>
+    <message>
+        <source>运单%1：您较早的一次提交在后来的提交之后才到达服务器，服务器现在保存的是较早的数据（%2），不是您后来提交的数据（%3）。</source>
+        <translation>運單%1：您較早的一次提交在後來的提交之後才到達伺服器，伺服器現在儲存的是較早的資料（%2），不是您後來提交的資料（%3）。</translation>
+    </message>
+    <message>
+        <source>列表中保留您后来提交的数据（未提交），提交后作为更正发送给服务器。</source>
+        <translation>列表中保留您後來提交的資料（未提交），提交後作為更正傳送給伺服器。</translation>
+    </message>
+    <message>
+        <source>修改已保存，尚未提交</source>
+        <translation>修改已儲存，尚未提交</translation>
+    </message>
 </context>
 <context>
     <name>WeighingBusiness</name>
@@ -10043,6 +10063,18 @@
     <message>
         <source>序号</source>
         <translation>序號</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>勾选没有保存，列表显示的是保存的勾选。</source>
+        <translation>勾選沒有儲存，列表顯示的是儲存的勾選。</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

@@ -158,6 +158,110 @@ bool remove(const QSqlDatabase &db, const QStringList &waybills)
     return removeFrom(db, QStringLiteral("weighing_out"), waybills);
 }
 
+namespace {
+
+const QString kSuperseded = QStringLiteral("weighing_superseded");
+
+// The superseded requests of the waybill as kept (a JSON array of texts).
+bool readSuperseded(const QSqlDatabase &db, const QString &waybill, QStringList *sent)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("select sent from weighing_sent_values where kept_in = ? and "
+                                  "waybill_no = ?")))
+        return false;
+    q.addBindValue(kSuperseded);
+    q.addBindValue(waybill);
+    if (!q.exec())
+        return false;
+    *sent = q.next() ? listOf(q.value(0).toString()) : QStringList();
+    return !q.lastError().isValid();
+}
+
+} // namespace
+
+bool supersede(const QSqlDatabase &db, const QStringList &waybills)
+{
+    if (waybills.isEmpty())
+        return true;
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("select s.sent from weighing_lapsed l join "
+                                      "weighing_sent_values s on s.kept_in = 'weighing_lapsed' "
+                                      "and s.waybill_no = l.waybill_no where l.waybill_no = ?")))
+            return false;
+        for (const QString &w : waybills) {
+            q.bindValue(0, w);
+            if (!q.exec())
+                return false;
+            const QString sent = q.next() ? q.value(0).toString() : QString();
+            if (q.lastError().isValid())
+                return false;
+            q.finish();
+            if (sent.isEmpty())
+                continue;
+            QStringList kept;
+            if (!readSuperseded(db, w, &kept))
+                return false;
+            if (kept.contains(sent))
+                continue;
+            if (!setSuperseded(db, w, kept << sent))
+                return false;
+        }
+        return true;
+    });
+}
+
+QHash<QString, QStringList> superseded(const QSqlDatabase &db, bool *ok)
+{
+    *ok = false;
+    QHash<QString, QStringList> out;
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("select s.waybill_no, s.sent from weighing_sent_values s where "
+                                  "s.kept_in = ? and exists (select 1 from tb_weight_data_review "
+                                  "r where r.waybill_no = s.waybill_no)")))
+        return out;
+    q.addBindValue(kSuperseded);
+    if (!q.exec())
+        return out;
+    while (q.next())
+        out.insert(q.value(0).toString(), listOf(q.value(1).toString()));
+    if (q.lastError().isValid())
+        return {};
+    *ok = true;
+    return out;
+}
+
+bool setSuperseded(const QSqlDatabase &db, const QString &waybill, const QStringList &sent)
+{
+    QSqlQuery q(db);
+    if (sent.isEmpty()) {
+        if (!q.prepare(QStringLiteral(
+                "delete from weighing_sent_values where kept_in = ? and waybill_no = ?")))
+            return false;
+        q.addBindValue(kSuperseded);
+        q.addBindValue(waybill);
+        return q.exec();
+    }
+    if (!q.prepare(QStringLiteral("replace into weighing_sent_values (kept_in, waybill_no, sent) "
+                                  "values (?, ?, ?)")))
+        return false;
+    q.addBindValue(kSuperseded);
+    q.addBindValue(waybill);
+    q.addBindValue(textsOf(sent));
+    return q.exec();
+}
+
+bool pruneSuperseded(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("delete from weighing_sent_values where kept_in = ? and not "
+                                  "exists (select 1 from tb_weight_data_review r where "
+                                  "r.waybill_no = weighing_sent_values.waybill_no)")))
+        return false;
+    q.addBindValue(kSuperseded);
+    return q.exec();
+}
+
 bool deleteSubmitted(const QSqlDatabase &db, const QString &beforeDay)
 {
     QSqlQuery q(db);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -66,6 +67,22 @@ bool lapse(const QSqlDatabase &db, const QList<OutWeighing> &weighings);
 QList<OutWeighing> lapsed(const QSqlDatabase &db, const QStringList &waybills = {},
                           bool *ok = nullptr);
 bool removeLapsed(const QSqlDatabase &db, const QStringList &waybills);
+
+// A request whose wait ended unfound may reach the gateway even after a
+// later request of its waybill was taken, and the gateway keeps the latest
+// to arrive. When a weighing of the waybill goes again, what each such
+// earlier request sent is kept (superseded), so that a list bringing it back
+// over the later values is told, until it has come or the waybill's row is gone.
+// Keeps the values of the waybills' lapsed notes as superseded.
+bool supersede(const QSqlDatabase &db, const QStringList &waybills);
+// What the superseded requests of each waybill that has a row sent (their
+// weighing objects, compact JSON), oldest first. None and *ok false when
+// the read fails.
+QHash<QString, QStringList> superseded(const QSqlDatabase &db, bool *ok);
+// The waybill's superseded requests become those sent (none: the note goes).
+bool setSuperseded(const QSqlDatabase &db, const QString &waybill, const QStringList &sent);
+// The superseded requests of waybills that have no row any more go.
+bool pruneSuperseded(const QSqlDatabase &db);
 
 // Deletes the submitted weighing records (states "0" and "1"), those weighed
 // before the day ("yyyy-MM-dd", China time as the weighing times) when one

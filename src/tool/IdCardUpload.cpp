@@ -558,13 +558,13 @@ void QKXIDCardUpload::slotSortChanged(const QString &order)
 
 void QKXIDCardUpload::on_headerView_checkBox_clicked(bool checked)
 {
-    tickAllRows(m_db, QStringLiteral("tb_id_picture_upload"), m_model, m_table, checked);
+    tickAllRows(m_db, QStringLiteral("tb_id_picture_upload"), m_model, m_table, checked, this);
     updateCountLabel();
 }
 
 void QKXIDCardUpload::slot_checkBoxClicked(const QModelIndex &index)
 {
-    tickOneRow(m_db, QStringLiteral("tb_id_picture_upload"), m_model, index);
+    tickOneRow(m_db, QStringLiteral("tb_id_picture_upload"), m_model, index, this);
     updateCountLabel();
 }
 

@@ -98,12 +98,12 @@ QVector<QByteArray> WeighingGatewayList::finishRun()
 
 void WeighingGatewayList::tickAll(QKXWeightSqlQueryModel *model, QTableView *view, bool checked)
 {
-    tickAllRows(m_db, m_table, model, view, checked);
+    tickAllRows(m_db, m_table, model, view, checked, m_owner);
 }
 
 void WeighingGatewayList::tickRow(QKXWeightSqlQueryModel *model, const QModelIndex &index)
 {
-    tickOneRow(m_db, m_table, model, index);
+    tickOneRow(m_db, m_table, model, index, m_owner);
 }
 
 bool WeighingGatewayList::oneTicked(const QList<QList<QVariant>> &rows, QWidget *button,

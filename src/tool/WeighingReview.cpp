@@ -458,13 +458,13 @@ void QKXDataReview::updateCountLabel()
 
 void QKXDataReview::on_headerView_checkBox_clicked(bool checked)
 {
-    tickAllRows(m_db, QStringLiteral("tb_weight_data_review"), m_model, m_table, checked);
+    tickAllRows(m_db, QStringLiteral("tb_weight_data_review"), m_model, m_table, checked, this);
     updateCountLabel();
 }
 
 void QKXDataReview::slot_checkBoxClicked(const QModelIndex &index)
 {
-    tickOneRow(m_db, QStringLiteral("tb_weight_data_review"), m_model, index);
+    tickOneRow(m_db, QStringLiteral("tb_weight_data_review"), m_model, index, this);
     updateCountLabel();
 }
 
@@ -637,9 +637,8 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
     }
     // The first page that answers takes the place of the submitted records.
     const QJsonValue lists = obj.value(QStringLiteral("lists"));
-    Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray(),
-                                  &m_keptEdits);
-    m_purgePending = m_purgePending && !lists.isArray();
+    if (storeList(lists))
+        m_purgePending = m_purgePending && !lists.isArray();
     const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
     slot_setProgressBarValue(pages, m_serverPage);
     if (m_serverPage < pages) {
@@ -653,12 +652,31 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
     tellKeptEdits();
 }
 
+bool QKXDataReview::storeList(const QJsonValue &lists)
+{
+    // A record an earlier request brought over the clerk's later values
+    // takes no row's place: the row keeps them, told.
+    if (!WeighingSettle::keepOverLateRecords(m_db, lists.toArray(), &m_overtaken)) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("数据审核：读取或保存较早提交的记录失败，列表未保存"));
+        return false;
+    }
+    Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray(),
+                                  &m_keptEdits);
+    return true;
+}
+
 void QKXDataReview::tellKeptEdits()
 {
     const QList<Weighing::KeptEdit> kept = std::exchange(m_keptEdits, {});
+    const QList<Weighing::KeptEdit> overtaken = std::exchange(m_overtaken, {});
+    QStringList texts;
+    if (!overtaken.isEmpty())
+        texts << WeighingSettle::overtakenText(overtaken);
     if (!kept.isEmpty())
-        message_box::information(this, tr("提示"), WeighingSettle::keptEditsText(kept, false),
-                                 tr("确定"));
+        texts << WeighingSettle::keptEditsText(kept, false);
+    if (!texts.isEmpty())
+        message_box::information(this, tr("提示"), texts.join(QLatin1Char('\n')), tr("确定"));
 }
 
 // ---- number search ----
@@ -699,9 +717,8 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
         if (obj.isEmpty())
             continue;
         const QJsonValue lists = obj.value(QStringLiteral("lists"));
-        Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray(),
-                                      &m_keptEdits);
-        m_purgePending = m_purgePending && !lists.isArray();
+        if (storeList(lists))
+            m_purgePending = m_purgePending && !lists.isArray();
     }
     m_purgePending = false;
     refreshList();
@@ -758,9 +775,11 @@ void QKXDataReview::settled(const WeighingSettle::Outcome &outcome)
                                      tr("确定"));
         if (m_checking.isEmpty())
             sendChecked(std::exchange(m_checked, {}));
+        sendQueued();
         return;
     }
     message_box::information(this, tr("提示"), WeighingSettle::outcomeText(outcome), tr("确定"));
+    sendQueued();
 }
 
 void QKXDataReview::submitRows(const DatabaseOperator::Rows &rows, QWidget *button)
@@ -818,8 +837,16 @@ void QKXDataReview::sendChecked(const WeighingSettle::Outcome &checked)
                             {waybill}, false);
     }
     // A record the gateway holds in an earlier version goes as its
-    // correction, with the others.
-    const bool sent = !rows.isEmpty() && !m_thread->isRunning() && !m_busy && sendSubmission(rows);
+    // correction, with the others; after the run on its way, if one is.
+    bool sent = false;
+    if (!rows.isEmpty() && (runOnItsWay() || m_busy)) {
+        for (const QList<QVariant> &row : qAsConst(rows))
+            if (!m_sendQueued.contains(row.value(5).toString()))
+                m_sendQueued << row.value(5).toString();
+        sent = true;
+    } else if (!rows.isEmpty()) {
+        sent = sendSubmission(rows);
+    }
     // What the gateway had taken is told; the others went without a word.
     if (!checked.held.isEmpty() || !checked.earlier.isEmpty())
         message_box::information(this, tr("提示"), WeighingSettle::outcomeText(checked, sent),
@@ -842,6 +869,12 @@ bool QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
                                  m_db->refusalText(tr("称重数据保存失败，没有提交。")), tr("确定"));
         return false;
     }
+    sendMarked(rows);
+    return true;
+}
+
+void QKXDataReview::sendMarked(const QList<QList<QVariant>> &rows)
+{
     const QList<QByteArray> bodies = WeighingReview::submitBodies(rows);
     m_submitted = WeighingReview::submitWaybills(rows);
     QStringList urls;
@@ -853,7 +886,6 @@ bool QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
     m_thread->addRequests(urls, bodies);
     m_runOnItsWay = true;
     m_thread->start();
-    return true;
 }
 
 void QKXDataReview::slotSubmit()
@@ -958,39 +990,72 @@ void QKXDataReview::slotEdit()
     if (settleFirst(rows, m_editButton))
         return;
     const QList<QVariant> loaded = rows.first();
-    QList<QVariant> row;
+    const QString waybill = loaded.value(QKXDataReviewEdit::WaybillNo).toString();
+    bool queued = false;
     QKXDataReviewEdit dialog(m_db, nullptr);
     dialog.loadRecord(loaded);
     // Stored while the dialog is open: a store the file refuses (a full
     // disk) leaves the clerk's values in the dialog, told why, for another
     // 保存 once there is room.
-    dialog.store = [this, &dialog, &loaded, &row](bool submit) {
+    dialog.store = [this, &dialog, &loaded, &waybill, &queued](bool submit) {
         QList<QVariant> edited = loaded;
         dialog.saveRecord(edited);
-        // A failed record corrected and only saved is the clerk's until it
-        // is submitted: not submitted, so that no query or purge puts the
-        // gateway's failed record back in its place.
-        if (!submit
-            && edited.value(QKXDataReviewEdit::SubmitStatus).toString() == QLatin1String("0"))
-            edited[QKXDataReviewEdit::SubmitStatus] = QStringLiteral("2");
         m_db->clearUserFileWriteError();
-        if (!m_db->updateWeightReview(edited))
-            return m_db->refusalText(submit ? tr("称重数据保存失败，没有提交。")
-                                            : tr("称重数据保存失败。"));
-        row = edited;
+        if (!submit) {
+            // A failed record corrected and only saved is the clerk's until
+            // it is submitted: not submitted, so that no query or purge puts
+            // the gateway's failed record back in its place.
+            if (edited.value(QKXDataReviewEdit::SubmitStatus).toString() == QLatin1String("0"))
+                edited[QKXDataReviewEdit::SubmitStatus] = QStringLiteral("2");
+            if (!m_db->updateWeightReview(edited))
+                return m_db->refusalText(tr("称重数据保存失败。"));
+            return QString();
+        }
+        // It goes now, stored and marked as out in one step, unless a run
+        // or a look is on its way or its earlier request is looked for
+        // first: then it is stored to go once that has ended.
+        bool read = false;
+        const bool lapsed =
+            !WeighingsOut::lapsed(m_db->userDatabase(), {waybill}, &read).isEmpty();
+        if (!read)
+            return WeighingSettle::unreadText();
+        const bool now = !lapsed && !runOnItsWay() && !m_busy && m_checking.isEmpty();
+        if (!WeighingSettle::storeEdit(m_db, edited, now))
+            return m_db->refusalText(tr("称重数据保存失败，没有提交。"));
+        if (now) {
+            const DatabaseOperator::Rows marked = m_db->query(
+                QStringLiteral("select * from tb_weight_data_review where waybill_no = ?;"),
+                {waybill}, false);
+            sendMarked(marked.isEmpty() ? DatabaseOperator::Rows{edited} : marked);
+        } else {
+            queued = true;
+            if (!m_sendQueued.contains(waybill))
+                m_sendQueued << waybill;
+        }
         return QString();
     };
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (dialog.submitRequested && !runOnItsWay() && !m_busy && m_checking.isEmpty()) {
-        const DatabaseOperator::Rows edited =
-            m_db->query(QStringLiteral("select * from tb_weight_data_review where waybill_no = ?;"),
-                        {row.value(QKXDataReviewEdit::WaybillNo).toString()}, false);
-        if (!edited.isEmpty())
-            submitRows(edited, m_editButton);
-    }
     refreshList();
     updateCountLabel();
+    if (queued && (runOnItsWay() || m_busy || !m_checking.isEmpty()))
+        showButtonTip(this, m_editButton, tr("修改已保存，正在进行的操作结束后提交。"));
+    sendQueued();
+}
+
+void QKXDataReview::sendQueued()
+{
+    if (m_sendQueued.isEmpty() || runOnItsWay() || m_busy || !m_checking.isEmpty())
+        return;
+    DatabaseOperator::Rows rows;
+    for (const QString &waybill : std::exchange(m_sendQueued, {}))
+        rows << m_db->query(QStringLiteral("select * from tb_weight_data_review where waybill_no "
+                                           "= ? and (submit_status = '2' or submit_status = "
+                                           "'0');"),
+                            {waybill}, false);
+    if (rows.isEmpty() || settleFirst(rows, m_editButton))
+        return;
+    submitRows(rows, m_editButton);
 }
 
 void QKXDataReview::slotDelete()
@@ -1036,6 +1101,7 @@ void QKXDataReview::slot_threadFinished()
     if (replies.isEmpty() && m_requestKind == SubmitKind) {
         parseSubmitReplies(replies);
         MainWindowCalls::stopLoading();
+        sendQueued();
         return;
     }
     if (replies.isEmpty()) {
@@ -1043,6 +1109,7 @@ void QKXDataReview::slot_threadFinished()
         m_search->slotSearchFinished();
         MainWindowCalls::stopLoading();
         endQuery();
+        sendQueued();
         return;
     }
     switch (m_requestKind) {
@@ -1060,6 +1127,8 @@ void QKXDataReview::slot_threadFinished()
     }
     m_search->slotSearchFinished();
     MainWindowCalls::stopLoading();
+    // What the clerk stored to go after this run goes now.
+    sendQueued();
 }
 
 // ---- looks ----

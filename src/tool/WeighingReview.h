@@ -6,6 +6,7 @@
 // submission and export of marked records.
 
 #include <QDateTime>
+#include <QJsonValue>
 #include <QMap>
 #include <QStringList>
 #include <QVariantList>
@@ -106,6 +107,14 @@ private:
     void endQuery();
     // False (told) when the records could not be marked as out: nothing went.
     bool sendSubmission(const QList<QList<QVariant>> &rows);
+    // Sends records already marked as out.
+    void sendMarked(const QList<QList<QVariant>> &rows);
+    // The records stored to go after the run or look on its way (m_sendQueued),
+    // once none is.
+    void sendQueued();
+    // Stores a list reply's records (false when it could not be looked at:
+    // nothing of it is stored).
+    bool storeList(const QJsonValue &lists);
     void parseQueryReply(const QByteArray &body);
     void parseSearchReplies(const QVector<QByteArray> &bodies);
     // Tells the records a list found at the gateway in an earlier version
@@ -143,6 +152,8 @@ private:
     QStringList m_sendAfterCheck;   // the waybills of the records that go after that look
     WeighingSettle::Outcome m_checked; // what that look found so far
     QList<Weighing::KeptEdit> m_keptEdits; // found so far by the list under way
+    QList<Weighing::KeptEdit> m_overtaken; // rows an earlier request overtook, found so far
+    QStringList m_sendQueued;              // the waybills stored to go after the run on its way
     HttpThread *m_thread = nullptr;
     WeighingSettler *m_settler = nullptr;
     WaitLoadingWidget *m_overlay = nullptr;

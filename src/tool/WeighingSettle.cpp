@@ -390,6 +390,100 @@ Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const 
     return out;
 }
 
+bool keepOverLateRecords(DatabaseOperator *db, const QJsonArray &lists,
+                         QList<Weighing::KeptEdit> *kept)
+{
+    QList<Weighing::KeptEdit> found;
+    const bool ok = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        found.clear();
+        bool read = false;
+        QHash<QString, QStringList> notes = WeighingsOut::superseded(db->userDatabase(), &read);
+        if (!read || !WeighingsOut::pruneSuperseded(db->userDatabase()))
+            return false;
+        if (notes.isEmpty())
+            return true;
+        // A row out again is kept by the list as it is, and settled by its own record.
+        const QList<OutWeighing> out = WeighingsOut::load(db->userDatabase(), notes.keys(), &read);
+        if (!read)
+            return false;
+        for (const OutWeighing &w : out)
+            notes.remove(w.waybill);
+        for (const QJsonValue &v : lists) {
+            const QJsonObject record = v.toObject();
+            const QString waybill = replyText(record, QStringLiteral("waybillNo"));
+            if (!notes.contains(waybill))
+                continue;
+            QList<QVariant> row;
+            if (!readRow(db, waybill, &row))
+                return false;
+            // A record that holds what the row holds overwrote nothing.
+            if (row.isEmpty() || carriesSent(record, sentOf(row)))
+                continue;
+            QStringList &sent = notes[waybill];
+            const qint64 recordSecs =
+                Weighing::gatewayMs(record.value(QStringLiteral("clientOpDate"))) / 1000;
+            int earlier = -1;
+            for (int i = 0; i < sent.size() && earlier < 0; ++i) {
+                const QDateTime time = ChinaTime::parse(
+                    QJsonDocument::fromJson(sent.at(i).toUtf8())
+                        .object()
+                        .value(QStringLiteral("inputOpDate"))
+                        .toString());
+                if (time.isValid() && time.toMSecsSinceEpoch() / 1000 == recordSecs
+                    && carriesSent(record, sent.at(i)))
+                    earlier = i;
+            }
+            if (earlier < 0)
+                continue;
+            Weighing::KeptEdit edit{waybill, Weighing::replyValues(record, true),
+                                    recordValues(row)};
+            edit.gateway[20] = expressName(db, edit.gateway.value(20));
+            edit.mine[20] = expressName(db, edit.mine.value(20));
+            // That request has come: it cannot come again.
+            sent.removeAt(earlier);
+            QSqlQuery q(db->userDatabase());
+            if (!q.prepare(QStringLiteral("update tb_weight_data_review set operation_msg = ?, "
+                                          "submit_status = ? where waybill_no = ?")))
+                return false;
+            q.addBindValue(overtakenReason(edit));
+            q.addBindValue(QLatin1String(Weighing::kNotSubmitted));
+            q.addBindValue(waybill);
+            if (!q.exec() || !WeighingsOut::setSuperseded(db->userDatabase(), waybill, sent))
+                return false;
+            found << edit;
+        }
+        return true;
+    });
+    if (ok)
+        *kept << found;
+    return ok;
+}
+
+QString overtakenReason(const Weighing::KeptEdit &kept)
+{
+    return QCoreApplication::translate(
+               "Weighing",
+               "较早的一次提交后到达服务器，服务器现在保存的是较早的数据（%1），请提交以更正")
+        .arg(differingValues(kept.gateway, kept.mine));
+}
+
+QString overtakenText(const QList<Weighing::KeptEdit> &kept)
+{
+    QStringList lines;
+    for (const Weighing::KeptEdit &k : kept)
+        lines << QCoreApplication::translate(
+                     "Weighing",
+                     "运单%1：您较早的一次提交在后来的提交之后才到达服务器，服务器现在保存的是"
+                     "较早的数据（%2），不是您后来提交的数据（%3）。")
+                     .arg(k.waybill, differingValues(k.gateway, k.mine),
+                          differingValues(k.mine, k.gateway));
+    if (lines.isEmpty())
+        return QString();
+    lines << QCoreApplication::translate(
+        "Weighing", "列表中保留您后来提交的数据（未提交），提交后作为更正发送给服务器。");
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString submittingText()
 {
     return QCoreApplication::translate("Weighing", "正在提交");
@@ -496,14 +590,38 @@ bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
                 return false;
             w.sent = row.isEmpty() ? QString() : sentOf(row);
         }
-        // A new weighing replaces the record of one whose wait ended.
-        return WeighingsOut::mark(db->userDatabase(), marked)
+        // A new weighing replaces the record of one whose wait ended; that
+        // one's request may still arrive after this one.
+        return WeighingsOut::supersede(db->userDatabase(), waybills)
+               && WeighingsOut::mark(db->userDatabase(), marked)
                && setReasonAll(db, waybills, submittingText())
                && (records.isEmpty() || WeighingsOut::removeLapsed(db->userDatabase(), waybills));
     });
     if (ok)
         noteSent(weighings);
     return ok;
+}
+
+bool storeEdit(DatabaseOperator *db, QList<QVariant> row, bool mark)
+{
+    // Columns of a tb_weight_data_review row.
+    constexpr int kServerId = 2, kReason = 3, kState = 4, kWaybill = 5, kWeightTime = 20;
+    if (!mark) {
+        row[kReason] = unsentText();
+        if (row.value(kState).toString() == QLatin1String(Weighing::kFailed))
+            row[kState] = QLatin1String(Weighing::kNotSubmitted);
+        return db->updateWeightReview(row);
+    }
+    const OutWeighing out{row.value(kWaybill).toString(), row.value(kWeightTime).toString(),
+                          row.value(kServerId).toString(), Clock::now(), QString()};
+    return DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        return db->updateWeightReview(row) && markOut(db, {out});
+    });
+}
+
+QString unsentText()
+{
+    return QCoreApplication::translate("Weighing", "修改已保存，尚未提交");
 }
 
 QString stillOutText(const QString &waybill)

@@ -77,6 +77,19 @@ bool keepLaterEdit(DatabaseOperator *db, const OutWeighing &weighing, const QJso
 QString keptEditReason(const Weighing::KeptEdit &kept);
 QString keptEditsText(const QList<Weighing::KeptEdit> &kept, bool correcting);
 
+// The records of a list that carry what an earlier request of their waybill
+// sent (WeighingsOut::superseded) while the row holds other values: that
+// request reached the gateway after the later one was taken, and the
+// gateway holds its values. The row keeps the later values as unsubmitted,
+// with the reason (overtakenReason), told in *kept; the list then keeps it.
+// False when the notes or rows could not be read or written: the list must
+// not be stored then.
+bool keepOverLateRecords(DatabaseOperator *db, const QJsonArray &lists,
+                         QList<Weighing::KeptEdit> *kept);
+// The reason kept in such a row, and what the clerk is told of such rows.
+QString overtakenReason(const Weighing::KeptEdit &kept);
+QString overtakenText(const QList<Weighing::KeptEdit> &kept);
+
 // What a settling found.
 struct Outcome
 {
@@ -131,6 +144,15 @@ OutWeighing outWeighing(DatabaseOperator *db, const QString &waybill, const QStr
 // it is not all in the file (then nothing may go).
 bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
              const QList<QStringList> &records = {});
+
+// 保存并提交 of a record corrected in 数据审核 (a whole row as the clerk
+// wrote it). markOut: stored and marked as out with what it sends, in one
+// transaction (then it goes at once). Otherwise stored to go later
+// (unsentText), a failed record as never submitted, so that no list or purge
+// takes its place. False when nothing of it is in the file: then nothing may go.
+bool storeEdit(DatabaseOperator *db, QList<QVariant> row, bool markOut);
+// The reason of a corrected record stored to go later.
+QString unsentText();
 
 // What the clerk is told of a settling; correcting as for keptEditsText.
 QString outcomeText(const Outcome &outcome, bool correcting = false);

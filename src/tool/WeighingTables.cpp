@@ -13,10 +13,12 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QStyleOptionViewItem>
 #include <QToolTip>
 
+#include "common/message_box.h"
 #include "common/widgets/HeaderFit.h"
 #include "common/widgets/NumberColumns.h"
 #include "common/Styles.h"
@@ -333,21 +335,65 @@ void moveChinaRangeOn(QDateTimeEdit *start, QDateTimeEdit *end, const ChinaRange
                   ChinaRange::movedOn({start->dateTime(), end->dateTime()}, before, now));
 }
 
-void tickAllRows(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
-                 QTableView *view, bool checked)
+namespace {
+
+// The ticks of the rows shown read again from the table: what is drawn
+// ticked is what the file holds (a row that cannot be read shows unticked).
+void redrawStoredTicks(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model)
 {
-    tickWeightTable(db, table, checked);
-    for (int row = 0; row < model->rowCount(); ++row)
-        model->setRowTicked(row, checked);
-    view->viewport()->update();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const DatabaseOperator::Rows stored =
+            db->query(QStringLiteral("select select_status from %1 where seq_id = ?").arg(table),
+                      {model->record(row).value(1).toLongLong()}, false);
+        model->setRowTicked(row, !stored.isEmpty() && stored.first().value(0).toInt() == 1);
+    }
 }
 
-void tickOneRow(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
-                const QModelIndex &index)
+void tellTickRefused(DatabaseOperator *db, QWidget *owner)
 {
-    if (index.isValid())
-        tickWeightRow(db, table, model->record(index.row()).value(1).toLongLong(),
-                      model->isRowTicked(index.row()));
+    message_box::information(owner, QCoreApplication::translate("WeighingTables", "提示"),
+                             db->refusalText(QCoreApplication::translate(
+                                 "WeighingTables", "勾选没有保存，列表显示的是保存的勾选。")),
+                             QCoreApplication::translate("WeighingTables", "确定"));
+}
+
+} // namespace
+
+bool tickAllRows(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
+                 QTableView *view, bool checked, QWidget *owner)
+{
+    db->clearUserFileWriteError();
+    const bool stored = tickWeightTable(db, table, checked);
+    if (stored) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            model->setRowTicked(row, checked);
+    } else {
+        redrawStoredTicks(db, table, model);
+        if (auto *header = qobject_cast<OrderHeaderView *>(view->horizontalHeader())) {
+            const QSignalBlocker quiet(header);
+            header->setChecked(!checked);
+        }
+    }
+    view->viewport()->update();
+    if (!stored)
+        tellTickRefused(db, owner);
+    return stored;
+}
+
+bool tickOneRow(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
+                const QModelIndex &index, QWidget *owner)
+{
+    if (!index.isValid())
+        return true;
+    db->clearUserFileWriteError();
+    if (tickWeightRow(db, table, model->record(index.row()).value(1).toLongLong(),
+                      model->isRowTicked(index.row())))
+        return true;
+    redrawStoredTicks(db, table, model);
+    if (model->rowCount() > 0)
+        emit model->dataChanged(model->index(0, 0), model->index(model->rowCount() - 1, 0));
+    tellTickRefused(db, owner);
+    return false;
 }
 
 QPushButton *weighingActionButton(const QString &text, const QString &name, QWidget *parent)

@@ -146,9 +146,12 @@ void setChinaRange(QDateTimeEdit *start, QDateTimeEdit *end, const ChinaRange::L
 // limits they have), before a search.
 void moveChinaRangeOn(QDateTimeEdit *start, QDateTimeEdit *end, const ChinaRange::Limits &now);
 // Check-all of a list: every row of the table takes the state, also rows on
-// other list pages; the rows shown follow.
-void tickAllRows(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
-                 QTableView *view, bool checked);
-// The row of a clicked tick (the delegate has flipped it) into the table.
-void tickOneRow(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
-                const QModelIndex &index);
+// other list pages; the rows shown follow. Refused by the file: the rows
+// shown and the header keep what the file holds, and the clerk is told (a
+// box over owner); false then.
+bool tickAllRows(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
+                 QTableView *view, bool checked, QWidget *owner);
+// The row of a clicked tick (the delegate has flipped it) into the table;
+// refused, as tickAllRows.
+bool tickOneRow(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
+                const QModelIndex &index, QWidget *owner);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "SmallDisk.h"
 #include "support/WeighingFixture.h"
@@ -24,6 +25,7 @@
 #include "tool/WeighingPage.h"
 #include "tool/WeighingRecordEdit.h"
 #include "tool/WeighingReview.h"
+#include "tool/WeighingTables.h"
 #include "tool/WeighingVolume.h"
 
 using namespace WeighingTest;
@@ -157,6 +159,74 @@ private slots:
             QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
         }
         QCOMPARE(shownBoxes(), QStringList());
+    }
+
+    // 数据审核's ticks on the full disk: a tick the file refuses is told and
+    // drawn as the file holds it (one click, or check-all); with room again
+    // 编辑 and 删除 act on the row drawn ticked, and on no other.
+    void refusedTickDrawnAsStored()
+    {
+        m_f->addRecords(2, QStringLiteral("2"));
+        QVERIFY(m_f->database()->exec(
+            "update tb_weight_data_review set select_status = 1 where waybill_no = ?",
+            {waybill(1)}));
+        QKXDataReview page(m_f->database());
+        page.resize(1400, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *table = child<QKXTableView>(&page, "reviewTable");
+        const auto rowOf = [&](const QString &number) {
+            for (int r = 0; r < page.model()->rowCount(); ++r)
+                if (page.model()->record(r).value(5).toString() == number)
+                    return r;
+            return -1;
+        };
+        const auto drawn = [&] {
+            QStringList ticked;
+            for (const QString &number : {waybill(1), waybill(2)})
+                if (page.model()->isRowTicked(rowOf(number)))
+                    ticked << number;
+            return ticked;
+        };
+        const auto stored = [&] {
+            return rows(m_f->database(), "select waybill_no from tb_weight_data_review where "
+                                         "select_status = 1 order by waybill_no");
+        };
+        QCOMPARE(drawn(), QStringList{waybill(1)});
+        fillDisk();
+
+        // The clerk unticks the first and ticks the second.
+        const QString told = refusal(QStringLiteral("勾选没有保存，列表显示的是保存的勾选。"));
+        for (const QString &number : {waybill(1), waybill(2)}) {
+            answerBoxes(1, 0);
+            const QRect cell = table->visualRect(page.model()->index(rowOf(number), 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+            QCOMPARE(shownBoxes().last(), told);
+            QCOMPARE(drawn(), QStringList{waybill(1)});
+        }
+        // 全选 in the header.
+        answerBoxes(1, 0);
+        page.on_headerView_checkBox_clicked(true);
+        QCOMPARE(shownBoxes(), (QStringList{told, told, told}));
+        QCOMPARE(drawn(), QStringList{waybill(1)});
+        QCOMPARE(stored(), QStringList{waybill(1)});
+
+        m_f->disk()->unfill();
+        DialogAnswers::clear();
+        ModalSteps steps;
+        steps.add([](QWidget *w) {
+            auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->waybillEdit->text(), waybill(1));
+            dialog->reject();
+        });
+        QTest::mouseClick(child<QPushButton>(&page, "editButton"), Qt::LeftButton);
+        QCOMPARE(steps.remaining(), 0);
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(&page, "deleteButton"), Qt::LeftButton);
+        QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|确定删除1条数据？")});
+        QCOMPARE(m_f->records("waybill_no"), QStringList{waybill(2)});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
     }
 
     // 体积预设 and 业务配置: a new or changed row the gateway saved while the

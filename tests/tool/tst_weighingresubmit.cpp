@@ -69,6 +69,7 @@ public:
         }
         m_ok = m_gateway.wrapRoute("POST", kSubmit, [this](SandboxGateway::Handler inner) {
             m_inner = inner;
+            m_route = inner;
             return [this](const SandboxRequest &request, SandboxGateway &) {
                 m_held << request;
                 return SandboxResponse::ok(QJsonObject());
@@ -80,11 +81,11 @@ public:
     bool ok() const { return m_ok; }
     int held() const { return m_held.size(); }
     QByteArray body(int i) const { return m_held.value(i).body; }
-    // The gateway takes what it holds now.
+    // The gateway takes what it holds now (also after stop()).
     void take()
     {
         for (const SandboxRequest &r : qAsConst(m_held))
-            m_inner(r, m_gateway);
+            m_route(r, m_gateway);
         m_held.clear();
     }
     // The route answers again as it does (what is held stays untaken).
@@ -101,6 +102,7 @@ public:
 private:
     SandboxGateway &m_gateway;
     SandboxGateway::Handler m_inner;
+    SandboxGateway::Handler m_route; // the route's own handler
     QList<SandboxRequest> m_held;
     bool m_ok = false;
 };
@@ -817,6 +819,70 @@ private slots:
         QCOMPARE(gatewayRecord(), mine + "|1");
         QVERIFY(marks().isEmpty());
         QCOMPARE(m_f->count("weighing_lapsed"), 0);
+    }
+
+    // 保存并提交 with card A held on its way past the wait; the clerk edits
+    // the card to B and presses 保存并提交: the look finds nothing of A, B
+    // goes and is taken (称重成功). Then A reaches the gateway, which keeps
+    // it as the waybill's latest. 查询 does not show A as the clerk's
+    // success: the clerk is told the gateway holds A, the row keeps B
+    // unsubmitted, and 提交 sends B again as the correction.
+    void lateRequestAfterTheResend()
+    {
+        QVERIFY(startAt(china(16, 10, 0)));
+        auto review = reviewPage();
+        refusedRecord(review.get());
+        HeldSubmissions lost(m_f->gateway());
+        QVERIFY(lost.ok());
+        resubmitCorrected(review.get(), true);
+        waitEnds(review.get());
+        // A stays held; what comes from now on is taken.
+        lost.stop();
+        pass(20 * 60);
+        QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
+        review->refreshList();
+        ModalSteps steps;
+        steps.add([](QWidget *w) {
+            auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
+            QVERIFY(dialog);
+            dialog->cardEdit->setText(kCardB);
+            QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
+        });
+        int boxes = shownBoxes().size();
+        QTest::mouseClick(child<QPushButton>(review.get(), "editButton"), Qt::LeftButton);
+        QCOMPARE(steps.remaining(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sentCards().size() == 3, 20000);
+        waitIdle(review.get());
+        QCOMPARE(shownBoxes().mid(boxes), QStringList());
+        QCOMPARE(records(), QStringList{row("1", kCardB, QString())});
+        QCOMPARE(gatewayRecord(), kCardB + "|1");
+
+        lost.take();
+        QCOMPARE(gatewayRecord(), kCard + "|1");
+        answerBoxes(1);
+        query(review.get());
+        const QString told =
+            QStringLiteral("运单%1：您较早的一次提交在后来的提交之后才到达服务器，服务器现在保存的是"
+                           "较早的数据（月结卡号：%2），不是您后来提交的数据（月结卡号：%3）。\n"
+                           "列表中保留您后来提交的数据（未提交），提交后作为更正发送给服务器。")
+                .arg(kWaybill, kCard, kCardB);
+        QCOMPARE(shownBoxes().mid(boxes), QStringList{box(told)});
+        QCOMPARE(records(),
+                 QStringList{row("2", kCardB,
+                                 QStringLiteral("较早的一次提交后到达服务器，服务器现在保存的是较早"
+                                                "的数据（月结卡号：%1），请提交以更正")
+                                     .arg(kCard))});
+        // Told once: the next 查询 lists A again and keeps B as it is.
+        query(review.get());
+        QCOMPARE(shownBoxes().mid(boxes).size(), 1);
+        QCOMPARE(m_f->records("waybill_no,submit_status,customer_code"),
+                 QStringList{kWaybill + "|2|" + kCardB});
+
+        submit(review.get());
+        QCOMPARE(records(), QStringList{row("1", kCardB, QString())});
+        QCOMPARE(sentCards(), (QStringList{kWrongCard, kCard, kCardB, kCardB}));
+        QCOMPARE(gatewayRecord(), kCardB + "|1");
+        QCOMPARE(shownBoxes().mid(boxes).size(), 1);
     }
 
     // The correction (B) is held on its way in turn: the gateway's record of
