@@ -51,9 +51,10 @@ void GrabOrdersWidget::runQuery()
 {
     m_queryPending = false;
     if (m_db)
-        DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+        // Refused, the rows keep their ticks and the list shows them so.
+        refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
             return m_db->exec(QStringLiteral("update grab_order_waybill set select_status = 0"));
-        });
+        }));
     m_scannedWaybills.clear();
     m_queryCondition = m_pendingCondition;
     refreshList();
@@ -170,12 +171,14 @@ void GrabOrdersWidget::slotHeadviewChecked(bool checked)
     QVariantList values{checked ? 1 : 0, checked ? 1 : 0};
     values += m_queryCondition.values;
     const QSqlDatabase db = m_db->userDatabase();
-    DatabaseOperator::inTransaction(db, [&] {
+    // The list is read again just below and shows the ticks the file holds: a refused tick is
+    // shown as not made.
+    refusalChangesNothing(DatabaseOperator::inTransaction(db, [&] {
         return m_db->exec(QStringLiteral("update grab_order_waybill set select_status = ? where "
                                          "select_status != ? and ")
                               + m_queryCondition.clause(),
                           values);
-    });
+    }));
     model->select();
     table->viewport()->update();
     slot_updateSelectedText();

@@ -353,8 +353,10 @@ void QKXWeightAction::init()
     // known (its first answer, at the login) nothing goes.
     const QDateTime today = GatewayClock::purgeCutoff(0);
     if (today.isValid())
-        WeighingsOut::deleteSubmitted(m_db->userDatabase(),
-                                      today.date().toString(QStringLiteral("yyyy-MM-dd")));
+        // The purge of submitted records is made again at the next opening; nothing the clerk
+        // keeps depends on it.
+        refusalChangesNothing(WeighingsOut::deleteSubmitted(m_db->userDatabase(),
+                                      today.date().toString(QStringLiteral("yyyy-MM-dd"))));
 
     fillConfigurations();
 
@@ -1000,7 +1002,9 @@ void QKXWeightAction::slot_threadFinished()
     }
     // An answered or refused weighing is settled; one that no reply names
     // stays in the file, marked, until the gateway's records settle it.
-    WeighingsOut::remove(m_db->userDatabase(), answered + refused);
+    // Refused, the marks stay: those weighings are settled again from the gateway's records,
+    // which say the same.
+    refusalChangesNothing(WeighingsOut::remove(m_db->userDatabase(), answered + refused));
     QStringList unanswered;
     for (const Weighing::Input &in : qAsConst(m_inRun))
         if (!answered.contains(in.waybill) && !refused.contains(in.waybill)) {

@@ -553,7 +553,9 @@ void QKXDataReview::slotQuery()
     if (m_stateBox->currentData().toString() == QLatin1String(Weighing::kNotSubmitted)) {
         // Nothing is asked: the list holds the records never submitted (and
         // those out, until their own records settle them).
-        WeighingsOut::deleteSubmitted(m_db->userDatabase());
+        // The purge of submitted records is made again at the next opening; nothing the clerk
+        // keeps depends on it.
+        refusalChangesNothing(WeighingsOut::deleteSubmitted(m_db->userDatabase()));
     } else {
         // The submitted records go when the reply that replaces them comes.
         m_purgePending = true;
@@ -918,8 +920,10 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
     }
-    WeighingsOut::remove(m_db->userDatabase(), settled);
-    WeighingsOut::removeLapsed(m_db->userDatabase(), answered);
+    // Refused, the marks and notes stay: those weighings are settled again from the gateway's
+    // records, which say the same.
+    refusalChangesNothing(WeighingsOut::remove(m_db->userDatabase(), settled));
+    refusalChangesNothing(WeighingsOut::removeLapsed(m_db->userDatabase(), answered));
     // What no reply named is asked of the gateway before anything else.
     QStringList unanswered;
     for (const QStringList &sent : qAsConst(m_submitted))
@@ -1017,7 +1021,8 @@ void QKXDataReview::slotDelete()
         if (m_db->deleteWeightReview(row.value(1).toString()))
             deleted << row.value(5).toString();
     // Nothing of them is looked for any more.
-    WeighingsOut::removeLapsed(m_db->userDatabase(), deleted);
+    // Refused, the notes stay on rows that are gone: nothing is looked for by them.
+    refusalChangesNothing(WeighingsOut::removeLapsed(m_db->userDatabase(), deleted));
     refreshList();
     updateCountLabel();
 }

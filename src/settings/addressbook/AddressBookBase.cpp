@@ -137,8 +137,9 @@ AddressBookBase::~AddressBookBase()
             }))
             db->writeUserFileLater(
                 [all](DatabaseOperator &database, const std::atomic<bool> &stop) {
-                    database.setAddressBookSelectedInSlices(
-                        all, false, [&stop](qint64, qint64) { return !stop.load(); });
+                    // Marks left behind are taken off by the next page.
+                    refusalChangesNothing(database.setAddressBookSelectedInSlices(
+                        all, false, [&stop](qint64, qint64) { return !stop.load(); }));
                 });
     }
 }
@@ -409,12 +410,16 @@ void AddressBookBase::slot_checkClicked(const QModelIndex &index)
         DatabaseOperator *database = db;
         runLong(
             [database, seqId, checked](const std::function<bool(qint64, qint64)> &) {
-                database->setAddressSelected(seqId, !checked);
+                // The list is read again after the job: a refused mark shows
+                // as not made, the row's tick is read from the file.
+                refusalChangesNothing(database->setAddressSelected(seqId, !checked));
             },
             {}, false);
         return;
     }
-    db->setAddressSelected(seqId, !checked);
+    // The list read again shows the tick the file holds: a refused one is
+    // shown as not made.
+    refusalChangesNothing(db->setAddressSelected(seqId, !checked));
     refreshList(addressType);
 }
 
@@ -650,9 +655,13 @@ void AddressBookBase::handleEditReply(const QByteArray &body)
         }
     } else if (defaultRowId > 0) {
         // The default mark of a synced entry is stored once the gateway took it.
-        if (ok && db)
-            db->setAddressDefault(defaultRowId, true);
-        else if (!ok)
+        if (ok && db) {
+            db->clearUserFileWriteError();
+            if (!db->setAddressDefault(defaultRowId, true))
+                message_box::information(this, tr("错误"),
+                                         db->refusalText(tr("已保存到服务器，写入本地失败。")),
+                                         tr("确定"));
+        } else if (!ok)
             message_box::information(this, tr("错误"), message, tr("确定"));
         defaultRowId = -1;
     }
@@ -704,7 +713,9 @@ void AddressBookBase::requeueUnsentEdits()
     DatabaseOperator *database = db;
     runLong(
         [database](const std::function<bool(qint64, qint64)> &) {
-            database->requeueUnsentAddressEdits();
+            // Refused, the entries keep waiting as they were; the next page
+            // puts them back in the queue.
+            refusalChangesNothing(database->requeueUnsentAddressEdits());
         },
         {}, false);
 }
