@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
@@ -298,7 +299,7 @@ void AddressBookBase::readPage(bool checkedFirst)
         const DatabaseOperator::BookRead outcome = db->addressBookPageIds(
             filter, order, page, checkedFirst, ids, {guiReadSteps, {}, &lastSteps});
         if (outcome != DatabaseOperator::BookRead::Stopped) {
-            showPage(ids, checkedFirst);
+            showPage(ids, checkedFirst, outcome == DatabaseOperator::BookRead::Done);
             return;
         }
     }
@@ -307,17 +308,23 @@ void AddressBookBase::readPage(bool checkedFirst)
                      [this, checkedFirst](const Reader::Answer &answer) {
                          m_waiting[Reader::PageRead] = false;
                          m_lastSteps[Reader::PageRead] = answer.steps;
-                         showPage(answer.ids, checkedFirst);
+                         showPage(answer.ids, checkedFirst,
+                                  answer.outcome == DatabaseOperator::BookRead::Done);
                      });
 }
 
-void AddressBookBase::showPage(const QVector<int> &ids, bool checkedFirst)
+void AddressBookBase::showPage(const QVector<int> &ids, bool checkedFirst, bool read)
 {
     auto *model = view->addressModel();
     if (!model || !db)
         return;
     ensureMaskRules();
     model->setQuery(db->addressBookRows(ids, order, checkedFirst));
+    // An empty list is one the file said is empty: a page or its rows the
+    // file did not give are told as unread.
+    m_pageUnread = !read || model->lastError().isValid();
+    if (m_pageUnread)
+        statusLine->showUnread();
 }
 
 void AddressBookBase::readCounts()
@@ -355,12 +362,14 @@ void AddressBookBase::readCounts()
 void AddressBookBase::showCounts(bool counted, const DatabaseOperator::AddressBookCounts &counts)
 {
     // The page count and the status line come from one count of the rows; a
-    // failed count shows one page and zeros.
+    // failed count shows one page, and the status line tells the book unread.
     m_countedFilter = filter;
     const int total = counted ? counts.total : 0;
     pager->setTotalPages(uint(counted ? total / kPageSize + (total % kPageSize ? 1 : 0) : 1));
     pager->setCurrentPage(uint(std::max(0, m_shownPage)));
     statusLine->slotUpdated(total, counted ? counts.selected : 0, counted && counts.anyDefault);
+    if (db && (!counted || m_pageUnread))
+        statusLine->showUnread();
 }
 
 DatabaseOperator::AddressBookFilter AddressBookBase::buildSearchCondition(int field, int type,
