@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -573,12 +574,19 @@ void QKXIDCardUpload::refreshList()
 
 void QKXIDCardUpload::updateCountLabel()
 {
-    const int all = firstNumber(
-        m_db->query(QStringLiteral("select count(seq_id) from tb_id_picture_upload;"), false));
-    const int ticked = firstNumber(m_db->query(
+    const DatabaseOperator::Rows all =
+        m_db->query(QStringLiteral("select count(seq_id) from tb_id_picture_upload;"), false);
+    const DatabaseOperator::Rows ticked = m_db->query(
         QStringLiteral("select count(seq_id) from tb_id_picture_upload where select_status = '1';"),
-        false));
-    m_countLabel->setText(tr("共有:%1  已选:%2  ").arg(all).arg(ticked));
+        false);
+    // A count always gives a row: none, or a page the file did not give, is a
+    // list that could not be read, told so rather than shown as empty.
+    if (all.isEmpty() || ticked.isEmpty() || m_model->lastError().isValid()) {
+        m_countLabel->setText(tr("本机的证件上传列表无法读取。"));
+        return;
+    }
+    m_countLabel->setText(
+        tr("共有:%1  已选:%2  ").arg(firstNumber(all)).arg(firstNumber(ticked)));
 }
 
 void QKXIDCardUpload::slotSortChanged(const QString &order)

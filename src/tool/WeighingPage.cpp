@@ -14,6 +14,7 @@
 #include <QSerialPortInfo>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -488,8 +489,13 @@ void QKXWeightAction::refreshCount()
 {
     const DatabaseOperator::Rows rows =
         m_db->query(QStringLiteral("select count(seq_id) from tb_weight_data_review ;"), false);
-    const int n = rows.isEmpty() ? 0 : rows.first().value(0).toInt();
-    m_countLabel->setText(tr("共有：%1  ").arg(n));
+    // A count always gives a row: none, or a page the file did not give, is a
+    // list that could not be read, told so rather than shown as empty.
+    if (rows.isEmpty() || m_model->lastError().isValid()) {
+        m_countLabel->setText(tr("本机的称重记录无法读取。"));
+        return;
+    }
+    m_countLabel->setText(tr("共有：%1  ").arg(rows.first().value(0).toInt()));
 }
 
 // ---------------------------------------------------------------------------

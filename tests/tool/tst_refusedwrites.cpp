@@ -2,7 +2,8 @@
 // its own) that has no room, as the clerk meets it: identity pictures the
 // gateway took are not told as uploaded, are held and recorded once there is
 // room, and go to the gateway once in all; 业务维护's list that cannot be
-// stored, or read, is told so and not shown as "共有:0".
+// stored, or read, is told so and not shown as "共有:0", as is every other
+// list of the toolbox the file cannot read.
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,8 @@
 #include "platform/SteadyClock.h"
 #include "tool/IdCardUpload.h"
 #include "tool/WeighingBusiness.h"
+#include "tool/WeighingPage.h"
+#include "tool/WeighingReview.h"
 
 using namespace WeighingTest;
 
@@ -258,6 +261,38 @@ private slots:
         QKXWeightBussiness page(m_f->database());
         QCOMPARE(child<QLabel>(&page, "counterLabel")->text(),
                  QStringLiteral("本机的业务配置无法读取。"));
+    }
+
+    // The other lists of the toolbox read from the file: one the file cannot
+    // read is told so, not counted as none.
+    void unreadableLists_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("证件上传") << "tb_id_picture_upload" << 0
+                              << QStringLiteral("本机的证件上传列表无法读取。");
+        QTest::newRow("称重") << "tb_weight_data_review" << 1
+                            << QStringLiteral("本机的称重记录无法读取。");
+        QTest::newRow("数据复核") << "tb_weight_data_review" << 2
+                              << QStringLiteral("本机的称重记录无法读取。");
+    }
+
+    void unreadableLists()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, page);
+        QFETCH(QString, told);
+        start(0);
+        QVERIFY(m_f->database()->exec(QStringLiteral("drop table ") + table));
+        std::unique_ptr<QWidget> widget;
+        if (page == 0)
+            widget.reset(new QKXIDCardUpload(m_f->database()));
+        else if (page == 1)
+            widget.reset(new QKXWeightAction(m_f->database()));
+        else
+            widget.reset(new QKXDataReview(m_f->database()));
+        QCOMPARE(child<QLabel>(widget.get(), "countLabel")->text(), told);
     }
 };
 
