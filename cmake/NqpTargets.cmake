@@ -76,9 +76,11 @@ endfunction()
 # The folders a test source may name through these definitions. Test code is
 # compiled without optimisation: the work of a test is done by the libraries it
 # drives, which keep the build's optimisation, and a test file then costs a
-# fifth less to compile.
+# fifth less to compile. A test reads every store write it makes as the
+# product does: a write it relies on is checked, so an unread one does not build.
 function(_nqp_test_flags target)
   target_compile_options(${target} PRIVATE -O0)
+  nqp_refuse_unread_results(${target})
   target_compile_definitions(${target} PRIVATE
     NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NQP_APP_DIR="${NQP_APP_DIR}"

@@ -1,6 +1,7 @@
 # A store write whose answer a caller leaves unread does not build: each
 # snippet is compiled (syntax only) with the exact command the build uses for
-# a unit of nqp_database, and every library of src/ is built with the rule.
+# a unit of nqp_database, and every library of src/ and every test is built
+# with the rule.
 file(READ ${BINARY_DIR}/compile_commands.json _json)
 string(JSON _count LENGTH "${_json}")
 math(EXPR _last "${_count} - 1")
@@ -10,6 +11,13 @@ set(_without "")
 foreach(_i RANGE ${_last})
   string(JSON _file GET "${_json}" ${_i} file)
   string(JSON _cmd GET "${_json}" ${_i} command)
+  if(_file MATCHES "/tests/[a-z]+/" AND NOT _file MATCHES "/tests/layering/")
+    # The tests read the writes they rely on as well.
+    if(_cmd MATCHES "CMakeFiles/([A-Za-z0-9_]+)\\.dir/" AND NOT _cmd MATCHES "-Werror=unused-result")
+      list(APPEND _without ${CMAKE_MATCH_1})
+    endif()
+    continue()
+  endif()
   if(NOT _file MATCHES "/src/[a-z]+/")
     continue()
   endif()
@@ -32,7 +40,7 @@ endif()
 if(_without)
   message(FATAL_ERROR "built without -Werror=unused-result: ${_without}")
 endif()
-message(STATUS "PASS   every library of src/ refuses an unread answer: ${_libraries}")
+message(STATUS "PASS   every library of src/ and every test refuses an unread answer: ${_libraries}")
 
 # The command without its launcher, output and dependency file, for a snippet.
 separate_arguments(_args UNIX_COMMAND "${_command}")
