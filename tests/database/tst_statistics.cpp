@@ -113,10 +113,11 @@ void TestStatistics::wrongTypeWritesNothing()
     QFETCH(bool, amount);
     QFETCH(int, type);
     LogCapture log;
+    // Refused: nothing is written, and the caller hears so.
     if (amount)
-        QVERIFY(f->db->addStatistic(type, 2));
+        QVERIFY(!f->db->addStatistic(type, 2));
     else
-        QVERIFY(f->db->incrementStatistic(type));
+        QVERIFY(!f->db->incrementStatistic(type));
     QVERIFY(log.contains(QStringLiteral("更新埋点信息错误, 未知类型: %1").arg(type)));
     QCOMPARE(col(QStringLiteral("select count(*) from tb_statistical")).value(0).toInt(), 0);
 }
