@@ -44,6 +44,14 @@ function(nqp_unity_build target)
   endif()
 endfunction()
 
+# Every write of the store tells whether the file took it ([[nodiscard]]): a
+# caller of the project's own code that leaves that answer unread does not
+# build. (A refusal that changes nothing is passed to refusalChangesNothing(),
+# with the reason beside it.)
+function(nqp_refuse_unread_results target)
+  target_compile_options(${target} PRIVATE -Werror=unused-result)
+endfunction()
+
 # nqp_add_library(<name> [LOGIC] SOURCES ... [DEPENDS ...])
 # One static library per src/ directory; DEPENDS names earlier libraries or packages.
 # A LOGIC library sees Qt Core, Network and Sql only and may depend on LOGIC
@@ -59,6 +67,7 @@ function(nqp_add_library name)
     target_link_libraries(${name} PUBLIC nqp_qt ${ARG_DEPENDS})
   endif()
   nqp_unity_build(${name})
+  nqp_refuse_unread_results(${name})
   nqp_rerun_automoc_on_new_files(${name})
   # At the end of the directory, when every source of the library is known.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL nqp_check_headers [[${name}]])")
@@ -67,9 +76,11 @@ endfunction()
 # The folders a test source may name through these definitions. Test code is
 # compiled without optimisation: the work of a test is done by the libraries it
 # drives, which keep the build's optimisation, and a test file then costs a
-# fifth less to compile.
+# fifth less to compile. A test reads every store write it makes as the
+# product does: a write it relies on is checked, so an unread one does not build.
 function(_nqp_test_flags target)
   target_compile_options(${target} PRIVATE -O0)
+  nqp_refuse_unread_results(${target})
   target_compile_definitions(${target} PRIVATE
     NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NQP_APP_DIR="${NQP_APP_DIR}"

@@ -471,6 +471,10 @@
             <numerusform>%n entries exported</numerusform>
         </translation>
     </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>Saved on the server, but it could not be saved on this computer.</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>
@@ -548,6 +552,10 @@
     <message>
         <source>未设默认</source>
         <translation>Not set</translation>
+    </message>
+    <message>
+        <source>本机的地址簿无法读取。</source>
+        <translation>The address book on this computer cannot be read.</translation>
     </message>
 </context>
 <context>
@@ -2052,6 +2060,10 @@ Stop syncing and query the data?</translation>
         <source>境外件订单导出-</source>
         <translation>International orders export-</translation>
     </message>
+    <message>
+        <source>本机的订单无法读取。</source>
+        <translation>The orders on this computer cannot be read.</translation>
+    </message>
 </context>
 <context>
     <name>GrabQueryWidget</name>
@@ -3084,6 +3096,10 @@ Stop syncing and query the data?</translation>
     <message>
         <source>导出失败！</source>
         <translation>Export failed!</translation>
+    </message>
+    <message>
+        <source>查询结果未能保存到本机，列表不完整。</source>
+        <translation>The search results could not be saved on this computer; the list is incomplete.</translation>
     </message>
 </context>
 <context>
@@ -5680,6 +5696,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <source>未收到撤销的应答，请以变更记录中的受理状态为准。</source>
         <translation>The withdrawal was not answered; go by the status in the change records.</translation>
     </message>
+    <message>
+        <source>查询结果未能保存到本机，列表不完整。</source>
+        <translation>The search results could not be saved on this computer; the list is incomplete.</translation>
+    </message>
 </context>
 <context>
     <name>QKXChangePwd</name>
@@ -6278,6 +6298,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <source>修改已保存，正在进行的操作结束后提交。</source>
         <translation>Your edit was saved; it is submitted once the operation in progress has ended.</translation>
     </message>
+    <message>
+        <source>本机的称重记录无法读取。</source>
+        <translation>The weighings on this computer cannot be read.</translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -6603,6 +6627,22 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     <message>
         <source>该运单上次上传未收到应答，服务器上的结果尚未确认，请稍后再试。</source>
         <translation>The last upload for this waybill got no answer and its result on the server is not confirmed yet. Please try again later.</translation>
+    </message>
+    <message>
+        <source>本地数据库更新失败，没有查询。</source>
+        <translation>Could not update the local database; nothing was searched.</translation>
+    </message>
+    <message>
+        <source>查询结果未能保存到本机，列表不完整。</source>
+        <translation>The search results could not be saved on this computer; the list is incomplete.</translation>
+    </message>
+    <message>
+        <source>本机的证件上传列表无法读取。</source>
+        <translation>The ID picture upload list on this computer cannot be read.</translation>
+    </message>
+    <message>
+        <source>本机未能记录%1条运单的上传结果，暂不能查询或上传。</source>
+        <translation>The upload results of %1 waybills could not be recorded on this computer; searching and uploading are not possible for now.</translation>
     </message>
 </context>
 <context>
@@ -7075,6 +7115,12 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <translation>3. No answer, result not confirmed: %1
 (checked with the server before any new upload)</translation>
     </message>
+    <message>
+        <source>%1、服务器已收到、本机未能记录结果数量：%2条
+（不会再次上传，本机可写入后记录）</source>
+        <translation>%1. Received by the server, result not recorded on this computer: %2
+(not uploaded again; recorded once this computer can write)</translation>
+    </message>
 </context>
 <context>
     <name>QKXTableView</name>
@@ -7163,6 +7209,14 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>已在服务器删除，本机删除失败。</source>
+        <translation>Deleted on the server, but it could not be deleted on this computer.</translation>
+    </message>
+    <message>
+        <source>服务器的体积预设未能全部保存到本机。</source>
+        <translation>Not all of the server's volume presets could be saved on this computer.</translation>
     </message>
 </context>
 <context>
@@ -7458,6 +7512,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <source>称重数据保存失败。</source>
         <translation>The weighing could not be saved.</translation>
     </message>
+    <message>
+        <source>本机的称重记录无法读取。</source>
+        <translation>The weighings on this computer cannot be read.</translation>
+    </message>
 </context>
 <context>
     <name>QKXWeightBussiness</name>
@@ -7516,6 +7574,22 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     <message>
         <source>已保存到服务器，写入本地失败。</source>
         <translation>Saved on the server but could not be saved locally.</translation>
+    </message>
+    <message>
+        <source>本机的业务配置无法读取。</source>
+        <translation>The service profiles on this computer cannot be read.</translation>
+    </message>
+    <message>
+        <source>服务器的业务配置未能保存到本机。</source>
+        <translation>The server's service profiles could not be saved on this computer.</translation>
+    </message>
+    <message>
+        <source>服务器的业务配置未能保存到本机，列表仍是本机原有的配置。</source>
+        <translation>The server's service profiles could not be saved on this computer; the list still shows the profiles this computer had.</translation>
+    </message>
+    <message>
+        <source>已在服务器删除，本机删除失败。</source>
+        <translation>Deleted on the server, but it could not be deleted on this computer.</translation>
     </message>
 </context>
 <context>
@@ -8616,6 +8690,18 @@ Consignee already added!</translation>
             <numerusform>%n contacts selected</numerusform>
         </translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>本地数据库更新失败!</source>
+        <translation>Could not update the local database!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>SelectSender</name>
@@ -9473,6 +9559,14 @@ The server has it; it is now saved on this computer.</translation>
         <translation>No answer came for the new template &quot;%1&quot;.
 The server does not have it; you can save it again.</translation>
     </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>Saved on the server, but it could not be saved on this computer.</translation>
+    </message>
+    <message>
+        <source>已在服务器删除，本机删除失败。</source>
+        <translation>Deleted on the server, but it could not be deleted on this computer.</translation>
+    </message>
 </context>
 <context>
     <name>TitleBar</name>
@@ -10222,6 +10316,18 @@ Please try again later.</translation>
     <message>
         <source>未收到新增的应答，也未能读取月结卡号列表。请稍后查看列表，再决定是否重新提交。</source>
         <translation>The add was not answered and the list of monthly account nos. could not be read. Look at the list later before submitting again.</translation>
+    </message>
+    <message>
+        <source>月结卡列表未能保存到本机。</source>
+        <translation>The monthly account list could not be saved on this computer.</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>Saved on the server, but it could not be saved on this computer.</translation>
+    </message>
+    <message>
+        <source>已在服务器删除，本机删除失败。</source>
+        <translation>Deleted on the server, but it could not be deleted on this computer.</translation>
     </message>
 </context>
 <context>
@@ -11767,6 +11873,14 @@ The following %n orders were not printed and remain unprinted; print them again 
     <message>
         <source>模板已提交到服务器，但未能保存到本机，请再次提交。</source>
         <translation>The server has the template, but it could not be saved on this computer. Please submit it again.</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>Saved on the server, but it could not be saved on this computer.</translation>
+    </message>
+    <message>
+        <source>本地数据库更新失败!</source>
+        <translation>Could not update the local database!</translation>
     </message>
 </context>
 <context>

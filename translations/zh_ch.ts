@@ -468,6 +468,10 @@
             <numerusform>成功匯出%n筆資料</numerusform>
         </translation>
     </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>已儲存到伺服器，寫入本地失敗。</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>
@@ -544,6 +548,10 @@
     <message>
         <source>未设默认</source>
         <translation>未設預設</translation>
+    </message>
+    <message>
+        <source>本机的地址簿无法读取。</source>
+        <translation>本機的地址簿無法讀取。</translation>
     </message>
 </context>
 <context>
@@ -2043,6 +2051,10 @@
 %1 共 %2 筆資料
 是否停止資料同步並查詢資料？</translation>
     </message>
+    <message>
+        <source>本机的订单无法读取。</source>
+        <translation>本機的訂單無法讀取。</translation>
+    </message>
 </context>
 <context>
     <name>GrabQueryWidget</name>
@@ -3074,6 +3086,10 @@
     <message>
         <source>税金付款方式</source>
         <translation>稅金付款方式</translation>
+    </message>
+    <message>
+        <source>查询结果未能保存到本机，列表不完整。</source>
+        <translation>查詢結果未能儲存到本機，列表不完整。</translation>
     </message>
 </context>
 <context>
@@ -5641,6 +5657,10 @@
         <source>未收到撤销的应答，请以变更记录中的受理状态为准。</source>
         <translation>未收到取消的應答，請以變更記錄中的受理狀態為準。</translation>
     </message>
+    <message>
+        <source>查询结果未能保存到本机，列表不完整。</source>
+        <translation>查詢結果未能儲存到本機，列表不完整。</translation>
+    </message>
 </context>
 <context>
     <name>QKXChangePwd</name>
@@ -6237,6 +6257,10 @@
         <source>修改已保存，正在进行的操作结束后提交。</source>
         <translation>修改已儲存，正在進行的操作結束後提交。</translation>
     </message>
+    <message>
+        <source>本机的称重记录无法读取。</source>
+        <translation>本機的秤重記錄無法讀取。</translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -6562,6 +6586,22 @@
     <message>
         <source>该运单上次上传未收到应答，服务器上的结果尚未确认，请稍后再试。</source>
         <translation>該運單上次上傳未收到應答，伺服器上的結果尚未確認，請稍後再試。</translation>
+    </message>
+    <message>
+        <source>本地数据库更新失败，没有查询。</source>
+        <translation>本地資料庫更新失敗，沒有查詢。</translation>
+    </message>
+    <message>
+        <source>查询结果未能保存到本机，列表不完整。</source>
+        <translation>查詢結果未能儲存到本機，列表不完整。</translation>
+    </message>
+    <message>
+        <source>本机的证件上传列表无法读取。</source>
+        <translation>本機的證件上傳列表無法讀取。</translation>
+    </message>
+    <message>
+        <source>本机未能记录%1条运单的上传结果，暂不能查询或上传。</source>
+        <translation>本機未能記錄%1筆運單的上傳結果，暫不能查詢或上傳。</translation>
     </message>
 </context>
 <context>
@@ -7034,6 +7074,12 @@
         <translation>3、未收到應答、結果未確認數量：%1筆
 （再次上傳前先向伺服器核對）</translation>
     </message>
+    <message>
+        <source>%1、服务器已收到、本机未能记录结果数量：%2条
+（不会再次上传，本机可写入后记录）</source>
+        <translation>%1、伺服器已收到、本機未能記錄結果數量：%2筆
+（不會再次上傳，本機可寫入後記錄）</translation>
+    </message>
 </context>
 <context>
     <name>QKXTableView</name>
@@ -7122,6 +7168,14 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>已在服务器删除，本机删除失败。</source>
+        <translation>已在伺服器刪除，本機刪除失敗。</translation>
+    </message>
+    <message>
+        <source>服务器的体积预设未能全部保存到本机。</source>
+        <translation>伺服器的體積預設未能全部儲存到本機。</translation>
     </message>
 </context>
 <context>
@@ -7417,6 +7471,10 @@
         <source>称重数据保存失败。</source>
         <translation>秤重資料儲存失敗。</translation>
     </message>
+    <message>
+        <source>本机的称重记录无法读取。</source>
+        <translation>本機的秤重記錄無法讀取。</translation>
+    </message>
 </context>
 <context>
     <name>QKXWeightBussiness</name>
@@ -7475,6 +7533,22 @@
     <message>
         <source>已保存到服务器，写入本地失败。</source>
         <translation>已儲存到伺服器，寫入本地失敗。</translation>
+    </message>
+    <message>
+        <source>本机的业务配置无法读取。</source>
+        <translation>本機的業務設定無法讀取。</translation>
+    </message>
+    <message>
+        <source>服务器的业务配置未能保存到本机。</source>
+        <translation>伺服器的業務設定未能儲存到本機。</translation>
+    </message>
+    <message>
+        <source>服务器的业务配置未能保存到本机，列表仍是本机原有的配置。</source>
+        <translation>伺服器的業務設定未能儲存到本機，列表仍是本機原有的設定。</translation>
+    </message>
+    <message>
+        <source>已在服务器删除，本机删除失败。</source>
+        <translation>已在伺服器刪除，本機刪除失敗。</translation>
     </message>
 </context>
 <context>
@@ -8572,6 +8646,18 @@
             <numerusform>總共選擇了 %n 個聯絡人</numerusform>
         </translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>本地数据库更新失败!</source>
+        <translation>本地資料庫更新失敗!</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
 </context>
 <context>
     <name>SelectSender</name>
@@ -9428,6 +9514,14 @@
         <translation>新增範本「%1」未收到伺服器應答。
 經向伺服器核對，伺服器上暫無該範本，可以再次提交。</translation>
     </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>已儲存到伺服器，寫入本地失敗。</translation>
+    </message>
+    <message>
+        <source>已在服务器删除，本机删除失败。</source>
+        <translation>已在伺服器刪除，本機刪除失敗。</translation>
+    </message>
 </context>
 <context>
     <name>TitleBar</name>
@@ -10170,6 +10264,18 @@
     <message>
         <source>未收到新增的应答，也未能读取月结卡号列表。请稍后查看列表，再决定是否重新提交。</source>
         <translation>未收到新增的應答，也未能讀取月結卡號列表。請稍後檢視列表，再決定是否重新提交。</translation>
+    </message>
+    <message>
+        <source>月结卡列表未能保存到本机。</source>
+        <translation>月結卡列表未能儲存到本機。</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>已儲存到伺服器，寫入本地失敗。</translation>
+    </message>
+    <message>
+        <source>已在服务器删除，本机删除失败。</source>
+        <translation>已在伺服器刪除，本機刪除失敗。</translation>
     </message>
 </context>
 <context>
@@ -11708,6 +11814,14 @@
     <message>
         <source>模板已提交到服务器，但未能保存到本机，请再次提交。</source>
         <translation>範本已提交到伺服器，但未能儲存到本機，請再次提交。</translation>
+    </message>
+    <message>
+        <source>已保存到服务器，写入本地失败。</source>
+        <translation>已儲存到伺服器，寫入本地失敗。</translation>
+    </message>
+    <message>
+        <source>本地数据库更新失败!</source>
+        <translation>本地資料庫更新失敗!</translation>
     </message>
 </context>
 <context>

@@ -18,7 +18,7 @@ class DatabaseOperator;
 // thread's connection to the user's file.
 namespace AddressPendingEdits {
 
-bool keep(DatabaseOperator &db, const sAddressInfo &entry);
+[[nodiscard]] bool keep(DatabaseOperator &db, const sAddressInfo &entry);
 // The change waiting for the entry (null: none).
 std::unique_ptr<sAddressInfo> find(DatabaseOperator &db, int seqId);
 // The changes of the book's entries that have their server id now (each
@@ -32,6 +32,6 @@ QList<sAddressInfo> ready(DatabaseOperator &db, int addressType, int *waiting = 
 QList<sAddressInfo> held(DatabaseOperator &db);
 // The change went (or was refused): forgotten, unless a later change of the
 // entry took its place meanwhile.
-bool forget(DatabaseOperator &db, const sAddressInfo &sent);
+[[nodiscard]] bool forget(DatabaseOperator &db, const sAddressInfo &sent);
 
 } // namespace AddressPendingEdits

@@ -444,8 +444,7 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
     if (ok)
         ok = upgradeUserDatabase();
     if (ok && newFile) {
-        initDisplaySettings(true); // the default row of order_display_settings
-        initDisplaySettings(false);
+        initDisplaySettings(true); // the default row of order_display_settings, read back
     } else if (ok) {
         initDisplaySettings(false);
         loadBusinessTypes();

@@ -92,17 +92,17 @@ public:
     // bound values.
     Rows query(const QString &sql, bool systemDb);
     Rows query(const QString &sql, const QVariantList &values, bool systemDb);
-    bool exec(const QString &sql);
-    bool exec(const QString &sql, const QVariantList &values);
-    bool execLogged(const QString &sql);
-    bool execLogged(const QString &sql, const QVariantList &values);
+    [[nodiscard]] bool exec(const QString &sql);
+    [[nodiscard]] bool exec(const QString &sql, const QVariantList &values);
+    [[nodiscard]] bool execLogged(const QString &sql);
+    [[nodiscard]] bool execLogged(const QString &sql, const QVariantList &values);
 
     // Runs work in a transaction on db (a savepoint when db is already inside
     // one): kept when work returns true, rolled back otherwise. When SQLite
     // ends the transaction by itself after a failure (a full disk once the
     // pages have spilled into the log), the statements work runs after it
     // fail and nothing of work is kept, whatever work returns.
-    static bool inTransaction(const QSqlDatabase &db, const std::function<bool()> &work);
+    [[nodiscard]] static bool inTransaction(const QSqlDatabase &db, const std::function<bool()> &work);
 
     // A full disk. The one text that tells the clerk a write failed for want
     // of disk space, so that space is freed rather than waited for.
@@ -132,7 +132,7 @@ public:
     // The same for work that writes thousands of rows: the connection keeps
     // every page the transaction writes in memory until the commit, instead
     // of writing half-filled pages to the log and reading them back.
-    static bool inLargeTransaction(const QSqlDatabase &db, const std::function<bool()> &work);
+    [[nodiscard]] static bool inLargeTransaction(const QSqlDatabase &db, const std::function<bool()> &work);
     // While one lives, the commits on db's connection leave copying the
     // write-ahead log into the file (which a commit that fills the log past
     // its limit does) to checkpointUserFileLater(): a large import's result
@@ -166,7 +166,7 @@ public:
     void waitForCheckpoint();
 
     // The operation record (tb_logs of the user's file).
-    bool appendDbLog(const QString &text);
+    [[nodiscard]] bool appendDbLog(const QString &text);
     QStringList recentDbLogs();
 
     QString userName() const;
@@ -176,16 +176,16 @@ public:
     QString databaseKey() const { return m_key; }
 
     // Schemas (called by the open operations).
-    bool createSystemTables();
-    bool createUserConfigTables();
-    bool createUserDatabase();
-    bool upgradeUserDatabase();
+    [[nodiscard]] bool createSystemTables();
+    [[nodiscard]] bool createUserConfigTables();
+    [[nodiscard]] bool createUserDatabase();
+    [[nodiscard]] bool upgradeUserDatabase();
 
     // Users (UserConfig.db).
     bool loadCurrentUser(sUserInfo &user);
     bool loadUser(const QString &name, sUserInfo &user);
     bool loadUsers(QVector<sUserInfo> &users);
-    bool saveUser(const sUserInfo &user);
+    [[nodiscard]] bool saveUser(const sUserInfo &user);
 
     // Orders (the user's file).
     OrderWaybillOperator &orderOperator() { return m_orders; }
@@ -193,13 +193,13 @@ public:
     // hourly purge waits for them.
     OrderRuns &orderRuns() { return m_orderRuns; }
     // Into scan_order_waybill when scan is true, else order_waybill.
-    bool saveOrder(OrderRecord *record, bool scan, bool selected);
-    bool deleteOrder(int seqId);
-    bool deleteOrderByNqpOrderId(const QString &nqpOrderId);
-    bool deleteSubmittedOrders();
+    [[nodiscard]] bool saveOrder(OrderRecord *record, bool scan, bool selected);
+    [[nodiscard]] bool deleteOrder(int seqId);
+    [[nodiscard]] bool deleteOrderByNqpOrderId(const QString &nqpOrderId);
+    [[nodiscard]] bool deleteSubmittedOrders();
     // One order_waybill_route row per waybill number of the record, in one
     // transaction. False when the record has no waybill number or a row fails.
-    bool saveRouteLabels(const OrderRecord &record);
+    [[nodiscard]] bool saveRouteLabels(const OrderRecord &record);
 
     // ---- Addresses, print counts, statistics, monitor and change records ----
     // (implemented in DatabaseOperator_Addresses.cpp, _PrintCounts.cpp, _Statistics.cpp, _Monitor.cpp)
@@ -223,7 +223,7 @@ public:
     // Writes a new entry of the given type (the record's own type is not used)
     // from its `address` field. False, logged, when it fails, for instance
     // because the same name, phone, street address and type exist already.
-    bool insertAddress(const sAddressInfo &info, bool addressType);
+    [[nodiscard]] bool insertAddress(const sAddressInfo &info, bool addressType);
     // The same for many entries (each of its own address_type) with one
     // prepared statement (a default entry with one of its own), inside the
     // caller's transaction if there is one; an entry refused (unique key, a
@@ -231,31 +231,31 @@ public:
     // tells whether entry i was stored. False when the statement cannot be
     // prepared, or when SQLite has rolled the caller's transaction back (the
     // entries after the one that met it are not tried).
-    bool insertAddresses(const QVector<sAddressInfo> &records, QVector<bool> &written);
+    [[nodiscard]] bool insertAddresses(const QVector<sAddressInfo> &records, QVector<bool> &written);
     // Changes an entry's texts, flags and operate_type; user_id, address_type
     // and the account columns stay.
-    bool updateAddress(int seqId, const sAddressInfo &info);
+    [[nodiscard]] bool updateAddress(int seqId, const sAddressInfo &info);
     // Making an entry the default clears the default of its own type only.
-    bool setAddressDefault(int seqId, bool isDefault);
+    [[nodiscard]] bool setAddressDefault(int seqId, bool isDefault);
     // Adds the senders and receivers of submitted orders (each record's own
     // address_type); entries already present are left as they are.
-    bool saveReceiverAddresses(const QList<sAddressInfo> &addresses);
+    [[nodiscard]] bool saveReceiverAddresses(const QList<sAddressInfo> &addresses);
     // Upserts a page of the server's synchronisation reply by server id
     // (user_id): present entries keep seq_id and is_select, every merged entry
     // gets operate_type 0 and is_enable 1. City columns are not touched.
-    bool mergeSyncedAddresses(const QList<SyncAddressRecord> &records);
-    bool deleteAddressesByUserIds(const QStringList &userIds);
+    [[nodiscard]] bool mergeSyncedAddresses(const QList<SyncAddressRecord> &records);
+    [[nodiscard]] bool deleteAddressesByUserIds(const QStringList &userIds);
     // Deletes the entries of a type that the server knows (non-empty user_id).
-    bool deleteSyncedAddresses(int addressType);
+    [[nodiscard]] bool deleteSyncedAddresses(int addressType);
     // Appends every entry's user_id, empty ones included.
     bool addressUserIds(QStringList &out);
     // Marks the enabled receivers matching (addresser_name, mobile,
     // street_info) triples as selected in the picker.
-    bool markReceiversSelected(const QVector<QVector<QString>> &receivers);
-    bool clearAddressSelection(const QVector<int> &seqIds);
+    [[nodiscard]] bool markReceiversSelected(const QVector<QVector<QString>> &receivers);
+    [[nodiscard]] bool clearAddressSelection(const QVector<int> &seqIds);
     // Time stamp of the last server synchronisation; empty on a new file.
     QString addressSyncTime();
-    bool setAddressSyncTime(const QString &time);
+    [[nodiscard]] bool setAddressSyncTime(const QString &time);
 
     // Print counts (tb_job_print_counts), child prints (tb_child_print) and
     // import records (tb_import_records) of the user's file; print history and
@@ -265,7 +265,7 @@ public:
     // rows of the other kinds are not touched. The first print of a grabbed
     // order ("2") starts at the order's print_status, and its count never
     // falls below that status (it is the order's whole count).
-    bool incrementPrintCount(const QString &waybillNo, const QString &printTime,
+    [[nodiscard]] bool incrementPrintCount(const QString &waybillNo, const QString &printTime,
                              const QString &waybillType, const QString &clientCode,
                              const QString &customerNo);
     // A grabbed order's count reads as at least its order's print_status.
@@ -277,31 +277,31 @@ public:
     // order service takes as its new count: the row goes when it holds no more
     // than was sent, else it stays whole (a print counted meanwhile), so the
     // next upload never sends the service a count below the order's.
-    bool deletePrintCounts(const QList<PrintCountRecord> &sent);
-    bool clearChildPrint();
+    [[nodiscard]] bool deletePrintCounts(const QList<PrintCountRecord> &sent);
+    [[nodiscard]] bool clearChildPrint();
     // Replaces the tb_child_print rows of the records' ser_seq_id, ticked
     // unless unselected; a record without one is added and replaces none.
-    bool saveChildPrintOrders(const QList<OrderRecord *> &records, bool unselected);
+    [[nodiscard]] bool saveChildPrintOrders(const QList<OrderRecord *> &records, bool unselected);
     // The current user's run at printTime, or the latest run when latest is
     // true; no run leaves the record as it was and still gives true.
     bool loadPrintHistory(const QString &printTime, PrintHistoryRecord &record, bool latest);
     // The labels of the current user's run at printTime, nine values each;
     // the sign-back flag as 是/否, in every language (an export writes it).
     bool loadPrintChecks(const QString &printTime, QList<QList<QVariant>> &rows);
-    bool recordImport(const QString &fileMd5);
+    [[nodiscard]] bool recordImport(const QString &fileMd5);
     // "yyyy-MM-dd hh:mm:ss" of the last import of the file, or a null text.
     QString importTime(const QString &fileMd5);
 
     // Usage statistics (tb_statistical, tb_statistical_export_order). The day
     // is Clock::now() as "yyyy-MM-dd".
     // Counter types 0..8 count one event each; 9 and 10 add an amount.
-    void incrementStatistic(int type);
-    void addStatistic(int type, int amount);
-    void recordPrintBillType(const QString &name);
-    void insertExportStatistic(const OrderExportInfo &info);
+    [[nodiscard]] bool incrementStatistic(int type);
+    [[nodiscard]] bool addStatistic(int type, int amount);
+    [[nodiscard]] bool recordPrintBillType(const QString &name);
+    [[nodiscard]] bool insertExportStatistic(const OrderExportInfo &info);
     // Appends the days before today, each with its own exports.
     void loadPendingStatistics(QList<StatisticalDayInfo> &out);
-    bool deleteStatistics(const QStringList &days);
+    [[nodiscard]] bool deleteStatistics(const QStringList &days);
     // Makes statistical_recorder write its events through the four
     // operations above on this operator (the calling thread's connection);
     // once this operator is gone, the recorder's events are dropped.
@@ -309,14 +309,14 @@ public:
 
     // Monitor result (logistics_monitor) and change records
     // (order_waybill_change_recode) of the user's file.
-    bool insertMonitorRecords(const QList<MonitorRecord> &records);
-    bool clearLogisticsMonitor();
+    [[nodiscard]] bool insertMonitorRecords(const QList<MonitorRecord> &records);
+    [[nodiscard]] bool clearLogisticsMonitor();
     // Rows for the monitor export (50 values each), all rows for an empty
     // status text, codes and flags turned into names.
     QList<QList<QVariant>> monitorExportRows(const QString &status);
-    bool insertChangeRecords(const QList<ChangeLogRecord> &records);
+    [[nodiscard]] bool insertChangeRecords(const QList<ChangeLogRecord> &records);
     // Empties the table and restarts its ids at 1.
-    bool clearChangeRecords();
+    [[nodiscard]] bool clearChangeRecords();
     // Rows for the change-record export (12 values each); false when there
     // are none or the query fails.
     bool loadChangeRecords(QList<QList<QVariant>> &rows);
@@ -326,24 +326,24 @@ public:
     // (implemented in DatabaseOperator_Templates.cpp, _Reference.cpp, _Rail.cpp, _Weighing.cpp)
 
     // Print templates (order_print_template, the user's file).
-    bool insertPrintTemplate(const PrintTemplateRecord &record);
+    [[nodiscard]] bool insertPrintTemplate(const PrintTemplateRecord &record);
     // False for a negative seqId or a null record.
-    bool updatePrintTemplate(int seqId, const PrintTemplateRecord *record);
-    bool setPrintTemplateDefault(const QString &templateId, bool isDefault);
+    [[nodiscard]] bool updatePrintTemplate(int seqId, const PrintTemplateRecord *record);
+    [[nodiscard]] bool setPrintTemplateDefault(const QString &templateId, bool isDefault);
     // seqId -1 deletes every template.
-    bool deletePrintTemplate(int seqId);
+    [[nodiscard]] bool deletePrintTemplate(int seqId);
     Rows printTemplateId(int seqId);
     bool printTemplateNameExists(const QString &name);
     // templet_no, template_name, template_data of one cloud template.
-    bool insertCloudPrintTemplate(const QStringList &values);
+    [[nodiscard]] bool insertCloudPrintTemplate(const QStringList &values);
 
     // Import templates (order_import_template).
-    bool insertImportTemplate(const sImportTemplateInfo &info);
+    [[nodiscard]] bool insertImportTemplate(const sImportTemplateInfo &info);
     // Leaves is_sys_template, template_state and template_type as stored.
-    bool updateImportTemplate(int seqId, const sImportTemplateInfo &info);
-    bool setImportTemplateServerKey(int seqId, const sImportTemplateInfo &info);
-    bool deleteImportTemplate(int seqId);
-    bool clearImportTemplates();
+    [[nodiscard]] bool updateImportTemplate(int seqId, const sImportTemplateInfo &info);
+    [[nodiscard]] bool setImportTemplateServerKey(int seqId, const sImportTemplateInfo &info);
+    [[nodiscard]] bool deleteImportTemplate(int seqId);
+    [[nodiscard]] bool clearImportTemplates();
     // Refills importTemplateList (default template first).
     void loadImportTemplateNames();
     // The stored form of one mapping list: the header text, then per entry
@@ -352,8 +352,8 @@ public:
                                         QByteArray &out);
 
     // Default new-order templates (order_default_settings), keyed by user name.
-    bool insertDefaultSettings(const QString &templateName, const QByteArray &data);
-    bool updateDefaultSettings(const QString &templateName, const QByteArray &data);
+    [[nodiscard]] bool insertDefaultSettings(const QString &templateName, const QByteArray &data);
+    [[nodiscard]] bool updateDefaultSettings(const QString &templateName, const QByteArray &data);
 
     // Column display settings (order_display_settings, one row). With
     // writeDefaults the default row is written first; then displayColumnFlags
@@ -361,7 +361,7 @@ public:
     void initDisplaySettings(bool writeDefaults);
     // Binds the four groups built from displayColumnFlags and the display
     // count (its last entry) to statement, runs it and reloads on success.
-    bool saveDisplaySettings(const QString &statement);
+    [[nodiscard]] bool saveDisplaySettings(const QString &statement);
     static void serializeDisplayGroup(QByteArray &out, const QList<QPair<int, bool>> &pairs);
     // Append the group's flags to displayColumnFlags; readDisplayGroup also
     // sets displayColumnMap.
@@ -369,11 +369,11 @@ public:
     static void readDisplayFlags(const QByteArray &data);
     // route_info: empty when never written, null on failure.
     QString routeDisplaySetting();
-    bool setRouteDisplaySetting(const QString &text);
+    [[nodiscard]] bool setRouteDisplaySetting(const QString &text);
 
     // Business types (express_business_table, SysConfig.db). The 14 values in
     // column order.
-    bool insertBusinessType(const QVariantList &values);
+    [[nodiscard]] bool insertBusinessType(const QVariantList &values);
     // Rebuilds orderBusinessTypes, businessUnsupportedPayTypes and
     // grabBusinessTypes (BusinessTypes.h).
     void loadBusinessTypes();
@@ -388,49 +388,49 @@ public:
     // System settings, version row, shown announcements (SysConfig.db).
     bool loadSysSettings(SysSettingsRecord &record);
     // Replaces the row; the old row stays when the new one cannot be written.
-    bool saveSysSettings(const SysSettingsRecord &record);
+    [[nodiscard]] bool saveSysSettings(const SysSettingsRecord &record);
     bool loadLatestVersion(VersionRecord &record);
     bool notificationShown(const QString &seqId);
-    bool setNotificationShown(const QString &seqId, bool shown);
+    [[nodiscard]] bool setNotificationShown(const QString &seqId, bool shown);
 
     // Second-level password switch (tb_pw_l2_flag); no row means on.
     bool secondPasswordFlag(bool &flag);
-    bool setSecondPasswordFlag(bool flag);
+    [[nodiscard]] bool setSecondPasswordFlag(bool flag);
 
     // High-speed rail and warm zones (the user's file). A replacement runs in
     // one transaction: on any failure the previous rows stay. An empty list
     // changes nothing.
-    bool replaceHsrAuthorizations(const QVector<HsrAuthorizationRecord> &records);
-    bool replaceHsrDeadlines(const QVector<HsrDeadlineRecord> &records);
+    [[nodiscard]] bool replaceHsrAuthorizations(const QVector<HsrAuthorizationRecord> &records);
+    [[nodiscard]] bool replaceHsrDeadlines(const QVector<HsrDeadlineRecord> &records);
     // Appends the flows under their source city.
     void loadHsrDeadlines(QMap<QString, QVector<HsrDeadlineRecord>> &byCity);
     // Entries "zone name-zone id-business type"; others are skipped.
-    bool replaceWarmZones(const QStringList &entries);
+    [[nodiscard]] bool replaceWarmZones(const QStringList &entries);
     void loadWarmZones(const QString &businessType, QMap<int, QString> &zones);
 
     // Weighing and identity pictures (the user's file). Value lists in the
     // column order of the tables, starting at ser_seq_id. An update or delete
     // by an empty ser_seq_id changes no row (false).
-    bool insertWeightBusiness(const QStringList &values);
-    bool updateWeightBusiness(const QStringList &values);
-    bool deleteWeightBusiness(const QString &serSeqId);
-    bool clearWeightBusinesses();
+    [[nodiscard]] bool insertWeightBusiness(const QStringList &values);
+    [[nodiscard]] bool updateWeightBusiness(const QStringList &values);
+    [[nodiscard]] bool deleteWeightBusiness(const QString &serSeqId);
+    [[nodiscard]] bool clearWeightBusinesses();
     void selectedWeightBusinesses(Rows &rows);
-    bool insertWeightVolume(const QStringList &values);
-    bool updateWeightVolume(const QStringList &values);
-    bool deleteWeightVolume(const QString &serSeqId);
-    bool clearWeightVolumes();
+    [[nodiscard]] bool insertWeightVolume(const QStringList &values);
+    [[nodiscard]] bool updateWeightVolume(const QStringList &values);
+    [[nodiscard]] bool deleteWeightVolume(const QString &serSeqId);
+    [[nodiscard]] bool clearWeightVolumes();
     void selectedWeightVolumes(Rows &rows);
     // One record per waybill number: replaces the waybill's earlier record;
     // the earlier record stays when the new one cannot be written. A record
     // without a number replaces none.
-    bool saveWeightReview(const QStringList &values);
+    [[nodiscard]] bool saveWeightReview(const QStringList &values);
     // row: a whole row of tb_weight_data_review (24 values, seq_id at 1).
-    bool updateWeightReview(const QList<QVariant> &row);
+    [[nodiscard]] bool updateWeightReview(const QList<QVariant> &row);
     // values: the 22 values of saveWeightReview, written into the waybill's
     // rows; an empty server id (values[0]) leaves theirs.
-    bool updateWeightReviewByWaybill(const QStringList &values);
-    bool deleteWeightReview(const QString &seqId);
+    [[nodiscard]] bool updateWeightReviewByWaybill(const QStringList &values);
+    [[nodiscard]] bool deleteWeightReview(const QString &seqId);
     // Which ticked records the data-review page lists, by submit_status
     // ("0" failed, "1" succeeded, "2" not submitted).
     enum class WeightReviewFilter {
@@ -442,10 +442,10 @@ public:
     };
     void selectedWeightReviews(Rows &rows, WeightReviewFilter filter);
     // One transaction; a list that fails is logged and left out, the others stay.
-    bool insertIdPictureUpload(const QList<QStringList> &lists);
+    [[nodiscard]] bool insertIdPictureUpload(const QList<QStringList> &lists);
     // ser_seq_id, operation_msg, submit_status, submit_time; an empty
     // ser_seq_id changes no row (false).
-    bool updateIdPictureUpload(const QStringList &result);
+    [[nodiscard]] bool updateIdPictureUpload(const QStringList &result);
     // ---- end of templates, reference data, rail, weighing ----
 
     // ---- Address-book pickers ----
@@ -482,10 +482,10 @@ public:
     int selectedReceiverCount();
     // Ticks (or unticks) one receiver. With single, every other ticked
     // receiver is unticked first, in the same transaction.
-    bool setReceiverSelected(int seqId, bool selected, bool single);
+    [[nodiscard]] bool setReceiverSelected(int seqId, bool selected, bool single);
     // Ticks or unticks every enabled receiver matching the filter (all of
     // them without a search), in one transaction.
-    bool setReceiversSelected(bool selected, const AddressPickFilter &filter);
+    [[nodiscard]] bool setReceiversSelected(bool selected, const AddressPickFilter &filter);
     // ---- end of address-book pickers ----
 
     // ---- Address-book pages (implemented in DatabaseOperator_AddressBook.cpp) ----
@@ -546,11 +546,11 @@ public:
     // list in that order, or the number of rows when none is the default.
     BookRead defaultAddressPosition(int addressType, const AddressBookOrder &order, int *position,
                                     const BookReadLimit &limit);
-    bool setAddressSelected(int seqId, bool selected);
+    [[nodiscard]] bool setAddressSelected(int seqId, bool selected);
     // The check marks of the rows the filter shows, in one statement (under
     // the limit as the reads: a write that passes it is rolled back whole).
-    bool setAddressBookSelected(const AddressBookFilter &filter, bool selected);
-    BookRead setAddressBookSelected(const AddressBookFilter &filter, bool selected,
+    [[nodiscard]] bool setAddressBookSelected(const AddressBookFilter &filter, bool selected);
+    [[nodiscard]] BookRead setAddressBookSelected(const AddressBookFilter &filter, bool selected,
                                     const BookReadLimit &limit);
     // Long work on a book, told after each slice how far it got (done of
     // total, in its own units); returning false ends it there.
@@ -560,7 +560,7 @@ public:
     // of the file wait for a slice at most: the rows stored when it starts,
     // never those added meanwhile. progress is told after each commit. False
     // when a slice failed (those before it stay written) or progress ended it.
-    bool setAddressBookSelectedInSlices(const AddressBookFilter &filter, bool selected,
+    [[nodiscard]] bool setAddressBookSelectedInSlices(const AddressBookFilter &filter, bool selected,
                                         const BookProgress &progress = {});
     QVector<int> checkedAddressIds(const AddressBookFilter &filter);
     // A checked row of a list, with what its deletion asks about it.
@@ -578,10 +578,10 @@ public:
     // The rows of seqIds; with checkedUnsynced only those still checked that
     // the server never received. In one transaction, under the limit (rolled
     // back when it is passed).
-    BookRead deleteAddresses(const QVector<int> &seqIds, bool checkedUnsynced,
+    [[nodiscard]] BookRead deleteAddresses(const QVector<int> &seqIds, bool checkedUnsynced,
                              const BookReadLimit &limit);
     // The same in the short transactions of SlicedWrite (slices of the list).
-    bool deleteAddressesInSlices(const QVector<int> &seqIds, bool checkedUnsynced,
+    [[nodiscard]] bool deleteAddressesInSlices(const QVector<int> &seqIds, bool checkedUnsynced,
                                  const BookProgress &progress = {});
     // What an export of the book writes, twelve values a row (name, company,
     // mobile, country, street, remark, phone, e-mail, post code, tax number,
@@ -590,8 +590,8 @@ public:
     BookRead addressExportRows(const AddressBookFilter &filter, QList<QVariantList> &rows,
                                const BookReadLimit &limit);
     // Edited entries without a server id wait for the upload again.
-    bool requeueUnsentAddressEdits();
-    BookRead requeueUnsentAddressEdits(const BookReadLimit &limit);
+    [[nodiscard]] bool requeueUnsentAddressEdits();
+    [[nodiscard]] BookRead requeueUnsentAddressEdits(const BookReadLimit &limit);
     // seq_ids of the entries of the type with that name, phone and street.
     QVector<int> findAddressDuplicates(const QString &name, const QString &phone, const QString &street,
                                        int addressType);
@@ -626,7 +626,7 @@ public:
     // at most limit) and notes each as out before it is sent; an entry that
     // changed meanwhile is left out. lastRead: the last seq_id read. False
     // (nothing noted) when the file cannot be written.
-    bool takeUploadPage(int addressType, int afterSeqId, int limit, QList<sAddressInfo> &page,
+    [[nodiscard]] bool takeUploadPage(int addressType, int afterSeqId, int limit, QList<sAddressInfo> &page,
                         int &lastRead);
     // What the answer to one page did, for its log and the deletion of the
     // gateway's second copies.
@@ -652,7 +652,7 @@ public:
     // every other entry of the page is left as sent without an answer.
     // The second copies (duplicates) are noted in user_address_dropped with
     // the book's type, to be deleted at the gateway until it confirms.
-    bool writeUploadAnswer(int addressType, const QVector<int> &sent,
+    [[nodiscard]] bool writeUploadAnswer(int addressType, const QVector<int> &sent,
                            const QMap<int, QString> &stored, const QVector<int> &removed,
                            UploadWriteBack &result);
     // The same; present: the entries the gateway refused as present there.
@@ -661,7 +661,7 @@ public:
     // asks for every entry (UploadPresent); one that run checked is held as
     // at the gateway (UploadAtGateway). With next, the book's next page is
     // read and noted as out in the same transaction (takeUploadPage).
-    bool writeUploadAnswer(int addressType, const QVector<int> &sent,
+    [[nodiscard]] bool writeUploadAnswer(int addressType, const QVector<int> &sent,
                            const QMap<int, QString> &stored, const QVector<int> &removed,
                            const QVector<int> &present, UploadWriteBack &result,
                            UploadPageRead *next = nullptr);
@@ -680,22 +680,22 @@ public:
     // points at nextPages pages of the book, read and noted one after the
     // other: each one after the last entry the one before it read (its
     // afterSeqId is set so).
-    bool writeUploadAnswers(const QVector<UploadAnswerPage> &pages,
+    [[nodiscard]] bool writeUploadAnswers(const QVector<UploadAnswerPage> &pages,
                             QVector<UploadWriteBack> &results, UploadPageRead *next = nullptr,
                             int nextPages = 1);
     // No answer to the page came: its entries wait for a synchronisation run
     // (the number of them; -1 on failure).
-    int markUploadUnanswered(const QVector<int> &sent);
+    [[nodiscard]] int markUploadUnanswered(const QVector<int> &sent);
     // The gateway refused the whole page: its entries may be sent again.
-    bool clearUploadSent(const QVector<int> &sent);
+    [[nodiscard]] bool clearUploadSent(const QVector<int> &sent);
     // A new session: the pages an earlier one left out are unanswered (the
     // number of entries; -1 on failure).
-    int settleUploadsOut();
+    [[nodiscard]] int settleUploadsOut();
     // A synchronisation run starts: the unanswered entries are checked by it;
     // by a run that asks for every entry (fullRun), those refused as present
     // after a check as well.
-    bool beginUploadCheck();
-    bool beginUploadCheck(bool fullRun);
+    [[nodiscard]] bool beginUploadCheck();
+    [[nodiscard]] bool beginUploadCheck(bool fullRun);
     // Whether an entry waits for a run that asks for every entry.
     bool uploadCheckWantsFullRun();
     // A synchronisation run ended complete: an entry it checked that the
@@ -703,8 +703,8 @@ public:
     // noted as checked (by a full run or not); one refused as present that a
     // full run did not find either is held as at the gateway (their number
     // into atGateway). The number of entries released; -1 on failure.
-    int endUploadCheck();
-    int endUploadCheck(bool fullRun, int *atGateway);
+    [[nodiscard]] int endUploadCheck();
+    [[nodiscard]] int endUploadCheck(bool fullRun, int *atGateway);
     // Entries of the type held as at the gateway with their id unknown (-1
     // on failure).
     int uploadsAtGateway(int addressType);
@@ -718,7 +718,7 @@ public:
     // values. One transaction; false, nothing written, when the entry is
     // held so no longer (*held false) or the file cannot be written. An entry
     // that becomes held takes the change kept for it so too.
-    bool writeHeldAddressEdit(const sAddressInfo &entry, bool *held = nullptr);
+    [[nodiscard]] bool writeHeldAddressEdit(const sAddressInfo &entry, bool *held = nullptr);
 
     // The entry dialog's own add goes like an upload page of one entry: the
     // entry is written (a row of its own, or over its row, which has no
@@ -734,10 +734,10 @@ public:
     };
     // False, nothing written, when the row has a server id, is noted, or the
     // file cannot be written; a new row's seq_id goes into entry.
-    bool takeAddressAdd(sAddressInfo &entry, AddressAddUndo &undo);
+    [[nodiscard]] bool takeAddressAdd(sAddressInfo &entry, AddressAddUndo &undo);
     // The gateway refused the add: the row is put back (a row the add made
     // goes), and its note goes.
-    bool undoAddressAdd(const AddressAddUndo &undo);
+    [[nodiscard]] bool undoAddressAdd(const AddressAddUndo &undo);
 
     // user_address_dropped: copies the gateway holds that the book does not
     // want, each kept (by server id) until the gateway confirms its deletion.
@@ -747,21 +747,21 @@ public:
     // there instead of a row; that copy is deleted at the gateway.
     // Keeps the keys of those of seqIds (checked entries without a server id,
     // about to be deleted) that are noted as sent (one transaction).
-    bool keepDroppedAddressKeys(const QVector<int> &seqIds);
+    [[nodiscard]] bool keepDroppedAddressKeys(const QVector<int> &seqIds);
     // The server ids to delete at the gateway, each with its address type.
     QList<QPair<int, QString>> droppedAddressIds();
     // Deleted at the gateway: forgotten.
-    bool forgetDroppedAddresses(const QStringList &userIds);
+    [[nodiscard]] bool forgetDroppedAddresses(const QStringList &userIds);
     // Inside the merge's transaction: whether a synced entry new to the
     // book is the copy of a dropped one (then taken, and not to be stored).
-    bool takeDroppedCopy(const QSqlDatabase &db, const QString &userId, const QVariant &phone,
+    [[nodiscard]] bool takeDroppedCopy(const QSqlDatabase &db, const QString &userId, const QVariant &phone,
                          const QString &name, const QString &street, int addressType, bool &taken);
     // Whether any key waits for a copy or a deletion (false on failure).
     bool hasDroppedAddresses(const QSqlDatabase &db);
     // Inside a transaction: these copies are to be deleted at the gateway.
-    bool noteGatewayDeletes(const QSqlDatabase &db, int addressType, const QStringList &userIds);
+    [[nodiscard]] bool noteGatewayDeletes(const QSqlDatabase &db, int addressType, const QStringList &userIds);
     // Inside writeUploadAnswers()'s transaction: one page's answer.
-    bool writeUploadPageAnswer(const QSqlDatabase &db, const UploadAnswerPage &page,
+    [[nodiscard]] bool writeUploadPageAnswer(const QSqlDatabase &db, const UploadAnswerPage &page,
                                UploadWriteBack &result);
     // ---- end of address-book pages ----
 
@@ -786,7 +786,7 @@ public:
     int countRouteLabels(const QString &waybillNo);
     // Replaces route rows (33 values each, in the column order of
     // routeLabelColumns()) in one transaction; nothing changes on failure.
-    bool replaceRouteLabels(const QList<QStringList> &rows);
+    [[nodiscard]] bool replaceRouteLabels(const QList<QStringList> &rows);
     static QStringList routeLabelColumns();
     // ---- end of label print data and route labels ----
 
@@ -810,7 +810,7 @@ public:
     // Rows of order_waybill under the condition; -1 when the query fails.
     int countOrders(const ListCondition &condition);
     // select_status of every row under the condition, in one statement.
-    bool setOrdersSelected(const ListCondition &condition, bool selected);
+    [[nodiscard]] bool setOrdersSelected(const ListCondition &condition, bool selected);
     // The checked orders, found along the counters index: a read of them
     // under a condition no index serves (a search's LIKE) passes over the
     // checked rows only, not over every order of the file.
@@ -834,7 +834,7 @@ public:
     // record's waybill number go, the others stay as they are (a search that
     // left orders out).
     enum SubmittedRows { AllSubmitted, SameNumbersOnly };
-    bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures,
+    [[nodiscard]] bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures,
                                 SubmittedRows replaced = AllSubmitted);
     // ---- end of delivery page ----
 
@@ -848,9 +848,9 @@ public:
     Rows selectedReceivers();
     // Clears the tick of the enabled receivers with that name, mobile and
     // street address.
-    bool clearReceiverSelection(const QString &name, const QString &mobile, const QString &street);
+    [[nodiscard]] bool clearReceiverSelection(const QString &name, const QString &mobile, const QString &street);
     // Clears the tick of every enabled receiver.
-    bool clearSelectedReceivers();
+    [[nodiscard]] bool clearSelectedReceivers();
     // For each (addresser_name, mobile, street_info) triple: whether an
     // enabled receiver entry has it. Empty when the query fails.
     QVector<bool> receiversInBook(const QVector<QVector<QString>> &receivers);
@@ -874,7 +874,7 @@ public:
     // in short transactions of a slice of rows each (SlicedWrite), so other
     // writers of the file go on meanwhile. False when a slice is refused (the
     // slices before it stay) or when stop is set before the last slice.
-    bool checkOrdersUnder(const ListCondition &condition, bool checked,
+    [[nodiscard]] bool checkOrdersUnder(const ListCondition &condition, bool checked,
                           const std::atomic<bool> *stop = nullptr);
     // ---- end of delivery page tabs ----
 
@@ -893,7 +893,7 @@ public:
     // A record that cannot be inserted (a repeated name) is left out and its
     // name added to skipped; false (table unchanged) when the replacement
     // itself fails.
-    bool replacePrintTemplates(const QList<PrintTemplateRecord> &records, QStringList *skipped);
+    [[nodiscard]] bool replacePrintTemplates(const QList<PrintTemplateRecord> &records, QStringList *skipped);
     // The enabled templates in seq_id order, 11 values each: seq_id,
     // template_name, template_type, template_remark, template_id, is_default,
     // bill_remark, hide_info, show_phone_actor, print_custom_2nd, print_custom_3rd.
@@ -937,10 +937,10 @@ public:
     QList<int> cancelledOrderRows(const QString &nqpOrderId, const QList<int> &seqIds);
     // operation_msg of the rows with that ser_seq_id. An empty id names no
     // row: false, nothing changed.
-    bool setOperationMessage(const QString &serSeqId, const QString &message);
+    [[nodiscard]] bool setOperationMessage(const QString &serSeqId, const QString &message);
     // order_status 7 for the rows with that ser_seq_id; *changed tells how
     // many rows that was. An empty id names no row: false, nothing changed.
-    bool markOrderCancelled(const QString &serSeqId, int *changed = nullptr);
+    [[nodiscard]] bool markOrderCancelled(const QString &serSeqId, int *changed = nullptr);
     // ---- end of edited, notified, cancelled and deleted orders ----
 
     // ---- Print dialog and print run (DatabaseOperator_PrintRun.cpp) ----
@@ -952,9 +952,9 @@ public:
     Rows printTemplateSettings(int seqId);
     // print_status + 1 and print_time of the rows with that waybill number in
     // one order table (one of the four print order tables).
-    bool raisePrintStatus(const QString &table, const QString &waybillNo, const QString &printTime);
+    [[nodiscard]] bool raisePrintStatus(const QString &table, const QString &waybillNo, const QString &printTime);
     // The same for the one row with that seq_id.
-    bool raisePrintStatus(const QString &table, int seqId, const QString &printTime);
+    [[nodiscard]] bool raisePrintStatus(const QString &table, int seqId, const QString &printTime);
     // ---- end of print dialog and print run ----
 
     // ---- Order submission (implemented in DatabaseOperator_Submit.cpp) ----
@@ -964,14 +964,14 @@ public:
     // query failed (logged).
     int readUnsubmittedOrder(int seqId, QVariantMap &row);
     // operation_msg of the row seqId.
-    bool setOrderOperationMessage(int seqId, const QString &message);
+    [[nodiscard]] bool setOrderOperationMessage(int seqId, const QString &message);
     // Enabled print templates; -1 when the count fails.
     int enabledPrintTemplateCount();
     // An order the server accepted: its new row (checked), its routing rows
     // and the removal of the unsubmitted row unsubmittedSeqId, all or nothing
     // (a savepoint inside a running transaction). *newSeqId gets the new
     // row's seq_id.
-    bool storeAcceptedOrder(OrderRecord *record, int unsubmittedSeqId, int *newSeqId);
+    [[nodiscard]] bool storeAcceptedOrder(OrderRecord *record, int unsubmittedSeqId, int *newSeqId);
     // Orders sent without an answer about them yet. A batch's orders are noted
     // in order_waybill_sent before it goes out; a refusal or a stored
     // acceptance clears the note. What stays noted after the replies (a lost
@@ -979,9 +979,9 @@ public:
     // gateway: a search replaces such a row with the gateway's order
     // (replaceSubmittedOrders), and a new submission asks the clerk first.
     // The unsubmitted rows among seqIds noted as sent at sentTime, one transaction.
-    bool markOrdersSent(const QList<int> &seqIds, const QString &sentTime);
+    [[nodiscard]] bool markOrdersSent(const QList<int> &seqIds, const QString &sentTime);
     // The notes of seqIds gone (their answer came).
-    bool clearOrdersSent(const QList<int> &seqIds);
+    [[nodiscard]] bool clearOrdersSent(const QList<int> &seqIds);
     // Those of seqIds that are unsubmitted and noted as sent, in list order.
     QList<int> ordersSentUnanswered(const QList<int> &seqIds);
     // de_contact, de_company, de_tel, de_address, re_contact, re_company,
@@ -1042,3 +1042,13 @@ private:
 // Logs a statement of the print counts or the print runs that failed: its
 // text, never its values.
 void logFailedCountsStatement(const QString &sql);
+
+// Every write of the store says whether the file took it, and the build
+// refuses a caller that leaves the answer unread (-Werror=unused-result). A
+// caller for which a refusal changes nothing (a note the next run makes again,
+// a count for the statistics) passes the answer here, and says beside the
+// call why nothing is lost.
+template <typename Taken>
+inline void refusalChangesNothing(const Taken &)
+{
+}

@@ -41,26 +41,28 @@ void logUnknownType(int type)
 // Changes today's row with `update` (its last value the day); when the day
 // has no row yet, inserts one with `column` set to `value` and the machine's
 // addresses.
-void writeDayRow(const QSqlDatabase &db, const QString &update, const QVariantList &updateValues,
+bool writeDayRow(const QSqlDatabase &db, const QString &update, const QVariantList &updateValues,
                  const QString &column, const QVariant &value)
 {
     const QString day = today();
     QSqlQuery query(db);
     if (!runBound(query, update, updateValues + QVariantList{day}))
-        return;
+        return false;
     if (query.numRowsAffected() > 0)
-        return;
+        return true;
     const QString insert = QStringLiteral("insert into tb_statistical(") + column
                            + QStringLiteral(", ip_addr, mac_addr, create_time) values(?, ?, ?, ?)");
-    if (!runBound(query, insert, {value, localIPv4Address(), localMacAddress(), day}))
-        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
-                   QStringLiteral("数据库操作失败, SQ\tL[") + insert + QLatin1Char(']'));
+    if (runBound(query, insert, {value, localIPv4Address(), localMacAddress(), day}))
+        return true;
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+               QStringLiteral("数据库操作失败, SQ\tL[") + insert + QLatin1Char(']'));
+    return false;
 }
 
-void addToCounter(const QSqlDatabase &db, int type, int amount)
+bool addToCounter(const QSqlDatabase &db, int type, int amount)
 {
     const QString column = QString::fromLatin1(kCounterColumns[type]);
-    writeDayRow(db,
+    return writeDayRow(db,
                 QStringLiteral("update tb_statistical set %1 = %1 + ? where create_time = ?;")
                     .arg(column),
                 {amount}, column, amount);
@@ -68,38 +70,38 @@ void addToCounter(const QSqlDatabase &db, int type, int amount)
 
 } // namespace
 
-void DatabaseOperator::incrementStatistic(int type)
+bool DatabaseOperator::incrementStatistic(int type)
 {
     if (type < 0 || type > kLastCountedType) {
         logUnknownType(type);
-        return;
+        return false;
     }
-    addToCounter(userDatabase(), type, 1);
+    return addToCounter(userDatabase(), type, 1);
 }
 
-void DatabaseOperator::addStatistic(int type, int amount)
+bool DatabaseOperator::addStatistic(int type, int amount)
 {
     if (type <= kLastCountedType || type > kLastType) {
         logUnknownType(type);
-        return;
+        return false;
     }
-    addToCounter(userDatabase(), type, amount);
+    return addToCounter(userDatabase(), type, amount);
 }
 
-void DatabaseOperator::recordPrintBillType(const QString &name)
+bool DatabaseOperator::recordPrintBillType(const QString &name)
 {
     if (name.isEmpty())
-        return;
-    writeDayRow(userDatabase(),
+        return true;
+    return writeDayRow(userDatabase(),
                 QStringLiteral("update tb_statistical set print_bill_type = ? where create_time = ?;"),
                 {name}, QStringLiteral("print_bill_type"), name);
 }
 
-void DatabaseOperator::insertExportStatistic(const OrderExportInfo &info)
+bool DatabaseOperator::insertExportStatistic(const OrderExportInfo &info)
 {
     if (info.orderRecords < 1)
-        return;
-    runStatement(UserFile, QStringLiteral("insert into tb_statistical_export_order values(?, ?, ?, ?, ?);"),
+        return true;
+    return runStatement(UserFile, QStringLiteral("insert into tb_statistical_export_order values(?, ?, ?, ?, ?);"),
                  {today(), boundText(info.exportConditions), info.orderRecords,
                   boundText(info.exportTime), info.exportType},
                  false);
@@ -198,21 +200,24 @@ void DatabaseOperator::attachStatisticalRecorder()
 {
     const QPointer<DatabaseOperator> self(this);
     statistical_recorder::Store store;
+    // Usage counts for the gateway's statistics: a count the file refuses is
+    // one event less in them, and nothing the clerk works with depends on it
+    // (a full disk is told by the writes the clerk made).
     store.incrementStatistic = [self](int type) {
         if (self)
-            self->incrementStatistic(type);
+            refusalChangesNothing(self->incrementStatistic(type));
     };
     store.addStatistic = [self](int type, int amount) {
         if (self)
-            self->addStatistic(type, amount);
+            refusalChangesNothing(self->addStatistic(type, amount));
     };
     store.recordPrintBillType = [self](const QString &name) {
         if (self)
-            self->recordPrintBillType(name);
+            refusalChangesNothing(self->recordPrintBillType(name));
     };
     store.insertExportStatistic = [self](const OrderExportInfo &info) {
         if (self)
-            self->insertExportStatistic(info);
+            refusalChangesNothing(self->insertExportStatistic(info));
     };
     statistical_recorder::instance()->setStore(std::move(store));
 }

@@ -381,9 +381,13 @@ void DatabaseOperator::initDisplaySettings(bool writeDefaults)
         }
         defaults << true << true << 20; // options 200 and 201, 20 rows per page
         displayColumnFlags = defaults;
-        saveDisplaySettings(QStringLiteral("insert into order_display_settings "
-                                           "(order_info,print_info,deliver_info,other_info,"
-                                           "display_count) values (?, ?, ?, ?, ?);"));
+        // Stored, the row is read back; refused, the defaults hold for this
+        // run (the list shows its usual columns), and a new file lacks the
+        // row as an older one without it does.
+        if (!saveDisplaySettings(QStringLiteral("insert into order_display_settings "
+                                                "(order_info,print_info,deliver_info,other_info,"
+                                                "display_count) values (?, ?, ?, ?, ?);")))
+            displayColumnFlags = defaults;
         return;
     }
 

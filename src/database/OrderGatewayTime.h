@@ -25,7 +25,7 @@ qint64 lastSeqId(const QSqlDatabase &db);
 // transaction. Nothing for an invalid gatewayNow (the gateway's time
 // unknown) or an unread afterSeqId (below 0): those orders age by their
 // create_time. False when the statement fails.
-bool note(const QSqlDatabase &db, qint64 afterSeqId, const QDateTime &gatewayNow);
+[[nodiscard]] bool note(const QSqlDatabase &db, qint64 afterSeqId, const QDateTime &gatewayNow);
 
 // The orders made before cutoff (an instant) by both clocks: create_time, a
 // text of this machine's zone compared with the cut-off's text of that zone

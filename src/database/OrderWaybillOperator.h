@@ -45,7 +45,7 @@ public:
     // other than 0) is skipped with true. Opens no transaction: callers that
     // write many records wrap them in one. The statement of a table is
     // prepared once per connection and kept for the next records.
-    bool saveOrderRecord(const QSqlDatabase &db, OrderRecord *record, const QString &table,
+    [[nodiscard]] bool saveOrderRecord(const QSqlDatabase &db, OrderRecord *record, const QString &table,
                          bool selected) const;
 
     // One statement per waybill number of allWaybillNo (split at ","), each

@@ -34,7 +34,7 @@ public:
 
     // Runs every step. A step whose slice fails ends there and the next step
     // still runs. True when every step ran to its end.
-    bool run(DatabaseOperator *db, const Progress &progress = {});
+    [[nodiscard]] bool run(DatabaseOperator *db, const Progress &progress = {});
 
     // Rows deleted by the last run(): those of the slices committed, never
     // of a slice rolled back.

@@ -72,14 +72,16 @@ void copyAndBeginAnew(const QSqlDatabase &db, bool beginAnew)
 {
     if (!checkpoint(db) || !beginAnew)
         return;
-    DatabaseOperator::inTransaction(db, [&db] {
+    // Only the timing of the log's new header: refused, the next writer
+    // begins it as before.
+    refusalChangesNothing(DatabaseOperator::inTransaction(db, [&db] {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
             return false;
         const qint64 version = query.value(0).toLongLong();
         query.finish();
         return query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
-    });
+    }));
 }
 
 // After a slice's commit: the connections that wait for the lock now go

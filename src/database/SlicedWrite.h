@@ -168,11 +168,11 @@ private:
 // True when every slice ran; false when the bounds could not be read, a slice
 // failed or stop was set. The commits do not wait for the disk meanwhile
 // (RelaxedSync).
-bool run(const QSqlDatabase &db, const QString &table, const Slice &slice,
+[[nodiscard]] bool run(const QSqlDatabase &db, const QString &table, const Slice &slice,
          const std::atomic<bool> *stop = nullptr);
 // The same with the slices of rows alone; false too when the statement could
 // not be prepared.
-bool run(const QSqlDatabase &db, RowSlices &rows, const std::atomic<bool> *stop = nullptr);
+[[nodiscard]] bool run(const QSqlDatabase &db, RowSlices &rows, const std::atomic<bool> *stop = nullptr);
 
 // While it lives, commits on db alone do not wait for the disk (synchronous
 // NORMAL): what a commit wrote is in the file's log before it returns, so a

@@ -23,7 +23,7 @@ public:
     // Binds the values by position and runs the statement. Refused: a
     // constraint of the table turned the row down (unique key, NOT NULL);
     // Failed: anything else.
-    Result write(const QVariantList &values)
+    [[nodiscard]] Result write(const QVariantList &values)
     {
         if (!m_prepared)
             return Failed;

@@ -36,17 +36,17 @@ namespace UnsettledChildAdds {
 
 // Writes the mothers' records, each replacing the one of its mother, in one
 // transaction.
-bool write(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds);
+[[nodiscard]] bool write(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds);
 // Writes the records of a new add, in one transaction; fails (and writes
 // none) when a mother has a record already: an unsettled add is never
 // replaced by another.
-bool writeNew(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds);
+[[nodiscard]] bool writeNew(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds);
 // The records of the mothers, or every record when mothers is empty, oldest
 // add first. A read that fails gives none and sets *ok false: the caller
 // must not take that for "nothing unsettled".
 QList<UnsettledChildAdd> load(const QSqlDatabase &db, const QStringList &mothers = {},
                               bool *ok = nullptr);
 // Removes the mothers' records, in one transaction.
-bool remove(const QSqlDatabase &db, const QStringList &mothers);
+[[nodiscard]] bool remove(const QSqlDatabase &db, const QStringList &mothers);
 
 } // namespace UnsettledChildAdds

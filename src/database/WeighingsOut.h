@@ -45,28 +45,28 @@ struct OutBusinessChange
 namespace WeighingsOut {
 
 // Marks the weighings as out, each replacing an earlier mark of its waybill.
-bool mark(const QSqlDatabase &db, const QList<OutWeighing> &weighings);
+[[nodiscard]] bool mark(const QSqlDatabase &db, const QList<OutWeighing> &weighings);
 // The marks of the waybills (any number of them), or every mark when
 // waybills is empty, oldest first. A read that fails gives none and sets *ok
 // false: the caller must not take that for "nothing out".
 QList<OutWeighing> load(const QSqlDatabase &db, const QStringList &waybills = {},
                         bool *ok = nullptr);
 // Removes the marks of the waybills.
-bool remove(const QSqlDatabase &db, const QStringList &waybills);
+[[nodiscard]] bool remove(const QSqlDatabase &db, const QStringList &waybills);
 
 // A weighing whose wait ended without its record found, kept unsubmitted
 // (weighing_lapsed): the gateway may still take a request held on its way
 // after the wait, so before the record goes again its own record is looked
 // for once more, and a list that holds it settles it.
 // Notes the weighings, each replacing an earlier note of its waybill.
-bool lapse(const QSqlDatabase &db, const QList<OutWeighing> &weighings);
+[[nodiscard]] bool lapse(const QSqlDatabase &db, const QList<OutWeighing> &weighings);
 // The notes of the waybills (every note when waybills is empty) whose record
 // is still the unsubmitted one of that weighing (state "2", the same
 // weighing time): a record answered since, or weighed again, has none.
 // None and *ok false when the read fails.
 QList<OutWeighing> lapsed(const QSqlDatabase &db, const QStringList &waybills = {},
                           bool *ok = nullptr);
-bool removeLapsed(const QSqlDatabase &db, const QStringList &waybills);
+[[nodiscard]] bool removeLapsed(const QSqlDatabase &db, const QStringList &waybills);
 
 // A request whose wait ended unfound may reach the gateway even after a
 // later request of its waybill was taken, and the gateway keeps the latest
@@ -88,13 +88,13 @@ bool pruneSuperseded(const QSqlDatabase &db);
 // before the day ("yyyy-MM-dd", China time as the weighing times) when one
 // is given, but never one of a waybill whose weighing is out: it keeps what
 // the clerk wrote until its own record settles it.
-bool deleteSubmitted(const QSqlDatabase &db, const QString &beforeDay = QString());
+[[nodiscard]] bool deleteSubmitted(const QSqlDatabase &db, const QString &beforeDay = QString());
 
 // Writes a change about to go; its key in *id. False when it is not in the
 // file (then it must not go).
-bool addChange(const QSqlDatabase &db, OutBusinessChange *change);
+[[nodiscard]] bool addChange(const QSqlDatabase &db, OutBusinessChange *change);
 // Every change out, oldest first; none and *ok false when the read fails.
 QList<OutBusinessChange> changes(const QSqlDatabase &db, bool *ok = nullptr);
-bool removeChanges(const QSqlDatabase &db, const QList<qint64> &ids);
+[[nodiscard]] bool removeChanges(const QSqlDatabase &db, const QList<qint64> &ids);
 
 } // namespace WeighingsOut

@@ -556,7 +556,9 @@ void LoginWidget::handleLoginReply(const QByteArray &body)
     GlobalData *data = GlobalData::instance();
     data->setPhoneNumber(row.phone);
     if (m_database)
-        m_database->saveUser(row);
+        // The session goes by the token held in memory; refused, only what the next start offers
+        // (the remembered name and password, the last login) stays as it was.
+        refusalChangesNothing(m_database->saveUser(row));
 
     m_loggedInUserName = account;
     m_token = row.token;

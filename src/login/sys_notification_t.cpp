@@ -110,7 +110,9 @@ sys_notification_t::sys_notification_t(const QString &title, const QString &deta
 void sys_notification_t::slot_show(bool checked)
 {
     if (!m_seqId.isEmpty() && m_database)
-        m_database->setNotificationShown(m_seqId, checked);
+        // Refused, the announcement is shown once more at the next start: nothing else depends on
+        // the mark.
+        refusalChangesNothing(m_database->setNotificationShown(m_seqId, checked));
 }
 
 void sys_notification_t::slot_jumped()

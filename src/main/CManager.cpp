@@ -668,7 +668,9 @@ void CManager::logout()
         user.logout_time = Clock::now().toString(QLatin1String(kTimeFormat));
         user.token.clear();
         user.curr_user = 0;
-        m_database->saveUser(user);
+        // Refused, the stored token is one the gateway no longer takes: the next start asks for a
+        // login as after an expired session.
+        refusalChangesNothing(m_database->saveUser(user));
     }
     CLIENT_LOG("运行", "窗口主体", (found ? user.name : QString()) + QStringLiteral(" 登出成功!"));
     onSessionInvalid(true);
@@ -721,7 +723,8 @@ void CManager::shutdown()
     UnbookedPrints *unbooked = UnbookedPrints::instance();
     if (unbooked->heldCount() > 0) {
         if (m_database)
-            unbooked->book(m_database);
+            // What stays held is listed just below and told at the exit.
+            refusalChangesNothing(unbooked->book(m_database));
         notice.unbooked = unbooked->allLabels();
         if (!notice.unbooked.isEmpty())
             CLIENT_LOG("错误", "窗口主体",

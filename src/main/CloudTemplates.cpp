@@ -119,7 +119,9 @@ bool request(DatabaseOperator *db, QStringList &urls, QList<QByteArray> &bodies)
                     parseCloudTemplate(row.at(0).toString(), row.at(1).toString());
             return false;
         }
-        db->exec(QStringLiteral("delete from tb_cloud_print_template;"));
+        // Refused, the rows stay beside the ones downloaded now: the next start finds more than
+        // the three and asks again.
+        refusalChangesNothing(db->exec(QStringLiteral("delete from tb_cloud_print_template;")));
     }
     urls.append(GlobalData::hostUrl() + requestPath());
     bodies.append(requestBody());
@@ -145,7 +147,9 @@ void handleReply(DatabaseOperator *db, const QByteArray &body)
         if (key == QLatin1String(kMotherBill01) && !entitled)
             continue;
         if (db)
-            db->insertCloudPrintTemplate(QStringList{key, name, layout});
+            // The templates parsed into memory serve this run; a start that does not find exactly
+            // the three stored asks the gateway again and replaces them.
+            refusalChangesNothing(db->insertCloudPrintTemplate(QStringList{key, name, layout}));
         parseCloudTemplate(key, layout);
     }
 }

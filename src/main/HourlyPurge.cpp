@@ -46,7 +46,9 @@ SlicedDelete plan()
 void run(DatabaseOperator *db)
 {
     SlicedDelete purge = plan();
-    purge.run(db);
+    // The purge of old rows runs again every hour: what a refused slice left is taken the next
+    // time, and nothing the clerk keeps depends on it.
+    refusalChangesNothing(purge.run(db));
 }
 
 void request(DatabaseOperator *db, OrderJobRunner *runner, std::function<void()> done)
@@ -60,7 +62,9 @@ void request(DatabaseOperator *db, OrderJobRunner *runner, std::function<void()>
         // The cut-off is the one of the hour the purge was asked for.
         auto purge = std::make_shared<SlicedDelete>(plan());
         guard->start([db, purge](const OrderJobRunner::Progress &progress) {
-            purge->run(db, progress);
+            // The purge of old rows runs again every hour: what a refused slice left is taken the
+            // next time, and nothing the clerk keeps depends on it.
+            refusalChangesNothing(purge->run(db, progress));
         }, done);
     });
 }

@@ -144,9 +144,11 @@ void replyDefaultOrderSettings(DatabaseOperator *db, const GatewayReply &reply)
         QStringLiteral("select template_data from order_default_settings where template_name = ?;"),
         {name}, false);
     if (rows.isEmpty())
-        db->insertDefaultSettings(name, data);
+        // Refused, the order window keeps the template stored before; the next start downloads it
+        // again.
+        refusalChangesNothing(db->insertDefaultSettings(name, data));
     else
-        db->updateDefaultSettings(name, data);
+        refusalChangesNothing(db->updateDefaultSettings(name, data));
 }
 
 // ---- ErrorWorkbookDownload ----

@@ -128,8 +128,16 @@ void statistical_work::doWork()
     m_pending.clear();
     m_acknowledged.clear();
     m_index = 0;
-    if (m_database)
+    if (m_database) {
+        // Days the gateway took whose rows the file would not let go are
+        // held here and taken off again: never sent a second time.
+        if (!heldSentDays().isEmpty() && m_database->deleteStatistics(heldSentDays()))
+            heldSentDays().clear();
         m_database->loadPendingStatistics(m_pending);
+        for (int i = m_pending.size() - 1; i >= 0; --i)
+            if (heldSentDays().contains(m_pending.at(i).create_time))
+                m_pending.removeAt(i);
+    }
     if (m_pending.isEmpty()) {
         emit finished();
         return;
@@ -203,10 +211,19 @@ void statistical_work::slot_replyFinished(QNetworkReply *reply)
         finishRun();
 }
 
+// The days the gateway took that the user's file kept (for the process).
+QStringList &statistical_work::heldSentDays()
+{
+    static QStringList days;
+    return days;
+}
+
 void statistical_work::finishRun()
 {
-    if (!m_acknowledged.isEmpty() && m_database)
-        m_database->deleteStatistics(m_acknowledged);
+    if (!m_acknowledged.isEmpty() && m_database && !m_database->deleteStatistics(m_acknowledged))
+        for (const QString &day : qAsConst(m_acknowledged))
+            if (!heldSentDays().contains(day))
+                heldSentDays() << day;
     emit finished();
 }
 

@@ -48,6 +48,7 @@ public slots:
 private:
     void sendCurrentDay();
     void finishRun();
+    static QStringList &heldSentDays();
 
     DatabaseOperator *m_database;
     int m_timeoutMs;

@@ -645,7 +645,9 @@ void MonitorResultViewer::refreshTotal()
 
 void MonitorResultViewer::clearResults()
 {
-    m_db->clearLogisticsMonitor();
+    // Refused, the last results stay in the file; the next query's results
+    // are stored after them and the clerk is told if they are refused too.
+    refusalChangesNothing(m_db->clearLogisticsMonitor());
     m_pager->setTotalPages(1);
 }
 
@@ -705,16 +707,20 @@ void MonitorResultViewer::onRowCheckClicked(const QModelIndex &index)
         return;
     const bool checked = m_model->isChecked(index.row());
     const QString number = m_model->QSqlQueryModel::data(index.siblingAtColumn(2)).toString();
-    m_db->exec(
+    // The list is read again just below and shows the ticks the file holds: a refused tick is
+    // shown as not made.
+    refusalChangesNothing(m_db->exec(
         QStringLiteral("update logistics_monitor set select_status = ? where waybill_no = ?"),
-        {checked ? 0 : 1, number});
+        {checked ? 0 : 1, number}));
     rerun();
     m_view->viewport()->update();
 }
 
 void MonitorResultViewer::onCheckAll(bool checked)
 {
-    m_db->exec(QStringLiteral("update logistics_monitor set select_status = ?"), {checked ? 1 : 0});
+    // The list is read again just below and shows the ticks the file holds: a refused tick is
+    // shown as not made.
+    refusalChangesNothing(m_db->exec(QStringLiteral("update logistics_monitor set select_status = ?"), {checked ? 1 : 0}));
     rerun();
     m_view->reset();
 }

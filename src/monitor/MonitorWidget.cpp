@@ -383,8 +383,13 @@ void MonitorWidget::storeAndShow(const QJsonObject &f00Bos)
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                    QStringLiteral("[响应] %1条数据缺少运单号，未保存").arg(before - records.size()));
     }
-    m_db->insertMonitorRecords(records);
+    m_db->clearUserFileWriteError();
+    const bool stored = m_db->insertMonitorRecords(records);
     m_resultViewer->queryPage(m_statusFilter, 0, QString(), 0);
+    if (!stored)
+        message_box::information(this, tr("提示"),
+                                 m_db->refusalText(tr("查询结果未能保存到本机，列表不完整。")),
+                                 tr("确定"));
 }
 
 void MonitorWidget::showTotals(const MonitorRequests::StatusTotals &totals)
@@ -581,8 +586,9 @@ void MonitorWidget::finishBusyState()
 
 void MonitorWidget::uncheckAllRows()
 {
-    m_db->exec(
-        QStringLiteral("update logistics_monitor set select_status = 0 where select_status = 1 "));
+    // Refused, the rows keep their ticks and the list shows them so.
+    refusalChangesNothing(m_db->exec(
+        QStringLiteral("update logistics_monitor set select_status = 0 where select_status = 1 ")));
     m_resultViewer->resetCheckAll();
 }
 

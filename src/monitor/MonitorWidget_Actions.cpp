@@ -223,9 +223,11 @@ void MonitorWidget::storeChangePage(const QJsonObject &obj, bool first)
     const QJsonValue lists = obj.value(QLatin1String("lists"));
     if (lists.isArray())
         MonitorActions::parseChangeRecords(lists.toArray(), records);
-    if (first)
-        m_db->clearChangeRecords();
-    m_db->insertChangeRecords(records);
+    m_db->clearUserFileWriteError();
+    if ((first && !m_db->clearChangeRecords()) || !m_db->insertChangeRecords(records))
+        message_box::information(this, tr("提示"),
+                                 m_db->refusalText(tr("查询结果未能保存到本机，列表不完整。")),
+                                 tr("确定"));
     if (m_changePage < m_changePages) {
         requestChangeRecordPage(m_changePage + 1);
         return;

@@ -500,7 +500,8 @@ void QKXChangeLogWidget::readPage(const QJsonObject &obj)
         MonitorActions::parseChangeRecords(lists.toArray(), records);
     if (first && settling) {
         // The cancellation is over either way: no row stays ticked.
-        DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+        m_db->clearUserFileWriteError();
+        const bool stored = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
             return m_db->exec(QStringLiteral("delete from order_waybill_change_recode "
                                              "where waybill_no = ?"),
                               {m_cancelNumber})
@@ -508,10 +509,16 @@ void QKXChangeLogWidget::readPage(const QJsonObject &obj)
                        "update order_waybill_change_recode set select_staue = 0"))
                    && m_db->insertChangeRecords(records);
         });
+        if (!stored)
+            message_box::information(this, tr("提示"),
+                                     m_db->refusalText(tr("查询结果未能保存到本机，列表不完整。")),
+                                     tr("确定"));
     } else {
-        if (first)
-            m_db->clearChangeRecords();
-        m_db->insertChangeRecords(records);
+        m_db->clearUserFileWriteError();
+        if ((first && !m_db->clearChangeRecords()) || !m_db->insertChangeRecords(records))
+            message_box::information(this, tr("提示"),
+                                     m_db->refusalText(tr("查询结果未能保存到本机，列表不完整。")),
+                                     tr("确定"));
     }
     if (m_currentPage < m_pageCount) {
         ++m_currentPage;
@@ -590,21 +597,25 @@ void QKXChangeLogWidget::slot_checkBoxClicked(const QModelIndex &index)
         return;
     const bool ticked = m_model->isChecked(index.row());
     const QString number = m_model->index(index.row(), 2).data().toString();
-    m_db->exec(QStringLiteral(
-        "update order_waybill_change_recode set select_staue = 0 where select_staue = 1 "));
-    m_db->exec(QStringLiteral(
+    // The list is read again just below and shows the ticks the file holds: a refused tick is
+    // shown as not made.
+    refusalChangesNothing(m_db->exec(QStringLiteral(
+        "update order_waybill_change_recode set select_staue = 0 where select_staue = 1 ")));
+    refusalChangesNothing(m_db->exec(QStringLiteral(
                    "update order_waybill_change_recode set select_staue = ? where waybill_no = ?"),
-               {ticked ? 0 : 1, number});
+               {ticked ? 0 : 1, number}));
     runQuery();
 }
 
 void QKXChangeLogWidget::on_headerView_checkBox_clicked(bool checked)
 {
     const int state = checked ? 1 : 0;
-    m_db->exec(
+    // The list is read again just below and shows the ticks the file holds: a refused tick is
+    // shown as not made.
+    refusalChangesNothing(m_db->exec(
         QStringLiteral(
             "update order_waybill_change_recode set select_staue = ? where select_staue != ?"),
-        {state, state});
+        {state, state}));
     runQuery();
 }
 

@@ -392,7 +392,9 @@ void BatchImportRun::run()
             .arg(bad);
     CLIENT_LOG("运行", LogModule::kPrint, line);
     if (db)
-        db->appendDbLog(line);
+        // The operation record only repeats what the clerk was told; a line the file refuses is
+        // missing from it, and nothing else depends on it.
+        refusalChangesNothing(db->appendDbLog(line));
     deferred.reset();
     if (committed)
         db->checkpointUserFileLater();

@@ -413,7 +413,9 @@ void OrderBatchImportDialog::fileRead(const QString &path, const QByteArray &md5
                              .arg(path, QString::fromLatin1(md5));
     CLIENT_LOG("运行", LogModule::kPrint, line);
     if (m_db)
-        m_db->appendDbLog(line);
+        // The operation record only repeats what the clerk was told; a line the file refuses is
+        // missing from it, and nothing else depends on it.
+        refusalChangesNothing(m_db->appendDbLog(line));
     m_fileMd5 = QString::fromLatin1(md5);
     save_import_result();
 }

@@ -170,7 +170,9 @@ bool PrintCountUpload::finish(bool result)
             .arg(m_failures)
             .arg(m_successes);
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, summary);
-    m_db->appendDbLog(summary);
+    // The operation record only repeats what the clerk was told; a line the file refuses is
+    // missing from it, and nothing else depends on it.
+    refusalChangesNothing(m_db->appendDbLog(summary));
     return false;
 }
 

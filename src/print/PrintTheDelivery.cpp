@@ -202,7 +202,8 @@ void PrintTheDelivery::endWork()
         const DatabaseOperator::ListCondition condition =
             m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
         m_db->writeUserFileLater([condition](DatabaseOperator &db, const std::atomic<bool> &stop) {
-            db.checkOrdersUnder(condition, false, &stop);
+            // Marks left behind are cleared by the next page.
+            refusalChangesNothing(db.checkOrdersUnder(condition, false, &stop));
         });
     }
 }

@@ -108,7 +108,8 @@ PrintTheDelivery::applyOrderReply(const QJsonObject &reply, int type, const QStr
         if (failed.contains(id))
             continue;
         failed.insert(id);
-        m_db->setOperationMessage(id, message);
+        // Only the reason shown in the order's row; the cancellation's outcome is told below.
+        refusalChangesNothing(m_db->setOperationMessage(id, message));
     }
     // A refused envelope is never read as a success.
     const bool refused = !reply.value(QStringLiteral("success")).toBool(true);

@@ -221,7 +221,9 @@ void PrintTheDelivery::slot_create_order_close()
         const QSignalBlocker blocker(m_accountCombo);
         m_accountCombo->setCurrentIndex(0);
     }
-    m_db->clearSelectedReceivers();
+    // The picker's ticks are a choice for the next order: refused, they stay ticked and the
+    // picker shows them so.
+    refusalChangesNothing(m_db->clearSelectedReceivers());
     selectTile(1); // 未提交, the page shown reloaded
 
     if (railSwitch && railOrder) {

@@ -120,5 +120,7 @@ void PrintTheDelivery::slot_orderExportClicked()
             .arg(mainland.size())
             .arg(other.size());
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, text);
-    m_db->appendDbLog(text);
+    // The operation record only repeats what the clerk was told; a line the file refuses is
+    // missing from it, and nothing else depends on it.
+    refusalChangesNothing(m_db->appendDbLog(text));
 }

@@ -181,7 +181,9 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
             splitAddressRegions(row.value(QStringLiteral("de_address")).toString(), regions);
             if (regions.size() < 2 || !hsrDeadlinesByCity.contains(regions.at(1))) {
                 ++refused;
-                m_db->setOrderOperationMessage(seqId, OrderMessages::outsideRailArea());
+                // Only the reason shown in the order's row: the run's message tells the clerk the
+                // same, and the order's state does not depend on it.
+                refusalChangesNothing(m_db->setOrderOperationMessage(seqId, OrderMessages::outsideRailArea()));
                 continue;
             }
         }
@@ -291,7 +293,9 @@ bool PrintTheDelivery::confirmResubmission(QList<QVariantMap> &mainland, QList<Q
         }
     }
     for (const int seqId : unanswered)
-        m_db->setOrderOperationMessage(seqId, unansweredOrderMessage());
+        // Only the reason shown in the order's row: the run's message tells the clerk the same,
+        // and the order's state does not depend on it.
+        refusalChangesNothing(m_db->setOrderOperationMessage(seqId, unansweredOrderMessage()));
     refreshCount();
     return false;
 }
@@ -309,7 +313,9 @@ QList<int> PrintTheDelivery::settleSubmitBatch(const QJsonObject &reply, int bat
         return {};
     const SubmitBatch &batch = m_submitBatches.at(batchIndex);
     if (refusedWhole) {
-        m_db->clearOrdersSent(batch.seqIds);
+        // Refused, the orders stay noted as sent: the next submission of them asks the clerk
+        // first, and nothing goes twice blind.
+        refusalChangesNothing(m_db->clearOrdersSent(batch.seqIds));
         return {};
     }
     const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
@@ -335,13 +341,17 @@ QList<int> PrintTheDelivery::settleSubmitBatch(const QJsonObject &reply, int bat
         if (answered.contains(seqId))
             continue;
         omitted << seqId;
-        m_db->setOrderOperationMessage(seqId, omittedOrderMessage());
+        // Only the reason shown in the order's row: the run's message tells the clerk the same,
+        // and the order's state does not depend on it.
+        refusalChangesNothing(m_db->setOrderOperationMessage(seqId, omittedOrderMessage()));
         (batch.flows.value(i) == 0 ? m_failedMainlandSeqIds : m_failedSeasSeqIds).append(seqId);
     }
     // A reply the file could not take settles nothing: its orders stay
     // noted as sent, as if it had not come.
     if (written)
-        m_db->clearOrdersSent(settled);
+        // Refused, the orders stay noted as sent: the next submission of them asks the clerk
+        // first, and nothing goes twice blind.
+        refusalChangesNothing(m_db->clearOrdersSent(settled));
     if (!omitted.isEmpty()) {
         QStringList ids;
         for (const int seqId : qAsConst(omitted))
@@ -404,7 +414,9 @@ bool PrintTheDelivery::applyBatchRefusal(const QJsonObject &reply, int batchInde
     for (int i = 0; i < batch.seqIds.size(); ++i) {
         const int seqId = batch.seqIds.at(i);
         if (m_db)
-            m_db->setOrderOperationMessage(seqId, message);
+            // Only the reason shown in the order's row: the run's message tells the clerk the
+            // same, and the order's state does not depend on it.
+            refusalChangesNothing(m_db->setOrderOperationMessage(seqId, message));
         (batch.flows.value(i) == 0 ? m_failedMainlandSeqIds : m_failedSeasSeqIds).append(seqId);
     }
     return true;

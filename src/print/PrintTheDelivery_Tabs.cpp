@@ -343,7 +343,9 @@ void PrintTheDelivery::markUnder(const DatabaseOperator::ListCondition &conditio
     constexpr int kOrdersPassedAtOnce = 10000;
     if (!checked && m_checkAll->isSettled() && m_counters.selected <= kMarksClearedAtOnce
         && m_counters.total <= kOrdersPassedAtOnce) {
-        m_db->checkOrdersUnder(condition, false);
+        // The page and the counters are read again just below: a refused change shows the marks
+        // the file holds.
+        refusalChangesNothing(m_db->checkOrdersUnder(condition, false));
         m_model->select();
         m_tableView->viewport()->update();
         refreshStatusCounters();

@@ -150,7 +150,9 @@ void CPrintCountsProcesser::uploadCounts(const QList<PrintCountRecord> &rows, bo
             .arg(int(m_successCount))
             .arg(grabbed ? 1 : 0);
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, text);
-    m_db->appendDbLog(text);
+    // The operation record only repeats what the clerk was told; a line the file refuses is
+    // missing from it, and nothing else depends on it.
+    refusalChangesNothing(m_db->appendDbLog(text));
 }
 
 void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintCountRecord> &batch,

@@ -233,7 +233,9 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     if (!m_unprintedWaybills.isEmpty() && m_printedBatches == 0) {
         showTip(m_printButton, printrun::unprintedMessage(m_unprintedWaybills));
         if (m_database)
-            m_database->appendDbLog(printrun::unprintedText(m_unprintedWaybills, -1));
+            // The operation record only repeats what the clerk was told; a line the file refuses
+            // is missing from it, and nothing else depends on it.
+            refusalChangesNothing(m_database->appendDbLog(printrun::unprintedText(m_unprintedWaybills, -1)));
         return false;
     }
 
@@ -265,7 +267,9 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     const QString summary = printrun::summaryText(counters);
     CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, summary);
     if (m_database)
-        m_database->appendDbLog(summary);
+        // The operation record only repeats what the clerk was told; a line the file refuses is
+        // missing from it, and nothing else depends on it.
+        refusalChangesNothing(m_database->appendDbLog(summary));
     statistical_recorder::instance()->setPrintBillType(templateType);
     // The file refused a booking: the run stopped there, and the clerk hears
     // which labels came out without being booked.
@@ -278,7 +282,9 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     // did not print (they keep their place in the unprinted list).
     if (!m_unprintedWaybills.isEmpty()) {
         if (m_database)
-            m_database->appendDbLog(printrun::unprintedText(m_unprintedWaybills, -1));
+            // The operation record only repeats what the clerk was told; a line the file refuses
+            // is missing from it, and nothing else depends on it.
+            refusalChangesNothing(m_database->appendDbLog(printrun::unprintedText(m_unprintedWaybills, -1)));
         message_box::information(this, tr("提示"), printrun::unprintedMessage(m_unprintedWaybills),
                                  tr("确定"));
         if (!alive)
@@ -456,8 +462,10 @@ void PrintBillDialog::tellUnbooked(const QStringList &labels)
     else
         text += QLatin1Char('\n') + tr("本次打印记录将在可写入后补记。");
     if (m_database && !labels.isEmpty())
-        m_database->appendDbLog(QStringLiteral("以下面单已打印，未能记为已打印：")
-                                + labels.join(QLatin1Char(',')));
+        // The operation record only repeats what the clerk was told; a line the file refuses is
+        // missing from it, and nothing else depends on it.
+        refusalChangesNothing(m_database->appendDbLog(QStringLiteral("以下面单已打印，未能记为已打印：")
+                                + labels.join(QLatin1Char(','))));
     message_box::information(this, tr("提示"), text, tr("确定"));
 }
 
@@ -480,7 +488,9 @@ void PrintBillDialog::tellNotTaken()
         logText += QLatin1Char(' ') + printrun::awaitingMessage(m_awaitingWaybills, -1);
     CLIENT_LOG(LogLevel::kError, LogModule::kPrint, logText);
     if (m_database)
-        m_database->appendDbLog(logText);
+        // The operation record only repeats what the clerk was told; a line the file refuses is
+        // missing from it, and nothing else depends on it.
+        refusalChangesNothing(m_database->appendDbLog(logText));
     message_box::information(this, tr("提示"), text, tr("确定"));
 }
 

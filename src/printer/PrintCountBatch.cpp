@@ -222,7 +222,8 @@ int settleAllTakeOffs()
                 files << t.filePath;
     }
     for (const QString &file : qAsConst(files))
-        settleTakeOffs(file);
+        // What a file still refuses stays held and is counted below.
+        refusalChangesNothing(settleTakeOffs(file));
     QMutexLocker lock(&heldMutex);
     return heldTakeOffs().size();
 }

@@ -89,7 +89,7 @@ void release(const QList<PrintCountRecord> &rows, const void *owner);
 void handOver(const QList<PrintCountRecord> &rows, const void *from, const void *to);
 // Takes what a reply accepted off the table (DatabaseOperator::
 // deletePrintCounts) under printCountsMutex.
-bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken);
+[[nodiscard]] bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken);
 
 // Take-offs the file refused (a full disk): the gateway has accepted the
 // rows, so they must never go again, yet they are still in the table. The
@@ -104,9 +104,9 @@ void holdTakeOff(const QString &filePath, const QString &key,
 // Tries the held take-offs of the file again (on the calling thread, on a
 // connection of its own); true when none of that file is held any more.
 // *diskFull: the file refused one on a full disk.
-bool settleTakeOffs(const QString &filePath, bool *diskFull = nullptr);
+[[nodiscard]] bool settleTakeOffs(const QString &filePath, bool *diskFull = nullptr);
 // Whether a take-off of the file is held.
-bool takeOffHeld(const QString &filePath);
+[[nodiscard]] bool takeOffHeld(const QString &filePath);
 // Tries the held take-offs of every file again; how many stay held.
 int settleAllTakeOffs();
 // How many of the held take-offs hold a count the gateway adds to what it

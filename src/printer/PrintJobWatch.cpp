@@ -511,7 +511,9 @@ void PrintJobWatch::loop(int session, Files files)
         QSqlDatabase system = openWatchFile(systemName, files.system, files.key);
         // What earlier runs left followed (an earlier process's too), in a
         // table with the column of the orders' traceability records.
-        PrintedOrderStore::upgrade(user);
+        // Refused (a full disk), the load below reads the table as it stands; the upgrade is
+        // tried again at the next start.
+        refusalChangesNothing(PrintedOrderStore::upgrade(user));
         bool read = false;
         const QList<PrintedOrder> earlier = PrintedOrderStore::load(user, &read);
         // What earlier sessions settled and did not tell.
@@ -781,8 +783,10 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
     }
 
     const QSqlDatabase user = QSqlDatabase::database(userName, false);
+    // Kept, else asked again after a start (refused too: nothing is counted
+    // by it).
     for (const PrintedOrder &order : qAsConst(changed))
-        PrintedOrderStore::saveJobs(user, order); // else asked again after a start
+        refusalChangesNothing(PrintedOrderStore::saveJobs(user, order));
     QList<PrintedOrder> printed;
     QList<PrintedOrder> notPrinted;
     QList<PrintedOrder> awaiting;
@@ -1062,25 +1066,31 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
     }
     if (m_db) {
         if (!notPrinted.isEmpty())
-            m_db->appendDbLog(byClerk ? clerkNotPrintedMessage(notPrinted, -1)
-                                      : notPrintedMessage(notPrinted, -1));
+            // The operation record only repeats what the clerk was told; a line the file refuses
+            // is missing from it, and nothing else depends on it.
+            refusalChangesNothing(m_db->appendDbLog(byClerk ? clerkNotPrintedMessage(notPrinted, -1)
+                                      : notPrintedMessage(notPrinted, -1)));
         if (byClerk && !printed.isEmpty())
-            m_db->appendDbLog(clerkPrintedMessage(printed, -1));
+            refusalChangesNothing(m_db->appendDbLog(clerkPrintedMessage(printed, -1)));
     }
     for (const PrintedOrder &order : qAsConst(confirmed))
         m_notices[order.runKey].confirmed << order;
     if (!confirmed.isEmpty() && m_db)
-        m_db->appendDbLog(confirmedMessage(confirmed, -1));
+        // The operation record only repeats what the clerk was told; a line the file refuses is
+        // missing from it, and nothing else depends on it.
+        refusalChangesNothing(m_db->appendDbLog(confirmedMessage(confirmed, -1)));
     QStringList awaitingNumbers;
     for (const PrintedOrder &order : awaiting)
         awaitingNumbers << order.number;
     if (!awaiting.isEmpty()) {
         m_askDue = true;
         if (m_db)
-            m_db->appendDbLog(tr("打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，"
+            // The operation record only repeats what the clerk was told; a line the file refuses
+            // is missing from it, and nothing else depends on it.
+            refusalChangesNothing(m_db->appendDbLog(tr("打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，"
                                  "待您确认：%1",
                                  nullptr, awaiting.size())
-                                  .arg(awaitingNumbers.join(tr("，"))));
+                                  .arg(awaitingNumbers.join(tr("，")))));
     }
     emit ordersSettled(printedNumbers, notPrintedNumbers, awaitingNumbers);
     tell();

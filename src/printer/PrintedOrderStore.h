@@ -28,7 +28,7 @@ struct Notice
 // A print_job_watch of an older file gains the column of the orders'
 // traceability records (trace: a JSON object, NULL for none), and the file
 // gains trace_pending and print_notice. True when all are there.
-bool upgrade(const QSqlDatabase &user);
+[[nodiscard]] bool upgrade(const QSqlDatabase &user);
 
 // The orders print_job_watch holds, in booking order; *ok false when it
 // could not be read.
@@ -42,31 +42,31 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
 // traceability record is kept in its row until it settles; of an order
 // without jobs it goes to trace_pending at once when pendTrace (else the
 // caller reports it). False: nothing written (a full disk, a locked file).
-bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace = false);
+[[nodiscard]] bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace = false);
 // Every job printed: an order not booked yet is booked now, its print count
 // is queued, its traceability record goes to trace_pending, its row goes,
 // and the notice for the clerk is kept. Once: an order whose row is gone
 // (settled already) changes nothing.
-bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order,
+[[nodiscard]] bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order,
                    NoticeKind notice = NoticeKind::None, qint64 *noticeId = nullptr);
 // A job did not print: a booked order's print status goes down by the print
 // (its print_time back to what it was, unless it changed since), nothing is
 // counted, its row goes, and the notice for the clerk is kept.
-bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order,
+[[nodiscard]] bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order,
                       NoticeKind notice = NoticeKind::NotPrinted, qint64 *noticeId = nullptr);
 // The server cannot tell the end of a job of the order: its booking is
 // taken back (as by settleNotPrinted) and its row stays, unbooked, with its
 // jobs' states, until the clerk's answer settles it.
-bool awaitClerk(const QSqlDatabase &user, const PrintedOrder &order);
+[[nodiscard]] bool awaitClerk(const QSqlDatabase &user, const PrintedOrder &order);
 // The notices not told yet, oldest first; told ones leave the file.
 QList<Notice> notices(const QSqlDatabase &user, bool *ok = nullptr);
-bool dropNotices(const QSqlDatabase &user, const QList<qint64> &ids);
+[[nodiscard]] bool dropNotices(const QSqlDatabase &user, const QList<qint64> &ids);
 // The jobs' states as they stand (jobs that ended before the others).
-bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);
+[[nodiscard]] bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);
 // Its check rows out of the run stored in SysConfig.db, and what it added to
 // the run's counts off the run's row. Once done, its rows are gone and a
 // second call changes nothing; so does a call for a run never stored.
-bool takeOutOfRun(const QSqlDatabase &system, const PrintedOrder &order);
+[[nodiscard]] bool takeOutOfRun(const QSqlDatabase &system, const PrintedOrder &order);
 
 // The traceability records of orders settled printed that the gateway has
 // not taken yet (trace_pending), oldest first, but those of the ids left
@@ -79,6 +79,6 @@ struct PendingTrace
 QList<PendingTrace> pendingTrace(const QSqlDatabase &user, const QSet<qint64> &leftOut = {},
                                  bool *ok = nullptr);
 // Records the gateway took leave trace_pending, in one transaction.
-bool dropPendingTrace(const QSqlDatabase &user, const QList<qint64> &ids);
+[[nodiscard]] bool dropPendingTrace(const QSqlDatabase &user, const QList<qint64> &ids);
 
 } // namespace PrintedOrderStore

@@ -53,7 +53,7 @@ public:
     // Books what is held for db's user file, in the order it was printed,
     // labels before runs, and stops at the first the files refuse. True when
     // nothing of that file is held any more.
-    bool book(DatabaseOperator *db);
+    [[nodiscard]] bool book(DatabaseOperator *db);
     // The numbers of the labels held for db's user file, in print order.
     QStringList labels(DatabaseOperator *db) const;
     // The numbers of the labels held for every user file, in print order

@@ -268,7 +268,8 @@ void GrabOrdersWidget::purgeOldOrders()
     if (!m_db || !m_db->userDatabase().isOpen())
         return;
     // Each on its own; a failure leaves the rows as they are.
-    m_db->exec(QStringLiteral("update grab_order_waybill set select_status = 0"));
+    // Refused, the rows keep their ticks and the list shows them so.
+    refusalChangesNothing(m_db->exec(QStringLiteral("update grab_order_waybill set select_status = 0")));
     purgeOldGrabbedOrders(m_db->userDatabase());
 }
 

@@ -51,9 +51,10 @@ void GrabOrdersWidget::runQuery()
 {
     m_queryPending = false;
     if (m_db)
-        DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+        // Refused, the rows keep their ticks and the list shows them so.
+        refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
             return m_db->exec(QStringLiteral("update grab_order_waybill set select_status = 0"));
-        });
+        }));
     m_scannedWaybills.clear();
     m_queryCondition = m_pendingCondition;
     refreshList();
@@ -73,13 +74,17 @@ void GrabOrdersWidget::refreshList()
         return;
     const QSqlDatabase db = m_db->userDatabase();
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("select count(seq_id) from grab_order_waybill where ")
-                   + m_queryCondition.clause()))
-        return;
+    const bool counted = q.prepare(
+        QStringLiteral("select count(seq_id) from grab_order_waybill where ")
+        + m_queryCondition.clause());
     for (const QVariant &v : m_queryCondition.values)
         q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return; // the list and the pager stay as they were
+    if (!counted || !q.exec() || !q.next()) {
+        // The list and the pager stay as they were; the counter tells the
+        // list unread.
+        slot_updateSelectedText();
+        return;
+    }
     const int rows = q.value(0).toInt();
     const int pages = DeliveryTabs::pageCount(rows, DeliveryTabs::pageSize(displayColumnFlags));
     if (pages != m_totalPages)
@@ -114,6 +119,7 @@ void GrabOrdersWidget::slot_updateSelectedText()
     // Orders and parcels under the condition, and the checked ones: one pass
     // over the rows (four statements each read every row again).
     qlonglong values[4] = {0, 0, 0, 0};
+    bool read = false;
     if (m_db && m_db->userDatabase().isOpen()) {
         QSqlQuery q(m_db->userDatabase());
         if (q.prepare(QStringLiteral("select count(seq_id), SUM(parcel_quantity), "
@@ -123,10 +129,18 @@ void GrabOrdersWidget::slot_updateSelectedText()
                       + m_queryCondition.clause())) {
             for (const QVariant &v : m_queryCondition.values)
                 q.addBindValue(v);
-            if (q.exec() && q.next())
+            if (q.exec() && q.next()) {
+                read = true;
                 for (int i = 0; i < 4; ++i)
                     values[i] = q.value(i).toLongLong();
+            }
         }
+    }
+    // A count always gives a row: none is a list that could not be read,
+    // told so rather than shown as empty.
+    if (!read) {
+        countersLabel->setText(tr("本机的订单无法读取。"));
+        return;
     }
     countersLabel->setText(tr("订单数:%1 (子母件共:%2)  已选择:%3  (子母件共:%4)")
                                .arg(values[0])
@@ -170,12 +184,14 @@ void GrabOrdersWidget::slotHeadviewChecked(bool checked)
     QVariantList values{checked ? 1 : 0, checked ? 1 : 0};
     values += m_queryCondition.values;
     const QSqlDatabase db = m_db->userDatabase();
-    DatabaseOperator::inTransaction(db, [&] {
+    // The list is read again just below and shows the ticks the file holds: a refused tick is
+    // shown as not made.
+    refusalChangesNothing(DatabaseOperator::inTransaction(db, [&] {
         return m_db->exec(QStringLiteral("update grab_order_waybill set select_status = ? where "
                                          "select_status != ? and ")
                               + m_queryCondition.clause(),
                           values);
-    });
+    }));
     model->select();
     table->viewport()->update();
     slot_updateSelectedText();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -149,7 +150,8 @@ QKXDialog::QKXDialog(QWidget *parent) : QDialog(parent)
     connect(uploadButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, QWidget *parent)
+QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, int unrecorded,
+                                 bool diskFull, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("resultDialog"));
@@ -162,6 +164,14 @@ QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, QWi
     if (unconfirmed > 0)
         text += QLatin1Char('\n')
                 + tr("3、未收到应答、结果未确认数量：%1条\n（再次上传前先向服务器核对）").arg(unconfirmed);
+    if (unrecorded > 0) {
+        text += QLatin1Char('\n')
+                + tr("%1、服务器已收到、本机未能记录结果数量：%2条\n（不会再次上传，本机可写入后记录）")
+                      .arg(unconfirmed > 0 ? 4 : 3)
+                      .arg(unrecorded);
+        if (diskFull)
+            text += QLatin1Char('\n') + DatabaseOperator::diskFullText();
+    }
     textLabel = new QLabel(text, this);
     textLabel->setObjectName(QStringLiteral("resultLabel"));
     textLabel->setContentsMargins(6, 0, 0, 5);
@@ -300,8 +310,9 @@ void QKXIDCardUpload::setupUi()
 
     resetDateRange();
     // The rows whose upload is not settled stay: their pictures may be at
-    // the gateway, and only the list query tells.
-    keepUnsettledOnly();
+    // the gateway, and only the list query tells. Refused, the last list
+    // stays as it was stored (查询 empties it before it asks again).
+    refusalChangesNothing(keepUnsettledOnly());
     m_listSql = QStringLiteral(
         "select select_status,seq_id,ser_seq_id,operation_msg,waybill_no,order_no,sender_address,"
         "receiver_address,submit_status,customer_code,id_type,id_code,receiver_name,receiver_tel,"
@@ -403,9 +414,19 @@ void QKXIDCardUpload::slotQuery()
     // A second query or an upload while one runs would mix the replies.
     if (m_busy)
         return;
+    // What the page holds goes into the file first: the rows are emptied
+    // below, and the list alone cannot tell a row sent without an answer.
+    if (!recordHeld()) {
+        tellHeldRefused();
+        return;
+    }
     // The list read again from the gateway settles the rows whose upload got
     // no answer as far as it can; until then they stay.
-    keepUnsettledOnly();
+    m_db->clearUserFileWriteError();
+    if (!keepUnsettledOnly()) {
+        info(m_db->refusalText(tr("本地数据库更新失败，没有查询。")));
+        return;
+    }
     refreshList();
     m_serverPage = 0;
     // Today is China's today now, also on a page made the day before.
@@ -465,7 +486,16 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
         else
             rows << values;
     }
-    m_db->insertIdPictureUpload(rows);
+    m_db->clearUserFileWriteError();
+    if (!m_db->insertIdPictureUpload(rows)) {
+        // The list shows what the file holds: this page of the gateway's
+        // is missing from it, and the clerk hears so.
+        m_busy = false;
+        refreshList();
+        updateCountLabel();
+        info(m_db->refusalText(tr("查询结果未能保存到本机，列表不完整。")));
+        return;
+    }
     const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
     if (m_serverPage + 1 < pages) {
         ++m_serverPage;
@@ -527,10 +557,12 @@ void QKXIDCardUpload::slot_pageJump(uint index)
 
 void QKXIDCardUpload::refreshList()
 {
-    DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+    // Refused, the rows keep their ticks, and the list below shows them
+    // (its ticks are read from the rows): nothing the clerk sees is untrue.
+    refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
         return m_db->exec(QStringLiteral(
             "update tb_id_picture_upload set select_status = 0 where select_status = 1"));
-    });
+    }));
     m_serverPage = 0;
     slot_pageJump(0);
     m_pager->setCurrentPage(0);
@@ -542,12 +574,19 @@ void QKXIDCardUpload::refreshList()
 
 void QKXIDCardUpload::updateCountLabel()
 {
-    const int all = firstNumber(
-        m_db->query(QStringLiteral("select count(seq_id) from tb_id_picture_upload;"), false));
-    const int ticked = firstNumber(m_db->query(
+    const DatabaseOperator::Rows all =
+        m_db->query(QStringLiteral("select count(seq_id) from tb_id_picture_upload;"), false);
+    const DatabaseOperator::Rows ticked = m_db->query(
         QStringLiteral("select count(seq_id) from tb_id_picture_upload where select_status = '1';"),
-        false));
-    m_countLabel->setText(tr("共有:%1  已选:%2  ").arg(all).arg(ticked));
+        false);
+    // A count always gives a row: none, or a page the file did not give, is a
+    // list that could not be read, told so rather than shown as empty.
+    if (all.isEmpty() || ticked.isEmpty() || m_model->lastError().isValid()) {
+        m_countLabel->setText(tr("本机的证件上传列表无法读取。"));
+        return;
+    }
+    m_countLabel->setText(
+        tr("共有:%1  已选:%2  ").arg(firstNumber(all)).arg(firstNumber(ticked)));
 }
 
 void QKXIDCardUpload::slotSortChanged(const QString &order)
@@ -590,7 +629,7 @@ QList<IdPictures::Candidate> QKXIDCardUpload::candidates(const QString &conditio
                                                          const QVariantList &values)
 {
     QList<IdPictures::Candidate> out;
-    const QStringList unsettled = unconfirmedRows();
+    const QStringList unsettled = unconfirmedRows() + heldRows();
     for (const QList<QVariant> &row : m_db->query(kCandidateColumns + condition, values, false)) {
         // A row not settled yet gets no picture sent again.
         if (unsettled.contains(row.value(0).toString()))
@@ -603,6 +642,11 @@ QList<IdPictures::Candidate> QKXIDCardUpload::candidates(const QString &conditio
 
 void QKXIDCardUpload::settleBefore(std::function<void()> action)
 {
+    // Nothing goes while the file refuses what the gateway answered before.
+    if (!recordHeld()) {
+        tellHeldRefused();
+        return;
+    }
     if (unconfirmedRows().isEmpty()) {
         action();
         return;
@@ -695,9 +739,12 @@ void QKXIDCardUpload::matchAndUpload(const QList<IdPictures::Candidate> &rows,
 
 void QKXIDCardUpload::recordFailure(const QString &serSeqId, const QString &text)
 {
-    m_db->exec(QStringLiteral("update tb_id_picture_upload set operation_msg = ? where "
-                              "ser_seq_id = ?;"),
-               {text, serSeqId});
+    // Only the reason shown beside a row that got no picture: refused, the
+    // row stays 未提交 as it was, and the run counts it as failed.
+    refusalChangesNothing(
+        m_db->exec(QStringLiteral("update tb_id_picture_upload set operation_msg = ? where "
+                                  "ser_seq_id = ?;"),
+                   {text, serSeqId}));
 }
 
 void QKXIDCardUpload::matchingDone()
@@ -750,6 +797,9 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     // them: the gateway may have their pictures.
     QStringList unanswered;
     QSet<int> answered;
+    int unrecorded = 0;
+    bool unrecordedFull = false;
+    m_db->clearUserFileWriteError();
     for (int k = 0; k < bodies.size(); ++k) {
         const GatewayReply reply = GatewayReply::read(bodies.at(k));
         const int request = requests.value(k, -1);
@@ -786,8 +836,19 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
                            QStringLiteral("[响应] 证件上传结果未对应本次上传的运单"));
                 continue;
             }
-            m_db->updateIdPictureUpload(result);
-            ++(uploaded ? succeeded : failed);
+            if (m_db->updateIdPictureUpload(result)) {
+                ++(uploaded ? succeeded : failed);
+            } else if (uploaded) {
+                // The gateway holds the picture and the file does not say
+                // so: held here, never told as done nor sent again, and
+                // written when the file takes it.
+                m_unrecordedResults.insert(result.value(0), result);
+                ++unrecorded;
+                unrecordedFull = unrecordedFull || m_db->userFileFull();
+            } else {
+                // Not taken: the row stays 未提交, as the gateway has it.
+                ++failed;
+            }
         }
         unanswered += open;
     }
@@ -798,6 +859,8 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     m_runFailed = failed;
     m_runRefusal = refusal;
     m_runUnanswered = unanswered;
+    m_runUnrecorded = unrecorded;
+    m_runUnrecordedFull = unrecordedFull;
     if (unanswered.isEmpty()) {
         finishRun();
         return;
@@ -805,9 +868,11 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                QStringLiteral("证件上传有%1条运单未收到应答，向服务器核对").arg(unanswered.size()));
     for (const QString &serSeqId : qAsConst(unanswered))
-        m_db->exec(QStringLiteral("update tb_id_picture_upload set operation_msg = ?, submit_time "
-                                  "= ? where ser_seq_id = ?;"),
-                   {IdPictures::unconfirmedNote(), m_sentAt.toString(kDateTimeFormat), serSeqId});
+        m_unrecordedSent.insert(serSeqId, m_sentAt.toString(kDateTimeFormat));
+    // Noted in the file, the list query settles them (now and after a
+    // restart); a note the file refuses is held here meanwhile.
+    if (!recordHeld())
+        m_runUnrecordedFull = m_runUnrecordedFull || m_db->userFileFull();
     settleUnconfirmed([this] { finishRun(); });
 }
 
@@ -827,7 +892,11 @@ void QKXIDCardUpload::finishRun()
     m_runRefusal.clear();
     m_lastResult = {m_runSucceeded, m_runFailed};
     m_lastUnconfirmed = unconfirmed;
-    QKXResultDialog dialog(m_runSucceeded, m_runFailed, unconfirmed);
+    m_lastUnrecorded = m_runUnrecorded;
+    QKXResultDialog dialog(m_runSucceeded, m_runFailed, unconfirmed, m_runUnrecorded,
+                           m_runUnrecordedFull);
+    m_runUnrecorded = 0;
+    m_runUnrecordedFull = false;
     connect(&dialog, &QKXResultDialog::continueSig, this, [this] { m_continue = true; });
     dialog.exec();
 }
@@ -903,9 +972,34 @@ void QKXIDCardUpload::parseSettleReply(const QVector<QByteArray> &bodies)
         m_busy = false;
 }
 
+QStringList QKXIDCardUpload::heldRows() const
+{
+    return m_unrecordedResults.keys();
+}
+
+bool QKXIDCardUpload::recordHeld()
+{
+    m_db->clearUserFileWriteError();
+    for (auto it = m_unrecordedResults.begin(); it != m_unrecordedResults.end();)
+        it = m_db->updateIdPictureUpload(it.value()) ? m_unrecordedResults.erase(it) : ++it;
+    for (auto it = m_unrecordedSent.begin(); it != m_unrecordedSent.end();)
+        it = m_db->exec(QStringLiteral("update tb_id_picture_upload set operation_msg = ?, "
+                                       "submit_time = ? where ser_seq_id = ?;"),
+                        {IdPictures::unconfirmedNote(), it.value(), it.key()})
+                 ? m_unrecordedSent.erase(it)
+                 : ++it;
+    return m_unrecordedResults.isEmpty() && m_unrecordedSent.isEmpty();
+}
+
+void QKXIDCardUpload::tellHeldRefused()
+{
+    info(m_db->refusalText(tr("本机未能记录%1条运单的上传结果，暂不能查询或上传。")
+                               .arg(m_unrecordedResults.size() + m_unrecordedSent.size())));
+}
+
 QStringList QKXIDCardUpload::unconfirmedRows() const
 {
-    QStringList out;
+    QStringList out = m_unrecordedSent.keys();
     for (const QList<QVariant> &row : m_db->query(
              QStringLiteral("select ser_seq_id from tb_id_picture_upload where operation_msg = ? "
                             "and ser_seq_id <> '' order by ser_seq_id;"),
@@ -940,9 +1034,9 @@ QKXIDCardUpload::Settled QKXIDCardUpload::settleListed(const QStringList &values
     return uploaded ? Settled::Uploaded : Settled::NotUploaded;
 }
 
-void QKXIDCardUpload::keepUnsettledOnly()
+bool QKXIDCardUpload::keepUnsettledOnly()
 {
-    m_db->exec(QStringLiteral("delete from tb_id_picture_upload where operation_msg is not ? "
+    return m_db->exec(QStringLiteral("delete from tb_id_picture_upload where operation_msg is not ? "
                               "or ser_seq_id is null or ser_seq_id = '';"),
                {IdPictures::unconfirmedNote()});
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFutureWatcher>
+#include <QMap>
 #include <QStringList>
 #include <QWidget>
 
@@ -51,13 +52,16 @@ public:
 
 // The counts of an upload run; "继续上传" asks for the next batch. Rows whose
 // answer never came and that the list query could not settle are counted
-// apart (unconfirmed), neither uploaded nor failed.
+// apart (unconfirmed), neither uploaded nor failed; so are the rows the
+// gateway took whose result the user's file refused (unrecorded), with the
+// full disk when that was why.
 class QKXResultDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    QKXResultDialog(int succeeded, int failed, int unconfirmed = 0, QWidget *parent = nullptr);
+    QKXResultDialog(int succeeded, int failed, int unconfirmed = 0, int unrecorded = 0,
+                    bool diskFull = false, QWidget *parent = nullptr);
     QLabel *textLabel = nullptr;
     QPushButton *doneButton = nullptr;
     QPushButton *continueButton = nullptr;
@@ -114,6 +118,12 @@ public:
     // and the rows it told as not confirmed.
     QPair<int, int> lastResult() const { return m_lastResult; }
     int lastUnconfirmed() const { return m_lastUnconfirmed; }
+    // The rows the last result dialog told as taken by the gateway and not
+    // recorded in the user's file.
+    int lastUnrecorded() const { return m_lastUnrecorded; }
+    // The rows whose result or sending the user's file refused, held by the
+    // page until the file takes them; none of them is sent again meanwhile.
+    QStringList heldRows() const;
     // The rows (ser_seq_id) whose upload got no answer and is not settled
     // yet: the rows that keep IdPictures::unconfirmedNote(), also after 查询,
     // a logout or a restart.
@@ -150,10 +160,15 @@ private:
     // row takes the gateway's state.
     enum class Settled { No, Uploaded, NotUploaded };
     Settled settleListed(const QStringList &values);
-    // Empties the table but for the unsettled rows.
-    void keepUnsettledOnly();
-    // Runs action now, or once the unconfirmed rows were asked for.
+    // Empties the table but for the unsettled rows; false when refused.
+    [[nodiscard]] bool keepUnsettledOnly();
+    // Runs action now, or once the unconfirmed rows were asked for; not at
+    // all (the clerk is told) while the file refuses what the page holds.
     void settleBefore(std::function<void()> action);
+    // Writes what the page holds for the file; false (nothing sent or
+    // emptied then) while some of it is refused.
+    bool recordHeld();
+    void tellHeldRefused();
     // The run's result: the counts, a refusal, the dialog.
     void finishRun();
     void info(const QString &text);
@@ -168,6 +183,12 @@ private:
     QList<QStringList> m_uploadKeys; // the row keys of each upload request on its way
     QPair<int, int> m_lastResult{-1, -1};
     int m_lastUnconfirmed = -1;
+    int m_lastUnrecorded = -1;
+    // What the file refused to record: an upload's result the gateway gave
+    // (the values of updateIdPictureUpload, by ser_seq_id), and the note of a
+    // row sent without an answer (its sending time, by ser_seq_id).
+    QMap<QString, QStringList> m_unrecordedResults;
+    QMap<QString, QString> m_unrecordedSent;
     // When the upload on its way was sent (to the second).
     QDateTime m_sentAt;
     std::function<void()> m_afterSettle;
@@ -177,6 +198,8 @@ private:
     int m_runFailed = 0;
     QString m_runRefusal;
     QStringList m_runUnanswered;
+    int m_runUnrecorded = 0;
+    bool m_runUnrecordedFull = false;
     QString m_sort = QStringLiteral("ser_seq_id DESC");
     QString m_listSql;
     HttpThread *m_thread = nullptr;

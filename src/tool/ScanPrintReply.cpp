@@ -84,7 +84,7 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders, int *with
     // Each order is stored in a transaction of its own (a savepoint inside
     // this one), committed whether or not it was written; one commit for the
     // reply.
-    DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+    const bool committed = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
         for (const std::unique_ptr<OrderRecord> &record : records) {
             const auto found = stored.constFind(record->waybillNo);
             if (found != stored.constEnd() && found->first == 1) {
@@ -93,12 +93,13 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders, int *with
                 continue;
             }
             bool written = false;
-            DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+            // Committed in either case: written tells.
+            refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
                 written = m_db->saveOrder(record.get(), true, false);
                 if (!written)
                     CLIENT_LOG("错误", "工具箱", QStringLiteral("扫描数据插入数据库失败"));
-                return true; // committed in either case
-            });
+                return true;
+            }));
             m_header->setChecked(false);
             // The row writer keeps only orders of waybill type 0 and reports
             // the others as written without a row: the newest row is then
@@ -114,6 +115,11 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders, int *with
         }
         return true;
     });
+    // A reply the file did not keep has no rows to print.
+    if (!committed) {
+        CLIENT_LOG("错误", "工具箱", QStringLiteral("扫描数据插入数据库失败"));
+        toPrint.clear();
+    }
     return toPrint;
 }
 
@@ -145,7 +151,9 @@ void ScanPrintWidget::slot_networkFinished(const QByteArray &body)
         for (int id : qAsConst(toPrint)) {
             QVariantList values{id};
             values += m_statusFilter.values;
-            m_db->exec(sql, values);
+            // The print takes the rows the file holds ticked, and the count
+            // read just below tells them: a refused tick prints nothing.
+            refusalChangesNothing(m_db->exec(sql, values));
         }
         refreshCount();
         toPrint.clear();

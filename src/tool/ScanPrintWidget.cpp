@@ -225,14 +225,16 @@ void ScanPrintWidget::setRowsSelected(const QList<int> &ids, bool selected)
 {
     if (!m_db || ids.isEmpty())
         return;
-    DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+    // The print takes the rows the file holds ticked, and the list shows those: a refused tick is
+    // shown as not made and prints nothing it did not show.
+    refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
         for (int id : ids)
             if (!m_db->exec(QStringLiteral(
                                 "update scan_order_waybill set select_status = ? where seq_id = ?"),
                             {selected ? 1 : 0, id}))
                 return false;
         return true;
-    });
+    }));
 }
 
 // ---- refresh, paging, counts ----
@@ -306,9 +308,11 @@ void ScanPrintWidget::slot_checkBoxClicked(const QModelIndex &index)
         const int row = index.row();
         const int seqId = m_model->record(row).value(QStringLiteral("seq_id")).toInt();
         const bool checked = !m_model->isRowChecked(row);
-        m_db->exec(
+        // The print takes the rows the file holds ticked, and the list shows those: a refused
+        // tick is shown as not made and prints nothing it did not show.
+        refusalChangesNothing(m_db->exec(
             QStringLiteral("update scan_order_waybill set select_status = ? where seq_id = ?"),
-            {checked ? 1 : 0, seqId});
+            {checked ? 1 : 0, seqId}));
         if (!m_model->refreshRow(row))
             m_model->select();
         m_view->viewport()->update();
@@ -326,8 +330,10 @@ void ScanPrintWidget::slot_headviewCheckbox(bool checked)
             sql += QStringLiteral(" and ") + m_statusFilter.clause();
         QVariantList values{state, state};
         values += m_statusFilter.values;
-        DatabaseOperator::inTransaction(m_db->userDatabase(),
-                                        [&] { return m_db->exec(sql, values); });
+        // The print takes the rows the file holds ticked, and the list shows those: a refused
+        // tick is shown as not made and prints nothing it did not show.
+        refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(),
+                                        [&] { return m_db->exec(sql, values); }));
         m_model->select();
         m_view->viewport()->update();
     }
@@ -349,22 +355,26 @@ void ScanPrintWidget::selectUnprintedRows()
 {
     if (!m_db)
         return;
-    DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+    // The print takes the rows the file holds ticked, and the list shows those: a refused tick is
+    // shown as not made and prints nothing it did not show.
+    refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
         return m_db->exec(QStringLiteral(
             "update scan_order_waybill set select_status = 1 where (select_status = 0 "
             "and print_status = 0) and (order_status != 7)"));
-    });
+    }));
 }
 
 void ScanPrintWidget::deselectPrintedRows()
 {
     if (!m_db)
         return;
-    DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+    // The print takes the rows the file holds ticked, and the list shows those: a refused tick is
+    // shown as not made and prints nothing it did not show.
+    refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
         return m_db->exec(QStringLiteral(
             "update scan_order_waybill set select_status = 0 where (select_status = 1 "
             "and print_status > 0) or (order_status = 7)"));
-    });
+    }));
 }
 
 // ---- scan and lookup ----

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -256,10 +257,12 @@ void QKXWeightBussiness::initList()
 
 void QKXWeightBussiness::resetList()
 {
-    DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+    // Refused, the rows keep their ticks and the list shows them so (its
+    // ticks are read from the rows).
+    refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
         return m_db->exec(QStringLiteral(
             "update tb_weight_bussiness set select_status = 0 where select_status = 1"));
-    });
+    }));
     serverPage = 0;
     slot_pageJump(0);
     m_model->tickedRows.clear();
@@ -267,6 +270,9 @@ void QKXWeightBussiness::resetList()
         m_db->query(QStringLiteral("select count(*) from tb_weight_bussiness;"), false);
     const int n = rows.isEmpty() ? 0 : rows.first().value(0).toInt();
     m_pager->setTotalPages(uint((n + pageSize - 1) / pageSize));
+    // A count always gives a row: none is a read that failed, and the list
+    // is not shown as empty.
+    m_listUnread = rows.isEmpty() || m_model->lastError().isValid();
 }
 
 void QKXWeightBussiness::slot_pageJump(uint page)
@@ -288,9 +294,17 @@ void QKXWeightBussiness::updateCounter()
     const DatabaseOperator::Rows ticked = m_db->query(
         QStringLiteral("select count(seq_id) from tb_weight_bussiness where select_status = '1';"),
         false);
+    if (m_listUnread || all.isEmpty() || ticked.isEmpty()) {
+        m_counter->setText(tr("本机的业务配置无法读取。"));
+        return;
+    }
+    if (m_listRefused) {
+        m_counter->setText(tr("服务器的业务配置未能保存到本机。"));
+        return;
+    }
     m_counter->setText(tr("共有:%1  已选:%2  ")
-                           .arg(all.isEmpty() ? 0 : all.first().value(0).toInt())
-                           .arg(ticked.isEmpty() ? 0 : ticked.first().value(0).toInt()));
+                           .arg(all.first().value(0).toInt())
+                           .arg(ticked.first().value(0).toInt()));
 }
 
 bool QKXWeightBussiness::isBusy() const
@@ -465,7 +479,9 @@ void QKXWeightBussiness::slot_threadFinished()
             && (type == 3 ? handleDeleteReply(replies.first()) : handleSaveReply(replies.first()));
         MainWindowCalls::stopLoading();
         if (answered) {
-            WeighingsOut::removeChanges(m_db->userDatabase(), {m_changeId});
+            // Left in the file, the change is settled by the next list
+            // (as one without an answer): nothing goes twice for it.
+            refusalChangesNothing(WeighingsOut::removeChanges(m_db->userDatabase(), {m_changeId}));
         } else {
             CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
                        QStringLiteral("业务配置的修改没有收到服务器的答复，读取服务器的配置列表"));
@@ -486,6 +502,8 @@ void QKXWeightBussiness::slot_threadFinished()
     MainWindowCalls::stopLoading();
     resetList();
     updateCounter();
+    if (m_listUnread)
+        message_box::information(this, tr("提示"), tr("本机的业务配置无法读取。"), tr("确定"));
     const bool settling = m_settling;
     m_settling = false;
     const QList<OutBusinessChange> out = WeighingsOut::changes(m_db->userDatabase());
@@ -512,7 +530,9 @@ void QKXWeightBussiness::settleByList(const QList<QStringList> &rows)
         if (r != WeighingBusinessSettle::Unknown)
             settled << c.id;
     }
-    WeighingsOut::removeChanges(m_db->userDatabase(), settled);
+    // Left in the file, a settled change is settled again by the next list
+    // (the same outcome): nothing goes for it meanwhile.
+    refusalChangesNothing(WeighingsOut::removeChanges(m_db->userDatabase(), settled));
     CLIENT_LOG(QStringLiteral("运行"), QStringLiteral("工具箱"),
                QStringLiteral("业务配置列表已读取，%1条未答复的修改已确定，%2条仍未知")
                    .arg(settled.size())
@@ -542,6 +562,7 @@ bool QKXWeightBussiness::handleListReply(const QByteArray &body)
     // The last page: the download replaces the local copy at once.
     const QList<QStringList> rows = m_downloaded;
     m_downloaded.clear();
+    m_db->clearUserFileWriteError();
     m_listStored = DatabaseOperator::inTransaction(m_db->userDatabase(), [this, &rows] {
         if (!m_db->clearWeightBusinesses())
             return false;
@@ -550,6 +571,17 @@ bool QKXWeightBussiness::handleListReply(const QByteArray &body)
                 return false;
         return true;
     });
+    m_listRefused = !m_listStored;
+    if (!m_listStored) {
+        // The local copy stays as it was; the clerk hears that it is not
+        // the gateway's list.
+        resetList();
+        updateCounter();
+        message_box::information(
+            this, tr("提示"),
+            m_db->refusalText(tr("服务器的业务配置未能保存到本机，列表仍是本机原有的配置。")),
+            tr("确定"));
+    }
     // The whole list settles the changes sent without an answer (after the
     // list is shown: the box tells what it holds).
     if (m_listStored) {
@@ -618,7 +650,14 @@ bool QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
     QStringList named;
     for (const QJsonValue &id : reply.obj.toArray())
         named << jsonText(id);
+    m_db->clearUserFileWriteError();
+    bool removed = true;
     for (const QString &id : m_list->sentOf(named))
-        m_db->deleteWeightBusiness(id);
+        removed = m_db->deleteWeightBusiness(id) && removed;
+    // The gateway deleted them; the next list takes them off this computer.
+    if (!removed)
+        message_box::information(this, tr("提示"),
+                                 m_db->refusalText(tr("已在服务器删除，本机删除失败。")),
+                                 tr("确定"));
     return true;
 }

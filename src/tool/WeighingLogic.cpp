@@ -276,18 +276,19 @@ QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyE
 {
     QList<StoredElement> stored;
     // One commit for the whole reply: each write is a savepoint inside it.
-    DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+    // An answer the file did not take settles nothing: its weighing stays
+    // marked as out, and the gateway's records settle it.
+    const bool committed = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
         for (const ReplyElement &e : elements) {
             const QStringList values = replyValues(e.element, e.fromSucceeded);
             // An element that names no waybill answers no weighing.
-            if (values.at(3).isEmpty())
+            if (values.at(3).isEmpty() || !db->saveWeightReview(values))
                 continue;
-            db->saveWeightReview(values);
             stored.append({values.at(3), e.fromSucceeded && values.at(2) != QLatin1String("0")});
         }
         return true;
     });
-    return stored;
+    return committed ? stored : QList<StoredElement>();
 }
 
 int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted,

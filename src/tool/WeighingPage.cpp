@@ -14,6 +14,7 @@
 #include <QSerialPortInfo>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -353,8 +354,10 @@ void QKXWeightAction::init()
     // known (its first answer, at the login) nothing goes.
     const QDateTime today = GatewayClock::purgeCutoff(0);
     if (today.isValid())
-        WeighingsOut::deleteSubmitted(m_db->userDatabase(),
-                                      today.date().toString(QStringLiteral("yyyy-MM-dd")));
+        // The purge of submitted records is made again at the next opening; nothing the clerk
+        // keeps depends on it.
+        refusalChangesNothing(WeighingsOut::deleteSubmitted(m_db->userDatabase(),
+                                      today.date().toString(QStringLiteral("yyyy-MM-dd"))));
 
     fillConfigurations();
 
@@ -486,8 +489,13 @@ void QKXWeightAction::refreshCount()
 {
     const DatabaseOperator::Rows rows =
         m_db->query(QStringLiteral("select count(seq_id) from tb_weight_data_review ;"), false);
-    const int n = rows.isEmpty() ? 0 : rows.first().value(0).toInt();
-    m_countLabel->setText(tr("共有：%1  ").arg(n));
+    // A count always gives a row: none, or a page the file did not give, is a
+    // list that could not be read, told so rather than shown as empty.
+    if (rows.isEmpty() || m_model->lastError().isValid()) {
+        m_countLabel->setText(tr("本机的称重记录无法读取。"));
+        return;
+    }
+    m_countLabel->setText(tr("共有：%1  ").arg(rows.first().value(0).toInt()));
 }
 
 // ---------------------------------------------------------------------------
@@ -1000,7 +1008,9 @@ void QKXWeightAction::slot_threadFinished()
     }
     // An answered or refused weighing is settled; one that no reply names
     // stays in the file, marked, until the gateway's records settle it.
-    WeighingsOut::remove(m_db->userDatabase(), answered + refused);
+    // Refused, the marks stay: those weighings are settled again from the gateway's records,
+    // which say the same.
+    refusalChangesNothing(WeighingsOut::remove(m_db->userDatabase(), answered + refused));
     QStringList unanswered;
     for (const Weighing::Input &in : qAsConst(m_inRun))
         if (!answered.contains(in.waybill) && !refused.contains(in.waybill)) {

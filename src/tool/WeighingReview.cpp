@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -436,24 +437,24 @@ void QKXDataReview::refreshList()
 
 void QKXDataReview::updateCountLabel()
 {
-    const int all = firstInt(
-        m_db->query(QStringLiteral("select count(seq_id) from tb_weight_data_review ;"), false));
-    const int parcels = firstInt(m_db->query(
-        QStringLiteral("select SUM(parcel_quantity) AS OrderTotal from tb_weight_data_review ;"),
-        false));
-    const int ticked = firstInt(m_db->query(
-        QStringLiteral(
-            "select count(seq_id) from tb_weight_data_review where select_status = '1';"),
-        false));
-    const int tickedParcels =
-        firstInt(m_db->query(QStringLiteral("select SUM(parcel_quantity) AS OrderTotal from "
-                                            "tb_weight_data_review where select_status = '1';"),
-                             false));
+    // Orders and parcels of the list, and the ticked ones, in one statement.
+    const DatabaseOperator::Rows counts = m_db->query(
+        QStringLiteral("select count(seq_id), SUM(parcel_quantity), SUM(select_status = '1'), "
+                       "SUM(case when select_status = '1' then parcel_quantity end) "
+                       "from tb_weight_data_review;"),
+        false);
+    // A count always gives a row: none, or a page the file did not give, is a
+    // list that could not be read, told so rather than shown as empty.
+    if (counts.isEmpty() || m_model->lastError().isValid()) {
+        m_countLabel->setText(tr("本机的称重记录无法读取。"));
+        return;
+    }
+    const QList<QVariant> &row = counts.first();
     m_countLabel->setText(tr("订单数：%1  （子母件共：%2）已选：%3  （子母件共：%4）")
-                              .arg(all)
-                              .arg(parcels)
-                              .arg(ticked)
-                              .arg(tickedParcels));
+                              .arg(row.value(0).toInt())
+                              .arg(row.value(1).toInt())
+                              .arg(row.value(2).toInt())
+                              .arg(row.value(3).toInt()));
 }
 
 void QKXDataReview::on_headerView_checkBox_clicked(bool checked)
@@ -553,7 +554,9 @@ void QKXDataReview::slotQuery()
     if (m_stateBox->currentData().toString() == QLatin1String(Weighing::kNotSubmitted)) {
         // Nothing is asked: the list holds the records never submitted (and
         // those out, until their own records settle them).
-        WeighingsOut::deleteSubmitted(m_db->userDatabase());
+        // The purge of submitted records is made again at the next opening; nothing the clerk
+        // keeps depends on it.
+        refusalChangesNothing(WeighingsOut::deleteSubmitted(m_db->userDatabase()));
     } else {
         // The submitted records go when the reply that replaces them comes.
         m_purgePending = true;
@@ -950,8 +953,10 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
     }
-    WeighingsOut::remove(m_db->userDatabase(), settled);
-    WeighingsOut::removeLapsed(m_db->userDatabase(), answered);
+    // Refused, the marks and notes stay: those weighings are settled again from the gateway's
+    // records, which say the same.
+    refusalChangesNothing(WeighingsOut::remove(m_db->userDatabase(), settled));
+    refusalChangesNothing(WeighingsOut::removeLapsed(m_db->userDatabase(), answered));
     // What no reply named is asked of the gateway before anything else.
     QStringList unanswered;
     for (const QStringList &sent : qAsConst(m_submitted))
@@ -1082,7 +1087,8 @@ void QKXDataReview::slotDelete()
         if (m_db->deleteWeightReview(row.value(1).toString()))
             deleted << row.value(5).toString();
     // Nothing of them is looked for any more.
-    WeighingsOut::removeLapsed(m_db->userDatabase(), deleted);
+    // Refused, the notes stay on rows that are gone: nothing is looked for by them.
+    refusalChangesNothing(WeighingsOut::removeLapsed(m_db->userDatabase(), deleted));
     refreshList();
     updateCountLabel();
 }

@@ -300,7 +300,9 @@ void QKXVolume::setupUi()
 
 void QKXVolume::initList()
 {
-    m_db->clearWeightVolumes();
+    // Refused, the presets stored before stay and are shown: the gateway's
+    // list read by 查询 tells the clerk when it cannot be stored either.
+    refusalChangesNothing(m_db->clearWeightVolumes());
     m_searchEdit->clear();
     slotSearch();
     m_model->tickedRows.clear();
@@ -495,9 +497,16 @@ void QKXVolume::handleDeleteReply(const QByteArray &body)
     QStringList named;
     for (const QJsonValue &id : reply.obj.toArray())
         named << jsonText(id);
+    m_db->clearUserFileWriteError();
+    bool removed = true;
     for (const QString &id : m_list->sentOf(named))
-        m_db->deleteWeightVolume(id);
+        removed = m_db->deleteWeightVolume(id) && removed;
     reloadList();
+    // Deleted at the gateway; the next list takes them off this computer.
+    if (!removed)
+        message_box::information(this, tr("提示"),
+                                 m_db->refusalText(tr("已在服务器删除，本机删除失败。")),
+                                 tr("确定"));
 }
 
 void QKXVolume::handleListReply(const QByteArray &body)
@@ -508,9 +517,20 @@ void QKXVolume::handleListReply(const QByteArray &body)
     const QJsonObject obj = reply.objObject();
     if (obj.isEmpty())
         return;
+    m_db->clearUserFileWriteError();
+    bool stored = true;
     for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
         if (v.isObject() && !v.toObject().isEmpty())
-            m_db->insertWeightVolume(presetValues(v.toObject()));
+            stored = m_db->insertWeightVolume(presetValues(v.toObject())) && stored;
+    if (!stored) {
+        // The list shows what the file holds, and the clerk hears that it
+        // lacks some of the gateway's presets.
+        reloadList();
+        message_box::information(
+            this, tr("提示"), m_db->refusalText(tr("服务器的体积预设未能全部保存到本机。")),
+            tr("确定"));
+        return;
+    }
     if (serverPage + 2 <= weighingReplyPages(obj))
         requestVolumes(serverPage + 1);
     else
@@ -519,8 +539,9 @@ void QKXVolume::handleListReply(const QByteArray &body)
 
 void QKXVolume::reloadList()
 {
-    m_db->exec(
-        QStringLiteral("update tb_weight_volume set select_status = 0 where select_status = 1"));
+    // Refused, the rows keep their ticks and the list shows them so.
+    refusalChangesNothing(m_db->exec(
+        QStringLiteral("update tb_weight_volume set select_status = 0 where select_status = 1")));
     m_searchEdit->clear();
     slotSearch();
     m_model->tickedRows.clear();

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 
 #include <QSqlQuery>
+
+#include <atomic>
 #include <QThread>
 
 // Opening the files, generic statement access, the operation record and the
@@ -254,10 +256,13 @@ void TestConnections::otherThreadsGetTheirOwnConnections()
 
     // After another user's file is opened, a thread writes into that file.
     QVERIFY(f.openUser(QStringLiteral("other")));
-    QThread *later = QThread::create([db] { db->appendDbLog(QStringLiteral("later")); });
+    std::atomic<bool> written{false};
+    QThread *later = QThread::create(
+        [db, &written] { written.store(db->appendDbLog(QStringLiteral("later"))); });
     later->start();
     QVERIFY(later->wait(20000));
     delete later;
+    QVERIFY(written.load());
     QCOMPARE(f.db->recentDbLogs().size(), 1);
 }
 

@@ -428,9 +428,10 @@ void TestSlicedWrite::logCopiedAndBegunAnewAtTheEnd()
     QVERIFY(QSqlQuery(db).exec("PRAGMA user_version = 7"));
     std::atomic<bool> stopped{false};
     int pieces = 0;
+    bool whole = false;
     std::unique_ptr<QThread> longWrite(QThread::create([&] {
         const QSqlDatabase conn = f.db->userDatabase();
-        SlicedWrite::run(
+        whole = SlicedWrite::run(
             conn, "t",
             [&](qint64 from, qint64 to) {
                 if (++pieces == failAt)
@@ -447,6 +448,7 @@ void TestSlicedWrite::logCopiedAndBegunAnewAtTheEnd()
     QVERIFY(longWrite->wait(60000));
     // The slices before a failure or the stop stay written.
     const bool done = failAt == 0 && !stop;
+    QCOMPARE(whole, done);
     const int written = count(db, "select count(*) from t where typeof(v) = 'blob'");
     if (done)
         QCOMPARE(written, 20000);

@@ -74,9 +74,9 @@ void TestStatistics::countersOfADay()
     QFETCH(int, value);
     for (const QString &e : events) {
         if (e.contains(QLatin1Char('+')))
-            f->db->addStatistic(e.section(QLatin1Char('+'), 0, 0).toInt(), e.section(QLatin1Char('+'), 1).toInt());
+            QVERIFY(f->db->addStatistic(e.section(QLatin1Char('+'), 0, 0).toInt(), e.section(QLatin1Char('+'), 1).toInt()));
         else
-            f->db->incrementStatistic(e.toInt());
+            QVERIFY(f->db->incrementStatistic(e.toInt()));
     }
     QSqlQuery row(f->db->userDatabase());
     QVERIFY(row.exec(QStringLiteral("select %1, create_order_save + create_order_cancel + "
@@ -113,33 +113,34 @@ void TestStatistics::wrongTypeWritesNothing()
     QFETCH(bool, amount);
     QFETCH(int, type);
     LogCapture log;
+    // Refused: nothing is written, and the caller hears so.
     if (amount)
-        f->db->addStatistic(type, 2);
+        QVERIFY(!f->db->addStatistic(type, 2));
     else
-        f->db->incrementStatistic(type);
+        QVERIFY(!f->db->incrementStatistic(type));
     QVERIFY(log.contains(QStringLiteral("更新埋点信息错误, 未知类型: %1").arg(type)));
     QCOMPARE(col(QStringLiteral("select count(*) from tb_statistical")).value(0).toInt(), 0);
 }
 
 void TestStatistics::printBillType()
 {
-    f->db->recordPrintBillType(QString());
+    QVERIFY(f->db->recordPrintBillType(QString()));
     QCOMPARE(col(QStringLiteral("select count(*) from tb_statistical")).value(0).toInt(), 0);
-    f->db->recordPrintBillType(QStringLiteral("100mm*150mm"));
+    QVERIFY(f->db->recordPrintBillType(QStringLiteral("100mm*150mm")));
     QCOMPARE(col(QStringLiteral("select print_bill_type || ':' || create_order_save from tb_statistical")),
              (QVariantList{QStringLiteral("100mm*150mm:0")}));
-    f->db->incrementStatistic(0);
-    f->db->recordPrintBillType(QStringLiteral("Secret_A4"));
+    QVERIFY(f->db->incrementStatistic(0));
+    QVERIFY(f->db->recordPrintBillType(QStringLiteral("Secret_A4")));
     QCOMPARE(col(QStringLiteral("select print_bill_type || ':' || create_order_save from tb_statistical")),
              (QVariantList{QStringLiteral("Secret_A4:1")}));
 }
 
 void TestStatistics::exports()
 {
-    f->db->insertExportStatistic(exportOf(QStringLiteral("all"), 0, 0));
+    QVERIFY(f->db->insertExportStatistic(exportOf(QStringLiteral("all"), 0, 0)));
     QCOMPARE(col(QStringLiteral("select count(*) from tb_statistical_export_order")).value(0).toInt(), 0);
     const QString conditions = QStringLiteral("收件人 = \"O'Neil\" and 状态 = '已签收'");
-    f->db->insertExportStatistic(exportOf(conditions, 12, 1));
+    QVERIFY(f->db->insertExportStatistic(exportOf(conditions, 12, 1)));
     QSqlQuery row(f->db->userDatabase());
     QVERIFY(row.exec(QStringLiteral("select create_time, export_conditions, order_records, "
                                     "export_time, export_type from tb_statistical_export_order")));
@@ -154,7 +155,7 @@ void TestStatistics::exports()
 void TestStatistics::pendingDaysCarryTheirOwnExports()
 {
     // Only today: nothing pending.
-    f->db->incrementStatistic(1);
+    QVERIFY(f->db->incrementStatistic(1));
     QList<StatisticalDayInfo> pending;
     f->db->loadPendingStatistics(pending);
     QVERIFY(pending.isEmpty());
@@ -162,17 +163,17 @@ void TestStatistics::pendingDaysCarryTheirOwnExports()
     // Day 3: counters and two exports; day 4: an export only (no counters);
     // day 5: counters and one export; today (6): counters and an export.
     setDay(3);
-    f->db->incrementStatistic(0);
-    f->db->recordPrintBillType(QStringLiteral("100mm*180mm"));
-    f->db->insertExportStatistic(exportOf(QStringLiteral("a"), 1, 0));
-    f->db->insertExportStatistic(exportOf(QStringLiteral("b"), 2, 3));
+    QVERIFY(f->db->incrementStatistic(0));
+    QVERIFY(f->db->recordPrintBillType(QStringLiteral("100mm*180mm")));
+    QVERIFY(f->db->insertExportStatistic(exportOf(QStringLiteral("a"), 1, 0)));
+    QVERIFY(f->db->insertExportStatistic(exportOf(QStringLiteral("b"), 2, 3)));
     setDay(4);
-    f->db->insertExportStatistic(exportOf(QStringLiteral("lonely"), 4, 0));
+    QVERIFY(f->db->insertExportStatistic(exportOf(QStringLiteral("lonely"), 4, 0)));
     setDay(5, 23);
-    f->db->addStatistic(10, 7);
-    f->db->insertExportStatistic(exportOf(QStringLiteral("c"), 3, 2));
+    QVERIFY(f->db->addStatistic(10, 7));
+    QVERIFY(f->db->insertExportStatistic(exportOf(QStringLiteral("c"), 3, 2)));
     setDay(6);
-    f->db->insertExportStatistic(exportOf(QStringLiteral("today"), 9, 0));
+    QVERIFY(f->db->insertExportStatistic(exportOf(QStringLiteral("today"), 9, 0)));
 
     pending = {StatisticalDayInfo()};
     f->db->loadPendingStatistics(pending);
@@ -224,8 +225,8 @@ void TestStatistics::pendingDaysCarryTheirOwnExports()
 void TestStatistics::deleteDays()
 {
     setDay(2);
-    f->db->incrementStatistic(0);
-    f->db->insertExportStatistic(exportOf(QStringLiteral("x"), 1, 0));
+    QVERIFY(f->db->incrementStatistic(0));
+    QVERIFY(f->db->insertExportStatistic(exportOf(QStringLiteral("x"), 1, 0)));
     QVERIFY(f->db->deleteStatistics({}));
     QCOMPARE(col(QStringLiteral("select count(*) from tb_statistical")).value(0).toInt(), 1);
     QCOMPARE(col(QStringLiteral("select count(*) from tb_statistical_export_order")).value(0).toInt(), 1);

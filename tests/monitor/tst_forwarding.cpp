@@ -447,7 +447,7 @@ void TestForwarding::forwardingEndToEnd()
     QCOMPARE(fx.gateway().requestCount(basePath("/f223")), 0);
 
     // Once more from the page, to another city, and submitted.
-    fx.db()->clearLogisticsMonitor();
+    QVERIFY(fx.db()->clearLogisticsMonitor());
     entry = openEntry(fx, page, 0, MonitorActions::Forwarding);
     QVERIFY(entry);
     entry->nameField()->setText(QStringLiteral("郑浩然"));

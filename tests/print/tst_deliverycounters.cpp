@@ -98,12 +98,12 @@ void seedMix(DeliveryFixture &fx)
         fx.addOrder(QStringLiteral("W%1").arg(i), status, QStringLiteral("收件人%1").arg(i), 0,
                     QStringLiteral("2026-12-10 10:%1:00.000").arg(i, 2, 10, QLatin1Char('0')));
     }
-    fx.db()->exec("update order_waybill set print_status = seq_id % 3, parcel_quantity = 1 + "
-                  "seq_id % 3 where order_status = 1");
-    fx.db()->exec("update order_waybill set print_status = '' where waybill_no = 'W1'");
-    fx.db()->exec("update order_waybill set print_status = NULL where waybill_no = 'W2'");
-    fx.db()->exec("update order_waybill set print_status = 1, parcel_quantity = 2 where "
-                  "waybill_no = 'W7'");
+    QVERIFY(fx.db()->exec("update order_waybill set print_status = seq_id % 3, parcel_quantity = 1 + "
+                          "seq_id % 3 where order_status = 1"));
+    QVERIFY(fx.db()->exec("update order_waybill set print_status = '' where waybill_no = 'W1'"));
+    QVERIFY(fx.db()->exec("update order_waybill set print_status = NULL where waybill_no = 'W2'"));
+    QVERIFY(fx.db()->exec("update order_waybill set print_status = 1, parcel_quantity = 2 where "
+                          "waybill_no = 'W7'"));
 }
 
 // Orders as the gateway's search lists them.

@@ -800,8 +800,10 @@ void TestSubmit::printHandOff()
         // printer refused the batch of the third) and printed (their rows
         // marked as the run marks them), one child label.
         for (int i = 0; i < 2 && i < dialog->seqIds().size(); ++i)
-            fx.db()->exec("update order_waybill set print_status = 1 where seq_id = ?",
-                          {dialog->seqIds().at(i)});
+            [&] {
+                QVERIFY(fx.db()->exec("update order_waybill set print_status = 1 where seq_id = ?",
+                                      {dialog->seqIds().at(i)}));
+            }();
         // No job follows them: printed as they went.
         dialog->tally()->addHandedOver(waybillsOf(fx, dialog->seqIds().mid(0, 2)), {});
         dialog->counters.mainTotal = 2;
@@ -943,7 +945,10 @@ void TestSubmit::acceptedRunWithoutNewRows()
         ++seen.runs;
         seen.seqIds = dialog->seqIds();
         for (int id : dialog->seqIds())
-            fx.db()->exec("update order_waybill set print_status = 1 where seq_id = ?", {id});
+            [&] {
+                QVERIFY(fx.db()->exec("update order_waybill set print_status = 1 where seq_id = ?",
+                                      {id}));
+            }();
         return int(QDialog::Accepted);
     };
     page.slot_orderCommitClicked();
@@ -986,7 +991,7 @@ void TestSubmit::purgeWaitsForTheSubmission()
     QVERIFY(fx.db()->orderRuns().busy()); // the batches are out
     fx.db()->orderRuns().whenIdle(QStringLiteral("purge"), [&] {
         purged = true;
-        fx.db()->deleteSubmittedOrders();
+        QVERIFY(fx.db()->deleteSubmittedOrders());
     });
     QTRY_COMPARE_WITH_TIMEOUT(seen.runs, 1, 30000);
     QVERIFY(!purgedBeforePrinting);

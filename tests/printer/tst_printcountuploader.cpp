@@ -239,7 +239,7 @@ void TestPrintCountUploader::printCountedMeanwhile()
             [&](const QString &, const QString &p) {
                 if (p == kListed) {
                     QMutexLocker lock(&printCountsMutex);
-                    fx.db()->incrementPrintCount("A1", "2026-12-10 11:00:00", "0", "", "");
+                    QVERIFY(fx.db()->incrementPrintCount("A1", "2026-12-10 11:00:00", "0", "", ""));
                 }
             });
     CPrintCountsProcesser uploader(fx.db());

@@ -187,6 +187,31 @@ private slots:
     }
     void cleanup() { fx.reset(); }
 
+    // A book the file cannot read: the status line says so, not "共有:0",
+    // whichever thread read it.
+    void unreadBookIsTold_data()
+    {
+        QTest::addColumn<qint64>("steps"); // the page's guiReadSteps
+        QTest::newRow("read on the GUI thread") << AddressBookBase::kGuiReadSteps;
+        QTest::newRow("read by the reader") << qint64(0);
+    }
+    void unreadBookIsTold()
+    {
+        QFETCH(qint64, steps);
+        QVERIFY(seedAddresses(db(), numberedAddresses("r", 5, true, 1)));
+        auto page = makePage(steps);
+        QVERIFY(settled(page.get()));
+        QLabel *countLabel = page->statusLine->countLabel();
+        QCOMPARE(countLabel->text(), QStringLiteral("共有:5  已选: "));
+
+        QVERIFY(db()->exec(QStringLiteral("drop table user_address")));
+        page->refreshList(1);
+        QVERIFY(settled(page.get()));
+        QCOMPARE(shownNames(page.get()), QStringList());
+        QCOMPARE(countLabel->text(), QStringLiteral("本机的地址簿无法读取。"));
+        QCOMPARE(page->statusLine->selectedLabel()->text(), QString());
+    }
+
     void countsFollowTheClerk_data()
     {
         QTest::addColumn<qint64>("steps"); // the page's guiReadSteps

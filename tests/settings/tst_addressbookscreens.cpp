@@ -122,15 +122,15 @@ private slots:
         senders[4].selected = true;
         QList<SeedAddress> receivers = numberedAddresses("收件人", 8, true, 1);
         QVERIFY(seedAddresses(fx->database(), senders + receivers));
-        fx->database()->execLogged(
-            "update user_address set compant = '深圳测试贸易有限公司', remark = '前台代收', "
-            "email = 'a@b.cn', post_code = '518000', id_type = 'ID', id_number = '4403'");
+        QVERIFY(fx->database()->execLogged(
+                    "update user_address set compant = '深圳测试贸易有限公司', remark = '前台代收', "
+                    "email = 'a@b.cn', post_code = '518000', id_type = 'ID', id_number = '4403'"));
 
         AddressBookSender sender(fx->database());
         sender.setupUi();
         sender.initAccountComboBox("D001");
         sender.resize(1280, 760);
-        fx->database()->setAddressSelected(fx->database()->checkedAddressIds({}).value(0, 3), true);
+        QVERIFY(fx->database()->setAddressSelected(fx->database()->checkedAddressIds({}).value(0, 3), true));
         sender.refreshList(0);
         const QImage senderImage = grab(&sender, "sender-book");
         QVERIFY(inkedPixels(senderImage) > 500);

@@ -329,7 +329,7 @@ private slots:
         hsrAuthorizations = {old};
         QVERIFY(m_f->database()->replaceHsrAuthorizations(hsrAuthorizations));
 
-        MonthlyCardStore::applyHsrRightsReply(m_f->database(), body);
+        QVERIFY(MonthlyCardStore::applyHsrRightsReply(m_f->database(), body));
 
         const int expected = rights < 0 ? 1 : rights;
         QCOMPARE(hsrAuthorizations.size(), expected);

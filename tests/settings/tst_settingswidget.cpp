@@ -220,7 +220,7 @@ private slots:
         QFETCH(bool, passes);
         registerPage<AddressBookSender>(SettingsPageFactory::SenderBook);
         registerPage<AddressBookReceiver>(SettingsPageFactory::ReceiverBook);
-        fixture->database()->setSecondPasswordFlag(true);
+        QVERIFY(fixture->database()->setSecondPasswordFlag(true));
         auto page = makePage();
         auto *sender = qobject_cast<AddressBookSender *>(page->page(SettingsWidget::SenderPage));
         auto *receiver = qobject_cast<AddressBookReceiver *>(page->page(SettingsWidget::ReceiverPage));
@@ -245,7 +245,7 @@ private slots:
     // Without a page able to check the identity the switch cannot change.
     void privacySwitchWithoutSenderBook()
     {
-        fixture->database()->setSecondPasswordFlag(false);
+        QVERIFY(fixture->database()->setSecondPasswordFlag(false));
         ClientLogCapture log; // wiring a page that lacks the members warns about nothing
         auto page = makePage();
         page->slot_changedSystem();

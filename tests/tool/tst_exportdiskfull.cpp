@@ -93,7 +93,7 @@ void TestToolExportDiskFull::weighingExportKeepsTheKeptWorkbook()
     DialogAnswers::setScripted(true);
     f.appDir().write(QStringLiteral("excel/weight.xls"),
                      readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/weight.xls")));
-    f.addRecords(150);
+    QVERIFY(f.addRecords(150));
     SmallDisk disk(f.appDir().file(QStringLiteral("disk")), kDiskBytes);
     QVERIFY(disk.isMounted());
     const QString path = disk.folder() + QLatin1Char('/') + name;

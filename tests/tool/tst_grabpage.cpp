@@ -115,6 +115,7 @@ private slots:
     void rangeFollowsMidnight();
     void purgeOnOpening();
     void pagingSortAndCounters();
+    void unreadableListIsTold();
     void selectionAcrossPagesAndPrintOrder();
     void selectionRefusedWhileSyncing();
     void scanListsEachWaybillOnce();
@@ -479,6 +480,21 @@ void TestGrabPage::pagingSortAndCounters()
     QCOMPARE(page->model->rowCount(), 30);
     QCOMPARE(page->countersLabel->text(),
              QStringLiteral("订单数:30 (子母件共:60)  已选择:0  (子母件共:0)"));
+}
+
+// A list the file cannot read is told so, not counted as no orders.
+void TestGrabPage::unreadableListIsTold()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    auto page = openPage(f);
+    QVERIFY(page);
+    page->refreshView();
+    QCOMPARE(page->countersLabel->text(),
+             QStringLiteral("订单数:0 (子母件共:0)  已选择:0  (子母件共:0)"));
+    QVERIFY(f.db()->exec(QStringLiteral("drop table grab_order_waybill")));
+    page->refreshView();
+    QCOMPARE(page->countersLabel->text(), QStringLiteral("本机的订单无法读取。"));
 }
 
 void TestGrabPage::selectionAcrossPagesAndPrintOrder()

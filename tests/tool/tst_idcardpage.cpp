@@ -1146,9 +1146,9 @@ private slots:
         makePage();
         query();
         page()->on_headerView_checkBox_clicked(false);
-        m_f->database()->exec(
-            "update tb_id_picture_upload set operation_msg = ? where ser_seq_id = ?",
-            {QStringLiteral("此条未匹配到数据"), QStringLiteral("7005")});
+        QVERIFY(m_f->database()->exec(
+                    "update tb_id_picture_upload set operation_msg = ? where ser_seq_id = ?",
+                    {QStringLiteral("此条未匹配到数据"), QStringLiteral("7005")}));
         page()->refreshList();
         QCoreApplication::processEvents();
         const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");

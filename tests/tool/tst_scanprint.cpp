@@ -353,8 +353,8 @@ void TestScanPrint::collectModeSelectsUnprinted()
     QCOMPARE(toolShownBoxes(), QStringList{"提示|请选择一个需要打印的订单"});
 
     // Three selected of which two printed: "否" prints the unprinted one only.
-    fx->db()->exec("update scan_order_waybill set print_status = 0 where waybill_no = ?",
-                   {number(2)});
+    QVERIFY(fx->db()->exec("update scan_order_waybill set print_status = 0 where waybill_no = ?",
+                           {number(2)}));
     page->slot_headviewCheckbox(true);
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page->printButton(), Qt::LeftButton);
@@ -582,9 +582,9 @@ void TestScanPrint::paging()
                  scalar("select max(seq_id) from scan_order_waybill"));
     // The table shrinks to one page: the current page follows.
     page->slot_pageJump(uint(pages - 1));
-    fx->db()->exec(
-        "delete from scan_order_waybill where seq_id not in (select seq_id from scan_order_waybill "
-        "order by seq_id limit 5)");
+    QVERIFY(fx->db()->exec(
+                "delete from scan_order_waybill where seq_id not in (select seq_id from scan_order_waybill "
+                "order by seq_id limit 5)"));
     page->refreshCount();
     QCOMPARE(page->pageCount(), 1);
     QCOMPARE(page->currentPage(), 1);

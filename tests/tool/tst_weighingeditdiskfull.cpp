@@ -104,7 +104,7 @@ private slots:
     {
         QFETCH(bool, submit);
         QFETCH(QString, told);
-        m_f->addRecords(2, QStringLiteral("0"));
+        QVERIFY(m_f->addRecords(2, QStringLiteral("0")));
         QVERIFY(m_f->database()->exec(
             "update tb_weight_data_review set select_status = 1 where waybill_no = ?",
             {waybill(2)}));

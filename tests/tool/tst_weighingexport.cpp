@@ -211,7 +211,7 @@ private slots:
         QFETCH(QStringList, script);
         QFETCH(QString, box);
         QFETCH(bool, written);
-        m_f->addRecords(2);
+        QVERIFY(m_f->addRecords(2));
         makePage();
         ModalSteps steps;
         for (const QString &action : script)
@@ -237,10 +237,10 @@ private slots:
     // Marked rows only, into the template's copy below its title row.
     void workbookKeepsTemplateRow()
     {
-        m_f->addRecords(3, QStringLiteral("0"));
-        m_f->database()->exec("update tb_weight_data_review set select_status = 1 where "
-                              "waybill_no != ?",
-                              {QStringLiteral("KX0000000002")});
+        QVERIFY(m_f->addRecords(3, QStringLiteral("0")));
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set select_status = 1 where "
+                                      "waybill_no != ?",
+                                      {QStringLiteral("KX0000000002")}));
         makePage();
         const QString path = m_out->filePath("weights.xls");
         exportTo(path);
@@ -263,7 +263,7 @@ private slots:
     void withoutTemplateNewBook()
     {
         QVERIFY(QFile::remove(templatePath()));
-        m_f->addRecords(2);
+        QVERIFY(m_f->addRecords(2));
         makePage();
         const QString path = m_out->filePath("weights.xls");
         exportTo(path);
@@ -276,7 +276,7 @@ private slots:
     // the workbook is written, that file stays as it was.
     void existingFileReplacedOrKept()
     {
-        m_f->addRecords(2);
+        QVERIFY(m_f->addRecords(2));
         makePage();
         const QString path = m_out->filePath("weights.xls");
         QVERIFY(

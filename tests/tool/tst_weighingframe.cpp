@@ -115,14 +115,14 @@ private slots:
     void itemsSwitchAndRefresh()
     {
         QFETCH(int, row);
-        m_f->addRecords(60, QStringLiteral("2"));
+        QVERIFY(m_f->addRecords(60, QStringLiteral("2")));
         QKXWeightAction *action = m_frame->actionPage();
         QKXDataReview *review = m_frame->reviewPage();
         action->showPage(1);
         review->loadPage(1);
         QCOMPARE(action->model()->currentPage, 2);
         QCOMPARE(review->model()->currentPage, 2);
-        m_f->addConfiguration("9001", "夜班大件", "7550001111", "755Z", "00990099");
+        QVERIFY(m_f->addConfiguration("9001", "夜班大件", "7550001111", "755Z", "00990099"));
         const int businessRows = m_frame->businessPage()->model()->rowCount();
 
         pressItem(m_frame->tree(), row);

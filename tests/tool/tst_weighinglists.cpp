@@ -105,8 +105,8 @@ class WeighingListsTest : public QObject
     void addVolumes(int n)
     {
         for (int i = 1; i <= n; ++i)
-            db()->insertWeightVolume({QString::number(100 + i), QStringLiteral("箱%1").arg(i),
-                                      "10.00", "20.00", i == 3 ? "" : "30.00"});
+            QVERIFY(db()->insertWeightVolume({QString::number(100 + i), QStringLiteral("箱%1").arg(i),
+                                              "10.00", "20.00", i == 3 ? "" : "30.00"}));
     }
 
 private slots:
@@ -286,7 +286,7 @@ private slots:
         m_f->setAccount({{"configurations", configurations(count)},
                          {"presets", QJsonArray()},
                          {"nextId", 9000}});
-        m_f->addConfiguration("1", "stale", "7550000000", "755", "1");
+        QVERIFY(m_f->addConfiguration("1", "stale", "7550000000", "755", "1"));
         QKXWeightBussiness page(db());
         QCOMPARE(page.model()->rowCount(), 1);
         QTest::mouseClick(page.findChild<QPushButton *>("queryButton"), Qt::LeftButton);
@@ -332,8 +332,8 @@ private slots:
         QFETCH(QString, box);
         m_f->setAccount(
             {{"configurations", configurations(120)}, {"presets", QJsonArray()}, {"nextId", 9000}});
-        m_f->addConfiguration("1", QStringLiteral("南山仓日常件"), "7550000000", "755A", "01");
-        m_f->addConfiguration("2", QStringLiteral("宝安仓大件"), "7550000002", "755B", "02");
+        QVERIFY(m_f->addConfiguration("1", QStringLiteral("南山仓日常件"), "7550000000", "755A", "01"));
+        QVERIFY(m_f->addConfiguration("2", QStringLiteral("宝安仓大件"), "7550000002", "755B", "02"));
         m_f->gateway().setFault(kConfigList.arg(failingPage), fault);
         if (!box.isEmpty())
             answerBoxes(1);
@@ -403,9 +403,9 @@ private slots:
         QTest::mouseClick(page.findChild<QPushButton *>("deleteButton"), Qt::LeftButton);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("请选择至少一条数据！"));
         // Tick three (one id with a quote), delete.
-        db()->exec("update tb_weight_bussiness set ser_seq_id = 'x\"1' where ser_seq_id = '4001'");
-        db()->exec(
-            "update tb_weight_bussiness set select_status = 1 where ser_seq_id in ('x\"1','4002','9000')");
+        QVERIFY(db()->exec("update tb_weight_bussiness set ser_seq_id = 'x\"1' where ser_seq_id = '4001'"));
+        QVERIFY(db()->exec(
+                    "update tb_weight_bussiness set select_status = 1 where ser_seq_id in ('x\"1','4002','9000')"));
         WeighingTest::answerBoxes(1);
         QTest::mouseClick(page.findChild<QPushButton *>("deleteButton"), Qt::LeftButton);
         QCOMPARE(shownBoxes().last(), QStringLiteral("提示|确定删除3条数据？"));
@@ -453,7 +453,7 @@ private slots:
         QTest::mouseClick(page.findChild<QPushButton *>("queryButton"), Qt::LeftButton);
         QTRY_COMPARE(m_f->count("tb_weight_bussiness"), 2);
         QTRY_VERIFY(!page.isBusy());
-        m_f->addConfiguration("", QStringLiteral("无编号配置"), "7550000009", "755Z", "09");
+        QVERIFY(m_f->addConfiguration("", QStringLiteral("无编号配置"), "7550000009", "755Z", "09"));
         const QHash<QString, QJsonValue> other{{"null", QJsonValue::Null},
                                                {"empty", QString()},
                                                {"object", QJsonObject{{"id", 1}}},
@@ -484,7 +484,7 @@ private slots:
                               named ? QStringLiteral("4001|配置一改") : QStringLiteral("4001|配置1"),
                               QStringLiteral("4002|配置2")}));
 
-        db()->exec("update tb_weight_bussiness set select_status = (ser_seq_id = '4002')");
+        QVERIFY(db()->exec("update tb_weight_bussiness set select_status = (ser_seq_id = '4002')"));
         WeighingTest::answerBoxes(1);
         QTest::mouseClick(page.findChild<QPushButton *>("deleteButton"), Qt::LeftButton);
         QTRY_COMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f18"), 1);
@@ -539,7 +539,7 @@ private slots:
         const QString first = named ? QStringLiteral("3001|大纸箱") : QStringLiteral("3001|纸箱1号");
         QCOMPARE(column(db(), names),
                  (QStringList{QStringLiteral("|无编号箱"), first, QStringLiteral("3002|纸箱2号")}));
-        db()->exec("update tb_weight_volume set select_status = (ser_seq_id = '3002')");
+        QVERIFY(db()->exec("update tb_weight_volume set select_status = (ser_seq_id = '3002')"));
         WeighingTest::answerBoxes(1);
         dialog.slotDelete();
         QTRY_COMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f14"), 1);
@@ -553,8 +553,8 @@ private slots:
     void tickAllThenPageJump()
     {
         for (int i = 1; i <= 60; ++i)
-            m_f->addConfiguration(QString::number(5000 + i), QStringLiteral("配置%1").arg(i),
-                                  "7551234567", "755A", "1");
+            QVERIFY(m_f->addConfiguration(QString::number(5000 + i), QStringLiteral("配置%1").arg(i),
+                                          "7551234567", "755A", "1"));
         QKXWeightBussiness page(db());
         QAbstractItemModelTester tester(page.model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -627,7 +627,7 @@ private slots:
     {
         m_f->setAccount(
             {{"configurations", QJsonArray()}, {"presets", presets(23)}, {"nextId", 9000}});
-        db()->insertWeightVolume({"old", "旧的", "1.00", "1.00", "1.00"});
+        QVERIFY(db()->insertWeightVolume({"old", "旧的", "1.00", "1.00", "1.00"}));
         QKXVolume dialog(db());
         QTRY_COMPARE(m_f->gateway().requestCount(kPresetList.arg(2)), 1);
         QTRY_VERIFY(!dialog.isBusy());
@@ -679,8 +679,8 @@ private slots:
             column(db(), "select cargo_length from tb_weight_volume where ser_seq_id = '9000'"),
             QStringList{"61.00"});
         QTRY_VERIFY(!dialog.isBusy());
-        db()->exec(
-            "update tb_weight_volume set select_status = 1 where ser_seq_id in ('3001','9000')");
+        QVERIFY(db()->exec(
+                    "update tb_weight_volume set select_status = 1 where ser_seq_id in ('3001','9000')"));
         WeighingTest::answerBoxes(1);
         dialog.slotDelete();
         QTRY_COMPARE(m_f->count("tb_weight_volume"), 1);
@@ -704,8 +704,8 @@ private slots:
 
     void recordEdit()
     {
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
-                              "01234567");
+        QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                                      "01234567"));
         QList<QVariant> row;
         const QStringList values{"0",
                                  "7",

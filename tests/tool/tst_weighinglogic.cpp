@@ -361,8 +361,8 @@ private slots:
         QVERIFY(page.port());
 
         // A submission with an empty weight field reads the scale once.
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
-                              "01234567");
+        QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                                      "01234567"));
         page.refreshConfigurations();
         timer->stop();
         scale.setLine("ww0004.750kg\r\n");
@@ -410,8 +410,8 @@ private slots:
         scale->setLine("ww0001.250kg\r\n");
 
         ScalePorts::setExtraNames({m_scalePath});
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
-                              "01234567");
+        QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                                      "01234567"));
         QKXWeightAction page(m_f->database());
         auto *weight = page.findChild<QLineEdit *>("weightEdit");
         auto *timer = page.findChild<QTimer *>("readTimer");
@@ -489,8 +489,8 @@ private slots:
         QVERIFY(scale.start());
         scale.setLine(line);
         ScalePorts::setExtraNames({m_scalePath});
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
-                              "01234567");
+        QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                                      "01234567"));
         QKXWeightAction page(m_f->database());
         auto *weight = page.findChild<QLineEdit *>("weightEdit");
         choosePort(page, m_scalePath);

@@ -126,10 +126,10 @@ private slots:
         m_f->gateway().clearRequests();
         DialogAnswers::clear();
         DialogAnswers::setScripted(true);
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
-                              "01234567");
-        m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA",
-                              "07654321");
+        QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                                      "01234567"));
+        QVERIFY(m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA",
+                                      "07654321"));
         GlobalData::instance()->setHigherExpressTypes({9});
         makePage();
     }
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(page()->employeeCode(), QStringLiteral("07654321"));
         QCOMPARE(page()->outletCode(), QStringLiteral("755BA"));
         // A name with a quote is a value, not part of the statement.
-        m_f->addConfiguration("1003", QStringLiteral("O'Neil 仓"), "7550000001", "755C", "0001");
+        QVERIFY(m_f->addConfiguration("1003", QStringLiteral("O'Neil 仓"), "7550000001", "755C", "0001"));
         page()->refreshConfigurations();
         child<QComboBox>(page(), "configurationBox")->setCurrentIndex(2);
         QCOMPARE(child<QLineEdit>(page(), "cardEdit")->text(), QStringLiteral("7550000001"));
@@ -317,7 +317,7 @@ private slots:
         QFETCH(QString, box);
         if (!withConfiguration) {
             m_page.reset();
-            m_f->database()->clearWeightBusinesses();
+            QVERIFY(m_f->database()->clearWeightBusinesses());
             makePage();
             QVERIFY(child<QLineEdit>(page(), "cardEdit")->text().isEmpty());
         }
@@ -408,12 +408,12 @@ private slots:
 
     void listNumbersAndExpressTypes()
     {
-        m_f->addRecords(60);
+        QVERIFY(m_f->addRecords(60));
         // Rows with the high-speed type and a type not offered for weighing.
-        m_f->database()->exec(
-            "update tb_weight_data_review set express_type = '9' where waybill_no = 'KX0000000060'");
-        m_f->database()->exec(
-            "update tb_weight_data_review set express_type = '5' where waybill_no = 'KX0000000059'");
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set express_type = '9' where waybill_no = 'KX0000000060'"));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set express_type = '5' where waybill_no = 'KX0000000059'"));
         page()->refreshConfigurations();
         QAbstractItemModelTester tester(page()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -442,14 +442,14 @@ private slots:
 
     void purgeKeepsUnsubmitted()
     {
-        m_f->addRecords(3);
+        QVERIFY(m_f->addRecords(3));
         const QString yesterday =
             QDateTime::currentDateTime().addDays(-1).toString("yyyy-MM-dd hh:mm:ss");
-        m_f->database()->exec("update tb_weight_data_review set weight_time = ?", {yesterday});
-        m_f->database()->exec(
-            "update tb_weight_data_review set submit_status = '2' where waybill_no = 'KX0000000002'");
-        m_f->database()->exec(
-            "update tb_weight_data_review set submit_status = '0' where waybill_no = 'KX0000000003'");
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set weight_time = ?", {yesterday}));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set submit_status = '2' where waybill_no = 'KX0000000002'"));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set submit_status = '0' where waybill_no = 'KX0000000003'"));
         // The day is the gateway's, as the login heard it.
         QVERIFY(m_f->hearGateway());
         QTest::mouseClick(child<QPushButton>(page(), "resetButton"), Qt::LeftButton);
@@ -553,7 +553,7 @@ private slots:
         m_page.reset();
         makePage();
         if (records > 0)
-            m_f->addRecords(records);
+            QVERIFY(m_f->addRecords(records));
         page()->refreshConfigurations();
         QCoreApplication::processEvents();
         const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
@@ -586,9 +586,9 @@ private slots:
         GlobalData::instance()->language = GlobalData::Language_English;
         m_page.reset();
         makePage();
-        m_f->addRecords(3);
-        m_f->database()->exec(
-            "update tb_weight_data_review set express_type = '9' where waybill_no = 'KX0000000003'");
+        QVERIFY(m_f->addRecords(3));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set express_type = '9' where waybill_no = 'KX0000000003'"));
         page()->refreshConfigurations();
         auto *box = child<QComboBox>(page(), "expressTypeBox");
         QStringList texts;
@@ -771,13 +771,13 @@ private slots:
     void screenshot()
     {
         ClientFontScope font;
-        m_f->addRecords(12);
-        m_f->database()->exec(
-            "update tb_weight_data_review set submit_status = '0', operation_msg = '运单号不存在' "
-            "where waybill_no = 'KX0000000003'");
-        m_f->database()->exec(
-            "update tb_weight_data_review set submit_status = '2', ser_seq_id = '' "
-            "where waybill_no = 'KX0000000004'");
+        QVERIFY(m_f->addRecords(12));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set submit_status = '0', operation_msg = '运单号不存在' "
+                    "where waybill_no = 'KX0000000003'"));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set submit_status = '2', ser_seq_id = '' "
+                    "where waybill_no = 'KX0000000004'"));
         page()->refreshConfigurations();
         child<QLineEdit>(page(), "weightEdit")->setText("1.250");
         typeInto(child<QLineEdit>(page(), "waybillEdit"), "KX0000000099");

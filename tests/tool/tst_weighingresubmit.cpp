@@ -398,7 +398,7 @@ private slots:
         m_f->gateway().state(QStringLiteral("weighing")).remove(WeighingFixture::kUser);
         DialogAnswers::clear();
         DialogAnswers::setScripted(true);
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), kCard, "755A", "01234567");
+        QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), kCard, "755A", "01234567"));
         Clock::install(&m_clock);
     }
 

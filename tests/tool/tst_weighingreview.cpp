@@ -143,10 +143,10 @@ private slots:
         QCOMPARE(child<QLabel>(page(), "countLabel")->text(),
                  QStringLiteral("订单数：0  （子母件共：0）已选：0  （子母件共：0）"));
         QCOMPARE(page()->pager()->totalPages(), 1u);
-        m_f->addRecords(3, QStringLiteral("0"));
-        m_f->database()->exec("update tb_weight_data_review set is_light_weight = '1', "
-                              "express_type = '9', weight_type = '1' where waybill_no = ?",
-                              {waybill(2)});
+        QVERIFY(m_f->addRecords(3, QStringLiteral("0")));
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set is_light_weight = '1', "
+                                      "express_type = '9', weight_type = '1' where waybill_no = ?",
+                                      {waybill(2)}));
         page()->refreshList();
         page()->on_headerView_checkBox_clicked(true);
         QCOMPARE(child<QLabel>(page(), "countLabel")->text(),
@@ -168,7 +168,7 @@ private slots:
 
     void submissionChunks()
     {
-        m_f->addRecords(45, QStringLiteral("2"));
+        QVERIFY(m_f->addRecords(45, QStringLiteral("2")));
         makePage();
         tickAll();
         QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
@@ -212,7 +212,7 @@ private slots:
     {
         QFETCH(QString, named);
         QFETCH(bool, answered);
-        m_f->addRecords(3, QStringLiteral("2"));
+        QVERIFY(m_f->addRecords(3, QStringLiteral("2")));
         QCOMPARE(m_f->records("waybill_no").value(1), QStringLiteral("KX0000000002"));
         m_f->gateway().setFault(kSubmit, SandboxFault::rewritten([named](QJsonObject &reply) {
                                     QJsonObject obj = reply.value("obj").toObject();
@@ -226,8 +226,8 @@ private slots:
                                     reply["obj"] = obj;
                                 }));
         makePage();
-        m_f->database()->exec("update tb_weight_data_review set select_status = "
-                              "(waybill_no = 'KX0000000001')");
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set select_status = "
+                                      "(waybill_no = 'KX0000000001')"));
         page()->refreshList();
         if (!answered)
             answerBoxes(1);
@@ -250,7 +250,7 @@ private slots:
         for (int i = 1; i <= 120; ++i)
             records.append(gatewayRecord(i, i % 2));
         setGatewayRecords(records);
-        m_f->addRecords(2, QStringLiteral("1")); // dropped by the search
+        QVERIFY(m_f->addRecords(2, QStringLiteral("1"))); // dropped by the search
         makePage();
         QStringList numbers;
         for (int i = 1; i <= 120; ++i)
@@ -315,7 +315,7 @@ private slots:
         QFETCH(int, light);
         QFETCH(int, state);
         QFETCH(QJsonObject, expected);
-        m_f->addConfiguration("1002", "宝安仓大件", "7557654321", "755BA", "07654321");
+        QVERIFY(m_f->addConfiguration("1002", "宝安仓大件", "7557654321", "755BA", "07654321"));
         makePage();
         if (configuration) {
             child<QComboBox>(page(), "configBox")->setCurrentText("宝安仓大件");
@@ -341,10 +341,10 @@ private slots:
 
     void notSubmittedSendsNothing()
     {
-        m_f->addRecords(3, QStringLiteral("1"));
-        m_f->database()->exec(
-            "update tb_weight_data_review set submit_status = '2' where waybill_no = ?",
-            {waybill(2)});
+        QVERIFY(m_f->addRecords(3, QStringLiteral("1")));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set submit_status = '2' where waybill_no = ?",
+                    {waybill(2)}));
         makePage();
         child<QComboBox>(page(), "stateBox")->setCurrentIndex(1);
         QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
@@ -365,7 +365,7 @@ private slots:
             records.append(gatewayRecord(i, 1));
         records.append(gatewayRecord(251, 1, 60 * 24 * 30)); // a month ago
         setGatewayRecords(records);
-        m_f->addRecords(1, QStringLiteral("2")); // waybill 1, never submitted
+        QVERIFY(m_f->addRecords(1, QStringLiteral("2"))); // waybill 1, never submitted
         makePage();
         QList<QPair<int, int>> progress;
         QProgressBar *bar = page()->overlay()->progressBar;
@@ -411,13 +411,13 @@ private slots:
         QFETCH(SandboxFault, fault);
         QFETCH(QString, box);
         setGatewayRecords({gatewayRecord(1, 1), gatewayRecord(2, 1)});
-        m_f->addRecords(3, QStringLiteral("1"));
-        m_f->database()->exec(
-            "update tb_weight_data_review set submit_status = ? where waybill_no = ?",
-            {QStringLiteral("0"), waybill(2)});
-        m_f->database()->exec(
-            "update tb_weight_data_review set submit_status = ? where waybill_no = ?",
-            {QStringLiteral("2"), waybill(3)});
+        QVERIFY(m_f->addRecords(3, QStringLiteral("1")));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set submit_status = ? where waybill_no = ?",
+                    {QStringLiteral("0"), waybill(2)}));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set submit_status = ? where waybill_no = ?",
+                    {QStringLiteral("2"), waybill(3)}));
         const QStringList before = m_f->records("waybill_no,submit_status,ser_seq_id");
         QCOMPARE(before.size(), 3);
         makePage();
@@ -448,10 +448,10 @@ private slots:
     {
         QFETCH(bool, search);
         setGatewayRecords({gatewayRecord(1, 1), gatewayRecord(2, 0)});
-        m_f->addRecords(3, QStringLiteral("2")); // weighed here, weight 1.25
-        m_f->database()->exec(
-            "update tb_weight_data_review set submit_status = ? where waybill_no in (?, ?)",
-            {QStringLiteral("1"), waybill(2), waybill(3)});
+        QVERIFY(m_f->addRecords(3, QStringLiteral("2"))); // weighed here, weight 1.25
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set submit_status = ? where waybill_no in (?, ?)",
+                    {QStringLiteral("1"), waybill(2), waybill(3)}));
         makePage();
         if (search)
             page()->slotSearch({waybill(1), waybill(2)});
@@ -538,12 +538,12 @@ private slots:
         QFETCH(QString, box);
         QFETCH(int, submitted);
         QFETCH(int, left);
-        m_f->addRecords(2, QStringLiteral("2"));
+        QVERIFY(m_f->addRecords(2, QStringLiteral("2")));
         const QStringList s = states.split(',', Qt::SkipEmptyParts);
         for (int i = 0; i < s.size(); ++i)
-            m_f->database()->exec("update tb_weight_data_review set submit_status = ?, "
-                                  "select_status = 1 where waybill_no = ?",
-                                  {s.at(i), waybill(i + 1)});
+            QVERIFY(m_f->database()->exec("update tb_weight_data_review set submit_status = ?, "
+                                          "select_status = 1 where waybill_no = ?",
+                                          {s.at(i), waybill(i + 1)}));
         makePage();
         if (!box.isEmpty())
             answerBoxes(1);
@@ -571,10 +571,10 @@ private slots:
     void editSavesAndSubmits()
     {
         QFETCH(bool, submit);
-        m_f->addRecords(2, QStringLiteral("0"));
-        m_f->database()->exec(
-            "update tb_weight_data_review set select_status = 1 where waybill_no = ?",
-            {waybill(2)});
+        QVERIFY(m_f->addRecords(2, QStringLiteral("0")));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set select_status = 1 where waybill_no = ?",
+                    {waybill(2)}));
         makePage();
         ModalSteps steps;
         steps.add([submit](QWidget *w) {
@@ -615,13 +615,13 @@ private slots:
     // While a submission runs a search deletes nothing and sends nothing.
     void searchRefusedWhileListRuns()
     {
-        m_f->addRecords(3, QStringLiteral("2"));
-        m_f->database()->exec(
-            "update tb_weight_data_review set submit_status = '1' where waybill_no = ?",
-            {waybill(3)});
-        m_f->database()->exec(
-            "update tb_weight_data_review set select_status = 1 where waybill_no = ?",
-            {waybill(1)});
+        QVERIFY(m_f->addRecords(3, QStringLiteral("2")));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set submit_status = '1' where waybill_no = ?",
+                    {waybill(3)}));
+        QVERIFY(m_f->database()->exec(
+                    "update tb_weight_data_review set select_status = 1 where waybill_no = ?",
+                    {waybill(1)}));
         makePage();
         m_f->gateway().setFault(kSubmit, SandboxFault::delay(1500));
         QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
@@ -745,7 +745,7 @@ private slots:
         ClientFontScope font;
         const CatalogueScope catalogue(language);
         QVERIFY(catalogue.isValid());
-        m_f->addRecords(3, QStringLiteral("1"));
+        QVERIFY(m_f->addRecords(3, QStringLiteral("1")));
         makePage();
         QCoreApplication::processEvents();
         const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
@@ -788,13 +788,13 @@ private slots:
     void screenshot()
     {
         ClientFontScope font;
-        m_f->addRecords(14, QStringLiteral("1"));
-        m_f->database()->exec("update tb_weight_data_review set submit_status = '0', "
-                              "operation_msg = '运单号不存在' where waybill_no = ?",
-                              {waybill(3)});
-        m_f->database()->exec("update tb_weight_data_review set submit_status = '2', "
-                              "select_status = 1, express_type = '9' where waybill_no = ?",
-                              {waybill(5)});
+        QVERIFY(m_f->addRecords(14, QStringLiteral("1")));
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set submit_status = '0', "
+                                      "operation_msg = '运单号不存在' where waybill_no = ?",
+                                      {waybill(3)}));
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set submit_status = '2', "
+                                      "select_status = 1, express_type = '9' where waybill_no = ?",
+                                      {waybill(5)}));
         makePage();
         QCoreApplication::processEvents();
         const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");

@@ -84,7 +84,7 @@ public:
     ~FileChange()
     {
         for (const QString &sql : m_undo)
-            m_db->exec(sql);
+            QVERIFY(m_db->exec(sql));
     }
     bool ok() const { return m_ok; }
 
@@ -237,8 +237,8 @@ private slots:
         DialogAnswers::clear();
         DialogAnswers::setScripted(true);
         SteadyClock::install(&m_steady);
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
-                              "01234567");
+        QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                                      "01234567"));
     }
 
     void cleanup()
@@ -348,7 +348,7 @@ private slots:
         std::unique_ptr<QKXWeightAction> page;
         std::unique_ptr<QKXDataReview> reviewPage;
         if (review) {
-            m_f->addRecords(1, "2");
+            QVERIFY(m_f->addRecords(1, "2"));
             QVERIFY(db()->exec("update tb_weight_data_review set ser_seq_id = '', "
                                "select_status = 1"));
             reviewPage = std::make_unique<QKXDataReview>(db());
@@ -569,7 +569,7 @@ private slots:
     // record is marked before it goes, and the search settles it.
     void reviewSubmitUnanswered()
     {
-        m_f->addRecords(1, "2");
+        QVERIFY(m_f->addRecords(1, "2"));
         QVERIFY(db()->exec("update tb_weight_data_review set ser_seq_id = '', "
                            "select_status = 1"));
         m_f->gateway().setFault(kSubmit, noAnswer("lost"));
@@ -602,7 +602,7 @@ private slots:
     // it: no row is left saying it is being asked about.
     void reviewAsksOnOpeningThenAboutItsOwn()
     {
-        m_f->addRecords(2, "2");
+        QVERIFY(m_f->addRecords(2, "2"));
         QVERIFY(db()->exec("update tb_weight_data_review set ser_seq_id = '', "
                            "select_status = (waybill_no = 'KX0000000002')"));
         QVERIFY(WeighingsOut::mark(db()->userDatabase(),
@@ -637,10 +637,8 @@ private slots:
     // is sent.
     void manyTickedRecordsOneOut()
     {
-        QVERIFY(DatabaseOperator::inTransaction(db()->userDatabase(), [this] {
-            m_f->addRecords(1200, "2");
-            return true;
-        }));
+        QVERIFY(DatabaseOperator::inTransaction(db()->userDatabase(),
+                                                [this] { return m_f->addRecords(1200, "2"); }));
         QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
         const QString out = QStringLiteral("KX0000001100");
         QVERIFY(WeighingsOut::mark(db()->userDatabase(),
@@ -677,7 +675,7 @@ private slots:
     void unreadMarksRefuse()
     {
         QFETCH(QString, action);
-        m_f->addRecords(1, "2");
+        QVERIFY(m_f->addRecords(1, "2"));
         QVERIFY(db()->exec("update tb_weight_data_review set select_status = 1"));
         const FileChange away(db(), {"alter table weighing_out rename to weighing_out_away"},
                               {"alter table weighing_out_away rename to weighing_out"});
@@ -763,7 +761,7 @@ private slots:
     // the next search settles it as the success it is, sent once.
     void resubmissionAnsweredLateIsNotTheRefusedRecord()
     {
-        m_f->addRecords(1, "2");
+        QVERIFY(m_f->addRecords(1, "2"));
         QVERIFY(db()->exec("update tb_weight_data_review set ser_seq_id = '', "
                            "customer_code = '755123', select_status = 1"));
         QKXDataReview review(db());
@@ -963,8 +961,8 @@ private slots:
     // unknown. Only a configuration with its texts and a new id is.
     void addOfListedTextsNotTakenForDone()
     {
-        m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA",
-                              "07654321");
+        QVERIFY(m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA",
+                                      "07654321"));
         m_f->gateway().setFault(kAdd, SandboxFault::actLate(3600 * 1000).times(1));
         auto page = businessPage();
         answerBoxes(1);

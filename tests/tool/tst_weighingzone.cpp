@@ -103,8 +103,8 @@ private slots:
         m_f->gateway().state(QStringLiteral("weighing")).remove(WeighingFixture::kUser);
         DialogAnswers::clear();
         DialogAnswers::setScripted(true);
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
-                              "01234567");
+        QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                                      "01234567"));
         m_clock.set(kNow);
         Clock::install(&m_clock);
         // The gateway's clock agrees, and the login heard it.

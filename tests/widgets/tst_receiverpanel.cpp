@@ -379,7 +379,7 @@ void TestReceiverPanel::multiSelectRebuildsTheList()
         [&] { QCOMPARE(pickerMode, 0); }();
         tickedOnOpen = m_db->selectedIds();
         // The clerk unticks 周八 and ticks A, B and C.
-        m_db->db->exec(QStringLiteral("update user_address set is_select = 0"));
+        [&] { QVERIFY(m_db->db->exec(QStringLiteral("update user_address set is_select = 0"))); }();
         m_db->setSelected({a, b, c});
         return 1;
     });

@@ -488,7 +488,9 @@ void createOrderWidget::slot_close_window()
     if (m_requestRunning)
         return;
     if (DatabaseOperator *db = database())
-        db->clearSelectedReceivers();
+        // The picker's ticks are a choice for the next order: refused, they stay ticked and the
+        // picker shows them so.
+        refusalChangesNothing(db->clearSelectedReceivers());
     statistical_recorder::instance()->addCount(1);
     close();
 }

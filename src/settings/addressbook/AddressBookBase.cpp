@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
@@ -137,8 +138,9 @@ AddressBookBase::~AddressBookBase()
             }))
             db->writeUserFileLater(
                 [all](DatabaseOperator &database, const std::atomic<bool> &stop) {
-                    database.setAddressBookSelectedInSlices(
-                        all, false, [&stop](qint64, qint64) { return !stop.load(); });
+                    // Marks left behind are taken off by the next page.
+                    refusalChangesNothing(database.setAddressBookSelectedInSlices(
+                        all, false, [&stop](qint64, qint64) { return !stop.load(); }));
                 });
     }
 }
@@ -297,7 +299,7 @@ void AddressBookBase::readPage(bool checkedFirst)
         const DatabaseOperator::BookRead outcome = db->addressBookPageIds(
             filter, order, page, checkedFirst, ids, {guiReadSteps, {}, &lastSteps});
         if (outcome != DatabaseOperator::BookRead::Stopped) {
-            showPage(ids, checkedFirst);
+            showPage(ids, checkedFirst, outcome == DatabaseOperator::BookRead::Done);
             return;
         }
     }
@@ -306,17 +308,23 @@ void AddressBookBase::readPage(bool checkedFirst)
                      [this, checkedFirst](const Reader::Answer &answer) {
                          m_waiting[Reader::PageRead] = false;
                          m_lastSteps[Reader::PageRead] = answer.steps;
-                         showPage(answer.ids, checkedFirst);
+                         showPage(answer.ids, checkedFirst,
+                                  answer.outcome == DatabaseOperator::BookRead::Done);
                      });
 }
 
-void AddressBookBase::showPage(const QVector<int> &ids, bool checkedFirst)
+void AddressBookBase::showPage(const QVector<int> &ids, bool checkedFirst, bool read)
 {
     auto *model = view->addressModel();
     if (!model || !db)
         return;
     ensureMaskRules();
     model->setQuery(db->addressBookRows(ids, order, checkedFirst));
+    // An empty list is one the file said is empty: a page or its rows the
+    // file did not give are told as unread.
+    m_pageUnread = !read || model->lastError().isValid();
+    if (m_pageUnread)
+        statusLine->showUnread();
 }
 
 void AddressBookBase::readCounts()
@@ -354,12 +362,14 @@ void AddressBookBase::readCounts()
 void AddressBookBase::showCounts(bool counted, const DatabaseOperator::AddressBookCounts &counts)
 {
     // The page count and the status line come from one count of the rows; a
-    // failed count shows one page and zeros.
+    // failed count shows one page, and the status line tells the book unread.
     m_countedFilter = filter;
     const int total = counted ? counts.total : 0;
     pager->setTotalPages(uint(counted ? total / kPageSize + (total % kPageSize ? 1 : 0) : 1));
     pager->setCurrentPage(uint(std::max(0, m_shownPage)));
     statusLine->slotUpdated(total, counted ? counts.selected : 0, counted && counts.anyDefault);
+    if (db && (!counted || m_pageUnread))
+        statusLine->showUnread();
 }
 
 DatabaseOperator::AddressBookFilter AddressBookBase::buildSearchCondition(int field, int type,
@@ -409,12 +419,16 @@ void AddressBookBase::slot_checkClicked(const QModelIndex &index)
         DatabaseOperator *database = db;
         runLong(
             [database, seqId, checked](const std::function<bool(qint64, qint64)> &) {
-                database->setAddressSelected(seqId, !checked);
+                // The list is read again after the job: a refused mark shows
+                // as not made, the row's tick is read from the file.
+                refusalChangesNothing(database->setAddressSelected(seqId, !checked));
             },
             {}, false);
         return;
     }
-    db->setAddressSelected(seqId, !checked);
+    // The list read again shows the tick the file holds: a refused one is
+    // shown as not made.
+    refusalChangesNothing(db->setAddressSelected(seqId, !checked));
     refreshList(addressType);
 }
 
@@ -650,9 +664,13 @@ void AddressBookBase::handleEditReply(const QByteArray &body)
         }
     } else if (defaultRowId > 0) {
         // The default mark of a synced entry is stored once the gateway took it.
-        if (ok && db)
-            db->setAddressDefault(defaultRowId, true);
-        else if (!ok)
+        if (ok && db) {
+            db->clearUserFileWriteError();
+            if (!db->setAddressDefault(defaultRowId, true))
+                message_box::information(this, tr("错误"),
+                                         db->refusalText(tr("已保存到服务器，写入本地失败。")),
+                                         tr("确定"));
+        } else if (!ok)
             message_box::information(this, tr("错误"), message, tr("确定"));
         defaultRowId = -1;
     }
@@ -704,7 +722,9 @@ void AddressBookBase::requeueUnsentEdits()
     DatabaseOperator *database = db;
     runLong(
         [database](const std::function<bool(qint64, qint64)> &) {
-            database->requeueUnsentAddressEdits();
+            // Refused, the entries keep waiting as they were; the next page
+            // puts them back in the queue.
+            refusalChangesNothing(database->requeueUnsentAddressEdits());
         },
         {}, false);
 }

@@ -350,7 +350,9 @@ protected:
     AddressBookRules::Session session() const;
     void ensureMaskRules();
     void readPage(bool checkedFirst);
-    void showPage(const QVector<int> &ids, bool checkedFirst);
+    // read: the page's ids were read (else the list is told unread, not
+    // shown as empty).
+    void showPage(const QVector<int> &ids, bool checkedFirst, bool read = true);
     void readCounts();
     void showCounts(bool counted, const DatabaseOperator::AddressBookCounts &counts);
 
@@ -408,6 +410,8 @@ private:
     qint64 m_lastSteps[2] = {0, 0};
     // The page the pager shows (the first while the checked rows are first).
     int m_shownPage = 0;
+    // The last page read failed: the status line says so, whatever the counts.
+    bool m_pageUnread = false;
     // The rows the shown counts are of (addressType -1: none yet).
     DatabaseOperator::AddressBookFilter m_countedFilter;
     // What to show once the long work has ended: nothing, the list, or the

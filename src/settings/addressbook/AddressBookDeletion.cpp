@@ -11,6 +11,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
+#include <memory>
+
 #include "AddressBookJson.h"
 #include "AddressBookReader.h"
 #include "AddressBookView.h"
@@ -148,11 +151,35 @@ void AddressBookBase::deleteRows(const QVector<int> &ids, bool checkedUnsynced,
         return;
     }
     DatabaseOperator *database = db;
+    // A slice the file refused leaves its rows in the book (the list shows
+    // them); the clerk hears why once the job has ended.
+    auto refused = std::make_shared<std::atomic<bool>>(false);
+    auto full = std::make_shared<std::atomic<bool>>(false);
     runLong(
-        [database, ids, checkedUnsynced](const std::function<bool(qint64, qint64)> &progress) {
-            database->deleteAddressesInSlices(ids, checkedUnsynced, progress);
+        [database, ids, checkedUnsynced, refused,
+         full](const std::function<bool(qint64, qint64)> &progress) {
+            database->clearUserFileWriteError();
+            bool ended = false;
+            const bool deleted = database->deleteAddressesInSlices(
+                ids, checkedUnsynced, [&](qint64 n, qint64 total) {
+                    ended = !progress(n, total);
+                    return !ended;
+                });
+            if (!deleted && !ended) {
+                full->store(database->userFileFull());
+                refused->store(true);
+            }
         },
-        std::move(done), true);
+        [this, refused, full, done = std::move(done)] {
+            if (done)
+                done();
+            if (refused->load())
+                message_box::information(
+                    this, tr("错误"),
+                    DatabaseOperator::refusalText(tr("本地数据库更新失败!"), full->load()),
+                    tr("确定"));
+        },
+        true);
 }
 
 void AddressBookBase::deleteChecked(const QList<QJsonArray> &pages)
@@ -227,8 +254,11 @@ void AddressBookBase::slot_batchDeleteFinished()
     runLong(
         [database, replies, pending](const std::function<bool(qint64, qint64)> &progress) {
             const QVector<int> confirmed = confirmedDeletions(replies, *pending);
+            // Refused, the rows the gateway deleted stay in the book until
+            // the next synchronisation, which no longer brings them and
+            // takes them off; nothing goes to the gateway for them again.
             if (database)
-                database->deleteAddressesInSlices(confirmed, false, progress);
+                refusalChangesNothing(database->deleteAddressesInSlices(confirmed, false, progress));
         },
         [this, pending] {
             deleteMap = *pending;

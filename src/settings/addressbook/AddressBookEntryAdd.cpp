@@ -177,8 +177,12 @@ void AddressBookBase::markDefault(int seqId)
         message_box::information(
             this, tr("提示"), tr("该地址已提交，正在等待服务器确认，请稍后再修改。"), tr("确定"));
     } else {
-        // Goes with the entry's upload.
-        db->setAddressDefault(seqId, true);
+        // Goes with the entry's upload. Refused, the entry stays as it was
+        // (the list shows it so) and the clerk hears why.
+        db->clearUserFileWriteError();
+        if (!db->setAddressDefault(seqId, true))
+            message_box::information(this, tr("错误"), db->refusalText(tr("本地数据库更新失败!")),
+                                     tr("确定"));
     }
     refreshList(addressType);
 }
@@ -205,8 +209,10 @@ void AddressBookBase::deleteGatewayCopy(const QString &serverId)
                            + NetworkSecurity::replyErrorText(reply));
             return;
         }
+        // Kept in the file, the copy is asked to be deleted again by a later
+        // run, which the gateway answers as deleted: nothing is lost.
         if (self && self->db
             && AddressBookMessages::deletedIds(reply->readAll()).contains(serverId))
-            self->db->forgetDroppedAddresses({serverId});
+            refusalChangesNothing(self->db->forgetDroppedAddresses({serverId}));
     });
 }

@@ -13,6 +13,9 @@
 
 #include "AddressBookBase.h"
 
+#include <atomic>
+#include <memory>
+
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -56,8 +59,10 @@ QList<sAddressInfo> readyPendingEdits(DatabaseOperator &db, int addressType, int
     const QList<sAddressInfo> ready = AddressPendingEdits::ready(db, addressType, waiting);
     for (const sAddressInfo &change : ready) {
         const std::unique_ptr<sAddressInfo> row = db.loadAddress(change.seq_id);
+        // The row shows it: nothing is sent for it whether or not the file
+        // lets it go now (kept, it is settled so again the next time).
         if (row && rowShows(*row, change))
-            AddressPendingEdits::forget(db, change);
+            refusalChangesNothing(AddressPendingEdits::forget(db, change));
         else
             toSend << change;
     }
@@ -232,21 +237,25 @@ void AddressBookBase::settlePendingEdit(QNetworkReply *reply, const sAddressInfo
         // Written on pendingEditJobs' thread, after the readings asked
         // before it; the next reading sees it.
         m_pendingEditOut = true;
+        // A change the file keeps after its answer would go again at once:
+        // the next ones wait for a later round then.
+        auto kept = std::make_shared<std::atomic<bool>>(false);
         pendingEditJobs->start(
-            [database, change](const OrderJobRunner::Progress &) {
+            [database, change, kept](const OrderJobRunner::Progress &) {
                 sAddressInfo stored = change;
                 stored.operate_type = 0;
-                if (!database || !database->updateAddress(stored.seq_id, stored)) {
+                if (!database || !database->updateAddress(stored.seq_id, stored)
+                    || !AddressPendingEdits::forget(*database, change)) {
                     // Kept: the next attempt writes it.
                     CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
-                    return;
+                    kept->store(true);
                 }
-                AddressPendingEdits::forget(*database, change);
             },
-            [this] {
+            [this, kept] {
                 m_pendingEditOut = false;
                 refreshList(addressType);
-                sendPendingEdits();
+                if (!kept->load())
+                    sendPendingEdits();
             });
         return;
     }
@@ -256,16 +265,21 @@ void AddressBookBase::settlePendingEdit(QNetworkReply *reply, const sAddressInfo
                    QStringLiteral("等待中的地址修改被拒绝，本地序号%1，原因: %2")
                        .arg(QString::number(change.seq_id), message));
         m_pendingEditOut = true;
+        auto kept = std::make_shared<std::atomic<bool>>(false);
         pendingEditJobs->start(
-            [database, change](const OrderJobRunner::Progress &) {
-                if (database)
-                    AddressPendingEdits::forget(*database, change);
+            [database, change, kept](const OrderJobRunner::Progress &) {
+                if (database && !AddressPendingEdits::forget(*database, change)) {
+                    CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
+                    kept->store(true);
+                }
             },
-            [this, message] {
+            [this, message, kept] {
                 m_pendingEditOut = false;
                 message_box::information(this, tr("提示"),
                                          tr("地址修改未被服务器接受：%1").arg(message), tr("确定"));
-                sendPendingEdits();
+                // A change the file keeps would go again at once.
+                if (!kept->load())
+                    sendPendingEdits();
             });
         return;
     }

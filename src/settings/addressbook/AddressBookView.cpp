@@ -212,6 +212,17 @@ void AddressBookStatus::clearCounts()
     m_selectedLabel->setEnabled(false);
 }
 
+void AddressBookStatus::showUnread()
+{
+    m_countLabel->setText(tr("本机的地址簿无法读取。"));
+    m_selectedLabel->clear();
+    m_selectedLabel->setEnabled(false);
+    if (m_defaultLabel) {
+        m_defaultLabel->clear();
+        m_defaultLabel->setEnabled(false);
+    }
+}
+
 void AddressBookStatus::refresh()
 {
     m_countLabel->setText(countText(m_total, m_selected));

@@ -93,6 +93,9 @@ public slots:
     // Shows no numbers (the rows they counted are not the ones listed any
     // more) until the next update.
     void clearCounts();
+    // The book could not be read: says so in place of the numbers until the
+    // next update.
+    void showUnread();
 
 private:
     void refresh();

@@ -117,10 +117,12 @@ void CSyncDataAddressBook::doWork()
         // A book the account may not see loses what came from the gateway;
         // the rows the clerk made that have not reached it yet (no server
         // id) stay and are uploaded.
+        // Refused, they are taken off again at the start of the next run;
+        // nothing of them goes to the gateway meanwhile.
         if (!(data->hasDataPermission(2) && data->hasDataPermission(3)))
-            database->deleteSyncedAddresses(1);
+            refusalChangesNothing(database->deleteSyncedAddresses(1));
         if (!(data->hasDataPermission(10) && data->hasDataPermission(9)))
-            database->deleteSyncedAddresses(0);
+            refusalChangesNothing(database->deleteSyncedAddresses(0));
         fullRunPending = true;
         QStringList ids;
         database->addressUserIds(ids);
@@ -386,8 +388,10 @@ CSyncDataAddressBook::PageResult CSyncDataAddressBook::handleBody(const QByteArr
     fullRun = false;
     // A run for the upload's check applied no deletions: the next run asks
     // from the stored time again and does.
+    // Refused, the next run asks from the time stored before and merges the
+    // same entries once more (a merge by server id adds nothing twice).
     if (!page.date.isEmpty() && !uploadCheckRun)
-        database->setAddressSyncTime(page.date);
+        refusalChangesNothing(database->setAddressSyncTime(page.date));
     uploadCheckRun = false;
     // What the run checked and did not get an id the gateway does not hold:
     // the upload may send it again; what the gateway refused as present and

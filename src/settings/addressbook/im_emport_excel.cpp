@@ -285,7 +285,10 @@ bool im_export_excel_widget::storeSlice(const QList<QVariantList> &slice,
         goodAt << i;
     }
     QVector<bool> written;
-    db->insertAddresses(good, written);
+    // written tells each row's fate; a statement that could not be prepared
+    // stored none of them.
+    if (!db->insertAddresses(good, written))
+        written.fill(false, good.size());
     if (db->userFileWriteLost())
         return false;
     int r = 0;

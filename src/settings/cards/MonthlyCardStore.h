@@ -54,21 +54,21 @@ bool parseCardList(const GatewayReply &reply, MonthlyCardList *out);
 // - offeredPayMethods offers code 1 ("寄付月结") exactly when there is an
 //   approved card.
 // Returns false only when the table could not be written.
-bool storeCardList(DatabaseOperator *db, const MonthlyCardList &list);
+[[nodiscard]] bool storeCardList(DatabaseOperator *db, const MonthlyCardList &list);
 
 // Parses a reply body and stores it as above. A body that is not a JSON
 // object, a refused or malformed reply changes nothing and gives false.
-bool applyCardListReply(DatabaseOperator *db, const QByteArray &body);
+[[nodiscard]] bool applyCardListReply(DatabaseOperator *db, const QByteArray &body);
 
 // cards_settings after a confirmed default change: the card's row gets
 // is_default "1" (the table's trigger clears every other row).
-bool markDefaultCard(DatabaseOperator *db, const QString &cardNumber);
+[[nodiscard]] bool markDefaultCard(DatabaseOperator *db, const QString &cardNumber);
 // Whether the card's row is marked default; a card without a row is not.
 bool isDefaultCard(DatabaseOperator *db, const QString &cardNumber);
 // Number of rows of cards_settings.
 int storedCardCount(DatabaseOperator *db);
 // Removes the card's row in a transaction of the user database.
-bool removeCard(DatabaseOperator *db, const QString &cardNumber);
+[[nodiscard]] bool removeCard(DatabaseOperator *db, const QString &cardNumber);
 
 // Body of the add request: the seven values of the card dialog (card number,
 // company name, company address, registration number, registration type,
@@ -96,7 +96,7 @@ bool parseDeleteReply(const QByteArray &body, QString *message);
 // JSON document, a refused reply ("success": false) or an empty array changes
 // nothing (an empty array is logged); otherwise hsrAuthorizations is replaced
 // and, when db is set, ti_hsr_authorization too. True when replaced.
-bool applyHsrRightsReply(DatabaseOperator *db, const QByteArray &body);
+[[nodiscard]] bool applyHsrRightsReply(DatabaseOperator *db, const QByteArray &body);
 
 // Tile grid of the card page for the page width: the largest number of
 // 210 px columns with 30 px between them that fits into width - 60, and the

@@ -11,6 +11,7 @@
 #include "common/message_box.h"
 #include "communication/HttpCommObject.h"
 #include "communication/MainWindowCalls.h"
+#include "database/DatabaseOperator.h"
 #include "platform/SystemHooks.h"
 
 #include <QBoxLayout>
@@ -430,7 +431,15 @@ void card_number_manager::onCardList(const GatewayReply &reply)
         return;
     }
 
-    MonthlyCardStore::storeCardList(m_database, list);
+    // The tiles show the gateway's cards; the file that refused them keeps
+    // the ones before (which the order window offers), and the clerk hears so.
+    if (m_database) {
+        m_database->clearUserFileWriteError();
+        if (!MonthlyCardStore::storeCardList(m_database, list))
+            message_box::information(
+                this, tr("提示"), m_database->refusalText(tr("月结卡列表未能保存到本机。")),
+                tr("确定"));
+    }
 
     if (list.cards.isEmpty()) {
         MainWindowCalls::stopLoading();
@@ -574,7 +583,13 @@ void card_number_manager::onDefaultSet(const GatewayReply &reply, const QString 
         tile->isDefault = tile->cardNumber() == card;
         tile->update();
     }
-    MonthlyCardStore::markDefaultCard(m_database, card);
+    if (m_database) {
+        m_database->clearUserFileWriteError();
+        if (!MonthlyCardStore::markDefaultCard(m_database, card))
+            message_box::information(
+                this, tr("提示"), m_database->refusalText(tr("已保存到服务器，写入本地失败。")),
+                tr("确定"));
+    }
     update();
 }
 
@@ -624,7 +639,13 @@ void card_number_manager::on_month_card_delete()
     if (!deleteCardOnServer(card))
         return;
 
-    MonthlyCardStore::removeCard(m_database, card);
+    if (m_database) {
+        m_database->clearUserFileWriteError();
+        if (!MonthlyCardStore::removeCard(m_database, card))
+            message_box::information(
+                this, tr("提示"), m_database->refusalText(tr("已在服务器删除，本机删除失败。")),
+                tr("确定"));
+    }
     if (tile && m_tiles.contains(tile.data())) {
         m_grid->removeWidget(tile);
         tile->hide();
@@ -664,7 +685,10 @@ void card_number_manager::on_m_btn_apply_clicked()
 
 void card_number_manager::slot_hsr_network_finished(const QByteArray &body)
 {
-    MonthlyCardStore::applyHsrRightsReply(m_database, body);
+    // The rights are asked again each time the page opens; until a reply is
+    // stored, the rights stored before hold (and the log says why).
+    if (!MonthlyCardStore::applyHsrRightsReply(m_database, body))
+        CLIENT_LOG("错误", "系统设置", QStringLiteral("高铁权限未能保存到本机"));
 }
 
 void card_number_manager::slot_hsr_network_error(const QString &text)

@@ -670,9 +670,13 @@ void template_import::applyCreateReply(const QString &modelId, const QStringList
         assignServerIds(*record, modelId, seqIds);
         row->keyText = modelId;
         if (db) {
-            db->setImportTemplateServerKey(row->id, *record);
+            db->clearUserFileWriteError();
             // The item ids live in the stored mappings too.
-            db->updateImportTemplate(row->id, *record);
+            if (!db->setImportTemplateServerKey(row->id, *record)
+                || !db->updateImportTemplate(row->id, *record))
+                message_box::information(this, tr("提示"),
+                                         db->refusalText(tr("已保存到服务器，写入本地失败。")),
+                                         tr("确定"));
         }
         return;
     }
@@ -724,9 +728,16 @@ void template_import::delete_item()
     QStringList keys;
     QVector<int> ids;
     model->takeCheckedRows(keys, ids);
-    if (db)
+    bool removed = true;
+    if (db) {
+        db->clearUserFileWriteError();
         for (int id : qAsConst(ids))
-            db->deleteImportTemplate(id);
+            removed = db->deleteImportTemplate(id) && removed;
+    }
+    // Refused, the templates stay in the file and come back with the list.
+    if (!removed)
+        message_box::information(this, tr("提示"), db->refusalText(tr("本地数据库更新失败!")),
+                                 tr("确定"));
     view->setHeaderChecked(false);
     pager->setTotalPages(uint(qMax(1, model->pageCount())));
 }
@@ -763,8 +774,13 @@ void template_import::applyDefaultTemplate()
     AddressBookRow *item = model->rowItem(row);
     item->isDefault = true;
     model->syncDefaults();
-    if (sImportTemplateInfo *record = template_import_model::recordOf(item); record && db)
-        db->updateImportTemplate(item->id, *record);
+    if (sImportTemplateInfo *record = template_import_model::recordOf(item); record && db) {
+        db->clearUserFileWriteError();
+        if (!db->updateImportTemplate(item->id, *record))
+            message_box::information(this, tr("提示"),
+                                     db->refusalText(tr("已保存到服务器，写入本地失败。")),
+                                     tr("确定"));
+    }
     refreshView();
 }
 

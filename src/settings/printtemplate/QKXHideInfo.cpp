@@ -211,7 +211,9 @@ void QKXHideInfo::writeLog(const QString &text)
 {
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kSettings, text);
     if (m_database)
-        m_database->appendDbLog(text);
+        // The operation record only repeats what the clerk was told; a line the file refuses is
+        // missing from it, and nothing else depends on it.
+        refusalChangesNothing(m_database->appendDbLog(text));
 }
 
 void QKXHideInfo::hideEvent(QHideEvent *event)

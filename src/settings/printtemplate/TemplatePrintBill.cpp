@@ -402,8 +402,14 @@ void TemplatePrintBill::delete_item()
     if (!templateIds.isEmpty()) {
         requestDelete(templateIds);
     } else {
+        db->clearUserFileWriteError();
+        bool removed = true;
         for (int seqId : ids)
-            db->deletePrintTemplate(seqId);
+            removed = db->deletePrintTemplate(seqId) && removed;
+        // Refused, the templates stay in the file and come back with the list.
+        if (!removed)
+            message_box::information(this, tr("提示"), db->refusalText(tr("本地数据库更新失败!")),
+                                     tr("确定"));
     }
     view->setHeaderChecked(false);
 }

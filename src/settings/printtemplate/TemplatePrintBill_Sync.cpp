@@ -206,7 +206,13 @@ bool TemplatePrintBill::onAddReply(const QJsonObject &replyObject)
     if (record.isDefault)
         clearOtherDefaults(-1);
     record.templateId = templateId;
-    db->insertPrintTemplate(record);
+    db->clearUserFileWriteError();
+    if (!db->insertPrintTemplate(record)) {
+        // The gateway holds it; the next list of its templates brings it.
+        message_box::information(this, tr("提示"),
+                                 db->refusalText(tr("已保存到服务器，写入本地失败。")), tr("确定"));
+        return false;
+    }
     const int seqId = db->printTemplateSeqId(record.templateId);
     if (seqId < 0)
         return false;
@@ -319,9 +325,16 @@ void TemplatePrintBill::onDeleteReply(const QJsonObject &replyObject)
 {
     const Reply reply = parseReply(QJsonDocument(replyObject).toJson());
     if (reply.success) {
+        db->clearUserFileWriteError();
+        bool removed = true;
         for (int seqId : qAsConst(deletingIds))
-            db->deletePrintTemplate(seqId);
+            removed = db->deletePrintTemplate(seqId) && removed;
         deletingIds.clear();
+        // Deleted at the gateway; the next list takes them off this computer.
+        if (!removed)
+            message_box::information(this, tr("提示"),
+                                     db->refusalText(tr("已在服务器删除，本机删除失败。")),
+                                     tr("确定"));
         if (AddressBookModel *model = rowModel())
             model->refresh();
         return;

@@ -3,6 +3,8 @@
 #include "cb_delegate.h"
 #include "receiver_table_model.h"
 
+#include "common/message_box.h"
+#include "database/DatabaseOperator.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/TabAndPopup.h"
@@ -114,7 +116,15 @@ void SelectRecDialog::slot_doubleClicked(const QModelIndex &index)
 {
     if (!index.isValid() || !m_database)
         return;
-    m_database->setReceiverSelected(seqIdAt(index), true, m_mode == SingleSelect);
+    // The order window takes the receivers the file holds ticked: a refused
+    // tick keeps the picker open, and the clerk hears why.
+    m_database->clearUserFileWriteError();
+    if (!m_database->setReceiverSelected(seqIdAt(index), true, m_mode == SingleSelect)) {
+        message_box::information(this, tr("提示"),
+                                 m_database->refusalText(tr("本地数据库更新失败!")), tr("确定"));
+        reloadPage();
+        return;
+    }
     accept();
 }
 
@@ -122,7 +132,9 @@ void SelectRecDialog::slot_headerCheckStatusClicked(bool checked)
 {
     if (m_mode == SingleSelect || !m_database)
         return;
-    m_database->setReceiversSelected(checked, filter());
+    // The page is read again just below and shows the ticks the file holds: a refused tick is
+    // shown as not made.
+    refusalChangesNothing(m_database->setReceiversSelected(checked, filter()));
     reloadPage();
     showSelectedCount();
 }
@@ -132,7 +144,9 @@ void SelectRecDialog::slot_checkBoxClicked(const QModelIndex &index)
     if (!index.isValid() || !m_database)
         return;
     const bool selected = model()->isSelected(index.row());
-    m_database->setReceiverSelected(seqIdAt(index), !selected, m_mode == SingleSelect);
+    // The page is read again just below and shows the ticks the file holds: a refused tick is
+    // shown as not made.
+    refusalChangesNothing(m_database->setReceiverSelected(seqIdAt(index), !selected, m_mode == SingleSelect));
     reloadPage();
     showSelectedCount();
 }

@@ -228,7 +228,9 @@ bool ReceiverAbstractWidget::removeReceiverRowOf(QObject *link)
     link->deleteLater();
     receiverTable->removeRow(row);
     if (m_database)
-        m_database->clearReceiverSelection(name, phone, address);
+        // Only the picker's tick of the row removed here: refused, the picker shows it ticked,
+        // and nothing else reads it.
+        refusalChangesNothing(m_database->clearReceiverSelection(name, phone, address));
     return true;
 }
 

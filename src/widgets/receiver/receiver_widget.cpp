@@ -265,7 +265,9 @@ void receiver_widget::pickMany()
     }
     QVector<bool> inBook;
     if (m_database) {
-        m_database->markReceiversSelected(listed);
+        // The picker shows the listed receivers ticked; refused, it shows
+        // the ticks the file holds, which the clerk sees and may change.
+        refusalChangesNothing(m_database->markReceiversSelected(listed));
         inBook = m_database->receiversInBook(listed);
     }
 
@@ -299,7 +301,9 @@ void receiver_widget::pickMany()
         emit multiSelect(receiverTable->rowCount());
     }
     if (m_database)
-        m_database->clearSelectedReceivers();
+        // The picker's ticks are a choice for the next time it opens, which ticks the listed
+        // receivers again first.
+        refusalChangesNothing(m_database->clearSelectedReceivers());
 }
 
 void receiver_widget::slot_recognition_receiver(QString text)

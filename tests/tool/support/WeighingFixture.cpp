@@ -102,11 +102,11 @@ void WeighingFixture::setAccount(const QJsonObject &state)
     m_gateway.state(QStringLiteral("weighing")).insert(kUser, state);
 }
 
-void WeighingFixture::addConfiguration(const QString &serverId, const QString &name,
+bool WeighingFixture::addConfiguration(const QString &serverId, const QString &name,
                                        const QString &card, const QString &outlet,
                                        const QString &employee)
 {
-    m_database->insertWeightBusiness({serverId, name, card, outlet, employee, QString()});
+    return m_database->insertWeightBusiness({serverId, name, card, outlet, employee, QString()});
 }
 
 bool WeighingFixture::addRecord(const QString &waybill, const QString &state,
@@ -118,35 +118,37 @@ bool WeighingFixture::addRecord(const QString &waybill, const QString &state,
                                          weighed,      "",     "1",        "2"});
 }
 
-void WeighingFixture::addRecords(int n, const QString &state)
+bool WeighingFixture::addRecords(int n, const QString &state)
 {
     const QString now =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     for (int i = 1; i <= n; ++i) {
         const QString waybill = QStringLiteral("KX%1").arg(i, 10, 10, QLatin1Char('0'));
-        m_database->saveWeightReview({QString::number(90000 + i),
-                                      QString(),
-                                      state,
-                                      waybill,
-                                      QString(),
-                                      QString(),
-                                      QStringLiteral("7551234567"),
-                                      QStringLiteral("755A"),
-                                      QStringLiteral("01234567"),
-                                      now,
-                                      QStringLiteral("1"),
-                                      QStringLiteral("1.25"),
-                                      QStringLiteral("0"),
-                                      QString(),
-                                      QStringLiteral("0.00"),
-                                      QStringLiteral("0.00"),
-                                      QStringLiteral("0.00"),
-                                      QStringLiteral("0.00"),
-                                      now,
-                                      QString(),
-                                      QStringLiteral("1"),
-                                      QStringLiteral("2")});
+        if (!m_database->saveWeightReview({QString::number(90000 + i),
+                                           QString(),
+                                           state,
+                                           waybill,
+                                           QString(),
+                                           QString(),
+                                           QStringLiteral("7551234567"),
+                                           QStringLiteral("755A"),
+                                           QStringLiteral("01234567"),
+                                           now,
+                                           QStringLiteral("1"),
+                                           QStringLiteral("1.25"),
+                                           QStringLiteral("0"),
+                                           QString(),
+                                           QStringLiteral("0.00"),
+                                           QStringLiteral("0.00"),
+                                           QStringLiteral("0.00"),
+                                           QStringLiteral("0.00"),
+                                           now,
+                                           QString(),
+                                           QStringLiteral("1"),
+                                           QStringLiteral("2")}))
+            return false;
     }
+    return true;
 }
 
 QStringList WeighingFixture::records(const QString &columns)
@@ -183,7 +185,8 @@ void answerBoxes(int n, int answer)
 
 bool WeighingFixture::addRecordsWithReasons()
 {
-    addRecords(3, QStringLiteral("0"));
+    if (!addRecords(3, QStringLiteral("0")))
+        return false;
     const QStringList reasons{
         QStringLiteral("运单号不存在"), WeighingSettle::pendingText(),
         QStringLiteral("称重数据提交失败：运单的收派员工号与原寄件网点不一致，请核对收派员工号和原寄件网点后"

@@ -48,14 +48,17 @@ public:
     QJsonObject account();
     void setAccount(const QJsonObject &state);
 
-    // Adds a configuration row to tb_weight_bussiness.
-    void addConfiguration(const QString &serverId, const QString &name, const QString &card,
+    // Adds a configuration row to tb_weight_bussiness; false when the file
+    // refused it.
+    [[nodiscard]] bool addConfiguration(const QString &serverId, const QString &name, const QString &card,
                           const QString &outlet, const QString &employee);
     // Stores a record of the waybill in the state (the card 7551234567 of
     // outlet 755A, 1.25 kg), weighed at the China time "yyyy-MM-dd hh:mm:ss".
-    bool addRecord(const QString &waybill, const QString &state, const QString &weighed);
-    // Stores n records (waybills KX00000000001...) in tb_weight_data_review.
-    void addRecords(int n, const QString &state = QStringLiteral("1"));
+    [[nodiscard]] bool addRecord(const QString &waybill, const QString &state,
+                                 const QString &weighed);
+    // Stores n records (waybills KX00000000001...) in tb_weight_data_review;
+    // false when the file refused one.
+    [[nodiscard]] bool addRecords(int n, const QString &state = QStringLiteral("1"));
     // Stores three unsubmitted records whose reasons for not being submitted
     // are a short one, the text of a weighing being asked for and a long one
     // of the gateway's words.

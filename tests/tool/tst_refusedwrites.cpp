@@ -1,0 +1,300 @@
+// What the user's file refuses to record, on a real small disk (a tmpfs of
+// its own) that has no room, as the clerk meets it: identity pictures the
+// gateway took are not told as uploaded, are held and recorded once there is
+// room, and go to the gateway once in all; 业务维护's list that cannot be
+// stored, or read, is told so and not shown as "共有:0", as is every other
+// list of the toolbox the file cannot read.
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "SmallDisk.h"
+#include "support/WeighingFixture.h"
+
+#include "common/GlobalData.h"
+#include "communication/GatewayClock.h"
+#include "communication/HttpThread.h"
+#include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
+#include "platform/SteadyClock.h"
+#include "tool/IdCardUpload.h"
+#include "tool/WeighingBusiness.h"
+#include "tool/WeighingPage.h"
+#include "tool/WeighingReview.h"
+
+using namespace WeighingTest;
+
+namespace {
+
+constexpr qint64 kDiskBytes = 16 * 1024 * 1024;
+const QString kList = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10");
+const QString kUpload = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f20");
+const QString kConfigurations = QStringLiteral("/kx_nqp_toolbox/weightService/f16/1/50");
+
+QString refusal(const QString &text)
+{
+    return QStringLiteral("提示|") + text + QLatin1Char('\n') + DatabaseOperator::diskFullText();
+}
+
+QString waybill(int i)
+{
+    return QStringLiteral("KX3%1").arg(i, 9, 10, QLatin1Char('0'));
+}
+
+QString phone(int i)
+{
+    return QStringLiteral("8526%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+// A shipment as the gateway lists it, ordered two hours ago, not uploaded.
+QJsonObject shipment(int i)
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch() - qint64(2) * 3600000;
+    return QJsonObject{{"seqId", QString::number(7000 + i)},
+                       {"waybillNo", waybill(i)},
+                       {"orderId", QStringLiteral("LT%1").arg(7000 + i)},
+                       {"deArea", "CN"},
+                       {"reArea", "852"},
+                       {"uploadStatus", 0},
+                       {"customerCode", "7551234567"},
+                       {"certType", "ID"},
+                       {"certNo", QStringLiteral("H0%1").arg(i)},
+                       {"reContact", QStringLiteral("收件人%1").arg(i)},
+                       {"phone", phone(i)},
+                       {"orderTime", QString::number(ms)},
+                       {"uploadTime", QJsonValue()},
+                       {"remark", "待上传证件"}};
+}
+
+// Stands in for the main window's loading overlay.
+class LoadingOverlay : public QObject
+{
+    Q_OBJECT
+public slots:
+    void slot_startLoading() {}
+    void slot_stopLoading() {}
+};
+
+} // namespace
+
+class RefusedWritesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WeighingFixture> m_f;
+    ManualSteadyClock m_steady;
+    LoadingOverlay m_overlay;
+
+    // The log copied into the file and cut to nothing, so that the next
+    // write has to grow it; then the disk filled.
+    void fillDisk()
+    {
+        QSqlQuery checkpoint(m_f->database()->userDatabase());
+        QVERIFY(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        QVERIFY(m_f->disk()->fill());
+    }
+
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        for (const QList<QVariant> &row : m_f->database()->query(sql, false)) {
+            QStringList values;
+            for (const QVariant &v : row)
+                values << v.toString();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    void start(qint64 diskBytes)
+    {
+        if (diskBytes > 0 && !SmallDisk::available())
+            QSKIP("mounting a tmpfs needs root");
+        m_f.reset(new WeighingFixture(diskBytes));
+        QVERIFY(m_f->isValid());
+        DialogAnswers::clear();
+        DialogAnswers::setScripted(true);
+    }
+
+private slots:
+    void init()
+    {
+        GlobalData::instance()->countries = {{"中国大陆", "CN"}, {"中国香港", "HK"}};
+        SteadyClock::install(&m_steady);
+        GatewayClock::forget();
+        GlobalData::instance()->mainWindow = &m_overlay;
+    }
+
+    void cleanup()
+    {
+        m_f.reset();
+        GlobalData::instance()->mainWindow = nullptr;
+        SteadyClock::install(nullptr);
+    }
+
+    // 证件上传 with the disk full while the pictures go: the gateway takes
+    // both, the file records neither. The result says so (not 上传成功),
+    // the rows are held, and nothing goes again; with room, the next
+    // 批量上传 records them first and finds nothing left to upload.
+    void idPicturesTakenOnAFullDisk()
+    {
+        start(kDiskBytes);
+        m_f->gateway().state("customs").insert(
+            WeighingFixture::kUser,
+            QJsonObject{{"shipments", QJsonArray{shipment(1), shipment(2)}},
+                        {"pictures", QJsonObject()},
+                        {"refuse", QJsonArray()}});
+        QKXIDCardUpload page(m_f->database());
+        page.resize(1500, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+        QTRY_VERIFY(!page.requestThread()->isRunning());
+        const QString states =
+            QStringLiteral("select ser_seq_id, submit_status from tb_id_picture_upload "
+                           "order by ser_seq_id");
+        QCOMPARE(rows(states), (QStringList{"7001|未提交", "7002|未提交"}));
+
+        QTemporaryDir pictures;
+        QStringList files;
+        QList<IdPictures::Candidate> candidates;
+        for (int i = 1; i <= 2; ++i) {
+            QImage image(120, 80, QImage::Format_RGB32);
+            image.fill(i == 1 ? Qt::red : Qt::blue);
+            files << pictures.filePath(waybill(i) + ".jpg");
+            QVERIFY(image.save(files.last()));
+            candidates << IdPictures::Candidate{QString::number(7000 + i), waybill(i),
+                                               QStringLiteral("收件人%1").arg(i), phone(i)};
+        }
+        fillDisk();
+        QString told;
+        ModalSteps steps;
+        steps.add([&](QWidget *w) {
+            auto *dialog = qobject_cast<QKXResultDialog *>(w);
+            QVERIFY(dialog);
+            told = dialog->textLabel->text();
+            QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
+        });
+        page.matchAndUpload(candidates, files);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+        QCOMPARE(steps.remaining(), 0);
+        QCOMPARE(told, QStringLiteral("上传结果：\n1、上传图片成功运单数量：0条\n2、上传失败数量：0条\n"
+                                      "3、服务器已收到、本机未能记录结果数量：2条\n"
+                                      "（不会再次上传，本机可写入后记录）\n")
+                           + DatabaseOperator::diskFullText());
+        QCOMPARE(page.lastResult(), qMakePair(0, 0));
+        QCOMPARE(page.lastUnrecorded(), 2);
+        QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
+        QCOMPARE(rows(states), (QStringList{"7001|未提交", "7002|未提交"}));
+        QCOMPARE(page.heldRows(), (QStringList{"7001", "7002"}));
+
+        // Still full: nothing is asked or sent, and the clerk hears why.
+        answerBoxes(2, 0);
+        QTest::mouseClick(child<QPushButton>(&page, "batchButton"), Qt::LeftButton);
+        QCOMPARE(shownBoxes(),
+                 QStringList{refusal(QStringLiteral("本机未能记录2条运单的上传结果，暂不能查询或上传。"))});
+        QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
+        QCOMPARE(shownBoxes().size(), 2);
+        QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
+
+        // Room again: recorded first, and nothing is left to upload.
+        m_f->disk()->unfill();
+        DialogAnswers::clear();
+        answerBoxes(1, 0);
+        QTest::mouseClick(child<QPushButton>(&page, "batchButton"), Qt::LeftButton);
+        QTRY_VERIFY(!page.isBusy());
+        QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|没有需要上传的运单")});
+        QCOMPARE(rows(states), (QStringList{"7001|已提交", "7002|已提交"}));
+        QVERIFY(page.heldRows().isEmpty());
+        QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
+        const QJsonObject held =
+            m_f->gateway().state("customs").value(WeighingFixture::kUser).toObject();
+        QCOMPARE(held.value("pictures").toObject().keys(), (QStringList{"7001", "7002"}));
+    }
+
+    // 业务维护 ▸ 查询 on a full disk: the gateway's list cannot be stored;
+    // the clerk is told so, and the counter does not say "共有:0". With
+    // room, the same 查询 stores and counts it.
+    void configurationListOnAFullDisk()
+    {
+        start(kDiskBytes);
+        m_f->setAccount({{"configurations",
+                          QJsonArray{QJsonObject{{"seqId", "4001"},
+                                                 {"name", QStringLiteral("南山仓")},
+                                                 {"customerCode", "7550000001"},
+                                                 {"sourceDeptCode", "755A"},
+                                                 {"employee", "01234567"},
+                                                 {"remark", ""}}}}});
+        QKXWeightBussiness page(m_f->database());
+        auto *counter = child<QLabel>(&page, "counterLabel");
+        QCOMPARE(counter->text(), QStringLiteral("共有:0  已选:0  "));
+        fillDisk();
+        answerBoxes(1, 0);
+        QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kConfigurations), 1);
+        QTRY_VERIFY(!page.isBusy());
+        QCOMPARE(shownBoxes(),
+                 QStringList{refusal(QStringLiteral(
+                     "服务器的业务配置未能保存到本机，列表仍是本机原有的配置。"))});
+        QCOMPARE(counter->text(), QStringLiteral("服务器的业务配置未能保存到本机。"));
+
+        m_f->disk()->unfill();
+        DialogAnswers::clear();
+        QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kConfigurations), 2);
+        QTRY_VERIFY(!page.isBusy());
+        QCOMPARE(shownBoxes(), QStringList());
+        QCOMPARE(counter->text(), QStringLiteral("共有:1  已选:0  "));
+        QCOMPARE(page.model()->rowCount(), 1);
+    }
+
+    // A list the file cannot read is told, not shown as none.
+    void unreadableConfigurationList()
+    {
+        start(0);
+        QVERIFY(m_f->database()->exec(QStringLiteral("drop table tb_weight_bussiness")));
+        QKXWeightBussiness page(m_f->database());
+        QCOMPARE(child<QLabel>(&page, "counterLabel")->text(),
+                 QStringLiteral("本机的业务配置无法读取。"));
+    }
+
+    // The other lists of the toolbox read from the file: one the file cannot
+    // read is told so, not counted as none.
+    void unreadableLists_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("证件上传") << "tb_id_picture_upload" << 0
+                              << QStringLiteral("本机的证件上传列表无法读取。");
+        QTest::newRow("称重") << "tb_weight_data_review" << 1
+                            << QStringLiteral("本机的称重记录无法读取。");
+        QTest::newRow("数据复核") << "tb_weight_data_review" << 2
+                              << QStringLiteral("本机的称重记录无法读取。");
+    }
+
+    void unreadableLists()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, page);
+        QFETCH(QString, told);
+        start(0);
+        QVERIFY(m_f->database()->exec(QStringLiteral("drop table ") + table));
+        std::unique_ptr<QWidget> widget;
+        if (page == 0)
+            widget.reset(new QKXIDCardUpload(m_f->database()));
+        else if (page == 1)
+            widget.reset(new QKXWeightAction(m_f->database()));
+        else
+            widget.reset(new QKXDataReview(m_f->database()));
+        QCOMPARE(child<QLabel>(widget.get(), "countLabel")->text(), told);
+    }
+};
+
+NQP_SMALL_DISK_TEST_MAIN(RefusedWritesTest)
+#include "tst_refusedwrites.moc"
