@@ -7216,7 +7216,7 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     </message>
     <message>
         <source>服务器的体积预设未能全部保存到本机。</source>
-        <translation>Not all of the server's volume presets could be saved on this computer.</translation>
+        <translation>Not all of the server&apos;s volume presets could be saved on this computer.</translation>
     </message>
 </context>
 <context>
@@ -7581,11 +7581,11 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     </message>
     <message>
         <source>服务器的业务配置未能保存到本机。</source>
-        <translation>The server's service profiles could not be saved on this computer.</translation>
+        <translation>The server&apos;s service profiles could not be saved on this computer.</translation>
     </message>
     <message>
         <source>服务器的业务配置未能保存到本机，列表仍是本机原有的配置。</source>
-        <translation>The server's service profiles could not be saved on this computer; the list still shows the profiles this computer had.</translation>
+        <translation>The server&apos;s service profiles could not be saved on this computer; the list still shows the profiles this computer had.</translation>
     </message>
     <message>
         <source>已在服务器删除，本机删除失败。</source>
