@@ -166,7 +166,7 @@ private slots:
     // 编辑 and 删除 act on the row drawn ticked, and on no other.
     void refusedTickDrawnAsStored()
     {
-        m_f->addRecords(2, QStringLiteral("2"));
+        QVERIFY(m_f->addRecords(2, QStringLiteral("2")));
         QVERIFY(m_f->database()->exec(
             "update tb_weight_data_review set select_status = 1 where waybill_no = ?",
             {waybill(1)}));
