@@ -140,6 +140,9 @@ public:
     // job printed after all.
     static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // Orders whose jobs went with their deleted printer: the clerk is asked
+    // about them next.
+    static QString printerDeletedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     // Orders the clerk said came out (booked and counted) or did not
     // (unprinted again).
     static QString clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
@@ -236,6 +239,7 @@ private:
         QList<PrintedOrder> confirmed;
         QList<PrintedOrder> clerkPrinted;
         QList<PrintedOrder> clerkNotPrinted;
+        QList<PrintedOrder> printerDeleted; // waiting for the clerk
     };
     QMap<int, Notices> m_notices;
     QStringList m_unwritten; // orders whose settling the file refused
