@@ -266,9 +266,9 @@ QString notTakenText(quint32 error, const QString &serverWords)
         return QCoreApplication::translate("CPrinter",
                                            "打印机不存在（可能已被删除），打印任务未交给打印机。");
     static const ClerkReason refusals[] = {
-        {"server-error-not-accepting-jobs",
+        {"-not-accepting-jobs",
          QT_TRANSLATE_NOOP("CPrinter", "打印机未接收打印任务（打印机已设为拒绝接收打印任务）。")},
-        {"client-error-document-format-not-supported",
+        {"-document-format-not-supported",
          QT_TRANSLATE_NOOP("CPrinter", "打印机未接收打印任务（打印机不支持该打印内容格式）。")},
     };
     for (const ClerkReason &refusal : refusals) {

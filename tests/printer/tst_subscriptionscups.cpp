@@ -397,10 +397,13 @@ void TestSubscriptionsCups::renewedAfterADay()
 void TestSubscriptionsCups::renewalRefused()
 {
     QVERIFY(startAnew(QByteArray("PreserveJobHistory No\n") + kNoRenewal));
+    const QString queue = QStringLiteral("nqp_plain");
+    // (A queue of an earlier case keeps the policy it was made under.)
+    QCOMPARE(cups("/usr/sbin/lpadmin", {"-p", queue, "-o", "printer-op-policy=nqp-no-renewal"}),
+             QString());
     PrintConfirm::clearScripted();
     SharedClock clock(QDateTime::currentDateTime());
     Clock::install(&clock);
-    const QString queue = QStringLiteral("nqp_plain");
     QVERIFY(run(0, 2, queue, true));
     QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 2, kQueueMs);
     const QList<int> first = ours();
