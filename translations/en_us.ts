@@ -1053,14 +1053,6 @@
         <translation>The print file could not be written: </translation>
     </message>
     <message>
-        <source>打印文件无法写入（%1）。</source>
-        <translation>The print file could not be written (%1).</translation>
-    </message>
-    <message>
-        <source>打印机未接收打印任务（%1）。</source>
-        <translation>The printer did not accept the print job (%1).</translation>
-    </message>
-    <message>
         <source>打印服务器无应答，未能确认打印任务是否已交给打印机。</source>
         <translation>The print server did not answer; it is not known whether the print job reached the printer.</translation>
     </message>
@@ -1151,6 +1143,30 @@
     <message>
         <source>打印服务器无应答，此后的面单均未发给打印机。</source>
         <translation>The print server did not answer, so no further labels were sent to the printer.</translation>
+    </message>
+    <message>
+        <source>无法连接打印服务器，打印任务未交给打印机。请检查打印服务是否已启动后重试。</source>
+        <translation>The print server could not be reached, so the print job was not sent to the printer. Check that the print service is running, then try again.</translation>
+    </message>
+    <message>
+        <source>打印机不存在（可能已被删除），打印任务未交给打印机。</source>
+        <translation>The printer does not exist (it may have been deleted), so the print job was not sent to it.</translation>
+    </message>
+    <message>
+        <source>打印机未接收打印任务（打印机已设为拒绝接收打印任务）。</source>
+        <translation>The printer did not accept the print job (it is set to refuse print jobs).</translation>
+    </message>
+    <message>
+        <source>打印机未接收打印任务（打印机不支持该打印内容格式）。</source>
+        <translation>The printer did not accept the print job (it does not support the format of the print content).</translation>
+    </message>
+    <message>
+        <source>打印机未接收打印任务。</source>
+        <translation>The printer did not accept the print job.</translation>
+    </message>
+    <message>
+        <source>打印文件无法写入打印任务文件夹，请检查该文件夹后重试。</source>
+        <translation>The print file could not be written to the print jobs folder. Check the folder, then try again.</translation>
     </message>
 </context>
 <context>
@@ -4427,6 +4443,25 @@ label templates and system settings.
             <numerusform>Your answer on whether the labels of the following %n order came out could not be saved: %1. Its print count has not been uploaded, and it still awaits your answer; your answer will be saved once the file can be written.</numerusform>
             <numerusform>Your answer on whether the labels of the following %n orders came out could not be saved: %1. Their print counts have not been uploaded, and they still await your answer; your answer will be saved once the file can be written.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>打印服务器未收到完整的打印内容，打印任务已取消。</source>
+        <translation>The print server did not receive the whole print content; the print job was cancelled.</translation>
+    </message>
+    <message>
+        <source>打印机已被删除，其队列中的打印任务随之删除，打印服务器无法告知其结束状态。</source>
+        <translation>The printer was deleted together with the print jobs in its queue; the print server cannot tell how the job ended.</translation>
+    </message>
+    <message numerus="yes">
+        <source>打印机“%1”已被删除，其队列中的打印任务随之删除，无法得知以下%n条订单的面单是否已打出，请在“确认面单是否打出”窗口中核对：%2</source>
+        <translation>
+            <numerusform>The printer &quot;%1&quot; was deleted together with the print jobs in its queue, so it cannot be told whether the labels of the following %n order came out. Check it in the Confirm Printed Labels window: %2</numerusform>
+            <numerusform>The printer &quot;%1&quot; was deleted together with the print jobs in its queue, so it cannot be told whether the labels of the following %n orders came out. Check them in the Confirm Printed Labels window: %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>”、“</source>
+        <translation>&quot;, &quot;</translation>
     </message>
 </context>
 <context>
@@ -11043,13 +11078,6 @@ The following %n orders were not printed and remain unprinted; print them again 
         </translation>
     </message>
     <message numerus="yes">
-        <source>以下%n条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%1。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
-        <translation>
-            <numerusform>The print jobs of the following %n order were sent but the print server did not answer; whether it printed is not yet known: %1. Once it is confirmed as printed it is recorded as printed, otherwise it stays unprinted. Do not print it again until then.</numerusform>
-            <numerusform>The print jobs of the following %n orders were sent but the print server did not answer; whether they printed is not yet known: %1. Once they are confirmed as printed they are recorded as printed, otherwise they stay unprinted. Do not print them again until then.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>以下%n张面单已打印，但未能记为已打印：%1。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
         <translation>
             <numerusform>%n label printed but was not recorded as printed: %1. Printing has stopped; it will be recorded, and its print count uploaded, once the file can be written. Do not print it again.</numerusform>
@@ -11059,6 +11087,13 @@ The following %n orders were not printed and remain unprinted; print them again 
     <message>
         <source>（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）</source>
         <translation> (its labels still waiting in the print queue could not be cancelled and may still print; void them too if they do)</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务交给打印服务器时未获应答，尚不知打印服务器是否已完整收到：%1。打印服务器告知打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
+        <translation>
+            <numerusform>The print server did not answer while the print jobs of the following %n order were handed to it; whether it received them whole is not yet known: %1. Once the print server reports it as printed it is recorded as printed, otherwise it stays unprinted. Do not print it again until then.</numerusform>
+            <numerusform>The print server did not answer while the print jobs of the following %n orders were handed to it; whether it received them whole is not yet known: %1. Once the print server reports them as printed they are recorded as printed, otherwise they stay unprinted. Do not print them again until then.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

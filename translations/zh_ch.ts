@@ -1045,14 +1045,6 @@
         <translation>列印檔案無法寫入：</translation>
     </message>
     <message>
-        <source>打印文件无法写入（%1）。</source>
-        <translation>列印檔案無法寫入（%1）。</translation>
-    </message>
-    <message>
-        <source>打印机未接收打印任务（%1）。</source>
-        <translation>印表機未接收列印任務（%1）。</translation>
-    </message>
-    <message>
         <source>打印服务器无应答，未能确认打印任务是否已交给打印机。</source>
         <translation>列印伺服器無應答，未能確認列印任務是否已交給印表機。</translation>
     </message>
@@ -1143,6 +1135,30 @@
     <message>
         <source>打印服务器无应答，此后的面单均未发给打印机。</source>
         <translation>列印伺服器無應答，此後的面單均未發給印表機。</translation>
+    </message>
+    <message>
+        <source>无法连接打印服务器，打印任务未交给打印机。请检查打印服务是否已启动后重试。</source>
+        <translation>無法連線列印伺服器，列印任務未交給印表機。請檢查列印服務是否已啟動後重試。</translation>
+    </message>
+    <message>
+        <source>打印机不存在（可能已被删除），打印任务未交给打印机。</source>
+        <translation>印表機不存在（可能已被刪除），列印任務未交給印表機。</translation>
+    </message>
+    <message>
+        <source>打印机未接收打印任务（打印机已设为拒绝接收打印任务）。</source>
+        <translation>印表機未接收列印任務（印表機已設為拒絕接收列印任務）。</translation>
+    </message>
+    <message>
+        <source>打印机未接收打印任务（打印机不支持该打印内容格式）。</source>
+        <translation>印表機未接收列印任務（印表機不支援該列印內容格式）。</translation>
+    </message>
+    <message>
+        <source>打印机未接收打印任务。</source>
+        <translation>印表機未接收列印任務。</translation>
+    </message>
+    <message>
+        <source>打印文件无法写入打印任务文件夹，请检查该文件夹后重试。</source>
+        <translation>列印檔案無法寫入列印任務資料夾，請檢查該資料夾後重試。</translation>
     </message>
 </context>
 <context>
@@ -4402,6 +4418,24 @@
         <translation>
             <numerusform>您對以下%n筆訂單面單是否打出的確認未能儲存：%1。列印次數未上傳，訂單仍待您確認；可寫入後將按您的確認自動儲存。</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>打印服务器未收到完整的打印内容，打印任务已取消。</source>
+        <translation>列印伺服器未收到完整的列印內容，列印任務已取消。</translation>
+    </message>
+    <message>
+        <source>打印机已被删除，其队列中的打印任务随之删除，打印服务器无法告知其结束状态。</source>
+        <translation>印表機已被刪除，其佇列中的列印任務隨之刪除，列印伺服器無法告知其結束狀態。</translation>
+    </message>
+    <message numerus="yes">
+        <source>打印机“%1”已被删除，其队列中的打印任务随之删除，无法得知以下%n条订单的面单是否已打出，请在“确认面单是否打出”窗口中核对：%2</source>
+        <translation>
+            <numerusform>印表機「%1」已被刪除，其佇列中的列印任務隨之刪除，無法得知以下%n筆訂單的面單是否已打出，請在「確認面單是否打出」視窗中核對：%2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>”、“</source>
+        <translation>」、「</translation>
     </message>
 </context>
 <context>
@@ -10988,12 +11022,6 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>以下%n条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%1。确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
-        <translation>
-            <numerusform>以下%n筆訂單的列印任務已發出，列印伺服器未應答，是否列印待確認：%1。確認列印完成後自動記為已列印，否則仍為未列印；確認前請勿重複列印。</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>以下%n张面单已打印，但未能记为已打印：%1。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
         <translation>
             <numerusform>以下%n張面單已列印，但未能記為已列印：%1。列印已停止；可寫入後將自動補記並上傳列印次數，請勿重複列印。</numerusform>
@@ -11002,6 +11030,12 @@
     <message>
         <source>（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）</source>
         <translation>（其仍在列印佇列中的面單未能取消，可能還會打出，打出後請一併作廢）</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的打印任务交给打印服务器时未获应答，尚不知打印服务器是否已完整收到：%1。打印服务器告知打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
+        <translation>
+            <numerusform>以下%n筆訂單的列印任務交給列印伺服器時未獲應答，尚不知列印伺服器是否已完整收到：%1。列印伺服器告知列印完成後自動記為已列印，否則仍為未列印；確認前請勿重複列印。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

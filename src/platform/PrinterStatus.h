@@ -72,6 +72,9 @@ constexpr quint32 ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr quint32 ERROR_INVALID_PRINTER_NAME = 1801;
 constexpr quint32 ERROR_NOT_READY = 21; // the queue could not be asked
 constexpr quint32 ERROR_TIMEOUT = 1460;  // the print server did not answer in time
+// The print server could not be reached at all (nothing was sent to it: it
+// is not running, or refused the connection).
+constexpr quint32 ERROR_NO_SERVER = 1722;
 
 // Size of the fixed part of one printer record; the texts of the record come
 // on top of it as UTF-16 with a terminating zero each.
@@ -88,6 +91,9 @@ struct SpoolerJobInfo
     enum class State { Unknown, Pending, Held, Processing, Stopped, Canceled, Aborted, Completed };
     State state = State::Unknown;
     qint64 kOctets = -1; // job-k-octets: the document as received, in KiB rounded up; -1 unknown
+    // number-of-documents: the documents the server holds whole for the job
+    // (a document still on its way is not counted); -1 unknown.
+    int documents = -1;
     QStringList reasons; // job-state-reasons
     QString message;     // job-printer-state-message
     // Which job the answer is about: its title (job-name, empty when the
@@ -115,6 +121,7 @@ struct SpoolerQueuedJob
     QString title;      // job-name
     QString user;       // job-originating-user-name
     QStringList reasons; // job-state-reasons
+    int documents = -1;  // number-of-documents; -1 unknown
 };
 
 // The printer record the checks read.
@@ -190,7 +197,9 @@ public:
     // False with lastError() ERROR_TIMEOUT when the server did not answer a
     // step: whether the job exists, and whether it has its document, is then
     // unknown; *jobId is the job's id when the server had answered its
-    // creation, else 0 (the job is found by its title: findJob()).
+    // creation, else 0 (the job is found by its title: findJob()). False
+    // with lastError() ERROR_NO_SERVER when the server could not be reached
+    // for a step (*jobId tells whether the job was made before).
     virtual bool submitJob(const QString &printerName, const QString &title,
                            const QString &filePath, const JobOptions &options, int *jobId,
                            QString *error) = 0;

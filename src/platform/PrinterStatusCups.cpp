@@ -79,6 +79,7 @@ struct Reply
 {
     IppPtr response;     // the IPP answer, when there was one
     bool answered = false; // the server answered (in IPP or HTTP)
+    bool unreachable = false; // no connection could be made: nothing was sent
     ipp_status_t status = IPP_STATUS_ERROR_INTERNAL;
     QString text;        // what went wrong, in the server's or the connection's words
 
@@ -89,6 +90,8 @@ struct Reply
             return ERROR_SUCCESS;
         if (!answered)
             return ERROR_TIMEOUT;
+        if (unreachable)
+            return ERROR_NO_SERVER;
         return status == IPP_STATUS_ERROR_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : ERROR_NOT_READY;
     }
 };
@@ -109,6 +112,7 @@ HttpPtr connectScheduler(Reply *reply)
         // nothing was sent to it. One that does not take the connection in
         // time is a server that does not answer.
         reply->answered = !late;
+        reply->unreachable = !late;
         reply->status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
         reply->text = late ? QStringLiteral("the print server %1 did not answer within %2 ms")
                                  .arg(QString::fromUtf8(cupsServer()))
@@ -365,7 +369,8 @@ bool CupsPrinterStatus::queuedJobs(SpoolerHandle handle, QVector<SpoolerQueuedJo
                  "not-completed");
     ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 0);
     requestAttributes(request.get(), {"job-id", "job-state", "job-name",
-                                      "job-originating-user-name", "job-state-reasons"});
+                                      "job-originating-user-name", "job-state-reasons",
+                                      "number-of-documents"});
     Reply reply = ask("Get-Jobs", std::move(request));
     if (!note(reply))
         return false;
@@ -383,6 +388,8 @@ bool CupsPrinterStatus::queuedJobs(SpoolerHandle handle, QVector<SpoolerQueuedJo
                 job.title = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
             else if (qstrcmp(name, "job-originating-user-name") == 0)
                 job.user = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+            else if (qstrcmp(name, "number-of-documents") == 0)
+                job.documents = ippGetInteger(attribute, 0);
             else if (qstrcmp(name, "job-state-reasons") == 0) {
                 for (int i = 0; i < ippGetCount(attribute); ++i)
                     job.reasons << QString::fromUtf8(ippGetString(attribute, i, nullptr));
@@ -675,7 +682,7 @@ bool CupsPrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJo
                  cupsUser());
     requestAttributes(request.get(), {"job-state", "job-k-octets", "job-state-reasons",
                                       "job-printer-state-message", "job-name",
-                                      "job-printer-uri"});
+                                      "job-printer-uri", "number-of-documents"});
     const Reply reply = ask("Get-Job-Attributes", std::move(request));
     if (!note(reply))
         return false;
@@ -686,6 +693,9 @@ bool CupsPrinterStatus::jobInfo(const QString &printerName, int jobId, SpoolerJo
     readJobWords(response, &result);
     if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-k-octets", IPP_TAG_INTEGER))
         result.kOctets = ippGetInteger(attribute, 0);
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response, "number-of-documents", IPP_TAG_INTEGER))
+        result.documents = ippGetInteger(attribute, 0);
     if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-name", IPP_TAG_NAME))
         result.title = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
     if (ipp_attribute_t *attribute = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI))

@@ -254,6 +254,30 @@ QString clerkReasons(const SpoolerJobInfo &info, const char *told = nullptr)
         .arg(texts.join(QCoreApplication::translate("CPrinter", "、")));
 }
 
+// Why the queue did not take a job, in the clerk's words: the print server
+// could not be reached, the printer is gone, or the server refused it (with
+// the reason where it means something to a clerk).
+QString notTakenText(quint32 error, const QString &serverWords)
+{
+    if (error == SpoolerBits::ERROR_NO_SERVER)
+        return QCoreApplication::translate(
+            "CPrinter", "无法连接打印服务器，打印任务未交给打印机。请检查打印服务是否已启动后重试。");
+    if (error == SpoolerBits::ERROR_INVALID_PRINTER_NAME)
+        return QCoreApplication::translate("CPrinter",
+                                           "打印机不存在（可能已被删除），打印任务未交给打印机。");
+    static const ClerkReason refusals[] = {
+        {"-not-accepting-jobs",
+         QT_TRANSLATE_NOOP("CPrinter", "打印机未接收打印任务（打印机已设为拒绝接收打印任务）。")},
+        {"-document-format-not-supported",
+         QT_TRANSLATE_NOOP("CPrinter", "打印机未接收打印任务（打印机不支持该打印内容格式）。")},
+    };
+    for (const ClerkReason &refusal : refusals) {
+        if (serverWords.contains(QLatin1String(refusal.reason)))
+            return QCoreApplication::translate("CPrinter", refusal.text);
+    }
+    return QCoreApplication::translate("CPrinter", "打印机未接收打印任务。");
+}
+
 } // namespace
 
 PrinterStatus::JobOptions CPrinter::jobOptions(const QPrinter &printer)
@@ -375,7 +399,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
         const bool full = DiskSpace::isFullError(error, folder);
         const QString why = QString::fromLocal8Bit(std::strerror(error));
         refuseJobs(full ? tr("打印文件无法写入：") + DatabaseOperator::diskFullText()
-                        : tr("打印文件无法写入（%1）。").arg(why),
+                        : tr("打印文件无法写入打印任务文件夹，请检查该文件夹后重试。"),
                    QStringLiteral("写入打印文件失败：%1，目录：%2").arg(why, folder), full);
         return JobResult::NotTaken;
     }
@@ -403,8 +427,12 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     }
     m_lastJob = {m_printerName, handOver->taken ? jobId : 0, title, handOver->subscription};
     if (!handOver->taken) {
-        refuseJobs(tr("打印机未接收打印任务（%1）。").arg(handOver->queueError),
-                   QStringLiteral("打印机未接收打印任务：") + handOver->queueError);
+        // The clerk reads what happened; the operation and the server's or
+        // the system's own words stay in the log.
+        refuseJobs(notTakenText(handOver->submitError, handOver->queueError),
+                   QStringLiteral("打印机未接收打印任务：%1（任务号：%2）")
+                       .arg(handOver->queueError)
+                       .arg(jobId));
         return JobResult::NotTaken;
     }
     if (!handOver->looked) {

@@ -47,12 +47,6 @@ QSet<QString> &beingSent()
     return titles;
 }
 
-bool isBeingSent(const QString &title)
-{
-    QMutexLocker lock(&sendingMutex());
-    return beingSent().contains(title);
-}
-
 // Eight hex digits of the user's file a subscription serves.
 QByteArray fileMark(const QString &filePath)
 {
@@ -177,8 +171,10 @@ int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *si
     // Asked outside the lock: a check of the printers does not wait.
     if (renew > 0) {
         const bool renewed = spooler->renewSubscription(renew, kSubscriptionLeaseSeconds);
-        // A server that did not answer still holds it for the rest of its lease.
-        if (renewed || spooler->lastError() == SpoolerBits::ERROR_TIMEOUT) {
+        const quint32 why = renewed ? SpoolerBits::ERROR_SUCCESS : spooler->lastError();
+        // A server that did not answer, or could not be reached, still holds
+        // it for the rest of its lease.
+        if (renewed || why == SpoolerBits::ERROR_TIMEOUT || why == SpoolerBits::ERROR_NO_SERVER) {
             QMutexLocker lock(&subscriptionMutex());
             for (Held &held : servers()[key].held) {
                 if (held.id == renew && renewed)
@@ -186,7 +182,24 @@ int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *si
             }
             return renew;
         }
-        subscriptionGone(renew);
+        // Refused. It is gone only when the server no longer lists it; one
+        // it still holds goes on telling the ends of the jobs made under it
+        // (and is ended once none is followed), and the next jobs are made
+        // under a new one, leased anew.
+        bool held = why != SpoolerBits::ERROR_INVALID_PRINTER_NAME;
+        QVector<PrinterStatus::Subscription> list;
+        if (spooler->subscriptions(&list))
+            held = std::any_of(list.cbegin(), list.cend(),
+                               [&](const PrinterStatus::Subscription &one) { return one.id == renew; });
+        if (held) {
+            QMutexLocker lock(&subscriptionMutex());
+            for (Held &one : servers()[key].held) {
+                if (one.id == renew)
+                    one.current = false;
+            }
+        } else {
+            subscriptionGone(renew);
+        }
     }
     int id = spooler->subscribeJobEnds(queue, kSubscriptionLeaseSeconds, mark);
     for (int tries = 1;; ++tries) {
@@ -194,6 +207,10 @@ int endSubscription(PrinterStatus *spooler, const QString &printerName, bool *si
             *silent = true;
             return 0;
         }
+        // Not reached at all: no refusal to keep (the job finds the server
+        // away as well), asked again with the next job.
+        if (id <= 0 && spooler->lastError() == SpoolerBits::ERROR_NO_SERVER)
+            return 0;
         bool taken = false;
         {
             QMutexLocker lock(&subscriptionMutex());
@@ -382,6 +399,26 @@ bool isOwn(const SpoolerQueuedJob &job, const QString &user)
     return match.hasMatch() && match.captured(1) == machineMark();
 }
 
+bool withoutDocument(const SpoolerJobInfo &info)
+{
+    using State = SpoolerJobInfo::State;
+    if (info.state == State::Completed || info.state == State::Canceled
+        || info.state == State::Aborted)
+        return false;
+    return info.reasons.contains(QStringLiteral("job-incoming")) || info.documents == 0;
+}
+
+bool withoutDocument(const SpoolerQueuedJob &job)
+{
+    return job.reasons.contains(QStringLiteral("job-incoming")) || job.documents == 0;
+}
+
+bool isBeingSent(const QString &title)
+{
+    QMutexLocker lock(&sendingMutex());
+    return beingSent().contains(title);
+}
+
 void sending(const QString &title)
 {
     QMutexLocker lock(&sendingMutex());
@@ -400,8 +437,7 @@ QVector<SpoolerQueuedJob> settle(PrinterStatus *spooler, const QString &printerN
 {
     const QString user = spooler->jobUser();
     for (const SpoolerQueuedJob &job : queue) {
-        if (!isOwn(job, user) || !job.reasons.contains(QStringLiteral("job-incoming"))
-            || job.id <= 0 || isBeingSent(job.title))
+        if (!isOwn(job, user) || !withoutDocument(job) || job.id <= 0 || isBeingSent(job.title))
             continue;
         if (spooler->cancelJob(printerName, job.id))
             *cancelled << job.title;
@@ -420,19 +456,16 @@ Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
     int found = 0;
     if (!spooler->findJob(printerName, title, &found))
         return spooler->lastError() == SpoolerBits::ERROR_INVALID_PRINTER_NAME
-                   ? Unanswered::NotMade // its printer is gone, and its jobs with it
+                   ? Unanswered::PrinterGone // and its jobs with it
                    : Unanswered::Waiting;
     if (found <= 0)
         return Unanswered::NotListed;
     SpoolerJobInfo info;
     if (!spooler->jobInfo(printerName, found, &info))
         return spooler->lastError() == SpoolerBits::ERROR_INVALID_PRINTER_NAME
-                   ? Unanswered::NotMade
+                   ? Unanswered::PrinterGone
                    : Unanswered::Waiting;
-    using State = SpoolerJobInfo::State;
-    const bool ended =
-        info.state == State::Completed || info.state == State::Canceled || info.state == State::Aborted;
-    if (!ended && info.reasons.contains(QStringLiteral("job-incoming"))) {
+    if (withoutDocument(info)) {
         // Made, and its document will never come: out of the queue.
         if (!spooler->cancelJob(printerName, found))
             return Unanswered::Waiting;

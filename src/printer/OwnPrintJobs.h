@@ -24,13 +24,23 @@ QString newTitle(const QString &documentName);
 // under `user`.
 bool isOwn(const SpoolerQueuedJob &job, const QString &user);
 
+// Whether the server holds the job without its whole document: it is being
+// made ("job-incoming"), or holds no document (a job whose document was on
+// its way when the server stopped stays held without one after its start).
+// Such a job of this program's that no thread of it is sending can never
+// print.
+bool withoutDocument(const SpoolerJobInfo &info);
+bool withoutDocument(const SpoolerQueuedJob &job);
+// The titled job's document is being sent by this process.
+bool isBeingSent(const QString &title);
+
 // The document of the titled job is being sent (by any thread) until
 // sent(): no check cancels the job meanwhile.
 void sending(const QString &title);
 void sent(const QString &title);
 
-// What a check does with the queue it read: this program's jobs that never
-// got their document and are not being sent are cancelled (titles of those
+// What a check does with the queue it read: this program's jobs without
+// their document (withoutDocument()) that are not being sent are cancelled (titles of those
 // cancelled in *cancelled, of those the server did not let cancel in
 // *kept); the result is the queue without this program's jobs. Called on
 // the check's thread.
@@ -44,13 +54,14 @@ QVector<SpoolerQueuedJob> settle(PrinterStatus *spooler, const QString &printerN
 //   cannot be asked now;
 // - Made: the server made it and it got its document (*jobId: asked about
 //   by its id from now on);
-// - NotMade: its printer is gone, or the server holds a job of that title
-//   that never got its document; such a job is cancelled here (nothing
-//   sends it any more);
+// - NotMade: the server holds a job of that title without its document; such
+//   a job is cancelled here (nothing sends it any more);
+// - PrinterGone: its printer is gone, and the printer's jobs with it (the
+//   job may have printed before);
 // - NotListed: the server lists no job of that title: never made, or made,
 //   ended and out of the queue's history (the server's notices of job ends
 //   tell which).
-enum class Unanswered { Waiting, Made, NotMade, NotListed };
+enum class Unanswered { Waiting, Made, NotMade, PrinterGone, NotListed };
 Unanswered traceUnanswered(PrinterStatus *spooler, const QString &printerName,
                            const QString &title, int *jobId);
 

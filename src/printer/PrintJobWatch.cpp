@@ -93,6 +93,20 @@ bool aboutJob(const SpoolerJobInfo &info, const PrintedOrder::Job &job)
            && (info.printerName.isEmpty() || queueOf(info.printerName) == queueOf(job.printerName));
 }
 
+// Why a job held without its whole document did not print (it was cancelled).
+QString withoutDocumentText()
+{
+    return QCoreApplication::translate("PrintJobWatch",
+                                       "打印服务器未收到完整的打印内容，打印任务已取消。");
+}
+
+// Why the end of a job of a deleted printer is unknown.
+QString printerDeletedText()
+{
+    return QCoreApplication::translate(
+        "PrintJobWatch", "打印机已被删除，其队列中的打印任务随之删除，打印服务器无法告知其结束状态。");
+}
+
 // The print server's notices of job ends, asked once a round for each
 // subscription.
 class JobEnds
@@ -422,6 +436,22 @@ QString PrintJobWatch::notPrintedMessage(const QList<PrintedOrder> &orders, int 
         .arg(watchListed(lines, shown, QStringLiteral("\n")));
 }
 
+QString PrintJobWatch::printerDeletedMessage(const QList<PrintedOrder> &orders, int shown)
+{
+    QStringList printers;
+    QStringList numbers;
+    for (const PrintedOrder &order : orders) {
+        numbers << order.number;
+        for (const QString &printer : order.deletedPrinters())
+            if (!printers.contains(printer))
+                printers << printer;
+    }
+    return tr("打印机“%1”已被删除，其队列中的打印任务随之删除，无法得知以下%n条订单的面单是否已打出，"
+              "请在“确认面单是否打出”窗口中核对：%2",
+              nullptr, orders.size())
+        .arg(printers.join(tr("”、“")), watchListed(numbers, shown, tr("，")));
+}
+
 QString PrintJobWatch::confirmedMessage(const QList<PrintedOrder> &orders, int shown)
 {
     QStringList numbers;
@@ -626,6 +656,24 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
     QHash<QString, int> &unseen = memory->unseen;
     const qint64 now = Clock::currentSecsSinceEpoch();
     JobEnds ends(PrinterStatus::instance());
+    // Whether the server says the printer no longer exists (asked once a
+    // round for each printer, and only for a job it cannot tell the end of).
+    QHash<QString, bool> gonePrinters;
+    const auto printerGone = [&gonePrinters](const QString &printerName) {
+        const QString queue = queueOf(printerName);
+        const auto known = gonePrinters.constFind(queue);
+        if (known != gonePrinters.cend())
+            return *known;
+        PrinterStatus *spooler = PrinterStatus::instance();
+        SpoolerHandle handle = 0;
+        const bool open = spooler->open(queue, &handle);
+        const bool gone =
+            !open && spooler->lastError() == SpoolerBits::ERROR_INVALID_PRINTER_NAME;
+        if (open)
+            spooler->close(handle);
+        gonePrinters.insert(queue, gone);
+        return gone;
+    };
     for (const PrintedOrder &order : qAsConst(snapshot)) {
         for (const PrintedOrder::Job &job : order.jobs) {
             if (job.state != PrintedOrder::JobState::Followed
@@ -662,11 +710,20 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                         jobId = end.jobId;
                         break;
                     }
-                }
-                    [[fallthrough]];
-                case OwnPrintJobs::Unanswered::NotMade:
                     answer.state = PrintedOrder::JobState::NotPrinted;
                     answer.failure = tr("打印服务器未应答，打印任务未能建立。");
+                    break;
+                }
+                case OwnPrintJobs::Unanswered::NotMade:
+                    // Held without its document: cancelled, it never prints.
+                    answer.state = PrintedOrder::JobState::NotPrinted;
+                    answer.failure = withoutDocumentText();
+                    break;
+                case OwnPrintJobs::Unanswered::PrinterGone:
+                    // It may have printed before its printer went.
+                    answer.state = PrintedOrder::JobState::Unconfirmed;
+                    answer.failure = printerDeletedText();
+                    answer.lost = PrintedOrder::Lost::PrinterDeleted;
                     break;
                 case OwnPrintJobs::Unanswered::Made:
                     break;
@@ -683,7 +740,24 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                     ++waiting[job.printerName];
                     continue; // not known now: asked again next round
                 }
-                if (told && aboutJob(info, job)) {
+                if (told && aboutJob(info, job) && OwnPrintJobs::withoutDocument(info)
+                    && !OwnPrintJobs::isBeingSent(job.title)) {
+                    // The server holds it without its whole document (its
+                    // hand-over broke off, the server stopped meanwhile) and
+                    // nothing sends it any more: it never prints. Cancelled,
+                    // or asked again next round.
+                    unseen.remove(key);
+                    if (!PrinterStatus::instance()->cancelJob(job.printerName, jobId)) {
+                        ++waiting[job.printerName];
+                        continue;
+                    }
+                    CLIENT_LOG(LogLevel::kWarning, LogModule::kPrint,
+                               QStringLiteral("[打印操作] 打印任务%1没有完整的打印内容，已取消：%2")
+                                   .arg(jobId)
+                                   .arg(job.title));
+                    answer.state = PrintedOrder::JobState::NotPrinted;
+                    answer.failure = withoutDocumentText();
+                } else if (told && aboutJob(info, job)) {
                     unseen.remove(key);
                     answer.state = watchJobState(info, &answer.failure);
                     if (answer.state == PrintedOrder::JobState::Followed && onlyWaits(info))
@@ -722,7 +796,12 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                         // the question says so.
                         answer.state = PrintedOrder::JobState::Unconfirmed;
                         answer.failure = tr("打印任务已不在打印队列中，打印服务器未保留其结束状态。");
-                        if (memory->renumbered.contains(key)
+                        if (printerGone(job.printerName)) {
+                            // Deleted with its jobs (and the subscription
+                            // of its jobs' ends): named as such.
+                            answer.failure = printerDeletedText();
+                            answer.lost = PrintedOrder::Lost::PrinterDeleted;
+                        } else if (memory->renumbered.contains(key)
                             || (job.subscription > 0 && ends.wasGone(job.subscription)
                                 && job.made > 0
                                 && now - job.made < OwnPrintJobs::kSubscriptionLeaseSeconds
@@ -1080,8 +1159,12 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
         // missing from it, and nothing else depends on it.
         refusalChangesNothing(m_db->appendDbLog(confirmedMessage(confirmed, -1)));
     QStringList awaitingNumbers;
-    for (const PrintedOrder &order : awaiting)
+    for (const PrintedOrder &order : awaiting) {
         awaitingNumbers << order.number;
+        // A deleted printer is named as such before the clerk is asked.
+        if (!order.deletedPrinters().isEmpty())
+            m_notices[order.runKey].printerDeleted << order;
+    }
     if (!awaiting.isEmpty()) {
         m_askDue = true;
         if (m_db)
@@ -1159,6 +1242,7 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
         due.confirmed += it->confirmed;
         due.clerkPrinted += it->clerkPrinted;
         due.clerkNotPrinted += it->clerkNotPrinted;
+        due.printerDeleted += it->printerDeleted;
         it = m_notices.erase(it);
     }
     for (const QList<PrintedOrder> *list :
@@ -1184,6 +1268,8 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
                      + unwritten.join(QStringLiteral("\n"));
         m_unwritten = Unwritten();
     }
+    if (!due.printerDeleted.isEmpty())
+        parts << printerDeletedMessage(due.printerDeleted);
     if (!due.notPrinted.isEmpty())
         parts << notPrintedMessage(due.notPrinted);
     if (!due.clerkNotPrinted.isEmpty())

@@ -147,6 +147,9 @@ public:
     // job printed after all.
     static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // Orders whose jobs went with their deleted printer: the clerk is asked
+    // about them next.
+    static QString printerDeletedMessage(const QList<PrintedOrder> &orders, int shown = 10);
     // Orders the clerk said came out (booked and counted) or did not
     // (unprinted again).
     static QString clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
@@ -276,6 +279,7 @@ private:
         QList<PrintedOrder> confirmed;
         QList<PrintedOrder> clerkPrinted;
         QList<PrintedOrder> clerkNotPrinted;
+        QList<PrintedOrder> printerDeleted; // waiting for the clerk
     };
     QMap<int, Notices> m_notices;
     Unwritten m_unwritten; // settlings and answers the file refused, to tell

@@ -201,8 +201,8 @@ QString awaitingMessage(const QStringList &waybills, int shown)
 {
     return QCoreApplication::translate(
                "printrun",
-               "以下%n条订单的打印任务已发出，打印服务器未应答，是否打印待确认：%1。"
-               "确认打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。",
+               "以下%n条订单的打印任务交给打印服务器时未获应答，尚不知打印服务器是否已完整收到："
+               "%1。打印服务器告知打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。",
                nullptr, waybills.size())
         .arg(listedNumbers(waybills, shown));
 }

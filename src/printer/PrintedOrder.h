@@ -27,8 +27,10 @@ struct PrintedOrder
     // no longer lists it and no notice of its end was kept, or it was made
     // under no subscription): the clerk says whether its labels came out.
     enum class JobState { Followed, Printed, NotPrinted, Unconfirmed };
-    // Why the server cannot tell, where the program can see it.
-    enum class Lost { Unknown = 0, ServerReset = 1 };
+    // Why the server cannot tell, where the program can see it: it lost its
+    // state (restarted without it), or the job's printer was deleted, and
+    // its jobs with it.
+    enum class Lost { Unknown = 0, ServerReset = 1, PrinterDeleted = 2 };
 
     // One job of the print system that carried labels of the order.
     struct Job
@@ -125,6 +127,18 @@ struct PrintedOrder
             if (job.state == JobState::Unconfirmed && job.lost == Lost::ServerReset)
                 return true;
         return false;
+    }
+    // The printers deleted with jobs of it whose end is unknown.
+    QStringList deletedPrinters() const
+    {
+        QStringList printers;
+        for (const Job &job : jobs) {
+            const QString queue = job.printerName.section(QLatin1Char('/'), 0, 0);
+            if (job.state == JobState::Unconfirmed && job.lost == Lost::PrinterDeleted
+                && !printers.contains(queue))
+                printers << queue;
+        }
+        return printers;
     }
     // Why it did not print: the first job's that did not.
     QString failure() const

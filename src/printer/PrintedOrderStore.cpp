@@ -92,9 +92,17 @@ QVector<PrintedOrder::Job> jobsOf(const QString &text)
         job.failure = o.value(QStringLiteral("failure")).toString();
         job.subscription = o.value(QStringLiteral("subscription")).toInt();
         job.made = qint64(o.value(QStringLiteral("made")).toDouble());
-        job.lost = o.value(QStringLiteral("lost")).toInt() == int(PrintedOrder::Lost::ServerReset)
-                       ? PrintedOrder::Lost::ServerReset
-                       : PrintedOrder::Lost::Unknown;
+        switch (o.value(QStringLiteral("lost")).toInt()) {
+        case int(PrintedOrder::Lost::ServerReset):
+            job.lost = PrintedOrder::Lost::ServerReset;
+            break;
+        case int(PrintedOrder::Lost::PrinterDeleted):
+            job.lost = PrintedOrder::Lost::PrinterDeleted;
+            break;
+        default:
+            job.lost = PrintedOrder::Lost::Unknown;
+            break;
+        }
         jobs << job;
     }
     return jobs;

@@ -51,6 +51,12 @@ class TestLostJobsCups : public QObject
         OwnPrintJobs::forgetSubscriptions();
         if (why.isEmpty())
             why = m_scheduler.addQueue(QStringLiteral("nqp_busy"));
+        // The queue is set up long before the crash: its printer is written
+        // (the scheduler writes it late, as it does its jobs' states).
+        if (why.isEmpty()) {
+            m_scheduler.stop();
+            why = m_scheduler.start();
+        }
         if (!why.isEmpty())
             qWarning("%s", qPrintable(why));
         return why.isEmpty();

@@ -183,7 +183,8 @@ void TestPrintJobRefusal::queueReportsTheJob_data()
     refused.refused = true;
     refused.error = QStringLiteral("Send-Document: No file in print request. "
                                    "(client-error-bad-request)");
-    QTest::newRow("document refused") << refused << "client-error-bad-request";
+    // The server's words stay in the log; the clerk reads that it was not taken.
+    QTest::newRow("document refused") << refused << "打印机未接收打印任务。";
     QTest::newRow("aborted") << reported(State::Aborted, 12, {"aborted-by-system"})
                              << "打印任务被打印系统中止";
     QTest::newRow("cancelled") << reported(State::Canceled, 12, {"job-canceled-by-user"})
@@ -221,6 +222,9 @@ void TestPrintJobRefusal::queueReportsTheJob()
     QCOMPARE(dialog->notTakenWaybills(),
              (QStringList{PrintRunFixture::waybill(1), PrintRunFixture::waybill(2)}));
     QVERIFY2(dialog->jobFailure().contains(reason), qPrintable(dialog->jobFailure()));
+    QVERIFY2(!dialog->jobFailure().contains(QStringLiteral("Send-Document"))
+                 && !dialog->jobFailure().contains(QStringLiteral("client-error")),
+             qPrintable(dialog->jobFailure()));
     QCOMPARE(dialog->counters.mainPrinted, 1);
     QCOMPARE(dialog->counters.mainTotal, 2);
     QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 1);

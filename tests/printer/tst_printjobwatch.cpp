@@ -268,7 +268,12 @@ void TestPrintJobWatch::laterLabelRefused()
     QVERIFY2(boxes.first().contains(secondNo), qPrintable(boxes.first()));
     QVERIFY2(boxes.first().contains(printrun::partlyPrintedMessage({part})),
              qPrintable(boxes.first()));
-    QVERIFY(boxes.first().contains(QStringLiteral("client-error-not-accepting-jobs")));
+    // Why, in the clerk's words; the server's own stay in the log.
+    QVERIFY2(boxes.first().contains(QStringLiteral("打印机已设为拒绝接收打印任务")),
+             qPrintable(boxes.first()));
+    QVERIFY2(!boxes.first().contains(QStringLiteral("Create-Job"))
+                 && !boxes.first().contains(QStringLiteral("not-accepting-jobs")),
+             qPrintable(boxes.first()));
 
     // The first order's job completed: it alone is counted, and sent once.
     fx->spooler.setJobState(1, FakePrinterStatus::takenJob());

@@ -114,11 +114,13 @@ private slots:
         QVERIFY(fx->isValid());
         m_queue = std::make_unique<SteppedQueue>();
         CupsRun::printOn(m_queue.get());
+        PrintConfirm::clearScripted();
         QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     }
     void cleanup()
     {
         fx.reset(); // the watch ends with it
+        PrintConfirm::clearScripted();
         CupsRun::release();
         m_queue.reset();
     }
@@ -382,6 +384,17 @@ void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(upload(), QStringList());
+    // The clerk reads that the printer was deleted, not that the server
+    // restarted, and is asked.
+    QTRY_VERIFY2(boxTexts().join('\n').contains(QStringLiteral("已被删除")),
+                 qPrintable(boxTexts().join('\n')));
+    const QString deleted = boxTexts().join('\n');
+    QVERIFY2(deleted.contains(queue), qPrintable(deleted));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(deleted.contains(PrintRunFixture::waybill(i)), qPrintable(deleted));
+    QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
+    for (const QString &text : PrintConfirm::shownQuestions() + boxTexts())
+        QVERIFY2(!text.contains(QStringLiteral("重新启动")), qPrintable(text));
 
     // The clerk says none came out: they stay unprinted and leave the run's
     // records; the last box names them.

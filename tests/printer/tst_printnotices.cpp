@@ -144,7 +144,7 @@ void TestPrintNotices::oneBoxForTheRun()
 {
     QFETCH(bool, restarted);
     FakePrinterStatus::JobOutcome pending;
-    pending.info = ended(State::Pending, {"job-incoming"});
+    pending.info = ended(State::Pending, {"job-queued"});
     fx->spooler.setJobOutcomes(printer(), {pending});
     auto dialog = fx->dialog(fx->addOrders(3));
     dialog->onPrintClicked();

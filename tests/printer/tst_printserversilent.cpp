@@ -310,7 +310,8 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
                               qPrintable(boxTexts().join(QLatin1Char('\n'))), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts"), booked,
                               20000);
-    QVERIFY2(boxTexts().last().contains(QStringLiteral("打印任务未能建立")),
+    // The server made the job and never got its document: it was cancelled.
+    QVERIFY2(boxTexts().last().contains(QStringLiteral("打印服务器未收到完整的打印内容")),
              qPrintable(boxTexts().last()));
     // With the answer lost on the way, the server made the job at once: the
     // watch found it by its title and cancelled it.

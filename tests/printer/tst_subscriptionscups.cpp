@@ -13,7 +13,10 @@
 
 #include "platform/Clock.h"
 #include "printer/OwnPrintJobs.h"
+#include "printer/PrintConfirm.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -24,6 +27,44 @@ namespace {
 constexpr int kQueueMs = 90000; // cups-pdf prints a label in a second or two
 
 using CupsRun::boxTexts;
+
+// The program's clock, moved by the test while the watch's thread reads it.
+class SharedClock : public Clock
+{
+public:
+    explicit SharedClock(const QDateTime &start) : m_now(start) {}
+    void advanceSecs(qint64 secs)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_now = m_now.addSecs(secs);
+    }
+
+protected:
+    QDateTime currentDateTime() const override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_now;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QDateTime m_now;
+};
+
+// A policy under which the server refuses every renewal of a subscription
+// (as one that asks for a password the program does not give).
+constexpr const char *kNoRenewal = "DefaultPolicy nqp-no-renewal\n"
+                                   "<Policy nqp-no-renewal>\n"
+                                   "  <Limit Renew-Subscription>\n"
+                                   "    Order allow,deny\n"
+                                   "    Deny all\n"
+                                   "    AuthType Basic\n"
+                                   "    Require user nqp-nobody\n"
+                                   "  </Limit>\n"
+                                   "  <Limit All>\n"
+                                   "    Order deny,allow\n"
+                                   "  </Limit>\n"
+                                   "</Policy>\n";
 
 } // namespace
 
@@ -149,6 +190,7 @@ private slots:
     }
     void cleanup()
     {
+        Clock::install(nullptr);
         fx.reset();
         CupsRun::release();
         m_queue.reset();
@@ -159,6 +201,7 @@ private slots:
     void serverAtItsLimit();
     void numbersHandedOutAgain();
     void renewedAfterADay();
+    void renewalRefused();
 };
 
 // A start every morning for five days, two runs a day on two printers, the
@@ -342,6 +385,60 @@ void TestSubscriptionsCups::renewedAfterADay()
     bool gone = false;
     QVERIFY(OwnPrintJobs::readEnds(m_queue.get(), made, &ends, &gone));
     QVERIFY(gone);
+}
+
+// On a server without job history that refuses every renewal, jobs wait in
+// a stopped queue a day and more while the next run's job asks for the
+// renewal of the subscription they were made under. The server still holds
+// it: the ends of the jobs are read from it once the queue prints them, so
+// every label that came out is booked and counted once, and nothing is put
+// to the clerk as lost by a restart. The next jobs are made under a new one;
+// the refused one is ended once no job needs it.
+void TestSubscriptionsCups::renewalRefused()
+{
+    QVERIFY(startAnew(QByteArray("PreserveJobHistory No\n") + kNoRenewal));
+    const QString queue = QStringLiteral("nqp_plain");
+    // (A queue of an earlier case keeps the policy it was made under.)
+    QCOMPARE(cups("/usr/sbin/lpadmin", {"-p", queue, "-o", "printer-op-policy=nqp-no-renewal"}),
+             QString());
+    PrintConfirm::clearScripted();
+    SharedClock clock(QDateTime::currentDateTime());
+    Clock::install(&clock);
+    QVERIFY(run(0, 2, queue, true));
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 2, kQueueMs);
+    const QList<int> first = ours();
+    QCOMPARE(first.size(), 1);
+
+    // They stay held while the queue prints again.
+    QCOMPARE(m_queue->made.size(), 2);
+    for (const int id : qAsConst(m_queue->made))
+        QCOMPARE(cups("/usr/bin/lp", {"-i", QString::number(id), "-H", "hold"}), QString());
+    QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
+
+    clock.advanceSecs(25 * 3600);
+    QVERIFY(run(2, 1, queue));
+    const QString refused = QString::fromLocal8Bit(
+        BarcodeTools::run("grep", {"Renew-Subscription", m_scheduler.path("log/access_log")}));
+    QVERIFY2(refused.contains(QStringLiteral(" 401 ")) || refused.contains(QStringLiteral(" 403 ")),
+             qPrintable(refused));
+    QCOMPARE(ours().size(), 2);
+
+    for (const int id : m_queue->made.mid(0, 2))
+        QCOMPARE(cups("/usr/bin/lp", {"-i", QString::number(id), "-H", "resume"}), QString());
+    settledAll();
+    Clock::install(nullptr);
+    QCOMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(status(i), 1);
+    QCOMPARE(countedKeys(), (QStringList{"S0", "S1", "S2"}));
+    QCOMPARE(CupsRun::upload(*fx), (QStringList{"S0", "S1", "S2"}));
+    QCOMPARE(CupsRun::upload(*fx), QStringList());
+    QCOMPARE(PrintConfirm::shownQuestions(), QStringList());
+    for (const QString &box : boxTexts())
+        QVERIFY2(!box.contains(QStringLiteral("重新启动")), qPrintable(box));
+    // The refused one is ended; the next jobs' one stays.
+    QTRY_COMPARE(ours().size(), 1);
+    QVERIFY(!ours().contains(first.first()));
 }
 
 NQP_TEST_MAIN(TestSubscriptionsCups)
