@@ -18,7 +18,7 @@ namespace DeliveryCounters {
 // the numbers of DatabaseOperator::orderCounters gain by it: its row after
 // the change minus its row before, read from that row alone, never a pass
 // over the table. False (change untouched) when a statement fails.
-bool checkOrder(DatabaseOperator &db, int seqId, bool checked,
+[[nodiscard]] bool checkOrder(DatabaseOperator &db, int seqId, bool checked,
                 DatabaseOperator::OrderCounters &change);
 
 } // namespace DeliveryCounters

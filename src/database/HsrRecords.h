@@ -41,5 +41,5 @@ class QJsonArray;
 // rights reply) and, when there are any, ti_hsr_authorization too. False
 // when the file refused them (the list in memory is the new one all the
 // same).
-bool applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list);
+[[nodiscard]] bool applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list);
 extern QMap<QString, QVector<HsrDeadlineRecord>> hsrDeadlinesByCity;

@@ -15,7 +15,7 @@
 // False when the file is missing or cannot be opened with the key, or
 // refused the write (the rows then stay); *diskFull then tells whether it
 // refused it on a full disk.
-bool deletePrintCountsIn(const QString &filePath, const QString &key,
+[[nodiscard]] bool deletePrintCountsIn(const QString &filePath, const QString &key,
                          const QList<PrintCountRecord> &sent, bool *diskFull = nullptr);
 
 // DatabaseOperator::incrementPrintCount on db (a connection of the calling

@@ -80,7 +80,7 @@ bool supersede(const QSqlDatabase &db, const QStringList &waybills);
 // the read fails.
 QHash<QString, QStringList> superseded(const QSqlDatabase &db, bool *ok);
 // The waybill's superseded requests become those sent (none: the note goes).
-bool setSuperseded(const QSqlDatabase &db, const QString &waybill, const QStringList &sent);
+[[nodiscard]] bool setSuperseded(const QSqlDatabase &db, const QString &waybill, const QStringList &sent);
 // The superseded requests of waybills that have no row any more go.
 bool pruneSuperseded(const QSqlDatabase &db);
 

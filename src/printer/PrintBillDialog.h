@@ -100,8 +100,6 @@ public:
     // printer was created for a non-empty list of labels.
     bool printOrders(int first, int last, int templateType, bool traceable, bool rotate180,
                      PrintRunRecord *run);
-    // Print status and queued print count of one printed main waybill.
-    void updatePrintStatus(const QString &waybillNo);
     // The print queue's view of the printer before a run.
     bool checkPrinterReady(const QString &printerName);
     // Decodes a template's hide_info into bits (nothing padded).

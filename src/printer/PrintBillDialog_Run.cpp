@@ -532,11 +532,6 @@ bool PrintBillDialog::orderLabels(int index, int templateType, OrderLabels *orde
     return true;
 }
 
-void PrintBillDialog::updatePrintStatus(const QString &waybillNo)
-{
-    printrun::recordPrintedWaybill(m_database, m_tableName, waybillNo);
-}
-
 bool PrintBillDialog::checkPrinterReady(const QString &printerName)
 {
     // The print server is asked while the window paints: the dialog may be

@@ -163,11 +163,11 @@ QStringList statusTables(const QString &tableName);
 // time ("yyyy-MM-dd hh:mm:ss" of this machine; empty: now); the count keeps
 // the same instant in China time. False, with nothing written, when the
 // file refused it. (A print run books whole orders: PrintRunBooking.)
-bool recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
+[[nodiscard]] bool recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
                           const QString &waybillNo, const QString &printTime = QString());
 // The same for one printed label of the row with seqId: that row's
 // print_status, and a print count under that row's server order id.
-bool recordPrintedRow(DatabaseOperator *database, const QString &tableName, int seqId,
+[[nodiscard]] bool recordPrintedRow(DatabaseOperator *database, const QString &tableName, int seqId,
                       const QString &printTime = QString());
 
 } // namespace printrun

@@ -988,7 +988,8 @@ void QKXWeightAction::slot_threadFinished()
             // The gateway turned it down: it stays unsubmitted, with the reason.
             if (!sent.isEmpty()) {
                 refused << sent;
-                WeighingSettle::setReason(m_db, {sent}, reply.errorMessage);
+                // Told by the box below whether or not the row keeps it.
+                refusalChangesNothing(WeighingSettle::setReason(m_db, {sent}, reply.errorMessage));
             }
             playSound(false);
             ask(reply.errorMessage);
@@ -1021,7 +1022,9 @@ void QKXWeightAction::slot_threadFinished()
     m_inRun.clear();
     if (!unanswered.isEmpty()) {
         WeighingSettle::noteRunEnded(m_db, unanswered);
-        WeighingSettle::setReason(m_db, unanswered, WeighingSettle::askingText());
+        // Only the text beside the rows: the settling asks either way.
+        refusalChangesNothing(
+            WeighingSettle::setReason(m_db, unanswered, WeighingSettle::askingText()));
         m_settler->settle(unanswered);
     }
     refreshView();

@@ -966,7 +966,9 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
     m_submitted.clear();
     if (!unanswered.isEmpty()) {
         WeighingSettle::noteRunEnded(m_db, unanswered);
-        WeighingSettle::setReason(m_db, unanswered, WeighingSettle::askingText());
+        // Only the text beside the rows: the settling asks either way.
+        refusalChangesNothing(
+            WeighingSettle::setReason(m_db, unanswered, WeighingSettle::askingText()));
         m_settler->settle(unanswered);
     }
     refreshList();

@@ -114,7 +114,7 @@ private:
     void sendQueued();
     // Stores a list reply's records (false when it could not be looked at:
     // nothing of it is stored).
-    bool storeList(const QJsonValue &lists);
+    [[nodiscard]] bool storeList(const QJsonValue &lists);
     void parseQueryReply(const QByteArray &body);
     void parseSearchReplies(const QVector<QByteArray> &bodies);
     // Tells the records a list found at the gateway in an earlier version

@@ -719,7 +719,8 @@ void WeighingSettler::start(const QList<OutWeighing> &weighings, const QStringLi
     for (int i = 0; i < bodies.size(); ++i)
         urls << GlobalData::hostUrl() + kSearchPath.arg(WeighingSettle::kPageSize);
     m_requests = bodies.size();
-    WeighingSettle::setReason(m_db, numbers, WeighingSettle::askingText());
+    // Only the text beside the rows: the request goes either way.
+    refusalChangesNothing(WeighingSettle::setReason(m_db, numbers, WeighingSettle::askingText()));
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("向服务器查询%1条未收到答复的称重").arg(numbers.size()));
     // The run before has ended (its replies were handled): a thread still
@@ -779,7 +780,9 @@ void WeighingSettler::finished()
         for (const OutWeighing &w : weighings)
             numbers << w.waybill;
         outcome.pending = numbers;
-        WeighingSettle::setReason(m_db, numbers, WeighingSettle::pendingText());
+        // Only the text beside the rows: they stay marked either way.
+        refusalChangesNothing(
+            WeighingSettle::setReason(m_db, numbers, WeighingSettle::pendingText()));
     } else {
         outcome = WeighingSettle::settle(m_db, weighings, records, complete, Clock::now(), lapsed);
     }

@@ -124,9 +124,11 @@ QString pendingText();
 QString notHeldText();
 // Sets the reason of the waybills' records that have not succeeded: those
 // never submitted, and failed ones submitted again (of every record:
-// setReasonAll).
-bool setReason(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
-bool setReasonAll(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
+// setReasonAll). The reason is what the list shows beside a record: a
+// refused one leaves the record as it was, and the clerk hears the same
+// reason from the page that sets it.
+[[nodiscard]] bool setReason(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
+[[nodiscard]] bool setReasonAll(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
 // The gateway refused the request that sent the waybills' records: they
 // keep what the clerk wrote as never submitted (a failed record sent again
 // too, which a later list would otherwise replace by the gateway's old
@@ -142,7 +144,7 @@ OutWeighing outWeighing(DatabaseOperator *db, const QString &waybill, const QStr
 // 22 values), the marks with what each sends (its row as written), and the
 // reason "正在提交" in the waybills' records, in one transaction. False when
 // it is not all in the file (then nothing may go).
-bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
+[[nodiscard]] bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
              const QList<QStringList> &records = {});
 
 // 保存并提交 of a record corrected in 数据审核 (a whole row as the clerk
@@ -150,7 +152,7 @@ bool markOut(DatabaseOperator *db, const QList<OutWeighing> &weighings,
 // transaction (then it goes at once). Otherwise stored to go later
 // (unsentText), a failed record as never submitted, so that no list or purge
 // takes its place. False when nothing of it is in the file: then nothing may go.
-bool storeEdit(DatabaseOperator *db, QList<QVariant> row, bool markOut);
+[[nodiscard]] bool storeEdit(DatabaseOperator *db, QList<QVariant> row, bool markOut);
 // The reason of a corrected record stored to go later.
 QString unsentText();
 

@@ -432,7 +432,7 @@ void TestPrintCountUpload::printedOrderReadsPrintedAtTheGateway()
     fx.state()["orders"] = QJsonArray{QJsonObject{
         {"seqId", "880001"}, {"waybillNo", waybill}, {"orderStatus", 1}, {"printStatus", 0}}};
 
-    printrun::recordPrintedWaybill(fx.db(), QStringLiteral("order_waybill"), waybill);
+    QVERIFY(printrun::recordPrintedWaybill(fx.db(), QStringLiteral("order_waybill"), waybill));
     QCOMPARE(fx.column("select print_status from order_waybill"), QStringList{"1"});
 
     QWidget mainWindow;
@@ -473,7 +473,7 @@ void TestPrintCountUpload::countAfterTwoUploadsAndASearch()
     page.requestThread()->setTimeout(10000);
     const QString pages = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/1/100");
     for (int search = 1; search <= 2; ++search) {
-        printrun::recordPrintedWaybill(fx.db(), QStringLiteral("order_waybill"), waybill);
+        QVERIFY(printrun::recordPrintedWaybill(fx.db(), QStringLiteral("order_waybill"), waybill));
         QCOMPARE(fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({0})).size(), 1);
         QJsonObject query{{"orderStatus", "1"}};
         page.slot_filterOrderClicked(query, {});
@@ -636,16 +636,17 @@ void TestPrintCountUpload::grabbedCountNeverGoesDown()
     QJsonObject &service = fx.gateway().state(QStringLiteral("grabOrders"));
     service["orders"] = QJsonArray{QJsonObject{{"seqId", "770001"}, {"printStatus", 0}}};
     const QString table = QStringLiteral("grab_order_waybill");
-    printrun::recordPrintedWaybill(db, table, waybill);
-    printrun::recordPrintedWaybill(db, table, waybill);
+    QVERIFY(printrun::recordPrintedWaybill(db, table, waybill));
+    QVERIFY(printrun::recordPrintedWaybill(db, table, waybill));
     const QString path = PrintCountUpload::kindPath(PrintCountUpload::Grabbed);
     fx.gateway().setFault(path, SandboxFault::delay(500).times(1));
     bool printedMeanwhile = false;
+    bool recordedMeanwhile = false;
     connect(&fx.gateway(), &SandboxGateway::requestReceived, this,
             [&](const QString &, const QString &p) {
                 if (p == path && !printedMeanwhile) {
                     printedMeanwhile = true;
-                    printrun::recordPrintedWaybill(db, table, waybill);
+                    recordedMeanwhile = printrun::recordPrintedWaybill(db, table, waybill);
                 }
             });
     const auto upload = [&] {
@@ -665,6 +666,7 @@ void TestPrintCountUpload::grabbedCountNeverGoesDown()
     };
     QVERIFY(upload());
     QVERIFY(printedMeanwhile);
+    QVERIFY(recordedMeanwhile);
     QCOMPARE(serviceCount(), 2);
     QCOMPARE(fx.column("select print_status from grab_order_waybill"), QStringList{"3"});
     // The row keeps the whole count for the next upload.
@@ -692,8 +694,8 @@ void TestPrintCountUpload::grabbedCountNeverBelowTheOrders()
     QJsonObject &service = fx.gateway().state(QStringLiteral("grabOrders"));
     service["orders"] = QJsonArray{QJsonObject{{"seqId", "770002"}, {"printStatus", 5}}};
     const QString table = QStringLiteral("grab_order_waybill");
-    printrun::recordPrintedWaybill(db, table, waybill);
-    printrun::recordPrintedWaybill(db, table, waybill);
+    QVERIFY(printrun::recordPrintedWaybill(db, table, waybill));
+    QVERIFY(printrun::recordPrintedWaybill(db, table, waybill));
     // The sync keeps the higher count: the service's.
     QVERIFY(db->exec("update grab_order_waybill set print_status = 5 where ser_seq_id = '770002'"));
     const auto serviceCount = [&] {
@@ -708,7 +710,7 @@ void TestPrintCountUpload::grabbedCountNeverBelowTheOrders()
     };
     QVERIFY(upload());
     QCOMPARE(serviceCount(), 5);
-    printrun::recordPrintedWaybill(db, table, waybill);
+    QVERIFY(printrun::recordPrintedWaybill(db, table, waybill));
     QCOMPARE(db->loadPrintCounts(PrintCountFilter::ofTypes({2})).value(0).printCounts, 6);
     QVERIFY(upload());
     QCOMPARE(serviceCount(), 6);

@@ -329,7 +329,8 @@ private slots:
         hsrAuthorizations = {old};
         QVERIFY(m_f->database()->replaceHsrAuthorizations(hsrAuthorizations));
 
-        QVERIFY(MonthlyCardStore::applyHsrRightsReply(m_f->database(), body));
+        // Replaced (true) only by a list of rights; anything else keeps them.
+        QCOMPARE(MonthlyCardStore::applyHsrRightsReply(m_f->database(), body), rights > 0);
 
         const int expected = rights < 0 ? 1 : rights;
         QCOMPARE(hsrAuthorizations.size(), expected);

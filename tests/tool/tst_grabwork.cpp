@@ -541,8 +541,8 @@ void TestGrabWork::printedOrderKeepsItsCountOverASync()
     QSignalSpy finished(&controller, &GrabController::grabFinished);
     controller.startSync(f.gateway().url(kPath), query());
     QVERIFY(finished.wait(20000));
-    printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
-                                   QStringLiteral("KX7100000002"));
+    QVERIFY(printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
+                                       QStringLiteral("KX7100000002")));
     const QStringList printed =
         f.column("select print_status || '|' || print_time from grab_order_waybill "
                  "where waybill_no = 'KX7100000002'");
@@ -611,8 +611,8 @@ void TestGrabWork::serviceIdShapes()
              key.isEmpty() ? QStringList() : QStringList{key});
     if (key.isEmpty())
         return;
-    printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
-                                   QStringLiteral("KX7100000002"));
+    QVERIFY(printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
+                                       QStringLiteral("KX7100000002")));
     QCOMPARE(f.count("grab_order_waybill", "print_status = 1"), 1);
     QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
              QStringList{key + "|1"});
@@ -663,8 +663,8 @@ void TestGrabWork::resyncWithoutIdsKeepsTheStoredIds()
                       "'KX7100000002'"),
              QStringList{QStringLiteral("李四")});
 
-    printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
-                                   QStringLiteral("KX7100000002"));
+    QVERIFY(printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
+                                       QStringLiteral("KX7100000002")));
     QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
              QStringList{"880002|1"});
     checkCountReachesService(f, QStringLiteral("KX7100000002"));
@@ -712,8 +712,8 @@ void TestGrabWork::newOrdersWithoutIdsWaitForTheirIds()
     QCOMPARE(f.column(kIdsQuery),
              known + QStringList({"KX7100000004|880004", "KX7100000005|880005"}));
 
-    printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
-                                   QStringLiteral("KX7100000004"));
+    QVERIFY(printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
+                                       QStringLiteral("KX7100000004")));
     QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
              QStringList{"880004|1"});
     checkCountReachesService(f, QStringLiteral("KX7100000004"));

@@ -1,5 +1,6 @@
 #include "RouteLabelFetcher.h"
 
+#include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/ReplyValues.h"
 #include "communication/HttpCommObject.h"
@@ -132,8 +133,11 @@ RouteLabelFetcher::Outcome RouteLabelFetcher::fetchRouteInfo(const Targets &targ
             url, QJsonDocument(batch).toJson(QJsonDocument::Indented), true);
         if (result == HttpCommObject::SessionInvalid)
             return Outcome::SessionInvalid;
-        if (result == HttpCommObject::Done)
-            storeReply(m_http->replyData());
+        // A reply the file refused is as a batch that failed: its labels
+        // print with the route data the file holds, as after a failed reply.
+        if (result == HttpCommObject::Done && !storeReply(m_http->replyData()))
+            CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                       QStringLiteral("[打印操作] 路由信息未能保存到本机"));
     }
     return Outcome::Finished;
 }

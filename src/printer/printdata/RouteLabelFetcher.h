@@ -43,7 +43,7 @@ public:
 private:
     // Stores the items of one reply; false when the reply is no usable answer
     // or the rows could not be written.
-    bool storeReply(const QByteArray &body);
+    [[nodiscard]] bool storeReply(const QByteArray &body);
 
     DatabaseOperator *m_database;
     HttpCommObject *m_http;

@@ -121,7 +121,7 @@ private:
     // is the progress after row k of the slice. False when the import's
     // transaction is gone (SQLite rolled it back after a failed write): the
     // import ends there and stores nothing.
-    bool storeSlice(const QList<QVariantList> &slice, const QList<int> &sliceRows,
+    [[nodiscard]] bool storeSlice(const QList<QVariantList> &slice, const QList<int> &sliceRows,
                     const std::function<int(int)> &percent);
 
     QList<int> columnPositions;

@@ -225,8 +225,9 @@ bool applyHsrRightsReply(DatabaseOperator *db, const QByteArray &body)
         CLIENT_LOG("运行", "系统设置", QStringLiteral("JSON数据格式异常，找不到obj信息"));
         return false;
     }
-    applyHsrAuthorizations(db, list);
-    return true;
+    // The rights in memory are the gateway's either way; false when the file
+    // refused them (the caller logs it, and the next opening asks again).
+    return applyHsrAuthorizations(db, list);
 }
 
 int tileColumns(int pageWidth)

@@ -95,7 +95,8 @@ bool parseDeleteReply(const QByteArray &body, QString *message);
 // High-speed-rail rights reply: "obj" as an array of rights. A body that is no
 // JSON document, a refused reply ("success": false) or an empty array changes
 // nothing (an empty array is logged); otherwise hsrAuthorizations is replaced
-// and, when db is set, ti_hsr_authorization too. True when replaced.
+// and, when db is set, ti_hsr_authorization too. True when replaced in
+// memory and in the file.
 [[nodiscard]] bool applyHsrRightsReply(DatabaseOperator *db, const QByteArray &body);
 
 // Tile grid of the card page for the page width: the largest number of

@@ -63,7 +63,7 @@ AddSettlement settleAdd(const QByteArray &listBody, const QString &name);
 // as its list gives it, and makes defaultId (when given) the default as the
 // list does: one transaction of the user's file, nothing stored when a step
 // fails. A template whose id is stored already only takes the default.
-bool storeSettled(DatabaseOperator *db, const PrintTemplateRecord &record, const QString &defaultId);
+[[nodiscard]] bool storeSettled(DatabaseOperator *db, const PrintTemplateRecord &record, const QString &defaultId);
 
 // The list's default template among records: the last one marked (as the
 // table keeps it when they are stored in order); null when none is.
