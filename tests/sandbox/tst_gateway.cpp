@@ -341,7 +341,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const Answer a = send(*m_manager, m_gateway->url(path));
-        QVERIFY2(clock.elapsed() >= delayMs - 10, qPrintable(QString::number(clock.elapsed())));
+        // The sandbox's timer may fire up to 5 % early (a coarse timer).
+        QVERIFY2(clock.elapsed() >= delayMs - delayMs / 20 - 10,
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(a.json().value("success").toBool(), true);
         m_gateway->clearFaults();
         clock.restart();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QtGlobal>
 
 // A duration a test compares is never a guess at this machine's speed: a
@@ -24,6 +27,32 @@ constexpr qint64 kHeldBackMs = 30000;
 inline bool wellBefore(qint64 elapsedMs, qint64 faultWaitMs)
 {
     return elapsedMs * 2 < faultWaitMs;
+}
+
+// The longest this thread's event loop stands still with nothing to do,
+// measured now over stretchMs with a ticker of 10 ms: how late this machine,
+// as loaded as it is, turns a loop. Where a test's bound is a stall of the
+// GUI thread with no wait of the program's to compare with, the bound
+// grows with it (see idleScaled).
+inline qint64 idleLoopGapMs(int stretchMs = 300)
+{
+    QEventLoop loop;
+    QTimer ticker;
+    QElapsedTimer since;
+    qint64 longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
+    QTimer::singleShot(stretchMs, &loop, &QEventLoop::quit);
+    since.start();
+    ticker.start(10);
+    loop.exec();
+    return qMax(longest, since.elapsed());
+}
+
+// A bound of boundMs on a quiet machine, and factor times the idle loop's
+// gap of this run where that is more.
+inline qint64 idleScaled(qint64 boundMs, qint64 idleGapMs, int factor = 20)
+{
+    return qMax(boundMs, idleGapMs * factor);
 }
 
 } // namespace WaitBounds
