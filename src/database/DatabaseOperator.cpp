@@ -553,7 +553,7 @@ void DatabaseOperator::clearUserFileWriteError()
 QString DatabaseOperator::busyText()
 {
     return QCoreApplication::translate("DatabaseOperator",
-                                       "数据文件正被其他程序占用，请稍后重试。");
+                                       "数据文件正在被占用，请稍后重试。");
 }
 
 QString DatabaseOperator::readOnlyText()

@@ -13,6 +13,7 @@
 
 #include "AddressBookBase.h"
 
+#include <QSqlError>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -78,8 +79,9 @@ void AddressBookBase::keepPendingEdit(const sAddressInfo &entry)
     ++m_pendingEditWrites;
     if (!db || !AddressPendingEdits::keep(*db, change)) {
         message_box::information(parent, tr("错误"),
-                                 DatabaseOperator::refusalText(tr("本地数据库更新失败!"),
-                                                               db && db->userFileFull()),
+                                 DatabaseOperator::refusalText(
+                                     tr("本地数据库更新失败!"),
+                                     db ? db->userFileWriteError() : QSqlError()),
                                  tr("确定"));
         return;
     }
@@ -124,8 +126,9 @@ void AddressBookBase::keepHeldEdit(const sAddressInfo &entry)
         dialog->hideBusy();
     if (!written) {
         message_box::information(parent, tr("错误"),
-                                 DatabaseOperator::refusalText(tr("本地数据库更新失败!"),
-                                                               db && db->userFileFull()),
+                                 DatabaseOperator::refusalText(
+                                     tr("本地数据库更新失败!"),
+                                     db ? db->userFileWriteError() : QSqlError()),
                                  tr("确定"));
         return;
     }
