@@ -1657,6 +1657,18 @@ Click &quot;Query&quot; again later to check it, and do not submit again.</trans
         <source>磁盘空间已满，请清理磁盘后重试。</source>
         <translation>The disk is full. Free some disk space and try again.</translation>
     </message>
+    <message>
+        <source>数据没有写入本地数据库，请重试。</source>
+        <translation>The data was not saved to the local database. Try again.</translation>
+    </message>
+    <message>
+        <source>数据文件不允许写入，请检查文件和文件夹的权限。</source>
+        <translation>The data file cannot be written to. Check the permissions of the file and its folder.</translation>
+    </message>
+    <message>
+        <source>数据文件正在被占用，请稍后重试。</source>
+        <translation>The data file is in use. Try again in a moment.</translation>
+    </message>
 </context>
 <context>
     <name>DateTimeCouple</name>

@@ -1648,6 +1648,18 @@
         <source>磁盘空间已满，请清理磁盘后重试。</source>
         <translation>磁碟空間已滿，請清理磁碟後重試。</translation>
     </message>
+    <message>
+        <source>数据没有写入本地数据库，请重试。</source>
+        <translation>資料沒有寫入本地資料庫，請重試。</translation>
+    </message>
+    <message>
+        <source>数据文件不允许写入，请检查文件和文件夹的权限。</source>
+        <translation>資料檔案不允許寫入，請檢查檔案和資料夾的權限。</translation>
+    </message>
+    <message>
+        <source>数据文件正在被占用，请稍后重试。</source>
+        <translation>資料檔案正在被佔用，請稍後重試。</translation>
+    </message>
 </context>
 <context>
     <name>DateTimeCouple</name>

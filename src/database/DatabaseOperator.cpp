@@ -22,6 +22,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <sqlcipher/sqlite3.h>
+
 namespace {
 
 const QString kDriver = QStringLiteral("QSQLITE");
@@ -547,9 +549,50 @@ void DatabaseOperator::clearUserFileWriteError()
         driver->clearLastWriteError();
 }
 
+QString DatabaseOperator::busyText()
+{
+    return QCoreApplication::translate("DatabaseOperator",
+                                       "数据文件正在被占用，请稍后重试。");
+}
+
+QString DatabaseOperator::readOnlyText()
+{
+    return QCoreApplication::translate("DatabaseOperator",
+                                       "数据文件不允许写入，请检查文件和文件夹的权限。");
+}
+
+QString DatabaseOperator::refusalReason(const QSqlError &error)
+{
+    if (isDiskFull(error))
+        return diskFullText();
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return QString();
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return busyText();
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return readOnlyText();
+    default:
+        return QString();
+    }
+}
+
+QString DatabaseOperator::failureReason(const QSqlError &error)
+{
+    const QString reason = refusalReason(error);
+    return reason.isEmpty() ? QCoreApplication::translate("DatabaseOperator",
+                                                          "数据没有写入本地数据库，请重试。")
+                            : reason;
+}
+
 QString DatabaseOperator::writeFailureText(const QString &otherwise)
 {
-    return userFileFull() ? diskFullText() : otherwise;
+    const QString reason = refusalReason(userFileWriteError());
+    return reason.isEmpty() ? otherwise : reason;
 }
 
 QString DatabaseOperator::refusalText(const QString &text, bool diskFull)
@@ -557,9 +600,15 @@ QString DatabaseOperator::refusalText(const QString &text, bool diskFull)
     return diskFull ? text + QLatin1Char('\n') + diskFullText() : text;
 }
 
+QString DatabaseOperator::refusalText(const QString &text, const QSqlError &error)
+{
+    const QString reason = refusalReason(error);
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
 QString DatabaseOperator::refusalText(const QString &text)
 {
-    return refusalText(text, userFileFull());
+    return refusalText(text, userFileWriteError());
 }
 
 bool DatabaseOperator::inLargeTransaction(const QSqlDatabase &db,

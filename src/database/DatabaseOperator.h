@@ -121,13 +121,29 @@ public:
     // is not the row's own, and nothing of the work is kept.
     bool userFileWriteLost();
     void clearUserFileWriteError();
-    // diskFullText() when the calling thread's last failed write to the
-    // user's file met a full disk, otherwise otherwise.
+    // refusalReason() of the calling thread's last failed write to the
+    // user's file (a full disk, a busy or read-only file), otherwise
+    // otherwise.
     QString writeFailureText(const QString &otherwise);
+    // A file another program holds: the write waited its time and was not
+    // taken; and a file that cannot be written (read-only). Told like
+    // diskFullText(), in the clerk's words.
+    static QString busyText();
+    static QString readOnlyText();
+    // Why the store refused a write, in the clerk's words: diskFullText(),
+    // busyText() or readOnlyText() by the store's own answer; empty for any
+    // other failure (whose own text, the store's English, is for the log
+    // and never for the clerk).
+    static QString refusalReason(const QSqlError &error);
+    // The same where the clerk's text has a place for the reason: for any
+    // other failure a plain "could not be written".
+    static QString failureReason(const QSqlError &error);
     // A refusal's text, followed on a line of its own by diskFullText() when
-    // the refused write met a full disk: diskFull, or for the one-argument
-    // form the calling thread's last failed write to the user's file.
+    // the refused write met a full disk: diskFull. With an error, by the
+    // reason of refusalReason(error); the one-argument form reads the
+    // calling thread's last failed write to the user's file.
     static QString refusalText(const QString &text, bool diskFull);
+    static QString refusalText(const QString &text, const QSqlError &error);
     QString refusalText(const QString &text);
     // The same for work that writes thousands of rows: the connection keeps
     // every page the transaction writes in memory until the commit, instead

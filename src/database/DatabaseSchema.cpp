@@ -298,6 +298,12 @@ QVector<SchemaObject> weighingOutObjects()
                   QStringLiteral("CREATE TABLE weighing_sent_values (kept_in VARCHAR NOT NULL, "
                                  "waybill_no VARCHAR NOT NULL, sent TEXT NOT NULL DEFAULT '', "
                                  "PRIMARY KEY (kept_in, waybill_no));")),
+            // Beside a weighing made on this computer: the gateway's time
+            // then (ms since the epoch), by which its record ages as well as
+            // by its weight_time (WeighingGatewayTime).
+            table(QStringLiteral("weighing_gateway_time"),
+                  QStringLiteral("CREATE TABLE weighing_gateway_time (waybill_no VARCHAR PRIMARY "
+                                 "KEY NOT NULL, gateway_time INTEGER NOT NULL);")),
             table(QStringLiteral("weighing_business_out"),
                   QStringLiteral("CREATE TABLE weighing_business_out (seq_id INTEGER PRIMARY KEY "
                                  "NOT NULL, kind INTEGER NOT NULL, ser_seq_ids TEXT NOT NULL "

@@ -1,6 +1,7 @@
 #include "WeighingsOut.h"
 
 #include "DatabaseOperator.h"
+#include "WeighingGatewayTime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -262,20 +263,24 @@ bool pruneSuperseded(const QSqlDatabase &db)
     return q.exec();
 }
 
-bool deleteSubmitted(const QSqlDatabase &db, const QString &beforeDay)
+bool deleteSubmitted(const QSqlDatabase &db, const QDateTime &before)
 {
-    QSqlQuery q(db);
-    QString sql = QStringLiteral(
-        "delete from tb_weight_data_review where (submit_status = 0 or submit_status = 1) and "
-        "not exists (select 1 from weighing_out o where o.waybill_no = "
-        "tb_weight_data_review.waybill_no)");
-    if (!beforeDay.isEmpty())
-        sql += QStringLiteral(" and (weight_time >= '2000-01-01 00:00:00' and weight_time < ?)");
-    if (!q.prepare(sql))
-        return false;
-    if (!beforeDay.isEmpty())
-        q.addBindValue(beforeDay + QStringLiteral(" 00:00:00"));
-    return q.exec();
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery q(db);
+        QString sql = QStringLiteral(
+            "delete from tb_weight_data_review where (submit_status = 0 or submit_status = 1) and "
+            "not exists (select 1 from weighing_out o where o.waybill_no = "
+            "tb_weight_data_review.waybill_no)");
+        if (before.isValid())
+            sql += QStringLiteral(" and ") + WeighingGatewayTime::weighedBeforeCondition();
+        if (!q.prepare(sql))
+            return false;
+        if (before.isValid())
+            for (const QVariant &value : WeighingGatewayTime::weighedBeforeValues(before))
+                q.addBindValue(value);
+        // A purge by age leaves no note of a record it took.
+        return q.exec() && (!before.isValid() || WeighingGatewayTime::dropOrphans(db));
+    });
 }
 
 bool addChange(const QSqlDatabase &db, OutBusinessChange *change)

@@ -85,10 +85,11 @@ QHash<QString, QStringList> superseded(const QSqlDatabase &db, bool *ok);
 bool pruneSuperseded(const QSqlDatabase &db);
 
 // Deletes the submitted weighing records (states "0" and "1"), those weighed
-// before the day ("yyyy-MM-dd", China time as the weighing times) when one
-// is given, but never one of a waybill whose weighing is out: it keeps what
-// the clerk wrote until its own record settles it.
-[[nodiscard]] bool deleteSubmitted(const QSqlDatabase &db, const QString &beforeDay = QString());
+// before the instant `before` by every clock that stamped them
+// (WeighingGatewayTime) when one is given, but never one of a waybill whose
+// weighing is out: it keeps what the clerk wrote until its own record
+// settles it.
+[[nodiscard]] bool deleteSubmitted(const QSqlDatabase &db, const QDateTime &before = QDateTime());
 
 // Writes a change about to go; its key in *id. False when it is not in the
 // file (then it must not go).

@@ -112,8 +112,9 @@ QString storeFailure(DatabaseOperator *db, bool systemFile)
     if (!systemFile)
         return db->writeFailureText(failed);
     const SqlCipherDriver *driver = sqlCipherDriver(db->systemDatabase());
-    return driver && isDiskFull(driver->lastWriteError()) ? DatabaseOperator::diskFullText()
-                                                          : failed;
+    const QString reason =
+        driver ? DatabaseOperator::refusalReason(driver->lastWriteError()) : QString();
+    return reason.isEmpty() ? failed : reason;
 }
 
 QString notStoredMessage(const NotStored &notStored)

@@ -38,7 +38,10 @@ QString BatchImportRun::diskFullText()
 
 QString BatchImportRun::storeFailedText() const
 {
-    return db && db->userFileFull() ? diskFullText() : saveFailedText();
+    if (db && db->userFileFull())
+        return diskFullText();
+    // A busy or read-only file told in the clerk's words as well.
+    return db ? db->refusalText(saveFailedText()) : saveFailedText();
 }
 
 QString BatchImportRun::saveFailedReason()

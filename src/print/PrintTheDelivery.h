@@ -147,9 +147,9 @@ public:
     // Writes the record into the row opened for editing; false when not
     // stored, with the reason in error.
     bool storeEditedOrder(const OrderRecord &record, QString *error);
-    // What a refused store of the order window is told with: the full disk
-    // in the clerk's words, else the store's reason.
-    QString refusalReason(const QString &error);
+    // What a refused store of the order window is told with, in the
+    // clerk's words (DatabaseOperator::failureReason).
+    QString refusalReason();
 
     // ---- pick-up, cancel, delete (PrintTheDelivery_Cancel.cpp) ----
     // Each reply acts on what its own request sent and on nothing else: an

@@ -139,11 +139,11 @@ bool PrintTheDelivery::storeEditedOrder(const OrderRecord &record, QString *erro
     return stored;
 }
 
-QString PrintTheDelivery::refusalReason(const QString &error)
+QString PrintTheDelivery::refusalReason()
 {
-    // A full disk is told in the clerk's words, not the store's (its own
-    // text is in the log).
-    return m_db->userFileFull() ? DatabaseOperator::diskFullText() : error;
+    // In the clerk's words (a full disk, a file another program holds, a
+    // read-only one), never the store's: its own text is in the log.
+    return DatabaseOperator::failureReason(m_db->userFileWriteError());
 }
 
 void PrintTheDelivery::slot_create_order_close()
@@ -190,7 +190,7 @@ void PrintTheDelivery::slot_create_order_close()
             // The list shows what is stored; the window keeps its input.
             refreshCount();
             message_box::information(window, tr("提示"),
-                                     tr("手工新建订单失败：%1").arg(refusalReason(error)),
+                                     tr("手工新建订单失败：%1").arg(refusalReason()),
                                      tr("确定"));
             return;
         }
@@ -201,7 +201,7 @@ void PrintTheDelivery::slot_create_order_close()
             // keeps its input for another save.
             refreshCount();
             message_box::information(window, tr("提示"),
-                                     tr("修改订单失败：%1").arg(refusalReason(error)),
+                                     tr("修改订单失败：%1").arg(refusalReason()),
                                      tr("确定"));
             return;
         }

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/SteadyClock.h"
 
+#include <QSqlError>
 #include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
@@ -715,7 +716,7 @@ void ChildAddSettler::fetched()
                 QCoreApplication::translate("ChildPrintWidget", "提示"),
                 DatabaseOperator::refusalText(
                     QCoreApplication::translate("ChildPrintWidget", "保存数据失败，请稍后再试！"),
-                    m_db && m_db->userFileFull()));
+                    m_db ? m_db->userFileWriteError() : QSqlError()));
             return;
         }
         noteSent(records);
@@ -772,7 +773,7 @@ QString ChildAddSettler::settleByQuery(const QList<QJsonObject> &orders, const Q
     if (!ChildAddSettle::store(m_db, outcome, true)) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
         return DatabaseOperator::refusalText(ChildAddSettle::failedText(),
-                                             m_db && m_db->userFileFull());
+                                             m_db ? m_db->userFileWriteError() : QSqlError());
     }
     CLIENT_LOG(
         QStringLiteral("运行"), LogModule::kToolbox,

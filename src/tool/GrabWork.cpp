@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QSqlError>
 #include <QTimer>
 #include <QUrl>
 
@@ -173,7 +174,8 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
         writeGrabbedOrders(db, m_writer, page.lists, mask, grabSyncTime());
     if (!written.ok) {
         fail(QStringLiteral("写入抓取的订单失败：") + written.error,
-             m_database->refusalText(tr("写入抓取的订单失败：%1").arg(written.error)));
+             tr("写入抓取的订单失败：%1")
+                 .arg(DatabaseOperator::failureReason(m_database->userFileWriteError())));
         return;
     }
     m_pauseMs = m_firstPauseMs;

@@ -39,6 +39,7 @@
 #include "communication/HttpThread.h"
 #include "communication/MainWindowCalls.h"
 #include "database/DatabaseOperator.h"
+#include "database/WeighingGatewayTime.h"
 #include "database/WeighingsOut.h"
 #include "platform/AppPaths.h"
 
@@ -350,14 +351,16 @@ void QKXWeightAction::init()
     // and so do those whose weighing is out (settled later by their own
     // records). Their times are China time, and so is the day compared, by
     // a clock the gateway does not contradict: this computer's set forward
-    // takes no record of the gateway's today. Until the gateway's time is
-    // known (its first answer, at the login) nothing goes.
+    // takes no record of the gateway's today. A record goes only when every
+    // clock that stamped it says it was weighed before today: one weighed
+    // while this computer's clock was days behind is as old as the gateway's
+    // time then says. Until the gateway's time is known (its first answer,
+    // at the login) nothing goes.
     const QDateTime today = GatewayClock::purgeCutoff(0);
     if (today.isValid())
         // The purge of submitted records is made again at the next opening; nothing the clerk
         // keeps depends on it.
-        refusalChangesNothing(WeighingsOut::deleteSubmitted(m_db->userDatabase(),
-                                      today.date().toString(QStringLiteral("yyyy-MM-dd"))));
+        refusalChangesNothing(WeighingsOut::deleteSubmitted(m_db->userDatabase(), today));
 
     fillConfigurations();
 
@@ -886,7 +889,12 @@ bool QKXWeightAction::manualSubmit()
     // Kept for review: refused by the file (a full disk), the inputs stay
     // as the clerk typed them.
     m_db->clearUserFileWriteError();
-    if (!m_db->saveWeightReview(Weighing::reviewValues(currentInput()))) {
+    const Weighing::Input kept = currentInput();
+    if (!DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+            return m_db->saveWeightReview(Weighing::reviewValues(kept))
+                   && WeighingGatewayTime::note(m_db->userDatabase(), {kept.waybill},
+                                                GatewayClock::now());
+        })) {
         info(m_db->refusalText(tr("称重数据保存失败。")));
         return false;
     }
@@ -920,9 +928,13 @@ bool QKXWeightAction::submitWeighing()
     // In the user's file before it goes: a kill meanwhile leaves the weighing
     // there, marked as out, to be settled by the gateway's records.
     m_db->clearUserFileWriteError();
-    if (!WeighingSettle::markOut(m_db,
-                                 {WeighingSettle::outWeighing(m_db, in.waybill, in.inputTime)},
-                                 {Weighing::reviewValues(in)})) {
+    if (!DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+            return WeighingSettle::markOut(
+                       m_db, {WeighingSettle::outWeighing(m_db, in.waybill, in.inputTime)},
+                       {Weighing::reviewValues(in)})
+                   && WeighingGatewayTime::note(m_db->userDatabase(), {in.waybill},
+                                                GatewayClock::now());
+        })) {
         info(m_db->refusalText(tr("称重数据保存失败，没有提交。")));
         return false;
     }

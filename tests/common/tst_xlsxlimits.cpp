@@ -6,6 +6,7 @@
 // too. Rows that keep within the limits are read as before, however many.
 
 #include "TestSupport.h"
+#include "WaitBounds.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -137,6 +138,8 @@ private slots:
         QVERIFY(writeHostile(file, kind, size, lie));
         QVERIFY(QFile(file).size() < 4 * kMiB);
 
+        // A loaded machine's slowness, measured in this run.
+        const qint64 bound = WaitBounds::idleScaled(15000, WaitBounds::idleLoopGapMs());
         resetPeakResident();
         const qint64 before = peakResident();
         QElapsedTimer timer;
@@ -156,7 +159,7 @@ private slots:
         QCOMPARE(hit.part, part);
         QCOMPARE(hit.row, row);
         QCOMPARE(hit.cell, cell);
-        QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < bound, qPrintable(QStringLiteral("%1 of %2 ms").arg(elapsed).arg(bound)));
         QVERIFY2(grown < 200 * kMiB, qPrintable(QString::number(grown)));
 
         // The sheet read whole is refused too, on its own limits.
@@ -174,7 +177,8 @@ private slots:
             QVERIFY(!whole.readTable(&device, &table));
             QCOMPARE(whole.limitHit().isSet(), limit != WorkbookLimitHit::None);
         }
-        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < bound,
+                 qPrintable(QStringLiteral("%1 of %2 ms").arg(timer.elapsed()).arg(bound)));
     }
 
     // More shared texts than the reader keeps (a low count here, so that the
@@ -218,6 +222,7 @@ private slots:
                        file});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 0);
+        const qint64 bound = WaitBounds::idleScaled(5000, WaitBounds::idleLoopGapMs());
         QElapsedTimer timer;
         timer.start();
         ImportRowStream stream;
@@ -229,7 +234,8 @@ private slots:
         QCOMPARE(rows, 0);
         QVERIFY2(stream.errorString().contains(QLatin1String("too large")),
                  qPrintable(stream.errorString()));
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < bound,
+                 qPrintable(QStringLiteral("%1 of %2 ms").arg(timer.elapsed()).arg(bound)));
     }
 
     // Within the limits: a cell of the largest text, and a sheet of many

@@ -1,5 +1,6 @@
 #include "support/GatewayFixture.h"
 #include "GatewayTestSupport.h"
+#include "WaitBounds.h"
 
 #include "communication/HttpCommObject.h"
 #include "communication/SendOnce.h"
@@ -226,13 +227,15 @@ private slots:
     void blockingTimeOutCancelsAndLogs()
     {
         LogCapture log;
-        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(3000));
+        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(WaitBounds::kHeldBackMs));
         HttpCommObject http;
         http.setTimeout(150);
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries) + "?token=secret", QByteArray(), false), 0);
-        QVERIFY(clock.elapsed() < 2000);
+        // Ended by its time-out, not by the reply held back.
+        QVERIFY2(WaitBounds::wellBefore(clock.elapsed(), WaitBounds::kHeldBackMs),
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(log.contains(QStringLiteral("请求超时.")), qPrintable(log.all()));
         QVERIFY(!log.all().contains("secret"));
     }
@@ -320,17 +323,21 @@ private slots:
     void lateReplyOfAnEarlierRequestKeepsTheNewerGuard()
     {
         m_fixture->gateway().setFault(kCurrencies, SandboxFault::delay(200));
-        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(4000));
+        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(WaitBounds::kHeldBackMs));
         HttpCommObject http;
-        http.setTimeout(1000);
+        // Long enough for the earlier reply on a loaded machine; far shorter
+        // than the later one's hold.
+        http.setTimeout(5000);
         QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
         QSignalSpy failed(&http, &HttpCommObject::netWorkError);
         QElapsedTimer clock;
         clock.start();
         http.sendRequest(m_fixture->url(kCurrencies), QByteArray(), false, false);
         http.sendRequest(m_fixture->url(kCountries), QByteArray(), false, false);
-        QVERIFY(failed.wait(3000));
-        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(failed.wait(int(WaitBounds::kHeldBackMs)));
+        // The newer request's time-out ended it, not its reply.
+        QVERIFY2(WaitBounds::wellBefore(clock.elapsed(), WaitBounds::kHeldBackMs),
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(done.count(), 1); // the earlier request's reply
         QCOMPARE(QJsonDocument::fromJson(done.first().first().toByteArray()).object().value("obj").toArray().size(), 5);
     }

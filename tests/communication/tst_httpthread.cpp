@@ -1,5 +1,6 @@
 #include "support/GatewayFixture.h"
 #include "GatewayTestSupport.h"
+#include "WaitBounds.h"
 
 #include "communication/HttpThread.h"
 #include "communication/SendOnce.h"
@@ -143,7 +144,7 @@ private slots:
     void timeOutMovesOnToTheNextRequest()
     {
         LogCapture log;
-        m_fixture->gateway().setFault(kA, SandboxFault::delay(3000));
+        m_fixture->gateway().setFault(kA, SandboxFault::delay(WaitBounds::kHeldBackMs));
         HttpThread thread;
         thread.setTimeout(150);
         QSignalSpy finished(&thread, &QThread::finished);
@@ -151,8 +152,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         thread.start();
-        QVERIFY(finished.wait(5000));
-        QVERIFY(clock.elapsed() < 2500);
+        QVERIFY(finished.wait(int(WaitBounds::kHeldBackMs)));
+        // Gone on after its own time-out, not after the reply held back.
+        QVERIFY2(WaitBounds::wellBefore(clock.elapsed(), WaitBounds::kHeldBackMs),
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(log.contains(QStringLiteral("请求超时!")), qPrintable(log.all()));
         const QVector<QByteArray> replies = thread.getReplies();
         QCOMPARE(replies.size(), 1);
@@ -177,7 +180,7 @@ private slots:
 
     void destroyingARunningThreadStopsIt()
     {
-        m_fixture->gateway().setFault(kA, SandboxFault::delay(3000));
+        m_fixture->gateway().setFault(kA, SandboxFault::delay(WaitBounds::kHeldBackMs));
         QElapsedTimer clock;
         {
             HttpThread thread;
@@ -186,7 +189,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(m_fixture->gateway().requestCount(kA), 1, 5000);
             clock.start();
         }
-        QVERIFY(clock.elapsed() < 1000);
+        // Not waiting for the reply held back.
+        QVERIFY2(WaitBounds::wellBefore(clock.elapsed(), WaitBounds::kHeldBackMs),
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(m_fixture->gateway().requestCount(kB), 0);
     }
 

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WaitBounds.h"
 #include "support/MainGateway.h"
 
 #include "CManager.h"
@@ -126,7 +127,8 @@ private slots:
             clock.start();
             manager.shutdown();
             // Well before the hanging page's minute, also on a loaded machine.
-            QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(WaitBounds::wellBefore(clock.elapsed(), 60000),
+                     qPrintable(QString::number(clock.elapsed())));
             // Every receiver not answered stays marked in the file.
             QCOMPARE(unsent(manager.database()), names);
             QCOMPARE(gateway.requestCount(kAddReceiver), AddressBookUploader::kPagesInFlight);

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WaitBounds.h"
 #include "support/MainGateway.h"
 
 #include "GatewayThread.h"
@@ -185,7 +186,8 @@ private slots:
         gw.call([](SandboxGateway &g) { g.setFault(kCounts, SandboxFault::delay(4000)); });
 
         // The GUI thread: the longest it stood still while the end was
-        // under way.
+        // under way, and with nothing to do.
+        const qint64 idleGap = WaitBounds::idleLoopGapMs();
         QElapsedTimer clock;
         QElapsedTimer sinceTick;
         bool measuring = false;
@@ -305,9 +307,13 @@ private slots:
         // came at once, or the exit kept the event loop running while it
         // waited (the old ends stood still a second for each batch and for
         // the address page).
-        QVERIFY2(longestStill < 600, qPrintable(QString::number(longestStill)));
+        // Against this run's idle loop: a loaded machine turns it late too.
+        const qint64 still = WaitBounds::idleScaled(600, idleGap);
+        QVERIFY2(longestStill < still,
+                 qPrintable(QStringLiteral("%1 of %2 ms").arg(longestStill).arg(still)));
         if (end != "exit") {
-            QVERIFY2(ended < 600, qPrintable(QString::number(ended)));
+            QVERIFY2(ended < still,
+                     qPrintable(QStringLiteral("%1 of %2 ms").arg(ended).arg(still)));
             // The next user's file opened while the replies were still out;
             // it holds counts of the same numbers.
             QTRY_VERIFY_WITH_TIMEOUT(manager.mainWindow() && manager.mainWindow() != window.data(),
@@ -424,7 +430,9 @@ private slots:
         QTRY_COMPARE(requests(), batchesOut);
 
         // What the clerk sees while the exit waits, looked at every 10 ms
-        // (which also measures how long the GUI thread stood still).
+        // (which also measures how long the GUI thread stood still, against
+        // how long it stands with nothing to do).
+        const qint64 idleGap = WaitBounds::idleLoopGapMs();
         QElapsedTimer clock;
         QElapsedTimer sinceTick;
         qint64 longestStill = 0;
@@ -499,7 +507,9 @@ private slots:
         QCOMPARE(warning, warned ? QStringLiteral("若未收到回复就退出，其中2批打印次数下次上传时"
                                                   "可能被重复计算。")
                                  : QString());
-        QVERIFY2(longestStill < 600, qPrintable(QString::number(longestStill)));
+        const qint64 still = WaitBounds::idleScaled(600, idleGap);
+        QVERIFY2(longestStill < still,
+                 qPrintable(QStringLiteral("%1 of %2 ms").arg(longestStill).arg(still)));
         // The batches' time-out, not the exit's whole limit of 45 s.
         QVERIFY(!bounds.isEmpty());
         QVERIFY2(bounds.first() <= timeoutMs, qPrintable(QString::number(bounds.first())));

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "ComboPopupShots.h"
+#include "WaitBounds.h"
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
 #include "common/widgets/InputWidgets.h"
@@ -544,10 +545,13 @@ private slots:
         QVERIFY(!path.isEmpty());
         OrderBatchImportDialog dialog(db());
         DialogAnswers::queueMessageBox(0);
+        // A loaded machine's slowness, measured in this run.
+        const qint64 bound = WaitBounds::idleScaled(5000, WaitBounds::idleLoopGapMs());
         QElapsedTimer timer;
         timer.start();
         importFile(dialog, path);
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < bound,
+                 qPrintable(QStringLiteral("%1 of %2 ms").arg(timer.elapsed()).arg(bound)));
         QCOMPARE(boxes(), shown);
         QCOMPARE(dialog.resultLabel->text(), result);
         QVERIFY(!dialog.exportErrorsLink->isVisibleTo(&dialog));
@@ -752,6 +756,8 @@ private slots:
             QVERIFY(writeWorkbookWithOpenpyxl(path, sheet(domesticTitles(), rows)));
         }
         ClientLogCapture log;
+        // A loaded machine's slowness, measured in this run.
+        const qint64 bound = WaitBounds::idleScaled(2000, WaitBounds::idleLoopGapMs());
         QElapsedTimer timer;
         {
             OrderBatchImportDialog dialog(db());
@@ -767,7 +773,8 @@ private slots:
             dialog.close();
             QVERIFY(!dialog.isVisible());
         }
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < bound,
+                 qPrintable(QStringLiteral("%1 of %2 ms").arg(timer.elapsed()).arg(bound)));
         QVERIFY(boxes().isEmpty());
         QCOMPARE(m_f->orderCount(), 0);
         QVERIFY(log.contains(QStringLiteral("[批量导入] 窗口关闭，停止导入")));

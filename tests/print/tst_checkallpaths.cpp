@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 #include "support/StatementTrace.h"
+#include "WaitBounds.h"
 #include "support/WriteLockHolder.h"
 
 #include "common/widgets/OrderHeaderView.h"
@@ -154,7 +155,9 @@ void TestCheckAllPaths::pageBuildTakesMarksOffTheGuiThread()
     clock.start();
     PrintTheDelivery page(fx.db(), &mainWindow);
     // Built while the marks wait for the file.
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Before a write on the held file would have been refused.
+    QVERIFY2(clock.elapsed() < WaitBounds::kBusyTimeoutMs,
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!page.checkAllRunner()->isSettled());
     lock.release();
     QVERIFY(waitSettled(page));
@@ -180,7 +183,9 @@ void TestCheckAllPaths::closeLeavesMarksToAPoolThread()
     QElapsedTimer clock;
     clock.start();
     page.reset();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Before a write on the held file would have been refused.
+    QVERIFY2(clock.elapsed() < WaitBounds::kBusyTimeoutMs,
+             qPrintable(QString::number(clock.elapsed())));
     // The marks wait for the file, then go before it could be closed.
     QCOMPARE(fx.orderCount("select_status = 1"), 4);
     lock.release();
@@ -205,7 +210,9 @@ void TestCheckAllPaths::stepsWhileCheckAllRunsWaitForIt()
     clock.start();
     page.slot_orderCommitClicked();
     page.slot_orderCommitClicked();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Before a write on the held file would have been refused.
+    QVERIFY2(clock.elapsed() < WaitBounds::kBusyTimeoutMs,
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY(shownTexts().isEmpty());
     DialogAnswers::queueMessageBox(0);
     lock.release();
@@ -255,7 +262,9 @@ void TestCheckAllPaths::refusedCopyUnmarksOffTheGuiThread()
     QElapsedTimer clock;
     clock.start();
     page.slot_copy_order_clicked();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Before a write on the held file would have been refused.
+    QVERIFY2(clock.elapsed() < WaitBounds::kBusyTimeoutMs,
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!page.checkAllRunner()->isSettled());
     lock.release();
     QVERIFY(waitSettled(page));
@@ -291,7 +300,9 @@ void TestCheckAllPaths::fileChangeLeavesTheRestToTheNextPage()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(fx.db()->openUserDatabase(QStringLiteral("tester")));
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    // Before a write on the held file would have been refused.
+    QVERIFY2(clock.elapsed() < WaitBounds::kBusyTimeoutMs,
+             qPrintable(QString::number(clock.elapsed())));
     releaser->wait();
     QVERIFY(fx.orderCount("select_status = 1") > 0);
 
@@ -321,7 +332,9 @@ void TestCheckAllPaths::fewMarksOfALargeTableGoOffTheGuiThread()
     QElapsedTimer clock;
     clock.start();
     page.checkAllNow(false);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Before a write on the held file would have been refused.
+    QVERIFY2(clock.elapsed() < WaitBounds::kBusyTimeoutMs,
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!page.checkAllRunner()->isSettled());
     lock.release();
     QVERIFY(waitSettled(page));
@@ -389,8 +402,10 @@ void TestCheckAllPaths::refusedDeleteSaysHowManyWent()
     // The rest keep their marks, and the selection line says so.
     QCOMPARE(fx.orderCount("select_status = 1"), kept);
     QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:%1  ").arg(kept)));
-    // One busy time-out (5 s), not a second one for a savepoint after it.
-    QVERIFY2(refusedAfter < 8000, qPrintable(QString::number(refusedAfter)));
+    // One busy time-out, not a second one for a savepoint after it (which
+    // would make two of them).
+    QVERIFY2(refusedAfter < 2 * WaitBounds::kBusyTimeoutMs,
+             qPrintable(QString::number(refusedAfter)));
 }
 
 // 删除 while a check-all runs waits for the marks, then reads the checked

@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
+#include "WaitBounds.h"
 #include "support/WriteLockHolder.h"
 
 #include "common/GlobalData.h"
@@ -390,8 +391,10 @@ void TestDeliveryTabs::clicksWhileCheckAllRuns()
     QElapsedTimer clock;
     clock.start();
     emit page.m_headerView->checkStatus(checked);
-    // The window goes on while the statement waits for the file.
-    QVERIFY(clock.elapsed() < 1000);
+    // The window goes on while the statement waits for the file: before a
+    // write on it would have been refused.
+    QVERIFY2(clock.elapsed() < WaitBounds::kBusyTimeoutMs,
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!page.checkAllRunner()->isSettled());
     if (click >= 0)
         page.slot_checkBoxClicked(page.model()->index(click, 0));

@@ -362,7 +362,9 @@ private slots:
         ClientLogCapture log;
         DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(window->saveButton(), Qt::LeftButton);
-        QCOMPARE(shownBoxes(), QStringList{"提示|手工新建订单失败：磁盘已满"});
+        // The store's own words go to the log; the clerk reads the clerk's.
+        QCOMPARE(shownBoxes(),
+                 QStringList{"提示|手工新建订单失败：数据没有写入本地数据库，请重试。"});
         QVERIFY(log.contains(QStringLiteral("手工新建订单失败：磁盘已满")));
         QVERIFY(!log.contains(QStringLiteral("手工新建订单成功")));
         QCoreApplication::processEvents();
@@ -407,7 +409,7 @@ private slots:
         ClientLogCapture log;
         DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(window->saveButton(), Qt::LeftButton);
-        QCOMPARE(shownBoxes(), QStringList{"提示|修改订单失败：磁盘已满"});
+        QCOMPARE(shownBoxes(), QStringList{"提示|修改订单失败：数据没有写入本地数据库，请重试。"});
         QVERIFY(!log.contains(QStringLiteral("修改订单成功")));
         QCoreApplication::processEvents();
         QVERIFY(window);

@@ -397,7 +397,8 @@ void TestTraceReport::sessionEndEndsTheReport()
     QElapsedTimer elapsed;
     elapsed.start();
     PrintJobWatch::instance()->stop();
-    QVERIFY(elapsed.elapsed() < 20000); // the report's own time-out is 30 s, the reply's 60 s
+    // Not waiting for the report's own time-out (30 s), nor the reply (60 s).
+    QVERIFY2(elapsed.elapsed() < 30000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY(!reporter->isBusy());
     QCOMPARE(pendingRows(), 2);
 

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WaitBounds.h"
 
 #include <QSignalSpy>
 #include <QDateTime>
@@ -333,16 +334,22 @@ private slots:
     void delaysTheReply()
     {
         const QString path = QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000");
-        m_gateway->setFault(path, SandboxFault::delay(300));
+        // Held long enough that an answer without the delay is told from
+        // one with it on a loaded machine too.
+        const int delayMs = 3000;
+        m_gateway->setFault(path, SandboxFault::delay(delayMs));
         QElapsedTimer clock;
         clock.start();
         const Answer a = send(*m_manager, m_gateway->url(path));
-        QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+        // The sandbox's timer may fire up to 5 % early (a coarse timer).
+        QVERIFY2(clock.elapsed() >= delayMs - delayMs / 20 - 10,
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(a.json().value("success").toBool(), true);
         m_gateway->clearFaults();
         clock.restart();
         send(*m_manager, m_gateway->url(path));
-        QVERIFY(clock.elapsed() < 290);
+        QVERIFY2(WaitBounds::wellBefore(clock.elapsed(), delayMs),
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     // A late act: the route acts on the request a while after it came, and

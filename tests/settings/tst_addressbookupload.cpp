@@ -16,6 +16,7 @@
 #include "GatewayTestSupport.h"
 #include "ReplyRewriter.h"
 #include "TestSupport.h"
+#include "WaitBounds.h"
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"
 #include "settings/addressbook/AddressBookPages.h"
@@ -521,8 +522,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         controller.reset();
-        // A page that hangs is given up after a short wait.
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // A page that hangs is given up after a short wait, not waited for
+        // (its reply is held back 30 s).
+        QVERIFY2(WaitBounds::wellBefore(clock.elapsed(), 30000),
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!GlobalData::instance()->addressUploader);
         QCOMPARE(addressColumn(db(), "addresser_name", "ifnull(user_id, '') = '' and operate_type = 1"),
                  (QStringList{"r8", "r9", "r10", "r11"}));

@@ -2,8 +2,11 @@
 // transaction back once its pages spill into the log, no receiver after that
 // is written on its own, the dialog says the disk is full and that nothing
 // was imported, and the same file imported again once there is room stores
-// every receiver once.
+// every receiver once. A file another connection holds refuses the import
+// the same way, told in the clerk's words.
 #include <QApplication>
+#include <QAtomicInt>
+#include <QThread>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
@@ -59,6 +62,38 @@ void finishImportDialog(QString *status, QString *refused)
         poll->start();
     });
 }
+
+// Holds the user file's write lock on a connection of its own thread until
+// released: the import's writes wait for it and are refused once their busy
+// time-out passes.
+class FileHolder : public QThread
+{
+public:
+    explicit FileHolder(DatabaseOperator *db) : m_db(db) {}
+    ~FileHolder() override
+    {
+        m_release.storeRelease(1);
+        wait();
+    }
+    bool holding() const { return m_holding.loadAcquire(); }
+
+protected:
+    void run() override
+    {
+        QSqlQuery query(m_db->userDatabase());
+        if (!query.exec(QStringLiteral("begin immediate")))
+            return;
+        m_holding.storeRelease(1);
+        while (!m_release.loadAcquire())
+            msleep(5);
+        query.exec(QStringLiteral("commit"));
+    }
+
+private:
+    DatabaseOperator *m_db;
+    QAtomicInt m_holding;
+    QAtomicInt m_release;
+};
 
 } // namespace
 
@@ -144,6 +179,37 @@ private slots:
                  qPrintable(status));
         QCOMPARE(addressColumn(db(), "count(*)"),
                  QStringList{QString::number(before.value(0).toInt() + kRows)});
+    }
+
+    void busyFileImportsNothingAndSaysSo()
+    {
+        QByteArray csv = QStringLiteral("联系人,公司名称,手机号码,国家/地区,地址\n").toUtf8();
+        for (int i = 0; i < 3; ++i)
+            csv += QStringLiteral("收件人%1,凌途测试公司%1,139%2,中国内地,%3%1号楼\n")
+                       .arg(i)
+                       .arg(i, 8, 10, QChar('0'))
+                       .arg(kStreet)
+                       .toUtf8();
+        const QString path = fx->appDir().write("receivers.csv", csv);
+        AddressBookReceiver page(db());
+        page.setupUi();
+        page.identityCheck = [](bool) { return 1; };
+        const QStringList before = addressColumn(db(), "count(*)");
+
+        QString status, refused;
+        {
+            FileHolder holder(db());
+            holder.start();
+            QVERIFY(QTest::qWaitFor([&] { return holder.holding(); }, 30000));
+            ClientLogCapture log;
+            finishImportDialog(&status, &refused);
+            DialogAnswers::queueFileName(path);
+            page.slotImportExcel();
+        }
+        QCOMPARE(addressColumn(db(), "count(*)"), before);
+        QCOMPARE(refused, QStringLiteral("联系人保存失败，未导入任何联系人！\n")
+                              + DatabaseOperator::busyText());
+        QVERIFY2(!refused.contains(QStringLiteral("locked")), qPrintable(refused));
     }
 };
 

@@ -640,6 +640,9 @@ private slots:
     // the stored time stays.
     void stopInMidRun()
     {
+        // The third page's reply is held back this long; the wait below
+        // outlasts it.
+        const int kHeldMs = 3000;
         QVERIFY(db()->setAddressSyncTime("100"));
         gw().state("addressBook").insert("syncPageSize", 2);
         for (int i = 1; i <= 5; ++i)
@@ -647,7 +650,7 @@ private slots:
         connect(&gw(), &SandboxGateway::requestReceived, this,
                 [this](const QString &, const QString &path) {
                     if (path == kSync && gw().requestCount(kSync) == 2)
-                        gw().setFault(kSync, SandboxFault::delay(3000).times(1));
+                        gw().setFault(kSync, SandboxFault::delay(kHeldMs).times(1));
                 });
         startController();
         QTRY_COMPARE(gw().requestCount(kSync), 2);
@@ -655,10 +658,11 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         controller.reset();
-        QVERIFY(timer.elapsed() < 2000);
+        // Stopped without waiting for the reply held back.
+        QVERIFY2(timer.elapsed() < kHeldMs, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!GlobalData::instance()->addressSyncWorker);
         QVERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
-        QTest::qWait(3500);
+        QTest::qWait(kHeldMs + 500);
         QCOMPARE(gw().requestCount(kSync), 2);
         QCOMPARE(db()->addressSyncTime(), QStringLiteral("100"));
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"2"});

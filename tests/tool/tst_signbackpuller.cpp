@@ -1,6 +1,7 @@
 // The sign-back picture puller: pages from the gateway over HTTPS, files in
 // the images folder, the shared map, and its end with the session.
 #include "support/ToolFixture.h"
+#include "WaitBounds.h"
 
 #include "tool/PullSignback_controller.h"
 
@@ -181,12 +182,14 @@ void TestSignbackPuller::noPicturesKeepsTheMap()
 void TestSignbackPuller::requestTimesOut()
 {
     setPictures({picture("a.png", "PNG")});
-    fx->gateway.setFault(kPage.arg(1), SandboxFault::delay(10000));
+    fx->gateway.setFault(kPage.arg(1), SandboxFault::delay(WaitBounds::kHeldBackMs));
     PullSignbackWorker::setRequestTimeout(300);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(pull());
-    QVERIFY(clock.elapsed() < 5000);
+    // Ended by its time-out, not by the reply held back.
+    QVERIFY2(WaitBounds::wellBefore(clock.elapsed(), WaitBounds::kHeldBackMs),
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY(GlobalData::instance()->signBackImages().isEmpty());
 }
 

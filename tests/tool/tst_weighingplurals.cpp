@@ -102,8 +102,23 @@ void TestWeighingPlurals::english()
         removal.ids << QString::number(500 + i);
     const QString told = WeighingBusinessSettle::failedText({removal});
     QVERIFY2(told.startsWith(deleting), qPrintable(told));
-    for (const QString &text : {WeighingSettle::outcomeText(failed),
-                                WeighingSettle::outcomeText(looked), told})
+
+    // Texts not compared whole above: an outcome whose lines count
+    // differently (each line in its own count's form) and the rest of the
+    // deletion's text. None reads the "(s)" of a form left unchosen.
+    WeighingSettle::Outcome mixed;
+    const int other = n == 1 ? 3 : 1;
+    for (const QString &number : numbers(other, 40))
+        mixed.held << Weighing::StoredElement{number, true};
+    mixed.notHeld = numbers(n, 50);
+    mixed.pending = numbers(other, 60);
+    const QString mixedText = WeighingSettle::outcomeText(mixed);
+    const QStringList lines = mixedText.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.at(1).startsWith(QString::number(other) + QLatin1Char(' ')),
+             qPrintable(mixedText));
+    QVERIFY2(lines.at(2).startsWith(QString::number(n) + QLatin1Char(' ')), qPrintable(mixedText));
+    for (const QString &text : {mixedText, told})
         QVERIFY2(!text.contains(QStringLiteral("(s)")), qPrintable(text));
 }
 

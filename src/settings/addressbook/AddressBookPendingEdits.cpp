@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSqlError>
 #include <QPointer>
 #include <QTimer>
 
@@ -83,8 +84,9 @@ void AddressBookBase::keepPendingEdit(const sAddressInfo &entry)
     ++m_pendingEditWrites;
     if (!db || !AddressPendingEdits::keep(*db, change)) {
         message_box::information(parent, tr("错误"),
-                                 DatabaseOperator::refusalText(tr("本地数据库更新失败!"),
-                                                               db && db->userFileFull()),
+                                 DatabaseOperator::refusalText(
+                                     tr("本地数据库更新失败!"),
+                                     db ? db->userFileWriteError() : QSqlError()),
                                  tr("确定"));
         return;
     }
@@ -129,8 +131,9 @@ void AddressBookBase::keepHeldEdit(const sAddressInfo &entry)
         dialog->hideBusy();
     if (!written) {
         message_box::information(parent, tr("错误"),
-                                 DatabaseOperator::refusalText(tr("本地数据库更新失败!"),
-                                                               db && db->userFileFull()),
+                                 DatabaseOperator::refusalText(
+                                     tr("本地数据库更新失败!"),
+                                     db ? db->userFileWriteError() : QSqlError()),
                                  tr("确定"));
         return;
     }

@@ -398,12 +398,10 @@ void im_export_excel_widget::importRows()
         return !lost;
     });
     if (!committed) {
-        // A full disk is named, so that room is made rather than waited for.
-        if (refusalText.isEmpty()) {
-            refusalText = tr("联系人保存失败，未导入任何联系人！");
-            if (db->userFileFull())
-                refusalText += QLatin1Char('\n') + DatabaseOperator::diskFullText();
-        }
+        // A full disk is named, so that room is made rather than waited for
+        // (and a busy or read-only file).
+        if (refusalText.isEmpty())
+            refusalText = db->refusalText(tr("联系人保存失败，未导入任何联系人！"));
         stored = 0;
         failedRows.clear();
     }

@@ -1,5 +1,6 @@
 #include "template_import.h"
 
+#include <QSqlError>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPair>
@@ -431,7 +432,7 @@ void template_import::storeAccepted(int kind, const QString &modelId, const QStr
         message_box::information(
             editor, tr("错误"),
             DatabaseOperator::refusalText(tr("模板已提交到服务器，但未能保存到本机，请再次提交。"),
-                                          full),
+                                          db ? db->userFileWriteError() : QSqlError()),
             tr("确定"));
         return;
     }
