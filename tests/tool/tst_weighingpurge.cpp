@@ -137,7 +137,7 @@ private slots:
         QVERIFY(m_f->gatewayAt(kGateway));
         DialogAnswers::clear();
         DialogAnswers::setScripted(true);
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), card, "755A", "01234567");
+        QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), card, "755A", "01234567"));
         // Made before the table was noted: it ages by its weight_time alone.
         addRecord("KX1000000050", "1", ChinaTime::text(kGateway.addDays(-2)));
         {

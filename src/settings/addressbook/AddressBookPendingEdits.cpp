@@ -19,8 +19,8 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSqlError>
 #include <QPointer>
+#include <QSqlError>
 #include <QTimer>
 
 #include <memory>
