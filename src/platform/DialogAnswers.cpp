@@ -102,6 +102,14 @@ QList<ShownBox> shownBoxes()
     return script().shown;
 }
 
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const ShownBox &box : shownBoxes())
+        texts << box.text;
+    return texts;
+}
+
 void clear()
 {
     QMutexLocker lock(&g_answersMutex);

@@ -42,6 +42,8 @@ void queueEnter();
 bool answerMessageBox(const QString &title, const QString &text, int *answer,
                       int enterAnswer = 0);
 QList<ShownBox> shownBoxes();
+// The texts of the boxes shown, in the order they came.
+QStringList shownTexts();
 void clear();
 
 // File dialogs: the queued answer is returned as if the user picked it; an

@@ -31,14 +31,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 ChangeLogRecord changeRecord(int i)
 {
     ChangeLogRecord r;
@@ -100,7 +92,7 @@ private slots:
         DialogAnswers::queueFileName(path);
         DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(page.exportButton(), Qt::LeftButton);
-        QCOMPARE(boxTexts(), QStringList{kRefused});
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList{kRefused});
         QCOMPARE(readAll(path), before);
         QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{".filler", name}));
@@ -112,7 +104,7 @@ private slots:
         DialogAnswers::queueFileName(path);
         DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(page.exportButton(), Qt::LeftButton);
-        QCOMPARE(boxTexts(), QStringList{"导出成功！"});
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList{"导出成功！"});
         const QList<QStringList> rows = peerWorkbookRows(path);
         QCOMPARE(rows.size(), 61);
         QCOMPARE(rows.first().first(), QStringLiteral("运单号"));
@@ -139,7 +131,7 @@ private slots:
         DialogAnswers::queueFileName(path);
         DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(dialog.exportButton(), Qt::LeftButton);
-        QCOMPARE(boxTexts(), QStringList{kRefused});
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList{kRefused});
         QCOMPARE(readAll(path), before);
 
         disk.unfill();
@@ -147,7 +139,7 @@ private slots:
         DialogAnswers::queueFileName(path);
         DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(dialog.exportButton(), Qt::LeftButton);
-        QCOMPARE(boxTexts(), QStringList{"导出成功！"});
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList{"导出成功！"});
         const QList<QStringList> rows = peerWorkbookRows(path);
         QCOMPARE(rows.size(), 81);
         QCOMPARE(rows.first().first(), QStringLiteral("运单号"));

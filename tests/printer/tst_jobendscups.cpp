@@ -361,15 +361,23 @@ void TestJobEndsCups::queueNamedInChinese()
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(boxTexts(), QStringList());
 
+    // One box, or two where the cancels are seen in two rounds.
+    DialogAnswers::queueMessageBox(0);
     DialogAnswers::queueMessageBox(0);
     QCOMPARE(cups("/usr/bin/cancel", {"-a", queue}), QString());
     QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 0, 20000);
     for (int i = 0; i < 2; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
-    QTRY_COMPARE(boxTexts().size(), 1);
-    for (int i = 0; i < 2; ++i)
-        QVERIFY2(boxTexts().first().contains(PrintRunFixture::waybill(i) + "：打印任务已"),
-                 qPrintable(boxTexts().first()));
+    // Both are told, each once: in one box, or in two where a busy machine
+    // sees the two cancels in two rounds (an order whose jobs only wait does
+    // not hold its run's box back).
+    const auto toldCancelled = [](int i) {
+        return boxTexts().join('\n').count(PrintRunFixture::waybill(i) + "：打印任务已");
+    };
+    QTRY_VERIFY2(toldCancelled(0) == 1 && toldCancelled(1) == 1,
+                 qPrintable(boxTexts().join('\n')));
+    const int told = boxTexts().size();
+    QVERIFY(told <= 2);
 
     const int before = pdfs();
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
@@ -381,7 +389,7 @@ void TestJobEndsCups::queueNamedInChinese()
     QCOMPARE(scalar("select sum(waybill_counts) from print_history_table", true), 1);
     if (m_cups->writesPdf())
         QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 1, kQueueMs);
-    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(boxTexts().size(), told);
     QCOMPARE(upload(), QStringList{"S2"});
     QCOMPARE(upload(), QStringList());
 }

@@ -34,14 +34,6 @@ namespace {
 
 using State = SpoolerJobInfo::State;
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 FakePrinterStatus::JobOutcome pending()
 {
     FakePrinterStatus::JobOutcome o;
@@ -191,7 +183,7 @@ void TestPrintConfirm::serverCannotTell()
              qPrintable(question));
     QVERIFY2(question.contains(PrintRunFixture::waybill(1)), qPrintable(question));
     QCOMPARE(question.contains(QStringLiteral("似乎已重新启动")), reset);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
 
     QSignalSpy settled(PrintJobWatch::instance(), &PrintJobWatch::ordersSettled);
     DialogAnswers::queueMessageBox(0);
@@ -221,11 +213,11 @@ void TestPrintConfirm::serverCannotTell()
     QCOMPARE(scalar("select print_counts from tb_job_print_counts"), 1);
     QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2); // mother and child
-    QTRY_COMPARE(boxTexts().size(), 1);
-    QVERIFY2(boxTexts().first().contains("记为已打印，打印次数将上传：" + PrintRunFixture::waybill(0)),
-             qPrintable(boxTexts().first()));
-    QVERIFY2(boxTexts().first().contains("请重新打印：" + PrintRunFixture::waybill(1)),
-             qPrintable(boxTexts().first()));
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    QVERIFY2(DialogAnswers::shownTexts().first().contains("记为已打印，打印次数将上传：" + PrintRunFixture::waybill(0)),
+             qPrintable(DialogAnswers::shownTexts().first()));
+    QVERIFY2(DialogAnswers::shownTexts().first().contains("请重新打印：" + PrintRunFixture::waybill(1)),
+             qPrintable(DialogAnswers::shownTexts().first()));
     // Told: it leaves the file.
     QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
     QCOMPARE(upload(), QStringList{"S0:1"});
@@ -252,7 +244,7 @@ void TestPrintConfirm::orderPrintedTwice()
     runWaiting(ids);
     clock.advanceSecs(90);
     runWaiting(ids);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
     QCOMPARE(status(0), 2);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     QCOMPARE(scalar("select count(*) from print_history_table", true), 2);
@@ -306,8 +298,8 @@ void TestPrintConfirm::orderPrintedTwice()
                     true),
              1);
     QCOMPARE(scalar("select count(*) from print_check_table", true), 1);
-    QTRY_COMPARE(boxTexts().size(), 1);
-    const QString told = boxTexts().first();
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString told = DialogAnswers::shownTexts().first();
     QVERIFY2(told.contains("以下1条订单已按您的确认记为已打印，打印次数将上传：" + PrintRunFixture::waybill(0)),
              qPrintable(told));
     QVERIFY2(!told.contains(QStringLiteral("改回未打印")), qPrintable(told));
@@ -386,11 +378,11 @@ void TestPrintConfirm::heldJobAmongCancelled()
     fx->spooler.setJobState(1, WatchedSpooler::jobIn(State::Held, 12, {"job-hold-until-specified"}));
     for (int job = 2; job <= 3; ++job)
         fx->spooler.setJobState(job, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
-    QTRY_COMPARE(boxTexts().size(), 1);
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
     for (int i = 1; i < 3; ++i)
-        QVERIFY2(boxTexts().first().contains(PrintRunFixture::waybill(i)), qPrintable(boxTexts().first()));
-    QVERIFY(!boxTexts().first().contains(PrintRunFixture::waybill(0)));
+        QVERIFY2(DialogAnswers::shownTexts().first().contains(PrintRunFixture::waybill(i)), qPrintable(DialogAnswers::shownTexts().first()));
+    QVERIFY(!DialogAnswers::shownTexts().first().contains(PrintRunFixture::waybill(0)));
 }
 
 // The clerk logs out while a job of the run still prints, after another of
@@ -402,14 +394,14 @@ void TestPrintConfirm::logoutBeforeTheRunsBox()
     fx->spooler.setJobState(2, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
     QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 1);
     QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
 
     DialogAnswers::queueMessageBox(0);
     fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_COMPARE(boxTexts().size(), 1);
-    QVERIFY2(boxTexts().first().contains(PrintRunFixture::waybill(1) + "：打印任务已被用户取消"),
-             qPrintable(boxTexts().first()));
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    QVERIFY2(DialogAnswers::shownTexts().first().contains(PrintRunFixture::waybill(1) + "：打印任务已被用户取消"),
+             qPrintable(DialogAnswers::shownTexts().first()));
     QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
 }

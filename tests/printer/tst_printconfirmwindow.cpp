@@ -30,14 +30,6 @@ namespace {
 
 using State = SpoolerJobInfo::State;
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 // A click as the window system hands it to the widget's window.
 void click(QWidget *widget, const QPoint &at)
 {
@@ -128,9 +120,9 @@ class TestPrintConfirmWindow : public QObject
         QCOMPARE(fx->countedKeys(), QStringList{"S0"});
         QCOMPARE(fx->scalar("select print_counts from tb_job_print_counts"), 1);
         QCOMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
-        QTRY_COMPARE(boxTexts().size(), 1);
-        QVERIFY2(boxTexts().first().contains("记为已打印，打印次数将上传：" + PrintRunFixture::waybill(0)),
-                 qPrintable(boxTexts().first()));
+        QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+        QVERIFY2(DialogAnswers::shownTexts().first().contains("记为已打印，打印次数将上传：" + PrintRunFixture::waybill(0)),
+                 qPrintable(DialogAnswers::shownTexts().first()));
         QTRY_VERIFY(!PrintConfirmDialog::current());
     }
 
@@ -290,7 +282,7 @@ void TestPrintConfirmWindow::laterLeavesItAsked()
     QCOMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList{PrintRunFixture::waybill(0)});
     QCOMPARE(status(), 0);
     QCOMPARE(fx->countedKeys(), QStringList());
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
 
     QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
     PrintJobWatch::instance()->start(fx->db());

@@ -27,14 +27,6 @@
 
 namespace {
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 // Every job the scheduler holds for the queue, finished or not.
 int queueJobs(const QString &queue)
 {
@@ -146,7 +138,7 @@ void TestPrintJobRefusal::fullJobFolder()
     QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
     QCOMPARE(dialog->counters.mainPrinted, 0);
     QCOMPARE(dialog->notTakenWaybills(), numbers);
-    const QStringList boxes = boxTexts();
+    const QStringList boxes = DialogAnswers::shownTexts();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().contains(DatabaseOperator::diskFullText()), qPrintable(boxes.first()));
     for (const QString &number : numbers)
@@ -162,7 +154,7 @@ void TestPrintJobRefusal::fullJobFolder()
     QVERIFY(!DiskSpace::isFullError(EIO, folder));
     DialogAnswers::clear();
     dialog->onPrintClicked();
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
     QVERIFY(dialog->notTakenWaybills().isEmpty());
     QCOMPARE(dialog->counters.mainPrinted, 3);
     QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 3);
@@ -234,7 +226,7 @@ void TestPrintJobRefusal::queueReportsTheJob()
     // Its count waits for its job's end, which the job watch finds.
     QTRY_COMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 1);
     QCOMPARE(fx->scalar("select waybill_counts from print_history_table", true), 1);
-    const QStringList boxes = boxTexts();
+    const QStringList boxes = DialogAnswers::shownTexts();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().contains(reason), qPrintable(boxes.first()));
     QVERIFY(boxes.first().contains(PrintRunFixture::waybill(2)));

@@ -37,14 +37,6 @@ namespace {
 using State = SpoolerJobInfo::State;
 using JobOutcome = FakePrinterStatus::JobOutcome;
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 JobOutcome outcome(const SpoolerJobInfo &info)
 {
     JobOutcome o;
@@ -263,7 +255,7 @@ void TestPrintJobWatch::laterLabelRefused()
                                     : QStringLiteral("（其仍在打印队列中的面单未能取消，可能还会打出，"
                                                      "打出后请一并作废）"));
     QCOMPARE(dialog->partlyPrinted(), QStringList{part});
-    const QStringList boxes = boxTexts();
+    const QStringList boxes = DialogAnswers::shownTexts();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().contains(secondNo), qPrintable(boxes.first()));
     QVERIFY2(boxes.first().contains(printrun::partlyPrintedMessage({part})),
@@ -281,7 +273,7 @@ void TestPrintJobWatch::laterLabelRefused()
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(keysOf(upload()), QStringList{"S0"});
     QVERIFY(upload().isEmpty());
-    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
 }
 
 // Overseas A4 sheets, each international order's sheet followed by its
@@ -311,8 +303,8 @@ void TestPrintJobWatch::overseasSheetsInvoiceRefused()
              QStringList{PrintRunFixture::waybill(0)});
     const QString part = QStringLiteral("订单%1已打出：%1；未打出：%1的发票页").arg(sheet);
     QCOMPARE(dialog->partlyPrinted(), QStringList{part});
-    QCOMPARE(boxTexts().size(), 1);
-    QVERIFY2(boxTexts().first().contains(part), qPrintable(boxTexts().first()));
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
+    QVERIFY2(DialogAnswers::shownTexts().first().contains(part), qPrintable(DialogAnswers::shownTexts().first()));
     QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(keysOf(upload()), QStringList{"S0"});
@@ -348,7 +340,7 @@ void TestPrintJobWatch::jobEndsWithoutPrinting()
     fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
     auto dialog = fx->dialog(fx->addOrders(3));
     dialog->onPrintClicked();
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
     QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 3);
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 3);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
@@ -376,9 +368,9 @@ void TestPrintJobWatch::jobEndsWithoutPrinting()
     QCOMPARE(column("select waybill_no from print_check_table order by id", true),
              (QStringList{PrintRunFixture::waybill(0), PrintRunFixture::waybill(2)}));
     QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
-    QTRY_COMPARE(boxTexts().size(), 1);
-    QVERIFY2(boxTexts().first().contains(taken + "：" + reason), qPrintable(boxTexts().first()));
-    QVERIFY(!boxTexts().first().contains(PrintRunFixture::waybill(0)));
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    QVERIFY2(DialogAnswers::shownTexts().first().contains(taken + "：" + reason), qPrintable(DialogAnswers::shownTexts().first()));
+    QVERIFY(!DialogAnswers::shownTexts().first().contains(PrintRunFixture::waybill(0)));
     QCOMPARE(keysOf(upload()), (QStringList{"S0", "S2"}));
     QVERIFY(upload().isEmpty());
 }
@@ -413,7 +405,7 @@ void TestPrintJobWatch::countWaitsForTheJobsEnd()
     QCOMPARE(sent.first().value("printStatus").toInt(), 1);
     QVERIFY(upload().isEmpty());
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
 }
 
 // Twelve jobs waiting on one queue: the ten ahead are asked about, those
@@ -457,10 +449,10 @@ void TestPrintJobWatch::fullDiskHoldsTheSettling()
     DiskBudget::limitTo(0);
     DialogAnswers::queueMessageBox(0);
     fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
-    QTRY_COMPARE(boxTexts().size(), 1);
-    QVERIFY2(boxTexts().first().startsWith(DatabaseOperator::diskFullText()),
-             qPrintable(boxTexts().first()));
-    QVERIFY(boxTexts().first().contains(
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    QVERIFY2(DialogAnswers::shownTexts().first().startsWith(DatabaseOperator::diskFullText()),
+             qPrintable(DialogAnswers::shownTexts().first()));
+    QVERIFY(DialogAnswers::shownTexts().first().contains(
         PrintJobWatch::unwrittenMessage({PrintRunFixture::waybill(0)})));
     // Asked again and again: told once, nothing of it written.
     const int refused = DiskBudget::refusedWrites();
@@ -468,14 +460,14 @@ void TestPrintJobWatch::fullDiskHoldsTheSettling()
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(scalar("select count(*) from print_job_watch"), 1);
-    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
 
     DiskBudget::lift();
     QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(scalar("select sum(print_counts) from tb_job_print_counts"), 1);
     QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
-    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
     QCOMPARE(keysOf(upload()), QStringList{"S0"});
 }
 
@@ -564,9 +556,9 @@ void TestPrintJobWatch::unansweredJob()
 
     QCOMPARE(dialog->awaitingWaybills(), QStringList{waiting});
     QCOMPARE(dialog->notTakenWaybills(), QStringList{PrintRunFixture::waybill(2)});
-    QVERIFY(!boxTexts().isEmpty());
-    QVERIFY2(boxTexts().first().contains(printrun::awaitingMessage({waiting})),
-             qPrintable(boxTexts().first()));
+    QVERIFY(!DialogAnswers::shownTexts().isEmpty());
+    QVERIFY2(DialogAnswers::shownTexts().first().contains(printrun::awaitingMessage({waiting})),
+             qPrintable(DialogAnswers::shownTexts().first()));
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(status(PrintRunFixture::waybill(2)), 0);
     if (jobId > 0) {
@@ -596,11 +588,11 @@ void TestPrintJobWatch::unansweredJob()
     QCOMPARE(status(waiting), printed ? 1 : 0);
     QCOMPARE(countedKeys(), printed ? (QStringList{"S0", "S1"}) : QStringList{"S0"});
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), printed ? 2 : 1);
-    QTRY_COMPARE(boxTexts().size(), 2);
-    QVERIFY2(boxTexts().last().contains(waiting), qPrintable(boxTexts().last()));
-    QVERIFY2(boxTexts().last().contains(printed ? QStringLiteral("已确认打印完成")
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
+    QVERIFY2(DialogAnswers::shownTexts().last().contains(waiting), qPrintable(DialogAnswers::shownTexts().last()));
+    QVERIFY2(DialogAnswers::shownTexts().last().contains(printed ? QStringLiteral("已确认打印完成")
                                                 : QStringLiteral("没有打印出来")),
-             qPrintable(boxTexts().last()));
+             qPrintable(DialogAnswers::shownTexts().last()));
     // A job made without its document never gets it: it is cancelled.
     QCOMPARE(fx->spooler.cancelledJobs(),
              made == QLatin1String("incoming") ? QList<int>{madeId} : QList<int>{});
@@ -633,8 +625,8 @@ void TestPrintJobWatch::followedAgainAfterAStart()
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(column("select waybill_no from print_check_table", true),
              QStringList{PrintRunFixture::waybill(0)});
-    QTRY_COMPARE(boxTexts().size(), 1);
-    QVERIFY(boxTexts().first().contains(PrintRunFixture::waybill(1)));
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    QVERIFY(DialogAnswers::shownTexts().first().contains(PrintRunFixture::waybill(1)));
     QCOMPARE(keysOf(upload()), QStringList{"S0"});
 }
 
@@ -725,12 +717,12 @@ void TestPrintJobWatch::jobLeftTheQueue()
              outcome == QLatin1String("not printed") ? QStringList{number} : QStringList());
     QCOMPARE(args.at(2).toStringList(), asked ? QStringList{number} : QStringList());
     if (outcome == QLatin1String("not printed")) {
-        QTRY_COMPARE(boxTexts().size(), 1);
-        const QString text = boxTexts().first();
+        QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+        const QString text = DialogAnswers::shownTexts().first();
         QVERIFY2(text.contains(number), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("没有打印出来")), qPrintable(text));
     } else {
-        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList());
     }
     if (asked) {
         QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);

@@ -22,14 +22,6 @@ namespace {
 
 using State = SpoolerJobInfo::State;
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 SpoolerJobInfo ended(State state, const QStringList &reasons, qint64 kOctets = 12)
 {
     SpoolerJobInfo info;
@@ -161,17 +153,17 @@ void TestPrintNotices::oneBoxForTheRun()
     fx->spooler.setJobState(1, ended(State::Aborted, {"aborted-by-system"}));
     QTRY_COMPARE(settled.count(), 1);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
     fx->spooler.setJobState(
         2, ended(State::Canceled, {"processing-to-stop-point", "job-canceled-by-user"}));
     QTRY_COMPARE(settled.count(), 2);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
 
     DialogAnswers::queueMessageBox(0);
     fx->spooler.setJobState(3, FakePrinterStatus::takenJob());
     QTRY_COMPARE(settled.count(), 3);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
-    const QStringList boxes = boxTexts();
+    const QStringList boxes = DialogAnswers::shownTexts();
     QCOMPARE(boxes.size(), 1);
     const QString box = boxes.first();
     QVERIFY2(box.startsWith(QStringLiteral("以下2条订单的面单没有打印出来")), qPrintable(box));

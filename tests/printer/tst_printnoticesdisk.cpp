@@ -31,14 +31,6 @@ namespace {
 
 using State = SpoolerJobInfo::State;
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 FakePrinterStatus::JobOutcome pending()
 {
     FakePrinterStatus::JobOutcome o;
@@ -258,7 +250,7 @@ void TestPrintNoticesDisk::answerRefused()
     loseJobs(3);
     QTRY_COMPARE(watch()->awaitingNumbers().size(), 3);
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
 
     QStringList printed;
     QStringList notPrinted;
@@ -267,14 +259,14 @@ void TestPrintNoticesDisk::answerRefused()
     QVERIFY(fillDisk());
     DialogAnswers::queueMessageBox(0);
     watch()->answerClerk(rowsOf(printed), rowsOf(notPrinted));
-    QTRY_COMPARE(boxTexts().size(), 1);
-    const QString box = boxTexts().first();
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
     QVERIFY2(box.startsWith(DatabaseOperator::diskFullText()), qPrintable(box));
     QVERIFY2(box.contains(PrintJobWatch::unwrittenAnswerMessage(numbers(3))), qPrintable(box));
     QVERIFY2(!box.contains(kNeverAgain), qPrintable(box));
     // Asked again and again: told once, nothing of it written.
     QVERIFY(refusedAgain());
-    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
     QCOMPARE(watch()->awaitingNumbers(), numbers(3));
     QCOMPARE(fx->countedKeys(), QStringList());
     for (int i = 0; i < 3; ++i)
@@ -284,8 +276,8 @@ void TestPrintNoticesDisk::answerRefused()
     DialogAnswers::queueMessageBox(0);
     roomAgain(3);
     QCOMPARE(watch()->awaitingNumbers(), QStringList());
-    QCOMPARE(boxTexts().size(), 2);
-    const QString last = boxTexts().last();
+    QCOMPARE(DialogAnswers::shownTexts().size(), 2);
+    const QString last = DialogAnswers::shownTexts().last();
     QList<PrintedOrder> cameOut;
     QList<PrintedOrder> didNot;
     for (int i = 0; i < 3; ++i) {
@@ -298,7 +290,7 @@ void TestPrintNoticesDisk::answerRefused()
     QVERIFY2(!last.contains(QStringLiteral("未能")), qPrintable(last));
     QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
     checkBooks(out, 3);
-    QCOMPARE(boxTexts().size(), 2);
+    QCOMPARE(DialogAnswers::shownTexts().size(), 2);
 }
 
 void TestPrintNoticesDisk::settlingRefused_data()
@@ -328,8 +320,8 @@ void TestPrintNoticesDisk::settlingRefused()
                                                               : cancelled());
         });
     }
-    QTRY_COMPARE(boxTexts().size(), 1);
-    const QString box = boxTexts().first();
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
     QVERIFY2(box.startsWith(DatabaseOperator::diskFullText()), qPrintable(box));
     if (end == "printed") {
         QVERIFY2(box.contains(PrintJobWatch::unwrittenMessage(numbers(2))), qPrintable(box));
@@ -343,7 +335,7 @@ void TestPrintNoticesDisk::settlingRefused()
         QVERIFY2(!box.contains(kNeverAgain), qPrintable(box));
     }
     QVERIFY(refusedAgain());
-    QCOMPARE(boxTexts().size(), 1);
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
     QCOMPARE(fx->countedKeys(), QStringList());
     QCOMPARE(scalar("select count(*) from print_job_watch"), 2);
     QCOMPARE(PrintConfirm::shownQuestions(), QStringList());
@@ -354,11 +346,11 @@ void TestPrintNoticesDisk::settlingRefused()
     if (end == "printed") {
         checkBooks({0, 1}, 2);
         // What the clerk read last holds: printed, counted once.
-        QCOMPARE(boxTexts().size(), 1);
+        QCOMPARE(DialogAnswers::shownTexts().size(), 1);
     } else if (end == "cancelled") {
-        QCOMPARE(boxTexts().size(), 2);
-        QVERIFY2(boxTexts().last().startsWith(QStringLiteral("以下2条订单的面单没有打印出来")),
-                 qPrintable(boxTexts().last()));
+        QCOMPARE(DialogAnswers::shownTexts().size(), 2);
+        QVERIFY2(DialogAnswers::shownTexts().last().startsWith(QStringLiteral("以下2条订单的面单没有打印出来")),
+                 qPrintable(DialogAnswers::shownTexts().last()));
         checkBooks({}, 2);
     } else {
         // Written, the clerk is asked; the answer settles them, once.
@@ -368,11 +360,11 @@ void TestPrintNoticesDisk::settlingRefused()
         QCOMPARE(awaiting, numbers(2));
         QCOMPARE(fx->countedKeys(), QStringList());
         watch()->answerClerk(rowsOf({PrintRunFixture::waybill(0)}), rowsOf({PrintRunFixture::waybill(1)}));
-        QTRY_COMPARE(boxTexts().size(), 2);
-        QVERIFY2(boxTexts().last().contains("记为已打印，打印次数将上传：" + PrintRunFixture::waybill(0)),
-                 qPrintable(boxTexts().last()));
-        QVERIFY2(boxTexts().last().contains("请重新打印：" + PrintRunFixture::waybill(1)),
-                 qPrintable(boxTexts().last()));
+        QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
+        QVERIFY2(DialogAnswers::shownTexts().last().contains("记为已打印，打印次数将上传：" + PrintRunFixture::waybill(0)),
+                 qPrintable(DialogAnswers::shownTexts().last()));
+        QVERIFY2(DialogAnswers::shownTexts().last().contains("请重新打印：" + PrintRunFixture::waybill(1)),
+                 qPrintable(DialogAnswers::shownTexts().last()));
         checkBooks({0}, 2);
     }
     QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);

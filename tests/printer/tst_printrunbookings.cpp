@@ -50,14 +50,6 @@ private:
     std::function<void()> m_afterLabels; // once the batch's labels came out
 };
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 } // namespace
 
 class TestPrintRunBookings : public QObject
@@ -153,7 +145,7 @@ private slots:
         QCOMPARE(scalar("select count(*) from tb_job_print_counts"), booked);
         QCOMPARE(UnbookedPrints::instance()->labels(fx->db()), QStringList{unbooked});
         // The clerk was told, with the label.
-        const QStringList told = boxTexts();
+        const QStringList told = DialogAnswers::shownTexts();
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().startsWith(DatabaseOperator::diskFullText()),
                  qPrintable(told.first()));
@@ -166,8 +158,8 @@ private slots:
         DialogAnswers::queueMessageBox(0);
         again->onPrintClicked();
         QCOMPARE(m_out.size(), booked + 1);
-        QCOMPARE(boxTexts().size(), 2);
-        QVERIFY(boxTexts().last().contains(unbooked));
+        QCOMPARE(DialogAnswers::shownTexts().size(), 2);
+        QVERIFY(DialogAnswers::shownTexts().last().contains(unbooked));
         QVERIFY(again->printButton()->isEnabled());
 
         // Room again: the held label and the run's record are written.
@@ -240,7 +232,7 @@ private slots:
         QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 3);
         QVERIFY(UnbookedPrints::instance()->labels(fx->db()).isEmpty());
         QVERIFY(UnbookedPrints::instance()->isHeld(fx->db()));
-        QCOMPARE(boxTexts(), QStringList{reason + "\n本次打印记录将在可写入后补记。"});
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList{reason + "\n本次打印记录将在可写入后补记。"});
 
         if (!full)
             QVERIFY(query.exec("alter table history_away rename to print_history_table"));

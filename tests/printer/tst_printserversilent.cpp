@@ -48,14 +48,6 @@ namespace {
 constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 2000;
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 // The longest time the event loop of this thread did not turn: a timer of
 // 10 ms notes each gap between its turns.
 class LoopGaps
@@ -306,7 +298,7 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     notPrinted.prepend(PrintRunFixture::waybill(booked));
     QVERIFY2(dialog->jobFailure().contains(QStringLiteral("打印服务器无应答")),
              qPrintable(dialog->jobFailure()));
-    const QStringList boxes = boxTexts();
+    const QStringList boxes = DialogAnswers::shownTexts();
     QVERIFY(!boxes.isEmpty()); // the run's first
     QVERIFY2(boxes.first().contains(QStringLiteral("打印服务器无应答")), qPrintable(boxes.first()));
     for (const QString &number : notPrinted)
@@ -319,14 +311,14 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     // its job ended, the unanswered one is told as not printed (a box of its
     // own, after the run's).
     QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 0, 20000);
-    QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().size() == 2 && boxTexts().last().contains(
+    QTRY_VERIFY2_WITH_TIMEOUT(DialogAnswers::shownTexts().size() == 2 && DialogAnswers::shownTexts().last().contains(
                                   PrintRunFixture::waybill(booked)),
-                              qPrintable(boxTexts().join(QLatin1Char('\n'))), 20000);
+                              qPrintable(DialogAnswers::shownTexts().join(QLatin1Char('\n'))), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts"), booked,
                               20000);
     // The server made the job and never got its document: it was cancelled.
-    QVERIFY2(boxTexts().last().contains(QStringLiteral("打印服务器未收到完整的打印内容")),
-             qPrintable(boxTexts().last()));
+    QVERIFY2(DialogAnswers::shownTexts().last().contains(QStringLiteral("打印服务器未收到完整的打印内容")),
+             qPrintable(DialogAnswers::shownTexts().last()));
     // With the answer lost on the way, the server made the job at once: the
     // watch found it by its title and cancelled it.
     if (!stopScheduler)
@@ -338,7 +330,7 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     DialogAnswers::clear();
     dialog->setSeqIds(ids.mid(booked));
     dialog->onPrintClicked();
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
     QVERIFY(dialog->jobFailure().isEmpty());
     QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), 3);
     QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts"), 3, 20000);
@@ -422,7 +414,7 @@ void TestPrintServerSilent::silentBetweenBatches()
 
     QCOMPARE(dialog->notTakenWaybills(), QStringList{PrintRunFixture::waybill(50)});
     QCOMPARE(dialog->jobFailure(), PrinterCheck::noAnswerText());
-    const QStringList boxes = boxTexts();
+    const QStringList boxes = DialogAnswers::shownTexts();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().contains(PrinterCheck::noAnswerText())
                  && boxes.first().contains(PrintRunFixture::waybill(50)),

@@ -27,14 +27,6 @@ constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 2000;
 constexpr const char *kQueue = "nqp_subscribe";
 
-QStringList boxTexts()
-{
-    QStringList texts;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        texts << box.text;
-    return texts;
-}
-
 } // namespace
 
 class TestPrintSubscribeSilent : public QObject
@@ -155,7 +147,7 @@ void TestPrintSubscribeSilent::subscriptionUnanswered()
     QVERIFY(dialog->printButton()->isEnabled());
 
     // One box, in the desk's words.
-    const QStringList boxes = boxTexts();
+    const QStringList boxes = DialogAnswers::shownTexts();
     QCOMPARE(boxes.size(), 1);
     const QString box = boxes.first();
     // The print server's operations stay in the log.
@@ -176,7 +168,7 @@ void TestPrintSubscribeSilent::subscriptionUnanswered()
     // anew.
     DialogAnswers::clear();
     dialog->onPrintClicked();
-    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
     QCOMPARE(m_relay->requests(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS), subscriptionsBefore + 2);
     QCOMPARE(m_relay->requests(IPP_OP_CREATE_JOB), jobsBefore + orders + (children ? 2 : 0));
     QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), orders);
