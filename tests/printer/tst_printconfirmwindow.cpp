@@ -51,7 +51,14 @@ void press(QWidget *window, Qt::Key key)
 PrintConfirmDialog *openQuestion()
 {
     PrintConfirmDialog *question = PrintConfirmDialog::current();
-    return question && question->isVisible() ? question : nullptr;
+    if (!question || !question->isVisible())
+        return nullptr;
+    // A picture of it, to look at (NQP_SCREENSHOT_DIR).
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        question->grab().save(dir + QStringLiteral("/print-question-")
+                              + QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".png"));
+    return question;
 }
 
 } // namespace
