@@ -177,10 +177,10 @@ bool DatabaseOperator::deletePrintCounts(const QList<PrintCountRecord> &sent)
 }
 
 bool deletePrintCountsIn(const QString &filePath, const QString &key,
-                         const QList<PrintCountRecord> &sent, bool *diskFull)
+                         const QList<PrintCountRecord> &sent, QSqlError *failure)
 {
-    if (diskFull)
-        *diskFull = false;
+    if (failure)
+        *failure = QSqlError();
     if (sent.isEmpty())
         return true;
     if (filePath.isEmpty() || !QFileInfo(filePath).isFile())
@@ -195,8 +195,8 @@ bool deletePrintCountsIn(const QString &filePath, const QString &key,
             QMutexLocker lock(&printCountsMutex);
             ok = takeOffCounts(db, sent);
             const SqlCipherDriver *driver = sqlCipherDriver(db);
-            if (!ok && diskFull && driver)
-                *diskFull = isDiskFull(driver->lastWriteError());
+            if (!ok && failure && driver)
+                *failure = driver->lastWriteError();
         }
         db.close();
     }

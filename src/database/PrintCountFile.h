@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 // Takes what the gateway accepted off tb_job_print_counts of the user's file
@@ -13,10 +14,11 @@
 // its own user's file, never the next one's. It takes printCountsMutex
 // around the write only (not while the file opens).
 // False when the file is missing or cannot be opened with the key, or
-// refused the write (the rows then stay); *diskFull then tells whether it
-// refused it on a full disk.
+// refused the write (the rows then stay); *failure then holds the store's
+// answer (for DatabaseOperator::refusalReason: a full disk, a busy or
+// read-only file).
 [[nodiscard]] bool deletePrintCountsIn(const QString &filePath, const QString &key,
-                         const QList<PrintCountRecord> &sent, bool *diskFull = nullptr);
+                         const QList<PrintCountRecord> &sent, QSqlError *failure = nullptr);
 
 // DatabaseOperator::incrementPrintCount on db (a connection of the calling
 // thread's own to a user's file): one print of waybillNo (the order's server

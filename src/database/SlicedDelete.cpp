@@ -1,6 +1,7 @@
 #include "SlicedDelete.h"
 
 #include "SlicedWrite.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include <QSqlQuery>
 
@@ -65,7 +66,7 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
     m_progress = progress;
     m_done = m_total = m_deleted = m_pending = 0;
     m_stopped = false;
-    m_diskFull = false;
+    m_failure = QSqlError();
     if (!db)
         return false;
     const QSqlDatabase conn = db->userDatabase();
@@ -105,8 +106,13 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
     }
     m_pending = 0;
     if (!ok)
-        m_diskFull = db->userFileFull();
+        m_failure = db->userFileWriteError();
     return ok && !m_stopped;
+}
+
+bool SlicedDelete::diskFull() const
+{
+    return isDiskFull(m_failure);
 }
 
 bool SlicedDelete::advance(qint64 units)

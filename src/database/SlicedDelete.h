@@ -3,6 +3,7 @@
 #include "database/DatabaseOperator.h"
 
 #include <QList>
+#include <QSqlError>
 #include <QString>
 #include <QVector>
 
@@ -39,8 +40,13 @@ public:
     // Rows deleted by the last run(): those of the slices committed, never
     // of a slice rolled back.
     qint64 deleted() const { return m_deleted; }
-    // A slice of the last run() failed on a full disk.
-    bool diskFull() const { return m_diskFull; }
+    // The write of the last run() that failed (an invalid error when none),
+    // whether it met a full disk, and why the store refused it in the
+    // clerk's words (DatabaseOperator::refusalReason: a full disk, a busy or
+    // read-only file; empty for any other failure).
+    QSqlError failure() const { return m_failure; }
+    bool diskFull() const;
+    QString reason() const { return DatabaseOperator::refusalReason(m_failure); }
     // The run ended early because progress said so.
     bool stopped() const { return m_stopped; }
 
@@ -66,5 +72,5 @@ private:
     qint64 m_done = 0, m_total = 0, m_deleted = 0;
     qint64 m_pending = 0; // rows of the slice not yet committed
     bool m_stopped = false;
-    bool m_diskFull = false;
+    QSqlError m_failure;
 };

@@ -13,6 +13,7 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PictureCheckBoxes.h"
 #include "database/DatabaseOperator.h"
+#include "database/SystemFileError.h"
 
 CommunicationWidget::CommunicationWidget(DatabaseOperator *database, QWidget *parent)
     : QWidget(parent), m_database(database)
@@ -153,6 +154,6 @@ void CommunicationWidget::OnSave()
     }
     message_box::information(
         this, tr("设置"),
-        DatabaseOperator::refusalText(tr("设置失败！"), m_database && m_database->systemFileFull()),
+        DatabaseOperator::refusalText(tr("设置失败！"), systemFileWriteError(m_database)),
         tr("确认"));
 }

@@ -16,6 +16,7 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
+#include "database/SystemFileError.h"
 
 namespace {
 const char *const kIcons[SysSettingsWidget::TabCount] = {":/settings/login/settings/network",
@@ -82,7 +83,7 @@ void LanguageWidget::OnSave()
     }
     message_box::information(
         this, tr("设置"),
-        DatabaseOperator::refusalText(tr("设置失败！"), m_database && m_database->systemFileFull()),
+        DatabaseOperator::refusalText(tr("设置失败！"), systemFileWriteError(m_database)),
         tr("确定"));
 }
 

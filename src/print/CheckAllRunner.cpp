@@ -84,7 +84,8 @@ void CheckAllRunner::runQueue()
             if (db)
                 db->clearUserFileWriteError();
             result.ok = db && db->checkOrdersUnder(condition, checked, &m_stop);
-            result.diskFull = db && !result.ok && db->userFileFull();
+            if (db && !result.ok)
+                result.failure = db->userFileWriteError();
             result.counted = result.ok && db->orderCounters(result.counters);
             QMetaObject::invokeMethod(
                 this, [this, job, result] { statementDone(job, result); }, Qt::QueuedConnection);
@@ -102,6 +103,7 @@ void CheckAllRunner::statementDone(quint64 job, const Result &result)
     if (!m_running || job != m_job)
         return;
     m_running = false;
-    emit finished(result.ok, result.counted, result.counters, result.diskFull);
+    emit finished(result.ok, result.counted, result.counters,
+                  DatabaseOperator::refusalReason(result.failure));
     runQueue();
 }

@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QList>
+#include <QSqlError>
 #include <QObject>
 #include <atomic>
 #include <functional>
@@ -52,9 +53,11 @@ signals:
     // back, the ones before it stay.
     // counted: counters holds the tiles' numbers read on the same thread
     // right after it (a pass over the table the GUI thread need not make).
-    // diskFull: the slice was refused for a full disk.
+    // reason: why the store refused the slice, in the clerk's words
+    // (DatabaseOperator::refusalReason: a full disk, a busy or read-only
+    // file; empty when it did not say).
     void finished(bool ok, bool counted, const DatabaseOperator::OrderCounters &counters,
-                  bool diskFull);
+                  const QString &reason);
     // The last queued step has run.
     void settled();
 
@@ -71,7 +74,7 @@ private:
     {
         bool ok = false;
         bool counted = false;
-        bool diskFull = false;
+        QSqlError failure;
         DatabaseOperator::OrderCounters counters;
     };
 

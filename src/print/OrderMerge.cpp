@@ -3,6 +3,7 @@
 #include "communication/GatewayClock.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderGatewayTime.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -140,8 +141,8 @@ QString OrderMerge::MergeResult::text() const
                        .arg(QString::number(++number), line)
                    + QLatin1Char('\n');
     }
-    if (diskFull)
-        out += DatabaseOperator::diskFullText() + QLatin1Char('\n');
+    if (!reason.isEmpty())
+        out += reason + QLatin1Char('\n');
     return out;
 }
 
@@ -271,7 +272,9 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
     }
     result.status = MergeResult::Done;
     result.saved = committed;
-    result.diskFull = m_db->userFileFull();
+    const QSqlError failure = m_db->userFileWriteError();
+    result.diskFull = isDiskFull(failure);
+    result.reason = DatabaseOperator::refusalReason(failure);
     for (const GroupOutcome &outcome : outcomes) {
         if (!committed && !mergedIds.isEmpty()) {
             // The run was rolled back: no group of it was stored.

@@ -37,6 +37,9 @@ public:
         int mergedGroups = 0; // groups stored as one order (0 after a rollback)
         bool saved = false;   // the run was committed
         bool diskFull = false; // a write of the run was refused for want of disk space
+        // Why the store refused a write of the run, in the clerk's words (a
+        // full disk, a busy or read-only file); empty when it did not say.
+        QString reason;
         QStringList successLines;
         QStringList failureLines;
 

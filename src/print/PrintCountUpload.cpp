@@ -79,14 +79,14 @@ bool PrintCountUpload::begin()
         m_key = m_db->databaseKey();
         // What the gateway accepted and the file refused to take off goes
         // first: until it is written, nothing goes out.
-        bool full = false;
-        if (!PrintCountBatch::settleTakeOffs(m_filePath, &full)) {
+        QSqlError failure;
+        if (!PrintCountBatch::settleTakeOffs(m_filePath, &failure)) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("删除本地打印次数失败，本次不上传打印次数"));
             m_batches.clear();
             m_finished = true;
             m_result = false;
-            diskMessage(full);
+            diskMessage(failure);
             return false;
         }
     }
@@ -138,22 +138,23 @@ void PrintCountUpload::sendCurrent(QObject *context, std::function<void(bool)> r
     m_post->send(GlobalData::hostUrl() + path());
 }
 
-void PrintCountUpload::holdTakeOff(const QList<PrintCountRecord> &taken, bool diskFull)
+void PrintCountUpload::holdTakeOff(const QList<PrintCountRecord> &taken,
+                                   const QSqlError &failure)
 {
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, QStringLiteral("删除本地打印次数失败！"));
     // The gateway has them: held until their take-off is written, never sent
     // again (PrintCountBatch::holdTakeOff).
     PrintCountBatch::holdTakeOff(m_filePath, m_key, taken, this);
-    diskMessage(diskFull);
+    diskMessage(failure);
 }
 
-void PrintCountUpload::diskMessage(bool diskFull)
+void PrintCountUpload::diskMessage(const QSqlError &failure)
 {
     if (m_sessionEnding)
         return;
+    const QString reason = DatabaseOperator::refusalReason(failure);
     message_box::information(m_parent, tr("提示"),
-                             diskFull ? DatabaseOperator::diskFullText()
-                                      : tr("保存打印次数失败。"),
+                             !reason.isEmpty() ? reason : tr("保存打印次数失败。"),
                              tr("确定"));
 }
 
@@ -188,7 +189,8 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
         if (m_db)
             m_db->clearUserFileWriteError();
         outcome.takenOff = deleteTaken(outcome.answer.taken);
-        outcome.diskFull = !outcome.takenOff && m_db && m_db->userFileFull();
+        if (!outcome.takenOff && m_db)
+            outcome.failure = m_db->userFileWriteError();
     }
     return apply(outcome);
 }
@@ -208,7 +210,7 @@ bool PrintCountUpload::apply(const PrintCountPost::Outcome &outcome)
     switch (answer.kind) {
     case PrintCountBatch::Answer::Accepted:
         if (!outcome.takenOff) {
-            holdTakeOff(answer.taken, outcome.diskFull);
+            holdTakeOff(answer.taken, outcome.failure);
             m_failures += answer.accepted;
             return finish(false);
         }
@@ -231,7 +233,7 @@ bool PrintCountUpload::apply(const PrintCountPost::Outcome &outcome)
         m_successes += answer.accepted;
         m_failures += answer.failed;
         if (!outcome.takenOff) {
-            holdTakeOff(answer.taken, outcome.diskFull);
+            holdTakeOff(answer.taken, outcome.failure);
             return finish(false);
         }
         if (!answer.refused.isEmpty()) {

@@ -112,9 +112,11 @@ private:
     void releaseClaim();
     void message(const QString &text);
     // What the gateway accepted and the file refused to take off.
-    void holdTakeOff(const QList<PrintCountRecord> &taken, bool diskFull);
-    // Tells the clerk that the user's file refused a write (on a full disk).
-    void diskMessage(bool diskFull);
+    void holdTakeOff(const QList<PrintCountRecord> &taken, const QSqlError &failure);
+    // Tells the clerk that the user's file refused a write, and why in the
+    // clerk's words (a full disk, a busy or read-only file) when the store
+    // said.
+    void diskMessage(const QSqlError &failure);
     // Ends the upload with the result; logs the summary.
     bool finish(bool result);
 

@@ -398,7 +398,7 @@ void PrintTheDelivery::initConnections()
             [this] { holdOverlay(OverlayMarks, true); });
     connect(m_checkAll, &CheckAllRunner::finished, this,
             [this](bool ok, bool counted, const DatabaseOperator::OrderCounters &counters,
-                   bool diskFull) {
+                   const QString &reason) {
                 m_model->select();
                 m_tableView->viewport()->update();
                 if (!ok) {
@@ -411,8 +411,9 @@ void PrintTheDelivery::initConnections()
                     }
                     refreshStatusCounters();
                     message_box::information(m_mainWindow, tr("提示"),
-                                             diskFull ? DatabaseOperator::diskFullText()
-                                                      : tr("后台正在处理数据，请稍后再试！"),
+                                             !reason.isEmpty()
+                                                 ? reason
+                                                 : tr("后台正在处理数据，请稍后再试！"),
                                              tr("确定"));
                     return;
                 }

@@ -409,9 +409,11 @@ private:
     // removed: the rows deleted; unmatched: entries of the reply's list that
     // named no local row.
     // notDone: orders sent that the reply did not name, kept.
-    // diskFull: the local delete was refused for want of disk space.
+    // reason: why the store refused the local delete, in the clerk's words
+    // (DatabaseOperator::refusalReason; empty when it did not say).
     void deletedCancelledOrders(bool deleted, const QString &message, int removed = 0,
-                                int unmatched = 0, int notDone = 0, bool diskFull = false);
+                                int unmatched = 0, int notDone = 0,
+                                const QString &reason = QString());
     // What one pick-up or cancel reply did with the orders its request sent.
     struct OrderReplyOutcome
     {
@@ -530,6 +532,9 @@ private:
     void reportUnkeptOrders();
     QList<SubmitWriteBack::Unkept> m_unkeptOrders;
     bool m_unkeptDiskFull = false;
+    // Why the store refused a reply's write-back, in the clerk's words (a
+    // full disk outweighs a busy or read-only file).
+    QString m_unkeptReason;
     // Orders among the rows about to go that went before without an answer:
     // the clerk is asked; on "否" they are taken out of the lists, get their
     // message, and false is returned.

@@ -486,27 +486,28 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply,
         [this, plan, deleted, gone, message, unnamed, notDone] {
             const int removed = int(plan->deleted());
             const int unmatched = unnamed + *gone;
-            const bool diskFull = plan->diskFull();
+            const QSqlError failure = plan->failure();
             QMetaObject::invokeMethod(
                 this,
-                [this, deleted, message, removed, unmatched, notDone, diskFull] {
+                [this, deleted, message, removed, unmatched, notDone, failure] {
                     deletedCancelledOrders(*deleted, message, removed, unmatched, notDone,
-                                           diskFull);
+                                           DatabaseOperator::refusalReason(failure));
                 },
                 Qt::QueuedConnection);
         });
 }
 
 void PrintTheDelivery::deletedCancelledOrders(bool deleted, const QString &message, int removed,
-                                              int unmatched, int notDone, bool diskFull)
+                                              int unmatched, int notDone, const QString &reason)
 {
     refreshCount();
     if (!deleted) {
-        // The gateway deleted them, the local rows are still there: say so.
-        message_box::information(
-            m_mainWindow, tr("提示"),
-            DatabaseOperator::refusalText(tr("删除已撤销订单失败：本地数据删除失败！"), diskFull),
-            tr("确定"));
+        // The gateway deleted them, the local rows are still there: say so,
+        // and why when the store said.
+        const QString text = tr("删除已撤销订单失败：本地数据删除失败！");
+        message_box::information(m_mainWindow, tr("提示"),
+                                 reason.isEmpty() ? text : text + QLatin1Char('\n') + reason,
+                                 tr("确定"));
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 删除已撤销订单失败, 本地数据删除失败"));
         return;

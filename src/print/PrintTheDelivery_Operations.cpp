@@ -45,13 +45,19 @@ void PrintTheDelivery::localOrdersDeleted(const SlicedDelete &plan, bool deleted
                               "（%3）")
                    .arg(gone)
                    .arg(kept)
-                   .arg(plan.diskFull() ? QStringLiteral("磁盘已满") : QStringLiteral("数据库被占用")));
+                   .arg(plan.diskFull() ? QStringLiteral("磁盘已满")
+                                        : plan.failure().text().trimmed().isEmpty()
+                                            ? QStringLiteral("数据库被占用")
+                                            : plan.failure().text().trimmed()));
+    // The store's reason in the clerk's words (a full disk, a file held
+    // elsewhere or read-only), else the plain advice to wait.
+    const QString reason = plan.reason();
     const QString text =
-        plan.diskFull()
+        !reason.isEmpty()
             ? tr("删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。")
                       .arg(gone)
                       .arg(kept)
-                  + QLatin1Char('\n') + DatabaseOperator::diskFullText()
+                  + QLatin1Char('\n') + reason
             : tr("删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。"
                  "后台正在处理数据，请稍后再试！")
                   .arg(gone)

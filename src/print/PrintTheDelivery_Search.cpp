@@ -351,15 +351,16 @@ void PrintTheDelivery::storeSearchOrders(QVector<OrderRecord *> records, bool wh
     m_searchLine->searchRunning = true;
     m_storingSearch = true;
     auto stored = std::make_shared<bool>(false);
-    auto diskFull = std::make_shared<bool>(false);
+    auto failure = std::make_shared<QSqlError>();
     DatabaseOperator *db = m_db;
     m_orderJobs->start(
-        [db, owned, whole, stored, diskFull](const OrderJobRunner::Progress &) {
+        [db, owned, whole, stored, failure](const OrderJobRunner::Progress &) {
             db->clearUserFileWriteError();
             *stored = ServerOrderImport::store(db, *owned, whole);
-            *diskFull = !*stored && db->userFileFull();
+            if (!*stored)
+                *failure = db->userFileWriteError();
         },
-        [this, stored, diskFull, then] {
+        [this, stored, failure, then] {
             // On the GUI thread, before the job's overlay goes down: the
             // un-tick that follows takes it over.
             m_storingSearch = false;
@@ -369,7 +370,7 @@ void PrintTheDelivery::storeSearchOrders(QVector<OrderRecord *> records, bool wh
             else
                 message_box::information(m_mainWindow, tr("错误"),
                                          DatabaseOperator::refusalText(tr("保存查询到的订单失败！"),
-                                                                       *diskFull),
+                                                                       *failure),
                                          tr("确定"));
             // The steps the clerk started meanwhile, after the un-tick.
             const QVector<void (PrintTheDelivery::*)()> steps =

@@ -156,6 +156,7 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
     m_submittedWaybills.clear();
     m_unkeptOrders.clear();
     m_unkeptDiskFull = false;
+    m_unkeptReason.clear();
     if (!m_db)
         return;
     const bool railSwitch = GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail);
@@ -478,7 +479,7 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
                                 "订单的失败原因可能未更新。");
         message_box::information(
             m_mainWindow, tr("提示"),
-            m_unkeptDiskFull ? DatabaseOperator::diskFullText() + QLatin1Char('\n') + text : text,
+            m_unkeptReason.isEmpty() ? text : m_unkeptReason + QLatin1Char('\n') + text,
             tr("确定"));
     }
     if (bar)
@@ -527,10 +528,11 @@ void PrintTheDelivery::reportUnkeptOrders()
                        "释放磁盘空间后点击“搜索”，查询已填入搜索框的运单号，查到的运单会保存到本地。",
                        nullptr, m_unkeptOrders.size())
                         .arg(list)
-            : tr("%n单订单已在服务器生成运单，但没能保存到本地：%1。\n请不要重新提交这些订单，"
-                 "点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。",
-                 nullptr, m_unkeptOrders.size())
-                  .arg(list);
+            : (m_unkeptReason.isEmpty() ? QString() : m_unkeptReason + QLatin1Char('\n'))
+                  + tr("%n单订单已在服务器生成运单，但没能保存到本地：%1。\n请不要重新提交这些订单，"
+                       "点击“搜索”查询已填入搜索框的运单号，查到的运单会保存到本地。",
+                       nullptr, m_unkeptOrders.size())
+                        .arg(list);
     message_box::information(m_mainWindow, tr("提示"), text, tr("确定"));
 }
 
@@ -558,6 +560,10 @@ bool PrintTheDelivery::handleSubmitReply(const QJsonObject &reply, const QList<i
     // A write-back that failed on a full disk says so, with or without
     // orders it could not keep.
     m_unkeptDiskFull = m_unkeptDiskFull || result.diskFull;
+    if (!m_unkeptDiskFull || result.diskFull) {
+        if (!result.reason.isEmpty())
+            m_unkeptReason = result.reason;
+    }
     // An order a later reply stored after all (the same reply again) is
     // kept; one that two replies failed to store is named once.
     for (int i = m_unkeptOrders.size() - 1; i >= 0; --i) {

@@ -270,8 +270,7 @@ bool PrintTheDelivery::markShownSearchList(bool checked)
             m_headerView->setChecked(false);
         }
         message_box::information(m_mainWindow, tr("提示"),
-                                 m_db->userFileFull() ? DatabaseOperator::diskFullText()
-                                                      : tr("后台正在处理数据，请稍后再试！"),
+                                 m_db->writeFailureText(tr("后台正在处理数据，请稍后再试！")),
                                  tr("确定"));
     }
     return true;

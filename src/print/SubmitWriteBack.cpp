@@ -36,6 +36,7 @@ void noteFailure(DatabaseOperator &db, Result &result)
     if (result.failure.isEmpty())
         result.failure = QStringLiteral("未知原因");
     result.diskFull = isDiskFull(error);
+    result.reason = DatabaseOperator::refusalReason(error);
 }
 
 } // namespace

@@ -50,6 +50,10 @@ struct Result
     // whenever committed is false).
     QString failure;
     bool diskFull = false;
+    // Why the store refused it, in the clerk's words (a full disk, a busy or
+    // read-only file; DatabaseOperator::refusalReason), empty when it did
+    // not say. failure is the store's own text, for the log.
+    QString reason;
     QList<Stored> stored;
     QList<Unkept> unkept;
     // The refused orders (0 for an answer naming no order sent), by the

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -217,8 +218,9 @@ private:
     int m_runKey = 0;
     // Orders of the last run whose labels all went to the print system.
     int m_labelsOut = 0;
-    // SysConfig.db refused the last run's record it was given on a full disk.
-    bool m_runFileFull = false;
+    // How SysConfig.db refused the last run's record it was given (a full
+    // disk, a busy or read-only file: DatabaseOperator::refusalReason).
+    QSqlError m_runFileError;
 
     TitleBar *m_titleBar = nullptr;
     QPushButton *m_printButton = nullptr;

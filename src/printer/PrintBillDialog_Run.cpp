@@ -52,10 +52,10 @@ void clearRunFileError(DatabaseOperator *db)
         driver->clearLastWriteError();
 }
 
-bool runFileFull(DatabaseOperator *db)
+QSqlError runFileError(DatabaseOperator *db)
 {
     const SqlCipherDriver *driver = runFileDriver(db);
-    return driver && isDiskFull(driver->lastWriteError());
+    return driver ? driver->lastWriteError() : QSqlError();
 }
 
 } // namespace
@@ -116,7 +116,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     clearRunFileError(m_database);
     UnbookedPrints *unbooked = UnbookedPrints::instance();
     if (m_database && unbooked->isHeld(m_database) && !unbooked->book(m_database)) {
-        m_runFileFull = runFileFull(m_database);
+        m_runFileError = runFileError(m_database);
         tellUnbooked(unbooked->labels(m_database));
         return false;
     }
@@ -249,19 +249,19 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     const auto runKey = m_runKey; // the dialog may be gone after the events
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     bool runHeld = false;
-    bool runFileWasFull = false;
+    QSqlError runFileWasRefused;
     clearRunFileError(database);
     if (database
         && PrintJobWatch::instance()->storeRun(database, runKey, run.history, run.checks, userName)
                < 1) {
         unbooked->addRun(database, run.history, run.checks, userName, runKey);
         runHeld = true;
-        runFileWasFull = runFileFull(database); // before other writes to that file
+        runFileWasRefused = runFileError(database); // before other writes to that file
     }
     if (!alive)
         return false;
     if (runHeld)
-        m_runFileFull = runFileWasFull;
+        m_runFileError = runFileWasRefused;
     QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
 
     const QString summary = printrun::summaryText(counters);
@@ -455,8 +455,8 @@ void PrintBillDialog::tellUnbooked(const QStringList &labels)
         text = DatabaseOperator::diskFullText();
     else if (!labels.isEmpty())
         text = m_database->writeFailureText(tr("记录打印状态失败。"));
-    else
-        text = m_runFileFull ? DatabaseOperator::diskFullText() : tr("保存打印记录失败。");
+    else if ((text = DatabaseOperator::refusalReason(m_runFileError)).isEmpty())
+        text = tr("保存打印记录失败。");
     if (!labels.isEmpty())
         text += QLatin1Char('\n') + printrun::unbookedMessage(labels);
     else

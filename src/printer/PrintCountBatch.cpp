@@ -189,10 +189,10 @@ void holdTakeOff(const QString &filePath, const QString &key,
     heldTakeOffs() << HeldTakeOff{filePath, key, taken};
 }
 
-bool settleTakeOffs(const QString &filePath, bool *diskFull)
+bool settleTakeOffs(const QString &filePath, QSqlError *failure)
 {
-    if (diskFull)
-        *diskFull = false;
+    if (failure)
+        *failure = QSqlError();
     QMutexLocker lock(&heldMutex);
     QList<HeldTakeOff> &held = heldTakeOffs();
     bool left = false;
@@ -202,7 +202,7 @@ bool settleTakeOffs(const QString &filePath, bool *diskFull)
             continue;
         }
         if (!deletePrintCountsIn(held.at(i).filePath, held.at(i).key, held.at(i).rows,
-                                 diskFull)) {
+                                 failure)) {
             left = true;
             break; // the file still refuses: the later ones wait their turn
         }

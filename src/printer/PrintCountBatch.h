@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -103,8 +104,9 @@ void holdTakeOff(const QString &filePath, const QString &key,
                  const QList<PrintCountRecord> &taken, const void *owner);
 // Tries the held take-offs of the file again (on the calling thread, on a
 // connection of its own); true when none of that file is held any more.
-// *diskFull: the file refused one on a full disk.
-[[nodiscard]] bool settleTakeOffs(const QString &filePath, bool *diskFull = nullptr);
+// *failure: the store's answer to the one the file refused (for
+// DatabaseOperator::refusalReason).
+[[nodiscard]] bool settleTakeOffs(const QString &filePath, QSqlError *failure = nullptr);
 // Whether a take-off of the file is held.
 [[nodiscard]] bool takeOffHeld(const QString &filePath);
 // Tries the held take-offs of every file again; how many stay held.

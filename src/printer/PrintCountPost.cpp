@@ -107,17 +107,17 @@ void PrintCountPost::replied()
     const QString path = m_filePath;
     const QString key = m_key;
     QThreadPool::globalInstance()->start([this, path, key, taken] {
-        bool full = false;
-        const bool ok = deletePrintCountsIn(path, key, taken, &full);
+        QSqlError failure;
+        const bool ok = deletePrintCountsIn(path, key, taken, &failure);
         QMetaObject::invokeMethod(
-            this, [this, ok, full] { takenOff(ok, full); }, Qt::QueuedConnection);
+            this, [this, ok, failure] { takenOff(ok, failure); }, Qt::QueuedConnection);
     });
 }
 
-void PrintCountPost::takenOff(bool ok, bool diskFull)
+void PrintCountPost::takenOff(bool ok, const QSqlError &failure)
 {
     m_outcome.takenOff = ok;
-    m_outcome.diskFull = diskFull;
+    m_outcome.failure = failure;
     m_settled = true;
     if (!m_detached) {
         emit settled(); // the owner tells what it means

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
+#include <QSqlError>
 #include <QString>
 
 #include <functional>
@@ -36,7 +37,7 @@ public:
         GatewayReply reply;
         PrintCountBatch::Answer answer;
         bool takenOff = true; // what the reply accepted has left the file
-        bool diskFull = false; // the file refused the take-off on a full disk
+        QSqlError failure; // the store's answer when the file refused the take-off
     };
 
     // The batch read from the user's file at filePath (opened with key);
@@ -105,7 +106,7 @@ signals:
 
 private:
     void replied();
-    void takenOff(bool ok, bool diskFull = false);
+    void takenOff(bool ok, const QSqlError &failure = QSqlError());
 
     QList<PrintCountRecord> m_batch;
     bool m_grabbed;

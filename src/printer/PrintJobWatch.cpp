@@ -153,7 +153,9 @@ QSqlDatabase openWatchFile(const QString &name, const QString &path, const QStri
 }
 
 // A settling writes to both files (its run's records in the system file):
-// whether the one that refused it had no room. clearRefusals() before it, so
+// why the one that refused it did, in the clerk's words (a full disk first,
+// then a busy or read-only file; empty when the store did not say).
+// clearRefusals() before it, so
 // that an earlier refusal is not taken for this one's.
 void clearRefusals(const QString &userName, const QString &systemName)
 {
@@ -162,14 +164,19 @@ void clearRefusals(const QString &userName, const QString &systemName)
             driver->clearLastWriteError();
 }
 
-bool refusedForRoom(const QString &userName, const QString &systemName)
+QString refusalOf(const QString &userName, const QString &systemName)
 {
+    QString reason;
     for (const QString &name : {userName, systemName}) {
         const SqlCipherDriver *driver = sqlCipherDriver(QSqlDatabase::database(name, false));
-        if (driver && isDiskFull(driver->lastWriteError()))
-            return true;
+        if (!driver)
+            continue;
+        if (isDiskFull(driver->lastWriteError()))
+            return DatabaseOperator::diskFullText();
+        if (reason.isEmpty())
+            reason = DatabaseOperator::refusalReason(driver->lastWriteError());
     }
-    return false;
+    return reason;
 }
 
 } // namespace
@@ -423,7 +430,13 @@ void PrintJobWatch::Unwritten::add(const Unwritten &other)
     notPrinted += other.notPrinted;
     awaiting += other.awaiting;
     answered += other.answered;
-    full = full || other.full;
+    addReason(other.reason);
+}
+
+void PrintJobWatch::Unwritten::addReason(const QString &other)
+{
+    if (!other.isEmpty() && (reason.isEmpty() || other == DatabaseOperator::diskFullText()))
+        reason = other;
 }
 
 void PrintJobWatch::loop(int session, Files files)
@@ -779,10 +792,10 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                       && PrintedOrderStore::settleNotPrinted(user, order, Kind::NotPrinted,
                                                              &order.noticeId);
         if (!done) {
-            const bool full = refusedForRoom(userName, systemName);
+            const QString reason = refusalOf(userName, systemName);
             CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                        QStringLiteral("[打印操作] 打印任务已结束，记录失败（%1），稍后重试：%2")
-                           .arg(full ? QStringLiteral("磁盘已满") : QStringLiteral("写入失败"),
+                           .arg(reason.isEmpty() ? QStringLiteral("写入失败") : reason,
                                 order.number));
             out = true;
             QMutexLocker lock(&m_mutex);
@@ -796,7 +809,7 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                     unwritten.printed << order.number;
                 else
                     unwritten.notPrinted << order;
-                unwritten.full = unwritten.full || full;
+                unwritten.addReason(reason);
             }
             continue;
         }
@@ -957,14 +970,14 @@ void PrintJobWatch::applyAnswers(int session, const QString &userName, const QSt
         QMutexLocker lock(&m_mutex);
         if (!done) {
             allWritten = false;
-            const bool full = refusedForRoom(userName, systemName);
+            const QString reason = refusalOf(userName, systemName);
             // Written once the file takes it.
             if (!m_answers.contains(order.id))
                 m_answers.insert(order.id, out);
             if (!m_toldUnwritten.contains(order.id)) {
                 m_toldUnwritten.insert(order.id);
                 unwritten.answered << order.number;
-                unwritten.full = unwritten.full || full;
+                unwritten.addReason(reason);
             }
             continue;
         }
@@ -1162,8 +1175,8 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
             unwritten << unwrittenAwaitingMessage(m_unwritten.awaiting);
         if (!m_unwritten.printed.isEmpty())
             unwritten << unwrittenMessage(m_unwritten.printed);
-        parts << (m_unwritten.full ? DatabaseOperator::diskFullText() + QLatin1Char('\n')
-                                   : QString())
+        parts << (!m_unwritten.reason.isEmpty() ? m_unwritten.reason + QLatin1Char('\n')
+                                                 : QString())
                      + unwritten.join(QStringLiteral("\n"));
         m_unwritten = Unwritten();
     }

@@ -221,7 +221,9 @@ private:
         QList<PrintedOrder> notPrinted;
         QStringList awaiting;
         QStringList answered;
-        bool full = false; // a full disk refused one
+        // Why the store refused one, in the clerk's words (a full disk, a
+        // busy or read-only file; a full disk outweighs the others).
+        QString reason;
 
         bool isEmpty() const
         {
@@ -229,6 +231,7 @@ private:
                    && answered.isEmpty();
         }
         void add(const Unwritten &other);
+        void addReason(const QString &other);
     };
     void tellUnwritten(int session, const Unwritten &unwritten);
     // The notices told that are still in the file leave it (watch's thread).

@@ -28,6 +28,7 @@
 #include "communication/HttpCommObject.h"
 #include "communication/NetworkSecurity.h"
 #include "database/DatabaseOperator.h"
+#include "database/SystemFileError.h"
 #include "database/SysSettingsRecord.h"
 #include "login/downloadUpdateDialog.h"
 #include "platform/SystemHooks.h"
@@ -382,9 +383,8 @@ void AccountInfoWidget::slotLanguageChanged()
     const bool saved = m_database && m_database->saveSysSettings(record);
     message_box::information(this, tr("设置"),
                              saved ? tr("语言切换成功, 重新启动客户端后生效！")
-                                   : DatabaseOperator::refusalText(tr("设置失败！"),
-                                                                   m_database
-                                                                       && m_database->systemFileFull()),
+                                   : DatabaseOperator::refusalText(
+                                       tr("设置失败！"), systemFileWriteError(m_database)),
                              tr("确定"));
 }
 

@@ -520,7 +520,7 @@ void ChildAddSettler::settle(const QStringList &mothers)
     m_settleOrders.clear();
     m_outcome = {};
     m_settleFailed = false;
-    m_settleDiskFull = false;
+    m_settleFailure = QSqlError();
     if (!read) {
         // What is unsettled is not known: neither is the outcome.
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
@@ -565,7 +565,7 @@ void ChildAddSettler::settleDone()
     m_settleQueries.clear();
     m_settleOrders.clear();
     emit settleFinished(m_settleFailed ? DatabaseOperator::refusalText(ChildAddSettle::failedText(),
-                                                                       m_settleDiskFull)
+                                                                       m_settleFailure)
                                        : ChildAddSettle::outcomeText(m_outcome));
 }
 
@@ -738,7 +738,7 @@ void ChildAddSettler::fetched()
     if (!ChildAddSettle::store(m_db, outcome, false)) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
         m_settleFailed = true;
-        m_settleDiskFull = m_db && m_db->userFileFull();
+        m_settleFailure = m_db ? m_db->userFileWriteError() : QSqlError();
     } else {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                    QStringLiteral("增加子单的结果已查询：母单[%1]共有子单%2条，这次增加的%3条，"

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -214,5 +215,7 @@ private:
     QList<QJsonObject> m_settleOrders;
     ChildAddSettle::Outcome m_outcome;
     bool m_settleFailed = false;
-    bool m_settleDiskFull = false; // its outcome could not be stored for want of disk space
+    // Why the store refused its outcome (a full disk, a busy or read-only
+    // file: DatabaseOperator::refusalReason).
+    QSqlError m_settleFailure;
 };

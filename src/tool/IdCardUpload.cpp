@@ -40,6 +40,15 @@
 
 namespace {
 
+// Keeps the reason of a refused write to tell: the first one, or a full
+// disk over any other, so that room is made.
+void noteRefusal(QString &reason, DatabaseOperator *db)
+{
+    const QString why = DatabaseOperator::refusalReason(db->userFileWriteError());
+    if (!why.isEmpty() && (reason.isEmpty() || why == DatabaseOperator::diskFullText()))
+        reason = why;
+}
+
 const QString kListPath = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10");
 const QString kUploadPath = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f20");
 const QString kButtonStyle = QStringLiteral(
@@ -151,7 +160,7 @@ QKXDialog::QKXDialog(QWidget *parent) : QDialog(parent)
 }
 
 QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, int unrecorded,
-                                 bool diskFull, QWidget *parent)
+                                 const QString &reason, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("resultDialog"));
@@ -169,8 +178,8 @@ QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, int
                 + tr("%1、服务器已收到、本机未能记录结果数量：%2条\n（不会再次上传，本机可写入后记录）")
                       .arg(unconfirmed > 0 ? 4 : 3)
                       .arg(unrecorded);
-        if (diskFull)
-            text += QLatin1Char('\n') + DatabaseOperator::diskFullText();
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
     }
     textLabel = new QLabel(text, this);
     textLabel->setObjectName(QStringLiteral("resultLabel"));
@@ -798,7 +807,7 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     QStringList unanswered;
     QSet<int> answered;
     int unrecorded = 0;
-    bool unrecordedFull = false;
+    QString unrecordedReason;
     m_db->clearUserFileWriteError();
     for (int k = 0; k < bodies.size(); ++k) {
         const GatewayReply reply = GatewayReply::read(bodies.at(k));
@@ -844,7 +853,7 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
                 // written when the file takes it.
                 m_unrecordedResults.insert(result.value(0), result);
                 ++unrecorded;
-                unrecordedFull = unrecordedFull || m_db->userFileFull();
+                noteRefusal(unrecordedReason, m_db);
             } else {
                 // Not taken: the row stays 未提交, as the gateway has it.
                 ++failed;
@@ -860,7 +869,7 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     m_runRefusal = refusal;
     m_runUnanswered = unanswered;
     m_runUnrecorded = unrecorded;
-    m_runUnrecordedFull = unrecordedFull;
+    m_runUnrecordedReason = unrecordedReason;
     if (unanswered.isEmpty()) {
         finishRun();
         return;
@@ -872,7 +881,7 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     // Noted in the file, the list query settles them (now and after a
     // restart); a note the file refuses is held here meanwhile.
     if (!recordHeld())
-        m_runUnrecordedFull = m_runUnrecordedFull || m_db->userFileFull();
+        noteRefusal(m_runUnrecordedReason, m_db);
     settleUnconfirmed([this] { finishRun(); });
 }
 
@@ -894,9 +903,9 @@ void QKXIDCardUpload::finishRun()
     m_lastUnconfirmed = unconfirmed;
     m_lastUnrecorded = m_runUnrecorded;
     QKXResultDialog dialog(m_runSucceeded, m_runFailed, unconfirmed, m_runUnrecorded,
-                           m_runUnrecordedFull);
+                           m_runUnrecordedReason);
     m_runUnrecorded = 0;
-    m_runUnrecordedFull = false;
+    m_runUnrecordedReason.clear();
     connect(&dialog, &QKXResultDialog::continueSig, this, [this] { m_continue = true; });
     dialog.exec();
 }

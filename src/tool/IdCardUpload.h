@@ -54,14 +54,15 @@ public:
 // answer never came and that the list query could not settle are counted
 // apart (unconfirmed), neither uploaded nor failed; so are the rows the
 // gateway took whose result the user's file refused (unrecorded), with the
-// full disk when that was why.
+// reason the store gave (a full disk, a busy or read-only file) in the
+// clerk's words.
 class QKXResultDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     QKXResultDialog(int succeeded, int failed, int unconfirmed = 0, int unrecorded = 0,
-                    bool diskFull = false, QWidget *parent = nullptr);
+                    const QString &reason = QString(), QWidget *parent = nullptr);
     QLabel *textLabel = nullptr;
     QPushButton *doneButton = nullptr;
     QPushButton *continueButton = nullptr;
@@ -199,7 +200,7 @@ private:
     QString m_runRefusal;
     QStringList m_runUnanswered;
     int m_runUnrecorded = 0;
-    bool m_runUnrecordedFull = false;
+    QString m_runUnrecordedReason; // why the file refused them (refusalReason)
     QString m_sort = QStringLiteral("ser_seq_id DESC");
     QString m_listSql;
     HttpThread *m_thread = nullptr;

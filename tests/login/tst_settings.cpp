@@ -163,6 +163,33 @@ private slots:
         QCOMPARE(stored().proxy_type, QString("0"));
     }
 
+    // A save the system file refuses as one that cannot be written says
+    // so, in the clerk's words.
+    void refusedSaveNamesAReadOnlyFile_data() { refusedSaveNamesAFullDisk_data(); }
+
+    void refusedSaveNamesAReadOnlyFile()
+    {
+        QFETCH(bool, language);
+        store("0");
+        SysSettingsWidget dialog(m_fixture->database());
+        CommunicationWidget network(m_fixture->database());
+        QTest::mouseClick(network.choiceButton(1), Qt::LeftButton);
+        dialog.languagePage()->languageCombo()->setCurrentIndex(2);
+        QSqlQuery pragma(m_fixture->database()->systemDatabase());
+        QVERIFY(pragma.exec("pragma query_only = 1"));
+        DialogAnswers::queueMessageBox(0);
+        if (language)
+            QTest::mouseClick(dialog.languagePage()->saveButton(), Qt::LeftButton);
+        else
+            network.OnSave();
+        QVERIFY(pragma.exec("pragma query_only = 0"));
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("设置失败！\n") + DatabaseOperator::readOnlyText());
+        QCOMPARE(stored().sys_language, QString("0"));
+        QCOMPARE(stored().proxy_type, QString("0"));
+    }
+
     void systemProxyKeepsTheStoredFields()
     {
         store("2", "0", "3128");

@@ -129,7 +129,8 @@ void TestCheckAllPaths::refusedCheckAllSaysSo()
     // and the rows show what is stored.
     QVERIFY(waitSettled(page));
     lock.release();
-    QCOMPARE(shownTexts(), QStringList{QStringLiteral("后台正在处理数据，请稍后再试！")});
+    // Told why, in the clerk's words: the file is in use.
+    QCOMPARE(shownTexts(), QStringList{DatabaseOperator::busyText()});
     QVERIFY(!page.m_headerView->isChecked());
     QCOMPARE(fx.orderCount("select_status = 1"), 0);
     QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
@@ -390,10 +391,10 @@ void TestCheckAllPaths::refusedDeleteSaysHowManyWent()
     QVERIFY2(gone > 0 && kept > 0, qPrintable(QString::number(kept)));
     QCOMPARE(shownTexts().at(0), QStringLiteral("确定删除选中的%1条订单吗？").arg(count));
     QCOMPARE(shownTexts().at(1),
-             QStringLiteral("删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。"
-                            "后台正在处理数据，请稍后再试！")
-                 .arg(gone)
-                 .arg(kept));
+             QStringLiteral("删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。\n")
+                     .arg(gone)
+                     .arg(kept)
+                 + DatabaseOperator::busyText());
     QVERIFY(log.contains(QStringLiteral("删除本地未提交或已撤销订单未完成，已删除%1条订单，"
                                         "其余%2条订单未删除")
                              .arg(gone)

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QJsonDocument>
+#include <QSqlError>
 #include <QThread>
 #include <QThreadPool>
 
@@ -154,10 +155,11 @@ void AddressBookBase::deleteRows(const QVector<int> &ids, bool checkedUnsynced,
     // A slice the file refused leaves its rows in the book (the list shows
     // them); the clerk hears why once the job has ended.
     auto refused = std::make_shared<std::atomic<bool>>(false);
-    auto full = std::make_shared<std::atomic<bool>>(false);
+    // The store's answer, read once the job has ended (refused orders it).
+    auto failure = std::make_shared<QSqlError>();
     runLong(
         [database, ids, checkedUnsynced, refused,
-         full](const std::function<bool(qint64, qint64)> &progress) {
+         failure](const std::function<bool(qint64, qint64)> &progress) {
             database->clearUserFileWriteError();
             bool ended = false;
             const bool deleted = database->deleteAddressesInSlices(
@@ -166,17 +168,17 @@ void AddressBookBase::deleteRows(const QVector<int> &ids, bool checkedUnsynced,
                     return !ended;
                 });
             if (!deleted && !ended) {
-                full->store(database->userFileFull());
+                *failure = database->userFileWriteError();
                 refused->store(true);
             }
         },
-        [this, refused, full, done = std::move(done)] {
+        [this, refused, failure, done = std::move(done)] {
             if (done)
                 done();
             if (refused->load())
                 message_box::information(
                     this, tr("错误"),
-                    DatabaseOperator::refusalText(tr("本地数据库更新失败!"), full->load()),
+                    DatabaseOperator::refusalText(tr("本地数据库更新失败!"), *failure),
                     tr("确定"));
         },
         true);
