@@ -756,19 +756,25 @@ private slots:
             QVERIFY(writeWorkbookWithOpenpyxl(path, sheet(domesticTitles(), rows)));
         }
         ClientLogCapture log;
-        // A loaded machine's slowness, measured in this run.
-        const qint64 bound = WaitBounds::idleScaled(2000, WaitBounds::idleLoopGapMs());
+        // A loaded machine's slowness, measured in this run: the idle loop's
+        // gap, and the pace of this import so far (a close that waited for
+        // the rest of the 6,000 rows would take many times what one slice
+        // took).
+        qint64 bound = WaitBounds::idleScaled(2000, WaitBounds::idleLoopGapMs());
         QElapsedTimer timer;
         {
             OrderBatchImportDialog dialog(db());
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             DialogAnswers::queueFileName(path);
+            QElapsedTimer sinceStart;
+            sinceStart.start();
             QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
             QVERIFY(dialog.isImporting());
             if (whileStoring)
                 QTRY_VERIFY_WITH_TIMEOUT(!dialog.progressValues().isEmpty(), 20000);
             QVERIFY(dialog.progressValues().value(0) < 100);
+            bound = qMax(bound, 2 * sinceStart.elapsed());
             timer.start();
             dialog.close();
             QVERIFY(!dialog.isVisible());
