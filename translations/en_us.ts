@@ -6687,9 +6687,19 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <source>本机的证件上传列表无法读取。</source>
         <translation>The ID picture upload list on this computer cannot be read.</translation>
     </message>
-    <message>
-        <source>本机未能记录%1条运单的上传结果，暂不能查询或上传。</source>
-        <translation>The upload results of %1 waybills could not be recorded on this computer; searching and uploading are not possible for now.</translation>
+    <message numerus="yes">
+        <source>本机列表中有%n条运单未能向服务器核对上传状态，请先点击“查询”。</source>
+        <translation>
+            <numerusform>The upload status of %n waybill in the list on this computer could not be checked with the server. Click &quot;Query&quot; first.</numerusform>
+            <numerusform>The upload status of %n waybills in the list on this computer could not be checked with the server. Click &quot;Query&quot; first.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>本机未能记录%n条运单的上传结果，暂不能查询或上传。</source>
+        <translation>
+            <numerusform>The upload result of %n waybill could not be recorded on this computer; searching and uploading are not possible for now.</numerusform>
+            <numerusform>The upload results of %n waybills could not be recorded on this computer; searching and uploading are not possible for now.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

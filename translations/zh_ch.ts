@@ -6645,9 +6645,17 @@
         <source>本机的证件上传列表无法读取。</source>
         <translation>本機的證件上傳列表無法讀取。</translation>
     </message>
-    <message>
-        <source>本机未能记录%1条运单的上传结果，暂不能查询或上传。</source>
-        <translation>本機未能記錄%1筆運單的上傳結果，暫不能查詢或上傳。</translation>
+    <message numerus="yes">
+        <source>本机列表中有%n条运单未能向服务器核对上传状态，请先点击“查询”。</source>
+        <translation>
+            <numerusform>本機列表中有%n筆運單未能向伺服器核對上傳狀態，請先點選「查詢」。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>本机未能记录%n条运单的上传结果，暂不能查询或上传。</source>
+        <translation>
+            <numerusform>本機未能記錄%n筆運單的上傳結果，暫不能查詢或上傳。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -320,8 +320,18 @@ void QKXIDCardUpload::setupUi()
     resetDateRange();
     // The rows whose upload is not settled stay: their pictures may be at
     // the gateway, and only the list query tells. Refused, the last list
-    // stays as it was stored (查询 empties it before it asks again).
-    refusalChangesNothing(keepUnsettledOnly());
+    // stays as it was stored (查询 empties it before it asks again); an
+    // earlier page may have held pictures of it that the gateway took and
+    // the file refused to record, lost with that page at a logout or an
+    // exit, so its rows not uploaded are asked for before any of them goes.
+    if (!keepUnsettledOnly()) {
+        for (const QList<QVariant> &row : m_db->query(
+                 QStringLiteral("select ser_seq_id from tb_id_picture_upload where ser_seq_id <> '' "
+                                "and (submit_status is null or submit_status <> ?) and "
+                                "operation_msg is not ?;"),
+                 {QStringLiteral("已提交"), IdPictures::unconfirmedNote()}, false))
+            m_unchecked.insert(row.value(0).toString());
+    }
     m_listSql = QStringLiteral(
         "select select_status,seq_id,ser_seq_id,operation_msg,waybill_no,order_no,sender_address,"
         "receiver_address,submit_status,customer_code,id_type,id_code,receiver_name,receiver_tel,"
@@ -436,6 +446,8 @@ void QKXIDCardUpload::slotQuery()
         info(m_db->refusalText(tr("本地数据库更新失败，没有查询。")));
         return;
     }
+    // The earlier list is gone: what comes in its place is the gateway's.
+    m_unchecked.clear();
     refreshList();
     m_serverPage = 0;
     // Today is China's today now, also on a page made the day before.
@@ -638,7 +650,7 @@ QList<IdPictures::Candidate> QKXIDCardUpload::candidates(const QString &conditio
                                                          const QVariantList &values)
 {
     QList<IdPictures::Candidate> out;
-    const QStringList unsettled = unconfirmedRows() + heldRows();
+    const QStringList unsettled = unconfirmedRows() + heldRows() + uncheckedRows();
     for (const QList<QVariant> &row : m_db->query(kCandidateColumns + condition, values, false)) {
         // A row not settled yet gets no picture sent again.
         if (unsettled.contains(row.value(0).toString()))
@@ -656,7 +668,7 @@ void QKXIDCardUpload::settleBefore(std::function<void()> action)
         tellHeldRefused();
         return;
     }
-    if (unconfirmedRows().isEmpty()) {
+    if (unconfirmedRows().isEmpty() && m_unchecked.isEmpty()) {
         action();
         return;
     }
@@ -665,6 +677,16 @@ void QKXIDCardUpload::settleBefore(std::function<void()> action)
         MainWindowCalls::stopLoading();
         // The rows shown again as the gateway holds them; the ticks stay.
         slot_pageJump(m_pager->currentPage());
+        // Pictures the gateway holds that the file refused to record now.
+        if (!recordHeld()) {
+            tellHeldRefused();
+            return;
+        }
+        if (!m_unchecked.isEmpty()) {
+            info(tr("本机列表中有%n条运单未能向服务器核对上传状态，请先点击“查询”。", nullptr,
+                    m_unchecked.size()));
+            return;
+        }
         action();
     });
 }
@@ -914,16 +936,21 @@ void QKXIDCardUpload::settleUnconfirmed(std::function<void()> after)
 {
     QList<IdPictures::SentRow> rows;
     const DatabaseOperator::Rows found = m_db->query(
-        QStringLiteral("select ser_seq_id, waybill_no, order_no, create_time from "
-                       "tb_id_picture_upload where operation_msg = ? and ser_seq_id <> '';"),
+        QStringLiteral("select ser_seq_id, waybill_no, order_no, create_time, operation_msg is ? "
+                       "from tb_id_picture_upload where ser_seq_id <> '';"),
         {IdPictures::unconfirmedNote()}, false);
-    for (const QList<QVariant> &row : found)
-        rows << IdPictures::SentRow{row.value(0).toString(), row.value(1).toString(),
-                                    row.value(2).toString(), row.value(3).toString()};
+    for (const QList<QVariant> &row : found) {
+        if (row.value(4).toBool() || m_unchecked.contains(row.value(0).toString()))
+            rows << IdPictures::SentRow{row.value(0).toString(), row.value(1).toString(),
+                                        row.value(2).toString(), row.value(3).toString()};
+    }
     moveRangeOn();
-    const QList<QJsonObject> queries =
-        IdPictures::settleQueries(rows, ChinaRange::text(m_startEdit->dateTime()),
-                                  ChinaRange::text(m_endEdit->dateTime()));
+    // A page of the list names them all: at most a page's worth a query.
+    QList<QJsonObject> queries;
+    for (int i = 0; i < rows.size(); i += kPageSize)
+        queries += IdPictures::settleQueries(rows.mid(i, kPageSize),
+                                             ChinaRange::text(m_startEdit->dateTime()),
+                                             ChinaRange::text(m_endEdit->dateTime()));
     if (queries.isEmpty()) {
         after();
         return;
@@ -960,6 +987,11 @@ void QKXIDCardUpload::parseSettleReply(const QVector<QByteArray> &bodies)
             const QStringList values =
                 IdPictures::shipmentValues(v.toObject(), data->childEncrypt(), data->countries);
             const QString serSeqId = values.value(0);
+            if (m_unchecked.contains(serSeqId)) {
+                settleUnchecked(values);
+                ++settled;
+                continue;
+            }
             if (serSeqId.isEmpty() || !unsettled.contains(serSeqId))
                 continue;
             const Settled outcome = settleListed(values);
@@ -979,6 +1011,26 @@ void QKXIDCardUpload::parseSettleReply(const QVector<QByteArray> &bodies)
         after();
     else
         m_busy = false;
+}
+
+void QKXIDCardUpload::settleUnchecked(const QStringList &values)
+{
+    const QString serSeqId = values.value(0);
+    m_unchecked.remove(serSeqId);
+    // Not uploaded at the gateway either: the row is as the file has it.
+    if (values.value(6) != QStringLiteral("已提交"))
+        return;
+    const QStringList result{serSeqId, values.value(1), values.value(6), values.value(13)};
+    m_db->clearUserFileWriteError();
+    if (!m_db->updateIdPictureUpload(result))
+        m_unrecordedResults.insert(serSeqId, result);
+}
+
+QStringList QKXIDCardUpload::uncheckedRows() const
+{
+    QStringList out = m_unchecked.values();
+    out.sort();
+    return out;
 }
 
 QStringList QKXIDCardUpload::heldRows() const
@@ -1002,8 +1054,8 @@ bool QKXIDCardUpload::recordHeld()
 
 void QKXIDCardUpload::tellHeldRefused()
 {
-    info(m_db->refusalText(tr("本机未能记录%1条运单的上传结果，暂不能查询或上传。")
-                               .arg(m_unrecordedResults.size() + m_unrecordedSent.size())));
+    info(m_db->refusalText(tr("本机未能记录%n条运单的上传结果，暂不能查询或上传。", nullptr,
+                               m_unrecordedResults.size() + m_unrecordedSent.size())));
 }
 
 QStringList QKXIDCardUpload::unconfirmedRows() const

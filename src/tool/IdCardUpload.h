@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFutureWatcher>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -129,6 +130,12 @@ public:
     // yet: the rows that keep IdPictures::unconfirmedNote(), also after 查询,
     // a logout or a restart.
     QStringList unconfirmedRows() const;
+    // The rows (ser_seq_id) of an earlier page's list that the file kept
+    // because it refused to empty it, not uploaded as the file has them and
+    // not asked for since: that page may have held what the gateway took of
+    // them (a full disk) and lost it with a logout or an exit. None of them
+    // is sent before the gateway was asked for it.
+    QStringList uncheckedRows() const;
 
 public slots:
     void slotQuery();
@@ -166,6 +173,10 @@ private:
     // Runs action now, or once the unconfirmed rows were asked for; not at
     // all (the clerk is told) while the file refuses what the page holds.
     void settleBefore(std::function<void()> action);
+    // What the list's values of an unchecked row settle: the picture the
+    // gateway holds is written (held while the file refuses it); either way
+    // the row is checked.
+    void settleUnchecked(const QStringList &values);
     // Writes what the page holds for the file; false (nothing sent or
     // emptied then) while some of it is refused.
     bool recordHeld();
@@ -190,6 +201,9 @@ private:
     // row sent without an answer (its sending time, by ser_seq_id).
     QMap<QString, QStringList> m_unrecordedResults;
     QMap<QString, QString> m_unrecordedSent;
+    // uncheckedRows(), until the gateway's list named them or a 查询 emptied
+    // the table.
+    QSet<QString> m_unchecked;
     // When the upload on its way was sent (to the second).
     QDateTime m_sentAt;
     std::function<void()> m_afterSettle;

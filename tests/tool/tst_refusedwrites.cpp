@@ -1,7 +1,8 @@
 // What the user's file refuses to record, on a real small disk (a tmpfs of
 // its own) that has no room, as the clerk meets it: identity pictures the
 // gateway took are not told as uploaded, are held and recorded once there is
-// room, and go to the gateway once in all; 业务维护's list that cannot be
+// room, and go to the gateway once in all, also when a logout or an exit
+// comes before the room; 业务维护's list that cannot be
 // stored, or read, is told so and not shown as "共有:0", as is every other
 // list of the toolbox the file cannot read.
 #include <QImage>
@@ -33,6 +34,8 @@ namespace {
 constexpr qint64 kDiskBytes = 16 * 1024 * 1024;
 const QString kList = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10");
 const QString kUpload = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f20");
+const QString kStates = QStringLiteral(
+    "select ser_seq_id, submit_status from tb_id_picture_upload order by ser_seq_id");
 const QString kConfigurations = QStringLiteral("/kx_nqp_toolbox/weightService/f16/1/50");
 
 QString refusal(const QString &text)
@@ -120,6 +123,84 @@ class RefusedWritesTest : public QObject
         DialogAnswers::setScripted(true);
     }
 
+    void setShipments()
+    {
+        m_f->gateway().state("customs").insert(
+            WeighingFixture::kUser,
+            QJsonObject{{"shipments", QJsonArray{shipment(1), shipment(2)}},
+                        {"pictures", QJsonObject()},
+                        {"refuse", QJsonArray()}});
+    }
+
+    void showPage(QKXIDCardUpload &page)
+    {
+        page.resize(1500, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+    }
+
+    // The two shipments listed by 查询, then their pictures (written into
+    // folder, *files) uploaded with the disk full: the gateway takes both,
+    // the file records neither. The result says so (not 上传成功), and the
+    // page holds them.
+    void uploadOnAFullDisk(QKXIDCardUpload &page, const QTemporaryDir &folder, QStringList *files)
+    {
+        showPage(page);
+        QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+        QTRY_VERIFY(!page.requestThread()->isRunning());
+        QCOMPARE(rows(kStates), (QStringList{"7001|未提交", "7002|未提交"}));
+
+        QList<IdPictures::Candidate> candidates;
+        for (int i = 1; i <= 2; ++i) {
+            QImage image(120, 80, QImage::Format_RGB32);
+            image.fill(i == 1 ? Qt::red : Qt::blue);
+            *files << folder.filePath(waybill(i) + ".jpg");
+            QVERIFY(image.save(files->last()));
+            candidates << IdPictures::Candidate{QString::number(7000 + i), waybill(i),
+                                               QStringLiteral("收件人%1").arg(i), phone(i)};
+        }
+        fillDisk();
+        QString told;
+        ModalSteps steps;
+        steps.add([&](QWidget *w) {
+            auto *dialog = qobject_cast<QKXResultDialog *>(w);
+            QVERIFY(dialog);
+            told = dialog->textLabel->text();
+            QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
+        });
+        page.matchAndUpload(candidates, *files);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+        QCOMPARE(steps.remaining(), 0);
+        QCOMPARE(told, QStringLiteral("上传结果：\n1、上传图片成功运单数量：0条\n2、上传失败数量：0条\n"
+                                      "3、服务器已收到、本机未能记录结果数量：2条\n"
+                                      "（不会再次上传，本机可写入后记录）\n")
+                           + DatabaseOperator::diskFullText());
+        QCOMPARE(page.lastResult(), qMakePair(0, 0));
+        QCOMPARE(page.lastUnrecorded(), 2);
+        QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
+        QCOMPARE(rows(kStates), (QStringList{"7001|未提交", "7002|未提交"}));
+        QCOMPARE(page.heldRows(), (QStringList{"7001", "7002"}));
+    }
+
+    // With room, 批量上传 records what the gateway holds and finds nothing
+    // left to upload: the gateway got each picture once.
+    void roomAgain(QKXIDCardUpload &page)
+    {
+        m_f->disk()->unfill();
+        DialogAnswers::clear();
+        answerBoxes(1, 0);
+        QTest::mouseClick(child<QPushButton>(&page, "batchButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+        QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|没有需要上传的运单")});
+        QCOMPARE(rows(kStates), (QStringList{"7001|已提交", "7002|已提交"}));
+        QVERIFY(page.heldRows().isEmpty());
+        QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
+        const QJsonObject held =
+            m_f->gateway().state("customs").value(WeighingFixture::kUser).toObject();
+        QCOMPARE(held.value("pictures").toObject().keys(), (QStringList{"7001", "7002"}));
+    }
+
 private slots:
     void init()
     {
@@ -136,62 +217,19 @@ private slots:
         SteadyClock::install(nullptr);
     }
 
-    // 证件上传 with the disk full while the pictures go: the gateway takes
-    // both, the file records neither. The result says so (not 上传成功),
-    // the rows are held, and nothing goes again; with room, the next
-    // 批量上传 records them first and finds nothing left to upload.
+    // 证件上传 with the disk full while the pictures go: the rows are held,
+    // and nothing goes again; with room, the next 批量上传 records them
+    // first and finds nothing left to upload.
     void idPicturesTakenOnAFullDisk()
     {
         start(kDiskBytes);
-        m_f->gateway().state("customs").insert(
-            WeighingFixture::kUser,
-            QJsonObject{{"shipments", QJsonArray{shipment(1), shipment(2)}},
-                        {"pictures", QJsonObject()},
-                        {"refuse", QJsonArray()}});
+        setShipments();
         QKXIDCardUpload page(m_f->database());
-        page.resize(1500, 800);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
-        QTRY_VERIFY(!page.requestThread()->isRunning());
-        const QString states =
-            QStringLiteral("select ser_seq_id, submit_status from tb_id_picture_upload "
-                           "order by ser_seq_id");
-        QCOMPARE(rows(states), (QStringList{"7001|未提交", "7002|未提交"}));
-
         QTemporaryDir pictures;
         QStringList files;
-        QList<IdPictures::Candidate> candidates;
-        for (int i = 1; i <= 2; ++i) {
-            QImage image(120, 80, QImage::Format_RGB32);
-            image.fill(i == 1 ? Qt::red : Qt::blue);
-            files << pictures.filePath(waybill(i) + ".jpg");
-            QVERIFY(image.save(files.last()));
-            candidates << IdPictures::Candidate{QString::number(7000 + i), waybill(i),
-                                               QStringLiteral("收件人%1").arg(i), phone(i)};
-        }
-        fillDisk();
-        QString told;
-        ModalSteps steps;
-        steps.add([&](QWidget *w) {
-            auto *dialog = qobject_cast<QKXResultDialog *>(w);
-            QVERIFY(dialog);
-            told = dialog->textLabel->text();
-            QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
-        });
-        page.matchAndUpload(candidates, files);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
-        QCOMPARE(steps.remaining(), 0);
-        QCOMPARE(told, QStringLiteral("上传结果：\n1、上传图片成功运单数量：0条\n2、上传失败数量：0条\n"
-                                      "3、服务器已收到、本机未能记录结果数量：2条\n"
-                                      "（不会再次上传，本机可写入后记录）\n")
-                           + DatabaseOperator::diskFullText());
-        QCOMPARE(page.lastResult(), qMakePair(0, 0));
-        QCOMPARE(page.lastUnrecorded(), 2);
-        QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
-        QCOMPARE(rows(states), (QStringList{"7001|未提交", "7002|未提交"}));
-        QCOMPARE(page.heldRows(), (QStringList{"7001", "7002"}));
+        uploadOnAFullDisk(page, pictures, &files);
+        if (QTest::currentTestFailed())
+            return;
 
         // Still full: nothing is asked or sent, and the clerk hears why.
         answerBoxes(2, 0);
@@ -202,19 +240,84 @@ private slots:
         QCOMPARE(shownBoxes().size(), 2);
         QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
 
-        // Room again: recorded first, and nothing is left to upload.
-        m_f->disk()->unfill();
-        DialogAnswers::clear();
-        answerBoxes(1, 0);
-        QTest::mouseClick(child<QPushButton>(&page, "batchButton"), Qt::LeftButton);
-        QTRY_VERIFY(!page.isBusy());
-        QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|没有需要上传的运单")});
-        QCOMPARE(rows(states), (QStringList{"7001|已提交", "7002|已提交"}));
+        roomAgain(page);
+    }
+
+    void idPicturesTakenBeforeTheSessionEnds_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("logout and login") << false;
+        QTest::newRow("exit and start") << true;
+    }
+
+    // The same, and the page goes with its session (a logout, or an exit and
+    // a new start on the same files) before there is room. The file still
+    // lists both not uploaded and the new page holds nothing of them: it
+    // asks the gateway before any of them goes, and holds what it hears.
+    // One upload in all.
+    void idPicturesTakenBeforeTheSessionEnds()
+    {
+        QFETCH(bool, restart);
+        start(kDiskBytes);
+        setShipments();
+        QTemporaryDir pictures;
+        QStringList files;
+        {
+            QKXIDCardUpload page(m_f->database());
+            uploadOnAFullDisk(page, pictures, &files);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (restart)
+            QVERIFY(m_f->restart());
+        else
+            QVERIFY(m_f->database()->openUserDatabase(WeighingFixture::kUser));
+        QKXIDCardUpload page(m_f->database());
+        showPage(page);
+        // The last list stays: the file refuses to empty it.
+        QCOMPARE(rows(kStates), (QStringList{"7001|未提交", "7002|未提交"}));
+        QCOMPARE(page.uncheckedRows(), (QStringList{"7001", "7002"}));
         QVERIFY(page.heldRows().isEmpty());
-        QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
-        const QJsonObject held =
-            m_f->gateway().state("customs").value(WeighingFixture::kUser).toObject();
-        QCOMPARE(held.value("pictures").toObject().keys(), (QStringList{"7001", "7002"}));
+
+        // 批量上传 while the disk is still full. No picture is chosen or sent
+        // (the steps stay unused): the gateway's list is asked first.
+        const QString list = kList + "/1/50";
+        const auto batch = [&] {
+            ModalSteps steps;
+            steps.add(ModalSteps::click("uploadButton"));
+            steps.add(ModalSteps::click("doneButton"));
+            DialogAnswers::queueFileNames(files);
+            answerBoxes(1, 0);
+            const int lists = m_f->gateway().requestCount(list);
+            QTest::mouseClick(child<QPushButton>(&page, "batchButton"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+            QTRY_VERIFY(!page.requestThread()->isRunning());
+            QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
+            QCOMPARE(steps.remaining(), 2);
+            QCOMPARE(m_f->gateway().requestCount(list), lists + 1);
+        };
+        // The list does not answer: the rows stay unchecked.
+        m_f->gateway().setFault(list, SandboxFault::httpStatus(500).times(1));
+        batch();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shownBoxes(),
+                 QStringList{QStringLiteral(
+                     "提示|本机列表中有2条运单未能向服务器核对上传状态，请先点击“查询”。")});
+        QCOMPARE(page.uncheckedRows(), (QStringList{"7001", "7002"}));
+        // It says the gateway holds both; the file refuses it, so the page
+        // holds them and tells why.
+        DialogAnswers::clear();
+        batch();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shownBoxes(),
+                 QStringList{refusal(QStringLiteral("本机未能记录2条运单的上传结果，暂不能查询或上传。"))});
+        QCOMPARE(page.heldRows(), (QStringList{"7001", "7002"}));
+        QVERIFY(page.uncheckedRows().isEmpty());
+        QCOMPARE(rows(kStates), (QStringList{"7001|未提交", "7002|未提交"}));
+
+        roomAgain(page);
     }
 
     // 业务维护 ▸ 查询 on a full disk: the gateway's list cannot be stored;

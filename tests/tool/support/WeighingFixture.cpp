@@ -81,6 +81,15 @@ WeighingFixture::~WeighingFixture()
     forgetTestGateway(m_appDir);
 }
 
+bool WeighingFixture::restart()
+{
+    m_database.reset();
+    dropDatabaseConnections();
+    m_database.reset(new DatabaseOperator);
+    return m_database->openUserConfigDatabase() && m_database->openSystemDatabase()
+           && m_database->openUserDatabase(kUser);
+}
+
 bool WeighingFixture::hearGateway()
 {
     return hearTestGateway(m_gateway);

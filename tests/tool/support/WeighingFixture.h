@@ -33,6 +33,10 @@ public:
     SandboxGateway &gateway() { return m_gateway; }
     TestAppDir &appDir() { return m_appDir; }
     DatabaseOperator *database() { return m_database.get(); }
+    // The program started again on the same files: the files closed and
+    // opened by a new DatabaseOperator, the user's file of kUser as the
+    // login opens it. False when one did not open.
+    [[nodiscard]] bool restart();
 
     // One answer of the gateway heard, as at the login: the client knows the
     // gateway's time (GatewayClock) by its Date header. False when the
