@@ -1688,9 +1688,12 @@ Click &quot;Query&quot; again later to check it, and do not submit again.</trans
         <source>结束时间-现在</source>
         <translation>End time - now</translation>
     </message>
-    <message>
-        <source>开始时间-%1天前</source>
-        <translation>Start time - %1 days ago</translation>
+    <message numerus="yes">
+        <source>开始时间-%n天前</source>
+        <translation>
+            <numerusform>Start time - %n day ago</numerusform>
+            <numerusform>Start time - %n days ago</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2227,10 +2230,6 @@ Stop syncing and query the data?</translation>
 <context>
     <name>GrabWork</name>
     <message>
-        <source>第%1页已重试%2次仍未取得</source>
-        <translation>Page %1 still not received after %2 retries</translation>
-    </message>
-    <message>
         <source>登录已失效，请重新登录</source>
         <translation>Login expired. Please log in again</translation>
     </message>
@@ -2249,6 +2248,13 @@ Stop syncing and query the data?</translation>
     <message>
         <source>写入抓取的订单失败：%1</source>
         <translation>Failed to save grabbed orders: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>第%1页已重试%n次仍未取得</source>
+        <translation>
+            <numerusform>Page %1 still not received after %n retry</numerusform>
+            <numerusform>Page %1 still not received after %n retries</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2850,10 +2856,6 @@ Stop syncing and query the data?</translation>
         <translation>Shipped:</translation>
     </message>
     <message>
-        <source>%1 天</source>
-        <translation>%1 days</translation>
-    </message>
-    <message>
         <source>确定</source>
         <translation>OK</translation>
     </message>
@@ -3128,6 +3130,13 @@ Stop syncing and query the data?</translation>
     <message>
         <source>查询结果未能保存到本机，列表不完整。</source>
         <translation>The search results could not be saved on this computer; the list is incomplete.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 天</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3827,11 +3836,11 @@ label templates and system settings.
     </message>
     <message>
         <source>导入文件超出读取上限：%1 多于 %2 个字符，未导入任何订单！</source>
-        <translation>The import file exceeds a reading limit: %1 holds more than %2 characters. No orders imported!</translation>
+        <translation>The import file exceeds a reading limit: %1 holds more characters than the limit of %2. No orders imported!</translation>
     </message>
     <message>
         <source>导入文件超出读取上限：%1 多于 %2 个单元格或文本，未导入任何订单！</source>
-        <translation>The import file exceeds a reading limit: %1 holds more than %2 cells or texts. No orders imported!</translation>
+        <translation>The import file exceeds a reading limit: %1 holds more cells or texts than the limit of %2. No orders imported!</translation>
     </message>
     <message>
         <source>导入订单错误-</source>
@@ -3863,19 +3872,25 @@ label templates and system settings.
         <source>%1、%2</source>
         <translation>%1. %2</translation>
     </message>
-    <message>
-        <source>合并订单失败，超过最大下单件数%1件</source>
-        <translation>Merge failed: more than %1 pieces</translation>
-    </message>
-    <message>
-        <source>收件人%1合单为1票%2件</source>
-        <translation>Consignee %1: merged into 1 shipment of %2 pieces</translation>
-    </message>
     <message numerus="yes">
         <source>&lt;h4&gt;成功合单 %n 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
         <translation>
             <numerusform>&lt;h4&gt;Merged orders for %n consignee; merged orders are listed first. Value-added services chosen before the merge must be set again!&lt;/h4&gt;&lt;/br&gt;</numerusform>
             <numerusform>&lt;h4&gt;Merged orders for %n consignees; merged orders are listed first. Value-added services chosen before the merge must be set again!&lt;/h4&gt;&lt;/br&gt;</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>合并订单失败，超过最大下单件数%n件</source>
+        <translation>
+            <numerusform>Merge failed: more than %n piece</numerusform>
+            <numerusform>Merge failed: more than %n pieces</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>收件人%1合单为1票%n件</source>
+        <translation>
+            <numerusform>Consignee %1: merged into 1 shipment of %n piece</numerusform>
+            <numerusform>Consignee %1: merged into 1 shipment of %n pieces</numerusform>
         </translation>
     </message>
 </context>
@@ -8999,10 +9014,6 @@ Consignee already added!</translation>
         <translation>Notice</translation>
     </message>
     <message>
-        <source>图片数量已超最大限制 %1 张，请先删除！</source>
-        <translation>The limit of %1 pictures is reached. Delete some first!</translation>
-    </message>
-    <message>
         <source>确定</source>
         <translation>OK</translation>
     </message>
@@ -9017,10 +9028,6 @@ Consignee already added!</translation>
     <message>
         <source>图片大小不能超过300KB，请重新选择！</source>
         <translation>Pictures cannot exceed 300 KB. Please choose again!</translation>
-    </message>
-    <message>
-        <source>图片数量已超最大限制 %1 张，请重新选择！</source>
-        <translation>More than the limit of %1 pictures. Please choose again!</translation>
     </message>
     <message>
         <source>错误</source>
@@ -9051,6 +9058,20 @@ Consignee already added!</translation>
         <translation>
             <numerusform>Delete the %n selected template?</numerusform>
             <numerusform>Delete the %n selected templates?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>图片数量已超最大限制 %n 张，请先删除！</source>
+        <translation>
+            <numerusform>The limit of %n picture is reached. Delete some first!</numerusform>
+            <numerusform>The limit of %n pictures is reached. Delete some first!</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>图片数量已超最大限制 %n 张，请重新选择！</source>
+        <translation>
+            <numerusform>More than the limit of %n picture. Please choose again!</numerusform>
+            <numerusform>More than the limit of %n pictures. Please choose again!</numerusform>
         </translation>
     </message>
 </context>

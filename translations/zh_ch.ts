@@ -1679,9 +1679,11 @@
         <source>结束时间-现在</source>
         <translation>結束時間-現在</translation>
     </message>
-    <message>
-        <source>开始时间-%1天前</source>
-        <translation>開始時間-%1天前</translation>
+    <message numerus="yes">
+        <source>开始时间-%n天前</source>
+        <translation>
+            <numerusform>開始時間-%n天前</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2218,10 +2220,6 @@
 <context>
     <name>GrabWork</name>
     <message>
-        <source>第%1页已重试%2次仍未取得</source>
-        <translation>第%1頁已重試%2次仍未取得</translation>
-    </message>
-    <message>
         <source>登录已失效，请重新登录</source>
         <translation>登入已失效，請重新登入</translation>
     </message>
@@ -2240,6 +2238,12 @@
     <message>
         <source>写入抓取的订单失败：%1</source>
         <translation>寫入抓取的訂單失敗：%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>第%1页已重试%n次仍未取得</source>
+        <translation>
+            <numerusform>第%1頁已重試%n次仍未取得</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2840,10 +2844,6 @@
         <translation>出貨時間：</translation>
     </message>
     <message>
-        <source>%1 天</source>
-        <translation>%1 天</translation>
-    </message>
-    <message>
         <source>确定</source>
         <translation>確定</translation>
     </message>
@@ -3118,6 +3118,12 @@
     <message>
         <source>查询结果未能保存到本机，列表不完整。</source>
         <translation>查詢結果未能儲存到本機，列表不完整。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 天</source>
+        <translation>
+            <numerusform>%n 天</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3853,18 +3859,22 @@
         <source>%1、%2</source>
         <translation>%1、%2</translation>
     </message>
-    <message>
-        <source>合并订单失败，超过最大下单件数%1件</source>
-        <translation>合併訂單失敗，超過最大下單件數%1件</translation>
-    </message>
-    <message>
-        <source>收件人%1合单为1票%2件</source>
-        <translation>收件人%1合單為1筆%2件</translation>
-    </message>
     <message numerus="yes">
         <source>&lt;h4&gt;成功合单 %n 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
         <translation>
             <numerusform>&lt;h4&gt;成功合單 %n 個收件人，合單資訊已排列在最前。合單前如有選擇加值服務，合單後請重新設定!&lt;/h4&gt;&lt;/br&gt;</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>合并订单失败，超过最大下单件数%n件</source>
+        <translation>
+            <numerusform>合併訂單失敗，超過最大下單件數%n件</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>收件人%1合单为1票%n件</source>
+        <translation>
+            <numerusform>收件人%1合單為1筆%n件</numerusform>
         </translation>
     </message>
 </context>
@@ -8988,14 +8998,6 @@
         <translation>目前圖片數量: %1, 已選擇 %2 項</translation>
     </message>
     <message>
-        <source>图片数量已超最大限制 %1 张，请先删除！</source>
-        <translation>圖片數量已超最大限制 %1 張，請先刪除！</translation>
-    </message>
-    <message>
-        <source>图片数量已超最大限制 %1 张，请重新选择！</source>
-        <translation>圖片數量已超最大限制 %1 張，請重新選擇！</translation>
-    </message>
-    <message>
         <source>新增成功 %1 张， 失败 %2 张</source>
         <translation>新增成功 %1 張， 失敗 %2 張</translation>
     </message>
@@ -9003,6 +9005,18 @@
         <source>确定删除所选的%n个模板?</source>
         <translation>
             <numerusform>確定刪除所選的%n個範本?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>图片数量已超最大限制 %n 张，请先删除！</source>
+        <translation>
+            <numerusform>圖片數量已超最大限制 %n 張，請先刪除！</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>图片数量已超最大限制 %n 张，请重新选择！</source>
+        <translation>
+            <numerusform>圖片數量已超最大限制 %n 張，請重新選擇！</numerusform>
         </translation>
     </message>
 </context>

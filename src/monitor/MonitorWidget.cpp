@@ -118,7 +118,7 @@ void MonitorWidget::buildPage()
     m_dayGroup = new QButtonGroup(this);
     m_dayGroup->setExclusive(true);
     for (int days : {30, 15, 7, 3}) {
-        auto *button = new QPushButton(tr("%1 天").arg(days), dateStrip);
+        auto *button = new QPushButton(tr("%n 天", nullptr, days), dateStrip);
         button->setObjectName(QStringLiteral("days%1").arg(days));
         button->setCheckable(true);
         button->setStyleSheet(QString::fromLatin1(kDayStyle));

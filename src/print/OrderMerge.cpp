@@ -223,9 +223,8 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
             outcome.pieces = pieces;
             const int limit = pieceLimit(it.key());
             if (pieces > limit) {
-                outcome.failure =
-                    QCoreApplication::translate("OrderMerge", "合并订单失败，超过最大下单件数%1件")
-                        .arg(limit);
+                outcome.failure = QCoreApplication::translate(
+                    "OrderMerge", "合并订单失败，超过最大下单件数%n件", nullptr, limit);
                 outcomes << outcome;
                 continue;
             }
@@ -282,8 +281,9 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
         } else if (outcome.merged) {
             ++result.mergedGroups;
             result.successLines << QCoreApplication::translate("OrderMerge",
-                                                               "收件人%1合单为1票%2件")
-                                       .arg(outcome.receiver, QString::number(outcome.pieces));
+                                                               "收件人%1合单为1票%n件", nullptr,
+                                                               outcome.pieces)
+                                       .arg(outcome.receiver);
         } else {
             result.failureLines << receiverLine(outcome.receiver, outcome.failure);
         }

@@ -97,7 +97,7 @@ void GrabWork::retryLater()
         // The page stays the current one: the next start asks for it again.
         m_retries = 0;
         fail(QStringLiteral("第%1页已重试%2次仍未取得").arg(m_page).arg(kMaxRetries),
-             tr("第%1页已重试%2次仍未取得").arg(m_page).arg(kMaxRetries));
+             tr("第%1页已重试%n次仍未取得", nullptr, kMaxRetries).arg(m_page));
         return;
     }
     ++m_retries;

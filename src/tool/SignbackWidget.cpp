@@ -207,10 +207,11 @@ void SignbackWidget::slot_networkError(const QString &text)
 
 void SignbackWidget::slot_add_cliecked()
 {
-    const QString limit = QString::number(SignbackRules::kMaxPictures);
-    if (m_pictures.size() >= SignbackRules::kMaxPictures) {
-        message_box::information(
-            this, tr("提示"), tr("图片数量已超最大限制 %1 张，请先删除！").arg(limit), tr("确定"));
+    const int limit = SignbackRules::kMaxPictures;
+    if (m_pictures.size() >= limit) {
+        message_box::information(this, tr("提示"),
+                                 tr("图片数量已超最大限制 %n 张，请先删除！", nullptr, limit),
+                                 tr("确定"));
         return;
     }
     const QStringList files =
@@ -235,7 +236,7 @@ void SignbackWidget::slot_add_cliecked()
         return;
     case SignbackRules::Check::TooMany:
         message_box::information(this, tr("提示"),
-                                 tr("图片数量已超最大限制 %1 张，请重新选择！").arg(limit),
+                                 tr("图片数量已超最大限制 %n 张，请重新选择！", nullptr, limit),
                                  tr("确定"));
         return;
     case SignbackRules::Check::Ok:

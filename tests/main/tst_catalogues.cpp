@@ -119,6 +119,85 @@ QStringList faults(const QList<Message> &messages)
     return found;
 }
 
+// The things the program's texts count, as English names one of them.
+const char *const kCountedNouns[] = {
+    "waybill", "order",    "label",    "picture",   "piece",   "entry",  "record",  "row",
+    "day",     "hour",     "minute",   "second",    "weighing", "template", "batch", "character",
+    "consignee", "sender", "contact",  "profile",   "job",     "file",   "item",    "time",
+    "retry",   "digit",    "page",     "shipment",  "cell",    "text",   "column",  "address",
+    "account", "print",    "copy",     "parcel",    "package", "invoice", "receipt", "result",
+    "upload",  "submission", "line",   "field"};
+
+QString pluralOf(const QString &noun)
+{
+    static const QRegularExpression consonantY(QStringLiteral("[^aeiou]y$"));
+    static const QRegularExpression sibilant(QStringLiteral("(ch|sh|s|x)$"));
+    if (noun.contains(consonantY))
+        return noun.left(noun.size() - 1) + QStringLiteral("ies");
+    if (noun.contains(sibilant))
+        return noun + QStringLiteral("es");
+    return noun + QLatin1Char('s');
+}
+
+// A count (one of the alternatives given) before a plural noun of the list:
+// rich-text tags may close or open between them, and up to two words that
+// go with the noun ("%1 selected orders"), none of them a verb in -s
+// ("%1 holds more cells") or a word that ends the counted phrase ("%n batch
+// of orders", "waybill %3 the child waybills").
+QRegularExpression countBeforePlural(const QString &counts)
+{
+    QStringList plurals;
+    for (const char *noun : kCountedNouns)
+        plurals << pluralOf(QLatin1String(noun));
+    const QString stop = QStringLiteral("the|a|an|of|for|in|per|to|and|or|on|at|by|from|with|than|as|is|"
+                                        "was|are|were|has|have|had|not|no");
+    const QString word = QStringLiteral("(?:(?!(?:%1)\\b)(?![A-Za-z-]*s\\b)[A-Za-z-]+\\s+)").arg(stop);
+    return QRegularExpression(QStringLiteral("(?:%1)(?:\\s*<[^>]*>)*\\s+%2{0,2}(?:%3)\\b")
+                                  .arg(counts, word, plurals.join(QLatin1Char('|'))),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+// Where an English count cannot agree with its noun: a placeholder or a
+// literal 1 before a plural noun in a text without plural forms ("%1
+// waybills", "1 waybills"), or in the singular form of one (%n as well);
+// and %n in a text without plural forms, which no form fills.
+QStringList countFaults(const QList<Message> &messages)
+{
+    static const QRegularExpression anyCount =
+        countBeforePlural(QStringLiteral("%L?\\d{1,2}|%n|(?<![\\w.,%])1"));
+    static const QRegularExpression otherCount = countBeforePlural(QStringLiteral("%L?\\d{1,2}|(?<![\\w.,%])1"));
+    static const QRegularExpression percentN(QStringLiteral("%L?n"));
+    QStringList found;
+    for (const Message &m : messages) {
+        const QString where = m.context + QStringLiteral(": \"") + m.source + QLatin1Char('"');
+        if (!m.numerus && m.source.contains(percentN)) {
+            found << where + QStringLiteral(" counts with %n but has no plural forms (tr(text, nullptr, n))");
+            continue;
+        }
+        for (int i = 0; i < m.forms.size(); ++i) {
+            const QRegularExpressionMatch match = (i == 0 ? anyCount : otherCount).match(m.forms.at(i));
+            if (!match.hasMatch())
+                continue;
+            const QString form = !m.numerus ? QStringLiteral("without plural forms")
+                                 : i == 0   ? QStringLiteral("in the form for one")
+                                            : QStringLiteral("in a plural form, of a count other than %n");
+            found << where + QStringLiteral(" says \"") + match.captured(0) + QStringLiteral("\" ") + form;
+        }
+    }
+    return found;
+}
+
+// A catalogue of one message of context Page, with numerus="yes" when it
+// holds plural forms.
+QByteArray oneMessage(const QString &message)
+{
+    const bool numerus = message.contains(QLatin1String("numerusform"));
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TS version=\"2.1\">"
+                          "<context><name>Page</name><message%1>%2</message></context></TS>")
+        .arg(numerus ? QStringLiteral(" numerus=\"yes\"") : QString(), message)
+        .toUtf8();
+}
+
 QString joinFirst(const QStringList &lines, int count = 25)
 {
     QString text = lines.mid(0, count).join(QLatin1Char('\n'));
@@ -399,13 +478,8 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, fault);
-        const bool numerus = message.contains(QLatin1String("numerusform"));
-        const QByteArray xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TS version=\"2.1\">"
-                                              "<context><name>Page</name><message%1>%2</message></context></TS>")
-                                   .arg(numerus ? QStringLiteral(" numerus=\"yes\"") : QString(), message)
-                                   .toUtf8();
         QString error;
-        const QList<Message> messages = readCatalogue(xml, &error);
+        const QList<Message> messages = readCatalogue(oneMessage(message), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(messages.size(), 1);
         const QStringList found = faults(messages);
@@ -415,6 +489,71 @@ private slots:
             QCOMPARE(found.size(), 1);
             QVERIFY2(found.first().contains(fault), qPrintable(found.first()));
         }
+    }
+
+    // English counts against their nouns, on one message each.
+    void countFaultsAreFound_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("fault");
+        const QString plain = QStringLiteral("<source>源</source><translation>%1</translation>");
+        const QString forms = QStringLiteral("<source>%n源</source><translation><numerusform>%1</numerusform>"
+                                             "<numerusform>%2</numerusform></translation>");
+        const QString without = QStringLiteral("without plural forms");
+        const QString forOne = QStringLiteral("in the form for one");
+        QTest::newRow("placeholder before a plural") << plain.arg("The results of %1 waybills were lost") << without;
+        QTest::newRow("localised placeholder") << plain.arg("%L2 orders copied") << without;
+        QTest::newRow("one before a plural") << plain.arg("Merged into 1 shipments") << without;
+        QTest::newRow("a word between") << plain.arg("Delete the %1 selected orders?") << without;
+        QTest::newRow("two words between") << plain.arg("%1 cancelled child waybills") << without;
+        QTest::newRow("rich text between")
+            << plain.arg("Printed: &lt;b&gt;%1&lt;/b&gt; labels") << without;
+        QTest::newRow("y to ies") << plain.arg("%1 entries exported") << without;
+        QTest::newRow("es") << plain.arg("%1 batches sent") << without;
+        QTest::newRow("capital noun") << plain.arg("%1 Waybills") << without;
+        QTest::newRow("plural in the form for one")
+            << forms.arg("%n waybills uploaded", "%n waybills uploaded") << forOne;
+        QTest::newRow("other count in a form for many")
+            << forms.arg("%n order", "%n orders of 1 pieces") << "in a plural form";
+        QTest::newRow("%n without plural forms")
+            << "<source>%n条</source><translation>%n rows</translation>" << "has no plural forms";
+        QTest::newRow("forms that agree") << forms.arg("%n waybill uploaded", "%n waybills uploaded") << "";
+        QTest::newRow("a count as a label") << plain.arg("Waybills uploaded: %1") << "";
+        QTest::newRow("a phrase of a count") << forms.arg("%n batch of orders", "%n batches of orders") << "";
+        QTest::newRow("a verb between") << plain.arg("%1 holds more characters than the limit of %2") << "";
+        QTest::newRow("the phrase ends") << plain.arg("For waybill %3 the child waybills were not made") << "";
+        QTest::newRow("more than one") << plain.arg("At most 20 waybills, 100 rows") << "";
+        QTest::newRow("one in a number") << plain.arg("From 16 January, 1.5 pieces, 21 days") << "";
+        QTest::newRow("one of a kind") << plain.arg("Part 1 is fixed; 1 piece; Total orders: 1") << "";
+        QTest::newRow("a noun that is not counted") << plain.arg("%1 MB, %2 s, %3 pcs") << "";
+    }
+    void countFaultsAreFound()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, fault);
+        QString error;
+        const QList<Message> messages = readCatalogue(oneMessage(message), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(messages.size(), 1);
+        const QStringList found = countFaults(messages);
+        if (fault.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+        } else {
+            QCOMPARE(found.size(), 1);
+            QVERIFY2(found.first().contains(fault), qPrintable(found.first()));
+        }
+    }
+
+    // Every English count agrees with its noun: a text that counts has
+    // plural forms, or names the count apart ("Waybills: %1").
+    void englishCountsAgree()
+    {
+        QString error;
+        const QList<Message> committed = readCatalogue(readAll(catalogue("en_us.ts")), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(committed.size() > 1000);
+        const QStringList found = countFaults(committed);
+        QVERIFY2(found.isEmpty(), qPrintable(joinFirst(found)));
     }
 
     void englishCatalogueTranslatesEveryText()

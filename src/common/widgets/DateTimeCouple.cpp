@@ -199,7 +199,7 @@ bool DateTimeCouple::setRecentDays(int n)
     }
     takeRecentDays(n);
     m_end->showTip(tr("结束时间-现在"), false);
-    m_start->showTip(tr("开始时间-%1天前").arg(n), false);
+    m_start->showTip(tr("开始时间-%n天前", nullptr, n), false);
     return true;
 }
 
