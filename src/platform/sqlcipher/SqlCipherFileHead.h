@@ -22,18 +22,19 @@ struct sqlite3;
 // opens a database file (or its -wal or -shm file) beside SQLite.
 //
 // The bytes are read as they lie on the disk: the cipher works above the
-// file layer. Both functions may be called from any thread.
+// file layer.
 namespace SqlCipherFileHead {
 
 // Up to size bytes from the start of the main file of the connection (fewer
 // when the file is shorter), through the connection's own handle. False when
 // the connection has no file (in memory) or the read fails. Reads nothing
 // through the connection itself: a connection that is still to be keyed
-// stays so.
+// stays so. On the thread that uses the connection.
 bool read(sqlite3 *db, int size, QByteArray *head);
 
 // The same for the file at path, through a read-only connection of SQLite's
-// own, opened for it and closed again. False for a missing file.
+// own, opened for it and closed again. False for a missing file. From any
+// thread.
 bool read(const QString &path, int size, QByteArray *head);
 
 } // namespace SqlCipherFileHead
