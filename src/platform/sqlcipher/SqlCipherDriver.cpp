@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QSqlDriverCreator>
 #include <QSqlError>
@@ -63,6 +65,32 @@ QVariant::Type typeFromStorage(int storage)
 }
 
 const char kEmpty[] = "";
+
+// How many handles of the process's connections each file has open now (by
+// its full name as SQLite has it).
+struct OpenFiles
+{
+    QMutex mutex;
+    QHash<QByteArray, int> handles;
+};
+OpenFiles &openFiles()
+{
+    static OpenFiles files;
+    return files;
+}
+
+void countHandle(const QByteArray &file, int change)
+{
+    if (file.isEmpty())
+        return;
+    OpenFiles &files = openFiles();
+    QMutexLocker lock(&files.mutex);
+    const int count = files.handles.value(file) + change;
+    if (count > 0)
+        files.handles.insert(file, count);
+    else
+        files.handles.remove(file);
+}
 
 } // namespace
 
@@ -728,6 +756,7 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
         sqlite3_busy_handler(m_db, &SqlCipherDriver::waitForLock, this);
     sqlite3_wal_hook(m_db, &SqlCipherDriver::afterCommit, this);
     m_file = sqlite3_db_filename(m_db, "main");
+    countHandle(m_file, 1);
     m_tx.reset();
     m_walFrames = 0;
     m_used = false;
@@ -743,7 +772,17 @@ void SqlCipherDriver::closeHandle()
         if (sqlite3_close(m_db) != SQLITE_OK)
             sqlite3_close_v2(m_db);
         m_db = nullptr;
+        countHandle(m_file, -1);
     }
+}
+
+bool SqlCipherDriver::othersHaveTheFileOpen() const
+{
+    if (m_file.isEmpty())
+        return false;
+    OpenFiles &files = openFiles();
+    QMutexLocker lock(&files.mutex);
+    return files.handles.value(m_file) > (m_db ? 1 : 0);
 }
 
 bool SqlCipherDriver::reopenHandle()

@@ -51,7 +51,16 @@ class SqlCipherResult;
 //   when its key cannot read a file that is still plain), closes the handle,
 //   puts the copy in place of the file and reopens it keyed with the new key.
 //   Queries of the connection are finished by that. No other connection may
-//   have the file open while it runs.
+//   have the file open while it runs: it removes the file's -wal and -shm
+//   files and puts another file in its place. It refuses while another
+//   connection of the process has the file open. (The program keys each
+//   file when it opens it, so the rekey() after it fills a new file finds
+//   the key in place and swaps nothing.)
+//
+// Nothing here opens a database file beside SQLite: the first bytes of a
+// file (its salt, whether it is plain) are read through SQLite's handle on it
+// (SqlCipherFileHead), since closing a descriptor of our own would drop the
+// locks every connection of the process holds on the file.
 //
 // A write (a transaction's begin, a statement outside one) that SQLite
 // refuses at once because a query of the same connection still reads an older
@@ -256,6 +265,8 @@ private:
     // except): true when there was one.
     bool parkOpenReads(const SqlCipherResult *except);
     bool diskFileLooksPlain() const;
+    // Another connection of the process has this connection's file open.
+    bool othersHaveTheFileOpen() const;
     QSqlError makeError(const QString &driverText, QSqlError::ErrorType type) const;
     // The error of a statement refused in a lost transaction: the original
     // cause's message and code.

@@ -1,5 +1,6 @@
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
+#include "platform/sqlcipher/SqlCipherFileHead.h"
 #include "platform/sqlcipher/SqlCipherKeys.h"
 
 #define SQLITE_HAS_CODEC 1
@@ -20,8 +21,10 @@ bool SqlCipherDriver::applyKey(const QByteArray &key)
     m_used = true;
     // A file that exists opens with its raw key when the process knows it
     // (or derives it faster than the library): the library then skips the
-    // key derivation for this connection.
-    const QByteArray rawKey = SqlCipherKeys::rawKeyText(key, SqlCipherKeys::fileSalt(m_path));
+    // key derivation for this connection. The salt comes through the
+    // connection's own handle on the file: a descriptor of our own, closed
+    // again, would drop the locks of every connection of the process on it.
+    const QByteArray rawKey = SqlCipherKeys::rawKeyText(key, SqlCipherKeys::fileSalt(m_db));
     if (!rawKey.isEmpty()) {
         if (sqlite3_key_v2(m_db, "main", rawKey.constData(), rawKey.size()) == SQLITE_OK
             && runInternal("SELECT count(*) FROM sqlite_master")) {
@@ -102,10 +105,9 @@ bool SqlCipherDriver::setKey(const QString &key)
 
 bool SqlCipherDriver::diskFileLooksPlain() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray head;
+    if (!SqlCipherFileHead::read(m_db, 16, &head))
         return false;
-    const QByteArray head = file.read(16);
     return head.isEmpty() || head == QByteArray("SQLite format 3\0", 16);
 }
 
@@ -132,6 +134,11 @@ bool SqlCipherDriver::rekey(const QString &key)
         switchToWalIfFilled();
         return true;
     }
+    // The copy takes the file's place and its -wal and -shm files go: never
+    // under another connection of the process (out of sight of SQLite's own
+    // bookkeeping, which keeps those files for as long as one has it open).
+    if (othersHaveTheFileOpen())
+        return fail(QStringLiteral("another connection has the file open"), m_path);
 
     // The source of the copy: as the connection reads the file now, or the
     // plain file when the connection's key cannot read a file that has none.

@@ -1,11 +1,12 @@
 #include "platform/sqlcipher/SqlCipherKeys.h"
 
+#include "platform/sqlcipher/SqlCipherFileHead.h"
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
 #include <cryptopp/sha.h>
 
-#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -213,6 +214,14 @@ void deriveBlock(const HmacStates &states, const QByteArray &salt, quint32 index
         writeBigEndian(sum[i], out + 4 * i);
 }
 
+// The salt in the first bytes of a file, when they are one.
+QByteArray saltOf(const QByteArray &head)
+{
+    if (head.size() != kSaltSize || head == QByteArray("SQLite format 3\0", kSaltSize))
+        return QByteArray();
+    return head;
+}
+
 QByteArray hexKeyText(const QByteArray &rawKey)
 {
     return QByteArrayLiteral("x'") + rawKey.toHex() + QByteArrayLiteral("'");
@@ -269,13 +278,14 @@ int derivationCount()
 
 QByteArray fileSalt(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray head = file.read(kSaltSize);
-    if (head.size() != kSaltSize || head == QByteArray("SQLite format 3\0", kSaltSize))
-        return QByteArray();
-    return head;
+    QByteArray head;
+    return SqlCipherFileHead::read(path, kSaltSize, &head) ? saltOf(head) : QByteArray();
+}
+
+QByteArray fileSalt(sqlite3 *db)
+{
+    QByteArray head;
+    return SqlCipherFileHead::read(db, kSaltSize, &head) ? saltOf(head) : QByteArray();
 }
 
 QByteArray rawKeyText(const QByteArray &keyText, const QByteArray &salt)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct sqlite3;
+
 // The derived keys of our encrypted files.
 //
 // SQLCipher turns the key text of a file into the file's 32-byte raw key with
@@ -32,8 +34,12 @@ namespace SqlCipherKeys {
 QByteArray rawKeyText(const QByteArray &keyText, const QByteArray &salt);
 
 // The salt of an encrypted file: its first 16 bytes. Empty for a missing,
-// short or plain SQLite file.
+// short or plain SQLite file. Read through SQLite's own handle on the file
+// (SqlCipherFileHead), so the locks the connections of the process hold on
+// it stay.
 QByteArray fileSalt(const QString &path);
+// The same for the file a connection has open, through its own handle.
+QByteArray fileSalt(sqlite3 *db);
 
 // Derives the raw key of the file at path on a worker thread, when the file
 // is encrypted and its key is not cached yet. Returns at once.

@@ -1,6 +1,8 @@
 #include "DbTestSupport.h"
 
-#include <QFile>
+#include "platform/sqlcipher/SqlCipherFileHead.h"
+
+#include <QFileInfo>
 #include <QMutex>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -88,10 +90,12 @@ QStringList snapshotFile(const QString &name)
 
 bool fileLooksEncrypted(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 1024)
+    // Through SQLite's handle: a descriptor of the test's own, closed again,
+    // would drop the locks of the connections that have the file open.
+    QByteArray head;
+    if (QFileInfo(path).size() < 1024 || !SqlCipherFileHead::read(path, 16, &head))
         return false;
-    return !file.read(16).startsWith("SQLite format 3");
+    return head.size() == 16 && !head.startsWith("SQLite format 3");
 }
 
 namespace {
