@@ -4486,6 +4486,13 @@ label templates and system settings.
             <numerusform>Your answer on whether the labels of the following %n orders came out could not be saved: %1. They are not recorded as printed and their print counts have not been uploaded; you will be asked again at the next start.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>您对以下%n条订单面单是否打出的确认尚未保存：%1。保存后才能再次打印这些订单。</source>
+        <translation>
+            <numerusform>Your answer on whether the labels of the following %n order came out has not been saved yet: %1. It can be printed again once the answer is saved.</numerusform>
+            <numerusform>Your answer on whether the labels of the following %n orders came out has not been saved yet: %1. They can be printed again once the answer is saved.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

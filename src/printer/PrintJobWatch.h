@@ -132,8 +132,13 @@ public:
     QStringList awaitingAmong(DatabaseOperator *db, const QString &tableName,
                               const QList<int> &seqIds) const;
     // The clerk is asked about the orders waiting (once a run has ended);
-    // the question stays open (non-blocking) until answered.
+    // the question stays open (non-blocking) until answered. A print whose
+    // answer is held (not saved yet) is not asked about again.
     void askClerk();
+    // What a run that stopped before the orders asked (awaitingAmong) tells
+    // the clerk: those still to be answered in the question's window, and
+    // those whose answer waits to be saved.
+    QString awaitingRunText(const QStringList &asked) const;
     // The clerk's answer, by the prints' rows (PrintedOrder::id): the prints
     // whose labels all came out are booked and counted, the others are
     // unprinted again (on the watch's thread). Rows no longer waiting (an
@@ -189,6 +194,8 @@ public:
     // Said after it: an exit before then tells what is not saved, and the
     // question comes again at the next start.
     static QString heldAnswersExitText();
+    // A run stopped before orders whose answer is not saved yet.
+    static QString heldAnswersRunMessage(const QStringList &numbers, int shown = 10);
     // The exit's notice: the answers still held are not saved; the clerk is
     // asked again at the next start.
     static QString unsavedAnswersAtExitMessage(const QStringList &numbers, int shown = 10);

@@ -16,6 +16,15 @@
 
 namespace {
 
+// At most `shown` of the numbers, then "等".
+QString answerNumbersListed(const QStringList &numbers, int shown)
+{
+    const bool all = shown < 0 || numbers.size() <= shown;
+    return (all ? numbers : QStringList(numbers.mid(0, shown)))
+               .join(QCoreApplication::translate("PrintJobWatch", "，"))
+           + (all ? QString() : QCoreApplication::translate("PrintJobWatch", "等"));
+}
+
 // The held answer is about this print (not another row that took its id in
 // a file made anew).
 bool samePrint(const PrintedOrder &a, const PrintedOrder &b)
@@ -246,6 +255,33 @@ QStringList PrintJobWatch::endHeldAnswers()
     return numbers;
 }
 
+QString PrintJobWatch::awaitingRunText(const QStringList &asked) const
+{
+    QStringList toAnswer;
+    QStringList toSave;
+    {
+        QMutexLocker lock(&m_mutex);
+        const QMap<qint64, HeldAnswer> held = m_heldAnswers.value(m_files.user);
+        for (const QString &number : asked) {
+            // Answered when each of its prints asked about was.
+            const bool open = std::any_of(m_awaiting.cbegin(), m_awaiting.cend(),
+                                          [&](const PrintedOrder &order) {
+                                              return order.number == number
+                                                     && !held.contains(order.id);
+                                          });
+            QStringList &list = open ? toAnswer : toSave;
+            if (!list.contains(number))
+                list << number;
+        }
+    }
+    QStringList parts;
+    if (!toAnswer.isEmpty())
+        parts << awaitingRunMessage(toAnswer);
+    if (!toSave.isEmpty())
+        parts << heldAnswersRunMessage(toSave);
+    return parts.join(QLatin1Char('\n'));
+}
+
 QString PrintJobWatch::heldAnswersExitText()
 {
     return tr("若保存之前退出程序，退出时将列出未保存的确认，下次启动时将再次请您确认。");
@@ -253,11 +289,17 @@ QString PrintJobWatch::heldAnswersExitText()
 
 QString PrintJobWatch::unsavedAnswersAtExitMessage(const QStringList &numbers, int shown)
 {
-    const bool all = shown < 0 || numbers.size() <= shown;
-    const QString listed =
-        (all ? numbers : QStringList(numbers.mid(0, shown))).join(tr("，")) + (all ? QString() : tr("等"));
+    const QString listed = answerNumbersListed(numbers, shown);
     return tr("您对以下%n条订单面单是否打出的确认未能保存：%1。这些订单未记为已打印，打印次数未上传；"
               "下次启动时将再次请您确认。",
               nullptr, numbers.size())
+        .arg(listed);
+}
+
+QString PrintJobWatch::heldAnswersRunMessage(const QStringList &numbers, int shown)
+{
+    const QString listed = answerNumbersListed(numbers, shown);
+    return tr("您对以下%n条订单面单是否打出的确认尚未保存：%1。保存后才能再次打印这些订单。", nullptr,
+              numbers.size())
         .arg(listed);
 }

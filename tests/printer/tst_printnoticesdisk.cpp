@@ -85,10 +85,13 @@ class TestPrintNoticesDisk : public QObject
         return out;
     }
     // A run of the orders whose jobs wait in the queue.
-    void runWaiting(int orders)
+    void runWaiting(int orders, QList<int> *ids = nullptr)
     {
         fx->spooler.setJobOutcomes(QString::fromLatin1(PrintRunFixture::kPrinter), {pending()});
-        auto dialog = fx->dialog(fx->addOrders(orders));
+        const QList<int> added = fx->addOrders(orders);
+        if (ids)
+            *ids = added;
+        auto dialog = fx->dialog(added);
         dialog->onPrintClicked();
         QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
         QCOMPARE(watch()->followedCount(), orders);
@@ -244,14 +247,16 @@ void TestPrintNoticesDisk::answerRefused_data()
 // has no room. The box says the answer could not be kept, nothing is counted
 // and the orders still wait for it (never that they are not to be printed
 // again); with room, the answer is written, once, and the last box says what
-// became of each. A logout meanwhile keeps the answer: the next session on
-// the file does not ask again, says once more that it is not saved yet, and
-// writes it once there is room.
+// became of each. A run of such an order stops before it prints and says
+// the answer waits to be saved (not asked again). A logout meanwhile keeps
+// the answer: the next session on the file does not ask again, says once
+// more that it is not saved yet, and writes it once there is room.
 void TestPrintNoticesDisk::answerRefused()
 {
     QFETCH(QList<int>, out);
     QFETCH(bool, logout);
-    runWaiting(3);
+    QList<int> ids;
+    runWaiting(3, &ids);
     loseJobs(3);
     QTRY_COMPARE(watch()->awaitingNumbers().size(), 3);
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
@@ -278,6 +283,18 @@ void TestPrintNoticesDisk::answerRefused()
         QCOMPARE(status(i), 0);
     QCOMPARE(scalar("select count(*) from print_job_watch"), 3);
     QVERIFY2(box.contains(PrintJobWatch::heldAnswersExitText()), qPrintable(box));
+    const int made = fx->spooler.submittedJobs().size();
+    auto again = fx->dialog({ids.first()});
+    again->onPrintClicked();
+    QVERIFY(again->result() != QDialog::Accepted);
+    QCOMPARE(fx->spooler.submittedJobs().size(), made);
+    const QString tips = again->shownTips().join('\n');
+    QVERIFY2(tips.contains(PrintJobWatch::heldAnswersRunMessage({PrintRunFixture::waybill(0)})),
+             qPrintable(tips));
+    QVERIFY2(!tips.contains(PrintJobWatch::awaitingRunMessage({PrintRunFixture::waybill(0)})),
+             qPrintable(tips));
+    QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
+    again.reset();
     int boxes = 1;
     if (logout) {
         QVERIFY(watch()->stopAndWait(5000));
