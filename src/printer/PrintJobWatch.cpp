@@ -450,8 +450,9 @@ void PrintJobWatch::loop(int session, Files files)
         int awaiting = 0;
         {
             QMutexLocker lock(&m_mutex);
-            // Told in this process already (the file refused to let them
-            // go): not told again; they leave the file in the next round.
+            // Shown in this process already (their box still open, or the
+            // file refused to let them go): not told again; they leave the
+            // file once their box was closed.
             const QSet<qint64> told = m_shownNotices.value(files.user);
             notices.erase(std::remove_if(notices.begin(), notices.end(),
                                          [&](const PrintedOrderStore::Notice &notice) {
