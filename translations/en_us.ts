@@ -4490,6 +4490,24 @@ label templates and system settings.
         <source>”、“</source>
         <translation>&quot;, &quot;</translation>
     </message>
+    <message>
+        <source>若保存之前退出程序，退出时将列出未保存的确认，下次启动时将再次请您确认。</source>
+        <translation> If you exit the program before it is saved, the exit lists the answers not saved, and you will be asked again at the next start.</translation>
+    </message>
+    <message numerus="yes">
+        <source>您对以下%n条订单面单是否打出的确认未能保存：%1。这些订单未记为已打印，打印次数未上传；下次启动时将再次请您确认。</source>
+        <translation>
+            <numerusform>Your answer on whether the labels of the following %n order came out could not be saved: %1. It is not recorded as printed and its print count has not been uploaded; you will be asked again at the next start.</numerusform>
+            <numerusform>Your answer on whether the labels of the following %n orders came out could not be saved: %1. They are not recorded as printed and their print counts have not been uploaded; you will be asked again at the next start.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>您对以下%n条订单面单是否打出的确认尚未保存：%1。保存后才能再次打印这些订单。</source>
+        <translation>
+            <numerusform>Your answer on whether the labels of the following %n order came out has not been saved yet: %1. It can be printed again once the answer is saved.</numerusform>
+            <numerusform>Your answer on whether the labels of the following %n orders came out has not been saved yet: %1. They can be printed again once the answer is saved.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

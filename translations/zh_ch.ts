@@ -4459,6 +4459,22 @@
         <source>”、“</source>
         <translation>」、「</translation>
     </message>
+    <message>
+        <source>若保存之前退出程序，退出时将列出未保存的确认，下次启动时将再次请您确认。</source>
+        <translation>若儲存之前結束程式，退出時將列出未儲存的確認，下次啟動時將再次請您確認。</translation>
+    </message>
+    <message numerus="yes">
+        <source>您对以下%n条订单面单是否打出的确认未能保存：%1。这些订单未记为已打印，打印次数未上传；下次启动时将再次请您确认。</source>
+        <translation>
+            <numerusform>您對以下%n筆訂單面單是否打出的確認未能儲存：%1。這些訂單未記為已列印，列印次數未上傳；下次啟動時將再次請您確認。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>您对以下%n条订单面单是否打出的确认尚未保存：%1。保存后才能再次打印这些订单。</source>
+        <translation>
+            <numerusform>您對以下%n筆訂單面單是否打出的確認尚未儲存：%1。儲存後才能再次列印這些訂單。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

@@ -551,10 +551,14 @@ void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNot
                           notice.heldAdding);
     if (!notice.unbooked.isEmpty())
         certain << printrun::unbookedAtExitMessage(notice.unbooked);
+    if (!notice.unsavedAnswers.isEmpty())
+        certain << PrintJobWatch::unsavedAnswersAtExitMessage(notice.unsavedAnswers);
     window->setWarning(certain.join(QLatin1Char('\n')));
     // The button now only closes the notice.
     disconnect(window.get(), &WaitWindow::buttonClicked, this, nullptr);
-    const int noticeMs = notice.unbooked.isEmpty() ? kExitNoticeMs : kExitLabelsNoticeMs;
+    const int noticeMs = notice.unbooked.isEmpty() && notice.unsavedAnswers.isEmpty()
+                             ? kExitNoticeMs
+                             : kExitLabelsNoticeMs;
     if (m_exitBoundObserver)
         m_exitBoundObserver(noticeMs);
     QEventLoop loop;
@@ -716,7 +720,7 @@ void CManager::shutdown()
     m_uploadTimer = nullptr;
     // The job watch's thread ends with its question (what it follows stays
     // in the user's file for the next start).
-    PrintJobWatch::instance()->stopAndWait(kSessionEndLimitMs);
+    const bool watchEnded = PrintJobWatch::instance()->stopAndWait(kSessionEndLimitMs);
     ExitNotice notice;
     // Labels printed whose booking the user's file refused get a last try
     // while the file is open; what stays held is lost with the process.
@@ -731,6 +735,18 @@ void CManager::shutdown()
                        QStringLiteral("退出时以下面单已打印，未能记为已打印：")
                            + notice.unbooked.join(QLatin1Char(',')));
     }
+    // The clerk's answers to the print question that the file refused get
+    // a last try while the file is open (once the watch wrote nothing any
+    // more); what stays held ends with the process, and the question comes
+    // again at the next start.
+    PrintJobWatch *watch = PrintJobWatch::instance();
+    if (watchEnded && m_database)
+        watch->writeHeldAnswers(m_database);
+    notice.unsavedAnswers = watch->endHeldAnswers();
+    if (!notice.unsavedAnswers.isEmpty())
+        CLIENT_LOG("错误", "窗口主体",
+                   QStringLiteral("退出时以下订单面单是否打出的确认未能保存，下次启动时再次确认：")
+                       + notice.unsavedAnswers.join(QLatin1Char(',')));
     // What the session's end left going: the address upload's end, and the
     // print-count batches out, which wait for their replies up to their own
     // time-outs and take what the gateway took off their users' files. The

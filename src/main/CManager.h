@@ -48,8 +48,8 @@ public:
     // print counts unanswered, says so before the exit goes on (unless the
     // clerk closes it first).
     static constexpr int kExitNoticeMs = 8000;
-    // The same when it lists labels printed and not booked: time to note
-    // their numbers.
+    // The same when it lists labels printed and not booked, or answers not
+    // saved: time to note their numbers.
     static constexpr int kExitLabelsNoticeMs = 30000;
 
     // The process's manager. Tests may build managers of their own.
@@ -104,7 +104,11 @@ public:
     // too. What is still held then is lost with the process: the window says
     // which labels came out without being booked (they show as unprinted
     // and their counts never go), for kExitLabelsNoticeMs, and how many
-    // batches the next upload counts twice. Told once, by the first call.
+    // batches the next upload counts twice. The clerk's answers to the
+    // print question that the file refused (PrintJobWatch's held answers)
+    // get a last try as well; those still held are named in the window as
+    // not saved, to be asked again at the next start. Told once, by the
+    // first call.
     void shutdown();
 
     // Whether appDir/data/<md5Hex>.db is a regular file. An empty name is
@@ -182,7 +186,14 @@ private:
         int unanswered = 0;   // batches that add counts, answer never came
         int heldAdding = 0;   // accepted batches that add counts, still in the file
         QStringList unbooked; // labels printed and never booked
-        bool isEmpty() const { return unanswered <= 0 && heldAdding <= 0 && unbooked.isEmpty(); }
+        // Orders whose clerk's answer (did their labels come out) the file
+        // never took: asked again at the next start.
+        QStringList unsavedAnswers;
+        bool isEmpty() const
+        {
+            return unanswered <= 0 && heldAdding <= 0 && unbooked.isEmpty()
+                   && unsavedAnswers.isEmpty();
+        }
     };
     // The exit's wait of shutdown(), in window (made when needed): the
     // batches that add counts and whose answer never came, when the wait

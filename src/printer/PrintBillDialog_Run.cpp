@@ -126,7 +126,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     if (const QStringList asked =
             PrintJobWatch::instance()->awaitingAmong(m_database, m_tableName, m_seqIds);
         !asked.isEmpty()) {
-        showTip(m_printButton, PrintJobWatch::awaitingRunMessage(asked));
+        showTip(m_printButton, PrintJobWatch::instance()->awaitingRunText(asked));
         PrintJobWatch::instance()->askClerk();
         return false;
     }

@@ -152,19 +152,19 @@ QSqlDatabase openWatchFile(const QString &name, const QString &path, const QStri
     return db;
 }
 
+} // namespace
+
 // A settling writes to both files (its run's records in the system file):
-// why the one that refused it did, in the clerk's words (a full disk first,
-// then a busy or read-only file; empty when the store did not say).
-// clearRefusals() before it, so
-// that an earlier refusal is not taken for this one's.
-void clearRefusals(const QString &userName, const QString &systemName)
+// why the one that refused it did. clearRefusals() before it, so that an
+// earlier refusal is not taken for this one's.
+void PrintJobWatch::clearRefusals(const QString &userName, const QString &systemName)
 {
     for (const QString &name : {userName, systemName})
         if (SqlCipherDriver *driver = sqlCipherDriver(QSqlDatabase::database(name, false)))
             driver->clearLastWriteError();
 }
 
-QString refusalOf(const QString &userName, const QString &systemName)
+QString PrintJobWatch::refusalOf(const QString &userName, const QString &systemName)
 {
     QString reason;
     for (const QString &name : {userName, systemName}) {
@@ -179,7 +179,15 @@ QString refusalOf(const QString &userName, const QString &systemName)
     return reason;
 }
 
-} // namespace
+bool PrintJobWatch::busyRefusal(const QString &userName, const QString &systemName)
+{
+    for (const QString &name : {userName, systemName}) {
+        const SqlCipherDriver *driver = sqlCipherDriver(QSqlDatabase::database(name, false));
+        if (driver && isLockBusy(driver->lastWriteError()))
+            return true;
+    }
+    return false;
+}
 
 PrintJobWatch *PrintJobWatch::instance()
 {
@@ -224,7 +232,6 @@ void PrintJobWatch::start(DatabaseOperator *db)
         m_files = files;
         m_orders.clear();
         m_awaiting.clear();
-        m_answers.clear();
         m_answersGiven = 0;
         m_answersWritten = 0;
         m_onlyWaiting.clear();
@@ -250,7 +257,6 @@ void PrintJobWatch::stop()
         ++m_session;
         m_orders.clear();
         m_awaiting.clear();
-        m_answers.clear();
         m_onlyWaiting.clear();
         m_toldUnwritten.clear();
         m_files = Files();
@@ -377,14 +383,20 @@ QStringList PrintJobWatch::awaitingAmong(DatabaseOperator *db, const QString &ta
 
 void PrintJobWatch::askClerk()
 {
-    const QList<PrintedOrder> awaiting = awaitingClerk();
-    if (awaiting.isEmpty())
-        return;
+    QList<PrintedOrder> awaiting;
     int session = 0;
     {
         QMutexLocker lock(&m_mutex);
         session = m_session;
+        // A print the clerk answered waits only for the file to take the
+        // answer: it is not asked about again.
+        const QMap<qint64, HeldAnswer> held = m_heldAnswers.value(m_files.user);
+        for (const PrintedOrder &order : qAsConst(m_awaiting))
+            if (!held.contains(order.id))
+                awaiting << order;
     }
+    if (awaiting.isEmpty())
+        return;
     PrintConfirmDialog::present(
         awaiting, [this, session](const QList<qint64> &printed, const QList<qint64> &notPrinted) {
             {
@@ -394,27 +406,6 @@ void PrintJobWatch::askClerk()
             }
             answerClerk(printed, notPrinted);
         });
-}
-
-void PrintJobWatch::answerClerk(const QList<qint64> &printed, const QList<qint64> &notPrinted)
-{
-    QMutexLocker lock(&m_mutex);
-    // Each print by its row: one answered came out is booked and counted
-    // once, whatever other prints of its order were asked about. The watch's
-    // thread takes in only the rows that still wait for the clerk.
-    for (const qint64 id : notPrinted)
-        m_answers.insert(id, false);
-    for (const qint64 id : printed)
-        m_answers.insert(id, true);
-    ++m_answersGiven;
-    m_askNow = true;
-    m_wake.wakeAll();
-}
-
-bool PrintJobWatch::answersPending() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_answersWritten < m_answersGiven;
 }
 
 void PrintJobWatch::holdNotices(bool hold)
@@ -459,9 +450,10 @@ void PrintJobWatch::loop(int session, Files files)
         int awaiting = 0;
         {
             QMutexLocker lock(&m_mutex);
-            // Told in this process already (the file refused to let them
-            // go): not told again; they leave the file in the next round.
-            const QSet<qint64> told = m_toldNotices.value(files.user);
+            // Shown in this process already (their box still open, or the
+            // file refused to let them go): not told again; they leave the
+            // file once their box was closed.
+            const QSet<qint64> told = m_shownNotices.value(files.user);
             notices.erase(std::remove_if(notices.begin(), notices.end(),
                                          [&](const PrintedOrderStore::Notice &notice) {
                                              return told.contains(notice.id);
@@ -484,6 +476,20 @@ void PrintJobWatch::loop(int session, Files files)
                     m_orders << order;
                 }
             }
+            // An answer held (a session before this one could not write
+            // it) is written in the first round; one of a print the file no
+            // longer has waiting was written after all.
+            const auto held = m_heldAnswers.find(files.user);
+            if (read && m_session == session && held != m_heldAnswers.end()) {
+                for (auto it = held->begin(); it != held->end();) {
+                    const bool waits = std::any_of(
+                        m_awaiting.cbegin(), m_awaiting.cend(),
+                        [&](const PrintedOrder &order) { return order.id == it.key(); });
+                    it = waits ? std::next(it) : held->erase(it);
+                }
+                if (held->isEmpty())
+                    m_heldAnswers.erase(held);
+            }
         }
         if (!earlier.isEmpty())
             CLIENT_LOG(LogLevel::kRun, LogModule::kPrint,
@@ -498,7 +504,7 @@ void PrintJobWatch::loop(int session, Files files)
         Memory memory;
         for (;;) {
             dropTold(session, files.user, userName);
-            applyAnswers(session, userName, systemName);
+            applyAnswers(session, files.user, userName, systemName);
             const bool out = askRound(session, userName, systemName, &memory);
             // The subscriptions no job followed needs any more are ended.
             QSet<int> needed;
@@ -517,7 +523,7 @@ void PrintJobWatch::loop(int session, Files files)
             if (m_stopping || m_session != session)
                 break;
             if (!m_askNow) {
-                if (out || !m_orders.isEmpty() || !m_answers.isEmpty()
+                if (out || !m_orders.isEmpty() || !m_heldAnswers.value(files.user).isEmpty()
                     || toldPending(files.user))
                     m_wake.wait(&m_mutex, QDeadlineTimer(m_pollMs));
                 else
@@ -771,14 +777,33 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
 
     const QSqlDatabase user = QSqlDatabase::database(userName, false);
     // Kept, else asked again after a start (refused too: nothing is counted
-    // by it).
-    for (const PrintedOrder &order : qAsConst(changed))
-        refusalChangesNothing(PrintedOrderStore::saveJobs(user, order));
+    // by it). A file held by another connection refuses the rest as well,
+    // each after the busy time-out: they are not tried.
+    for (const PrintedOrder &order : qAsConst(changed)) {
+        clearRefusals(userName, systemName);
+        if (!PrintedOrderStore::saveJobs(user, order) && busyRefusal(userName, systemName))
+            break;
+    }
     QList<PrintedOrder> printed;
     QList<PrintedOrder> notPrinted;
     QList<PrintedOrder> awaiting;
     Unwritten unwritten; // the file refused them, told once each
-    for (PrintedOrder order : qAsConst(ended)) {
+    // What the file refused, told once: what did not come out, or may not
+    // have, is never told as printed.
+    const auto refused = [&](const PrintedOrder &order) {
+        if (m_toldUnwritten.contains(order.id))
+            return false;
+        m_toldUnwritten.insert(order.id);
+        if (order.awaitsClerk())
+            unwritten.awaiting << order;
+        else if (order.printed())
+            unwritten.printed << order;
+        else
+            unwritten.notPrinted << order;
+        return true;
+    };
+    for (int i = 0; i < ended.size(); ++i) {
+        PrintedOrder order = ended.at(i);
         using Kind = PrintedOrderStore::NoticeKind;
         const bool asks = order.awaitsClerk();
         clearRefusals(userName, systemName);
@@ -793,24 +818,23 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                                                              &order.noticeId);
         if (!done) {
             const QString reason = refusalOf(userName, systemName);
+            // Held by another connection: each of the rest would wait the
+            // busy time-out in turn before it is refused. They are told now
+            // with it, and tried in the next round.
+            const bool busy = busyRefusal(userName, systemName);
             CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                        QStringLiteral("[打印操作] 打印任务已结束，记录失败（%1），稍后重试：%2")
                            .arg(reason.isEmpty() ? QStringLiteral("写入失败") : reason,
                                 order.number));
             out = true;
             QMutexLocker lock(&m_mutex);
-            if (!m_toldUnwritten.contains(order.id)) {
-                m_toldUnwritten.insert(order.id);
-                // Said as it is: what did not come out, or may not have, is
-                // never told as printed.
-                if (asks)
-                    unwritten.awaiting << order.number;
-                else if (order.printed())
-                    unwritten.printed << order.number;
-                else
-                    unwritten.notPrinted << order;
+            bool told = false;
+            for (int j = i; j < (busy ? ended.size() : i + 1); ++j)
+                told = refused(ended.at(j)) || told;
+            if (told)
                 unwritten.addReason(reason);
-            }
+            if (busy)
+                break;
             continue;
         }
         CLIENT_LOG(order.printed() ? LogLevel::kRun : LogLevel::kError, LogModule::kPrint,
@@ -883,10 +907,29 @@ void PrintJobWatch::tellUnwritten(int session, const Unwritten &unwritten)
         Qt::QueuedConnection);
 }
 
+PrintJobWatch::Unwritten PrintJobWatch::stillUnwritten(const Unwritten &unwritten) const
+{
+    const auto still = [this](const QList<PrintedOrder> &orders) {
+        QList<PrintedOrder> out;
+        for (const PrintedOrder &order : orders)
+            if (m_toldUnwritten.contains(order.id))
+                out << order;
+        return out;
+    };
+    Unwritten left;
+    left.printed = still(unwritten.printed);
+    left.notPrinted = still(unwritten.notPrinted);
+    left.awaiting = still(unwritten.awaiting);
+    left.answered = still(unwritten.answered);
+    if (!left.isEmpty())
+        left.reason = unwritten.reason;
+    return left;
+}
+
 bool PrintJobWatch::toldPending(const QString &file) const
 {
-    const auto it = m_toldNotices.constFind(file);
-    return it != m_toldNotices.cend() && !it->isEmpty();
+    const auto it = m_closedNotices.constFind(file);
+    return it != m_closedNotices.cend() && !it->isEmpty();
 }
 
 void PrintJobWatch::dropTold(int session, const QString &file, const QString &userName)
@@ -896,7 +939,7 @@ void PrintJobWatch::dropTold(int session, const QString &file, const QString &us
         QMutexLocker lock(&m_mutex);
         if (m_stopping || m_session != session)
             return;
-        told = m_toldNotices.value(file).values();
+        told = m_closedNotices.value(file).values();
     }
     if (told.isEmpty())
         return;
@@ -909,104 +952,16 @@ void PrintJobWatch::dropTold(int session, const QString &file, const QString &us
         return;
     }
     QMutexLocker lock(&m_mutex);
-    auto it = m_toldNotices.find(file);
-    if (it == m_toldNotices.end())
-        return;
-    for (const qint64 id : qAsConst(told))
-        it->remove(id);
-    if (it->isEmpty())
-        m_toldNotices.erase(it);
-}
-
-void PrintJobWatch::applyAnswers(int session, const QString &userName, const QString &systemName)
-{
-    QList<PrintedOrder> answered;
-    QHash<qint64, bool> answers;
-    int given = 0;
-    // Orders of which a print was answered came out: another print of them
-    // answered not is no order to print again.
-    QSet<QString> cameOut;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_stopping || m_session != session)
-            return;
-        answers = m_answers;
-        m_answers.clear();
-        given = m_answersGiven;
-        for (const PrintedOrder &order : qAsConst(m_awaiting)) {
-            if (!answers.contains(order.id))
-                continue;
-            answered << order;
-            if (answers.value(order.id))
-                cameOut.insert(order.number);
-        }
-    }
-    // Settled and told in the order they were printed, however they came
-    // to wait for the clerk.
-    std::sort(answered.begin(), answered.end(),
-              [](const PrintedOrder &a, const PrintedOrder &b) { return a.id < b.id; });
-    const QSqlDatabase user = QSqlDatabase::database(userName, false);
-
-    QList<PrintedOrder> printed;
-    QList<PrintedOrder> notPrinted;
-    Unwritten unwritten;
-    bool allWritten = true;
-    for (PrintedOrder order : qAsConst(answered)) {
-        using Kind = PrintedOrderStore::NoticeKind;
-        const bool out = answers.value(order.id);
-        // A print that did not come out of an order of which another did:
-        // the order is printed, the clerk hears of the print that came out.
-        const bool silent = !out && cameOut.contains(order.number);
-        // Booked and counted now, once (its row goes with it), or out of
-        // the run's records.
-        order.booked = false;
-        clearRefusals(userName, systemName);
-        const bool done =
-            out ? PrintedOrderStore::settlePrinted(user, order, Kind::ClerkPrinted, &order.noticeId)
-                : takeOut(order, systemName)
-                      && PrintedOrderStore::settleNotPrinted(
-                          user, order, silent ? Kind::None : Kind::ClerkNotPrinted,
-                          &order.noticeId);
-        QMutexLocker lock(&m_mutex);
-        if (!done) {
-            allWritten = false;
-            const QString reason = refusalOf(userName, systemName);
-            // Written once the file takes it.
-            if (!m_answers.contains(order.id))
-                m_answers.insert(order.id, out);
-            if (!m_toldUnwritten.contains(order.id)) {
-                m_toldUnwritten.insert(order.id);
-                unwritten.answered << order.number;
-                unwritten.addReason(reason);
-            }
+    for (QHash<QString, QSet<qint64>> *notices : {&m_closedNotices, &m_shownNotices}) {
+        auto it = notices->find(file);
+        if (it == notices->end())
             continue;
-        }
-        CLIENT_LOG(LogLevel::kRun, LogModule::kPrint,
-                   out ? QStringLiteral("[打印操作] 用户确认面单已打出，计入打印次数：") + order.number
-                       : QStringLiteral("[打印操作] 用户确认面单未打出，订单改回未打印：")
-                             + order.number);
-        if (!silent)
-            (out ? printed : notPrinted) << order;
-        m_toldUnwritten.remove(order.id);
-        for (int i = 0; i < m_awaiting.size(); ++i) {
-            if (m_awaiting.at(i).id == order.id) {
-                m_awaiting.removeAt(i);
-                break;
-            }
-        }
+        for (const qint64 id : qAsConst(told))
+            it->remove(id);
+        if (it->isEmpty())
+            notices->erase(it);
     }
-    tellUnwritten(session, unwritten);
-    if (!printed.isEmpty() || !notPrinted.isEmpty())
-        QMetaObject::invokeMethod(
-            this,
-            [this, session, printed, notPrinted] { settled(session, printed, notPrinted, {}, true); },
-            Qt::QueuedConnection);
-    // Written, and on its way to the GUI thread.
-    QMutexLocker lock(&m_mutex);
-    if (allWritten && m_session == session)
-        m_answersWritten = qMax(m_answersWritten, given);
 }
-
 
 bool PrintJobWatch::takeOut(const PrintedOrder &order, const QString &systemName)
 {
@@ -1163,22 +1118,34 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
             if (order.noticeId > 0)
                 *told << order.noticeId;
     QStringList parts;
-    if (!m_unwritten.isEmpty()) {
+    Unwritten refused;
+    {
+        // Written since it was refused (the file held a while, a box held
+        // by a print run): not told as unwritten.
+        QMutexLocker lock(&m_mutex);
+        refused = stillUnwritten(m_unwritten);
+    }
+    m_unwritten = Unwritten();
+    if (!refused.isEmpty()) {
+        const auto numbers = [](const QList<PrintedOrder> &orders) {
+            QStringList out;
+            for (const PrintedOrder &order : orders)
+                out << order.number;
+            return out;
+        };
         // What the file refused: what happened, and that nothing of it is
         // counted yet; the full disk first, so that room is made.
         QStringList unwritten;
-        if (!m_unwritten.answered.isEmpty())
-            unwritten << unwrittenAnswerMessage(m_unwritten.answered);
-        if (!m_unwritten.notPrinted.isEmpty())
-            unwritten << unwrittenNotPrintedMessage(m_unwritten.notPrinted);
-        if (!m_unwritten.awaiting.isEmpty())
-            unwritten << unwrittenAwaitingMessage(m_unwritten.awaiting);
-        if (!m_unwritten.printed.isEmpty())
-            unwritten << unwrittenMessage(m_unwritten.printed);
-        parts << (!m_unwritten.reason.isEmpty() ? m_unwritten.reason + QLatin1Char('\n')
-                                                 : QString())
+        if (!refused.answered.isEmpty())
+            unwritten << unwrittenAnswerMessage(numbers(refused.answered)) + heldAnswersExitText();
+        if (!refused.notPrinted.isEmpty())
+            unwritten << unwrittenNotPrintedMessage(refused.notPrinted);
+        if (!refused.awaiting.isEmpty())
+            unwritten << unwrittenAwaitingMessage(numbers(refused.awaiting));
+        if (!refused.printed.isEmpty())
+            unwritten << unwrittenMessage(numbers(refused.printed));
+        parts << (!refused.reason.isEmpty() ? refused.reason + QLatin1Char('\n') : QString())
                      + unwritten.join(QStringLiteral("\n"));
-        m_unwritten = Unwritten();
     }
     if (!due.printerDeleted.isEmpty())
         parts << printerDeletedMessage(due.printerDeleted);
@@ -1211,14 +1178,20 @@ void PrintJobWatch::tell()
          text = m_holds == 0 ? takeDueNotices(&told) : QString()) {
         // Shown: never told again in this process, also when the session
         // ends while the box is open, or the file refuses to let them go.
+        // They stay in the file while the box is open: an exit or a kill
+        // before the clerk closed it leaves them to the next start.
         if (!told.isEmpty() && !file.isEmpty()) {
             QMutexLocker lock(&m_mutex);
             for (const qint64 id : qAsConst(told))
-                m_toldNotices[file].insert(id);
+                m_shownNotices[file].insert(id);
         }
         ModalHooks::information(ModalHooks::Parent::MainWindow, tr("提示"), text, tr("确定"));
-        // Told: the watch's thread takes them out of the file.
+        // Read and closed: the watch of the file (this session's, or the
+        // next one's on it) takes them out of it.
         QMutexLocker lock(&m_mutex);
+        if (!told.isEmpty() && !file.isEmpty())
+            for (const qint64 id : qAsConst(told))
+                m_closedNotices[file].insert(id);
         if (session == m_session && !m_stopping)
             m_wake.wakeAll();
         told.clear();

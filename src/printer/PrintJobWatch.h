@@ -52,10 +52,16 @@ class DatabaseOperator;
 // out is booked and counted then, once, the rest is unprinted again.
 //
 // What the clerk is told of settled orders is kept in the user's file
-// (print_notice) until told: a logout or an exit before a run's box leaves
-// it to the next start's box. A notice told is told once: the process
-// remembers it until the file has let it go (asked again each round while
-// the file refuses), and no start of the watch tells it again.
+// (print_notice) until the clerk closed its box: a logout, an exit or a kill
+// before that leaves it to the next start's box. A notice shown is shown
+// once in the process: it remembers it until the file has let it go (asked
+// again each round while the file refuses), and no start of the watch in
+// the process tells it again.
+//
+// A file another connection holds past the busy time-out refuses every
+// write after that time: what waits to be written (settlings, answers) is
+// told at once, and the rest of it is left for the next round instead of
+// waiting that long for each in turn.
 class PrintJobWatch : public QObject
 {
     Q_OBJECT
@@ -126,8 +132,13 @@ public:
     QStringList awaitingAmong(DatabaseOperator *db, const QString &tableName,
                               const QList<int> &seqIds) const;
     // The clerk is asked about the orders waiting (once a run has ended);
-    // the question stays open (non-blocking) until answered.
+    // the question stays open (non-blocking) until answered. A print whose
+    // answer is held (not saved yet) is not asked about again.
     void askClerk();
+    // What a run that stopped before the orders asked (awaitingAmong) tells
+    // the clerk: those still to be answered in the question's window, and
+    // those whose answer waits to be saved.
+    QString awaitingRunText(const QStringList &asked) const;
     // The clerk's answer, by the prints' rows (PrintedOrder::id): the prints
     // whose labels all came out are booked and counted, the others are
     // unprinted again (on the watch's thread). Rows no longer waiting (an
@@ -136,6 +147,17 @@ public:
     // An answer given that the watch's thread has not written yet (tests
     // wait for it to be taken in).
     bool answersPending() const;
+    // The clerk's answers the file has not taken yet (refused: a full disk,
+    // a busy or read-only file) stay held in the process, by user file and
+    // print: over a logout too (written once the watch follows that file
+    // again and it takes them). At the exit, once the watch's thread ended,
+    // those of db's file get a last try (writeHeldAnswers: what it writes is
+    // told at the next start, as any settling); what is still held then
+    // ends with the process (endHeldAnswers: the numbers of its orders, for
+    // the exit to tell as not saved; their question is put again at the
+    // next start). GUI thread.
+    void writeHeldAnswers(DatabaseOperator *db);
+    QStringList endHeldAnswers();
 
     // While a print run prints (a print dialog holds it), what the watch has
     // to tell waits until the run has ended.
@@ -169,6 +191,14 @@ public:
     // The clerk's answer the file refused: nothing is counted, the orders
     // still wait for it; it is written once the file takes it.
     static QString unwrittenAnswerMessage(const QStringList &numbers, int shown = 10);
+    // Said after it: an exit before then tells what is not saved, and the
+    // question comes again at the next start.
+    static QString heldAnswersExitText();
+    // A run stopped before orders whose answer is not saved yet.
+    static QString heldAnswersRunMessage(const QStringList &numbers, int shown = 10);
+    // The exit's notice: the answers still held are not saved; the clerk is
+    // asked again at the next start.
+    static QString unsavedAnswersAtExitMessage(const QStringList &numbers, int shown = 10);
 
 signals:
     // Orders settled: printed (counted), not printed (taken back), and
@@ -203,9 +233,24 @@ private:
     };
     bool askRound(int session, const QString &userName, const QString &systemName,
                   Memory *memory);
-    // The clerk's answers queued: settled on the watch's thread.
-    void applyAnswers(int session, const QString &userName, const QString &systemName);
+    // The clerk's answers held for the file: settled on the watch's thread.
+    void applyAnswers(int session, const QString &file, const QString &userName,
+                      const QString &systemName);
+    // One answer written on the connections named (booked and counted, or
+    // unprinted again; silent: no notice, another print of the order came
+    // out). False: refused, *reason why in the clerk's words, *busy when
+    // the file was held past the busy time-out (every write after it would
+    // wait that long again).
+    bool writeAnswer(const QString &userName, const QString &systemName, PrintedOrder &order,
+                     bool out, bool silent, QString *reason, bool *busy);
     bool takeOut(const PrintedOrder &order, const QString &systemName);
+    // A write the connections named refused (clearRefusals() before it): why
+    // in the clerk's words (a full disk first, then a busy or read-only
+    // file; empty when the store did not say), and whether another
+    // connection held the file past the busy time-out.
+    static void clearRefusals(const QString &userName, const QString &systemName);
+    static QString refusalOf(const QString &userName, const QString &systemName);
+    static bool busyRefusal(const QString &userName, const QString &systemName);
     // Settled orders reach the GUI thread: told (once their run ended),
     // and the clerk asked about those awaiting an answer. byClerk: settled
     // by the clerk's answer.
@@ -217,10 +262,10 @@ private:
     // Settlings and answers the file refused, told once each.
     struct Unwritten
     {
-        QStringList printed;
+        QList<PrintedOrder> printed;
         QList<PrintedOrder> notPrinted;
-        QStringList awaiting;
-        QStringList answered;
+        QList<PrintedOrder> awaiting;
+        QList<PrintedOrder> answered;
         // Why the store refused one, in the clerk's words (a full disk, a
         // busy or read-only file; a full disk outweighs the others).
         QString reason;
@@ -234,7 +279,10 @@ private:
         void addReason(const QString &other);
     };
     void tellUnwritten(int session, const Unwritten &unwritten);
-    // The notices told that are still in the file leave it (watch's thread).
+    // Of what the file refused, what it has not taken since (m_mutex held):
+    // no box calls unwritten what was written meanwhile.
+    Unwritten stillUnwritten(const Unwritten &unwritten) const;
+    // The notices whose box the clerk closed leave the file (watch's thread).
     void dropTold(int session, const QString &file, const QString &userName);
     // What is due for the clerk in one box: every run whose orders all
     // ended or only wait (held, on a stopped queue), and the orders found at
@@ -242,19 +290,29 @@ private:
     // file refused; taken off the notices (their kept rows in *told). Empty:
     // nothing is due.
     QString takeDueNotices(QList<qint64> *told);
-    bool toldPending(const QString &file) const; // m_mutex held
+    bool toldPending(const QString &file) const; // closed boxes' notices; m_mutex held
     bool runEnded(int runKey) const;
     void tell();
 
     mutable QMutex m_mutex; // guards the members up to m_wake
     QList<PrintedOrder> m_orders;
     QList<PrintedOrder> m_awaiting; // the clerk's to answer
-    QHash<qint64, bool> m_answers;  // the clerk's answers by row: printed
+    // The clerk's answers the file has not taken yet, by user file and row
+    // (kept over a stop and a start).
+    struct HeldAnswer
+    {
+        PrintedOrder order;
+        bool printed = false;
+    };
+    QHash<QString, QMap<qint64, HeldAnswer>> m_heldAnswers;
     int m_answersGiven = 0;         // answers given, and of them written
     int m_answersWritten = 0;
-    // Notices told, by user file, until the file let them go: never told
-    // again in this process (kept over a stop and a start).
-    QHash<QString, QSet<qint64>> m_toldNotices;
+    // Notices shown, by user file, until the file let them go: never told
+    // again in this process (kept over a stop and a start). Those whose box
+    // the clerk closed may leave the file; one still open stays in it (an
+    // exit or a kill meanwhile: told again at the next start).
+    QHash<QString, QSet<qint64>> m_shownNotices;
+    QHash<QString, QSet<qint64>> m_closedNotices;
     QSet<qint64> m_onlyWaiting;     // orders whose jobs all wait (held, stopped queue)
     QSet<qint64> m_toldUnwritten; // orders whose unwritten settling was told
     Files m_files;

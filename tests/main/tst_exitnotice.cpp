@@ -4,8 +4,10 @@
 // window: labels that came out of the printer without being booked (they
 // show as unprinted and their counts never reach the courier), and print
 // counts the gateway accepted that stay in the file (the next upload counts
-// them twice). Real encrypted files under a layer that refuses writes past a
-// budget as a full disk does, the sandbox gateway over HTTPS.
+// them twice), and the clerk's answers to the print question that were
+// never saved (the question comes again at the next start). Real encrypted
+// files under a layer that refuses writes past a budget as a full disk
+// does, the sandbox gateway over HTTPS.
 #include "CatalogueScope.h"
 #include "DiskBudget.h"
 #include "TestSupport.h"
@@ -23,8 +25,11 @@
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
+#include "printer/PrintConfirm.h"
 #include "printer/PrintCountBatch.h"
+#include "printer/PrintJobWatch.h"
 #include "printer/PrintRunPlan.h"
+#include "printer/PrintedOrderStore.h"
 #include "printer/UnbookedPrints.h"
 
 #include <QMutexLocker>
@@ -36,6 +41,9 @@ namespace {
 
 const QString kPrinted = QStringLiteral("2026-12-10 10:00:00");
 const QString kLabel = QStringLiteral("KX7100000000001");
+// An order whose print the server could not tell the end of: the clerk says
+// its label came out.
+const QString kAnswered = QStringLiteral("KX7100000000002");
 const QString kOrderCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
 const QString kGrabbedCounts = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/updatePrintNum");
 
@@ -70,6 +78,7 @@ private slots:
     void cleanup()
     {
         DiskBudget::lift();
+        PrintConfirm::clearScripted();
         UnbookedPrints::instance()->clear();
         UpdateSwap::setQuitHandler({});
         DialogAnswers::clear();
@@ -124,25 +133,33 @@ private slots:
     {
         QTest::addColumn<bool>("label");    // a label came out the file refused to book
         QTest::addColumn<int>("countKind"); // -1: no counts; else the kind accepted and held
+        QTest::addColumn<bool>("answer");   // the clerk's answer the file refused
         QTest::addColumn<bool>("roomAtExit");
         QTest::addColumn<QStringList>("warning"); // the notice's lines; empty: no notice
         const QString unbooked = printrun::unbookedAtExitMessage({kLabel});
         const QString twice =
             QStringLiteral("1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。");
-        QTest::newRow("a label, still full") << true << -1 << false << QStringList{unbooked};
-        QTest::newRow("a label, room at exit") << true << -1 << true << QStringList{};
+        const QString unsaved = PrintJobWatch::unsavedAnswersAtExitMessage({kAnswered});
+        QTest::newRow("a label, still full") << true << -1 << false << false << QStringList{unbooked};
+        QTest::newRow("a label, room at exit") << true << -1 << false << true << QStringList{};
         QTest::newRow("order list counts, still full")
-            << false << 0 << false << QStringList{twice};
+            << false << 0 << false << false << QStringList{twice};
         // A grabbed order's count is its whole count: sent again it changes
         // nothing, and nothing is said.
-        QTest::newRow("grabbed counts, still full") << false << 2 << false << QStringList{};
-        QTest::newRow("both, still full") << true << 1 << false << QStringList{twice, unbooked};
+        QTest::newRow("grabbed counts, still full") << false << 2 << false << false << QStringList{};
+        QTest::newRow("both, still full")
+            << true << 1 << false << false << QStringList{twice, unbooked};
+        QTest::newRow("an answer, still full") << false << -1 << true << false << QStringList{unsaved};
+        QTest::newRow("an answer, room at exit") << false << -1 << true << true << QStringList{};
+        QTest::newRow("a label and an answer, still full")
+            << true << -1 << true << false << QStringList{unbooked, unsaved};
     }
 
     void exitTellsWhatTheFileRefused()
     {
         QFETCH(bool, label);
         QFETCH(int, countKind);
+        QFETCH(bool, answer);
         QFETCH(bool, roomAtExit);
         QFETCH(QStringList, warning);
 
@@ -173,12 +190,47 @@ private slots:
                 QVERIFY(db->incrementPrintCount(QStringLiteral("S8%1").arg(i), kPrinted,
                                                 QString::number(countKind), "C01", "0755000001"));
         }
+        if (answer) {
+            // A print of a second order whose end the print server could not
+            // tell: it waits, unbooked, for the clerk.
+            QVERIFY(query.exec(QStringLiteral("insert into order_waybill (waybill_no, ser_seq_id, "
+                                              "order_status, print_status) values ('%1', 'S72', 1, 0)")
+                                   .arg(kAnswered)));
+            PrintedOrder print;
+            print.tableName = QStringLiteral("order_waybill");
+            print.number = kAnswered;
+            print.booked = false;
+            print.printTime = kPrinted;
+            print.countTime = kPrinted;
+            print.labels = QStringList{kAnswered};
+            PrintedOrder::Job job;
+            job.printerName = QStringLiteral("Label-1");
+            job.jobId = 7;
+            job.title = QStringLiteral("KX-job-7");
+            job.labels = print.labels;
+            job.state = PrintedOrder::JobState::Unconfirmed;
+            print.jobs << job;
+            QVERIFY(PrintedOrderStore::book(db->userDatabase(), print));
+        }
 
         // The disk fills: the log starts empty, so that every write needs room.
         QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
         QCOMPARE(query.value(0).toInt(), 0);
         query.finish();
         DiskBudget::limitTo(0);
+        if (answer) {
+            // The watch follows the file again and puts the question; the
+            // clerk says the label came out, and the file refuses the answer.
+            PrintConfirm::queueAnswer({kAnswered});
+            DialogAnswers::queueMessageBox(0);
+            QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+            PrintJobWatch::instance()->start(db);
+            QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+            QVERIFY2(DialogAnswers::shownTexts().first().contains(
+                         PrintJobWatch::unwrittenAnswerMessage({kAnswered})),
+                     qPrintable(DialogAnswers::shownTexts().first()));
+            QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
+        }
         if (label) {
             // The label came out; its booking is refused and held, as the
             // print run does.
@@ -193,8 +245,13 @@ private slots:
             const QString path = countKind == 2 ? kGrabbedCounts : kOrderCounts;
             QCOMPARE(gw.call([path](SandboxGateway &g) { return g.requestCount(path); }), 1);
         }
-        if (roomAtExit)
+        if (roomAtExit) {
+            // The room comes once the watch has ended (the exit ends it
+            // first): only the exit's last try can write the answer.
+            if (answer)
+                QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
             DiskBudget::lift();
+        }
 
         // The clerk exits and reads the notice, then closes it.
         QStringList seen; // text|detail|warning of each window that came
@@ -224,8 +281,8 @@ private slots:
             // A start meanwhile learns how long the notice may stay: long
             // enough to note the labels' numbers.
             QVERIFY(!bounds.isEmpty());
-            QCOMPARE(bounds.last(), qint64(label ? CManager::kExitLabelsNoticeMs
-                                                 : CManager::kExitNoticeMs));
+            QCOMPARE(bounds.last(), qint64(label || answer ? CManager::kExitLabelsNoticeMs
+                                                           : CManager::kExitNoticeMs));
         }
         // A second shutdown (the manager's end) tells nothing again.
         seen.clear();
@@ -245,6 +302,23 @@ private slots:
                                  "where waybill_no = 'S71'"),
                      roomAtExit ? QStringLiteral("1") : QStringLiteral("0"));
             QCOMPARE(UnbookedPrints::instance()->isHeld(db), !roomAtExit);
+        }
+        // The answer is written when the exit found room: the order booked
+        // and counted once, the print no longer asked about, and the clerk
+        // told at the next start. Else the print still waits for the
+        // clerk, to be asked again at the next start.
+        if (answer) {
+            QCOMPARE(valueOf(db, QStringLiteral("select print_status from order_waybill "
+                                                "where waybill_no = '%1'")
+                                     .arg(kAnswered)),
+                     roomAtExit ? QStringLiteral("1") : QStringLiteral("0"));
+            QCOMPARE(valueOf(db, "select count(*) from tb_job_print_counts "
+                                 "where waybill_no = 'S72'"),
+                     roomAtExit ? QStringLiteral("1") : QStringLiteral("0"));
+            QCOMPARE(valueOf(db, "select count(*) from print_job_watch"),
+                     roomAtExit ? QStringLiteral("0") : QStringLiteral("1"));
+            QCOMPARE(valueOf(db, "select count(*) from print_notice"),
+                     roomAtExit ? QStringLiteral("1") : QStringLiteral("0"));
         }
         // With room again the held take-off is written: the accepted counts
         // leave the file and nothing stays held for a later process.

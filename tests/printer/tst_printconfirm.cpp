@@ -6,9 +6,12 @@
 // twice counts nothing twice, each print of an order printed twice is a line
 // of its own answered by itself, and the question's window answers nothing
 // on a stray Enter. A run's box names what ended without waiting for a held
-// job, and a logout before the box leaves it to the next start.
+// job, and a logout before the box leaves it to the next start. A file held
+// by another connection while the clerk answers is told at once, and no box
+// calls unsaved what the file took meanwhile.
 
 #include "PrintRunFixture.h"
+#include "WaitBounds.h"
 
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
@@ -21,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -133,6 +137,8 @@ private slots:
     void enterAnswersNothing();
     void heldJobAmongCancelled();
     void logoutBeforeTheRunsBox();
+    void busyFileWhileAnswering_data();
+    void busyFileWhileAnswering();
 };
 
 void TestPrintConfirm::serverCannotTell_data()
@@ -404,6 +410,93 @@ void TestPrintConfirm::logoutBeforeTheRunsBox()
              qPrintable(DialogAnswers::shownTexts().first()));
     QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
+}
+
+void TestPrintConfirm::busyFileWhileAnswering_data()
+{
+    QTest::addColumn<bool>("runHoldsBoxes"); // a print run holds the boxes meanwhile
+    QTest::newRow("told at once") << false;
+    QTest::newRow("a run holds the boxes") << true;
+}
+
+// The server lost the jobs of four orders; the clerk answers while another
+// connection holds the user's file. The clerk hears it once, when the first
+// write is refused (not after the busy time-out of each answer in turn), in
+// the clerk's words and naming every answer not saved. Once the file is
+// free the answers are written, once, and the last box says what became of
+// each: no box, also one a print run held back meanwhile, calls unsaved what
+// the file took.
+void TestPrintConfirm::busyFileWhileAnswering()
+{
+    QFETCH(bool, runHoldsBoxes);
+    PrintJobWatch *watch = PrintJobWatch::instance();
+    runWaiting(fx->addOrders(4));
+    for (int job = 1; job <= 4; ++job)
+        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+    fx->spooler.dropSubscriptions();
+    QTRY_COMPARE(watch->awaitingNumbers().size(), 4);
+    QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
+    QStringList numbers;
+    QList<qint64> cameOut;
+    QList<qint64> didNot;
+    for (int i = 0; i < 4; ++i) {
+        numbers << PrintRunFixture::waybill(i);
+        (i < 2 ? cameOut : didNot) << rowOf(PrintRunFixture::waybill(i));
+    }
+
+    QSqlDatabase user = fx->db()->userDatabase();
+    QSqlQuery hold(user);
+    QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+    // The refusal's box, and the answers' once they are written (while a
+    // run holds the boxes, only the latter, after the run).
+    DialogAnswers::queueMessageBox(0);
+    if (runHoldsBoxes)
+        watch->holdNotices(true);
+    else
+        DialogAnswers::queueMessageBox(0);
+    QElapsedTimer since;
+    since.start();
+    watch->answerClerk(cameOut, didNot);
+    if (runHoldsBoxes) {
+        // The watch waits for the file and is refused; its answers are
+        // written once the file is free.
+        QTRY_VERIFY(sqlCipherDriver(user)->othersWaitForLock());
+        QVERIFY(sqlCipherDriver(user)->awaitOthersLockWaits(
+            4 * WaitBounds::kBusyTimeoutMs * 1000000LL));
+    } else {
+        // Told while the file is still held, after one busy time-out.
+        QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownTexts().size(), 1,
+                                  int(5 * WaitBounds::kBusyTimeoutMs));
+        QVERIFY2(WaitBounds::wellBefore(since.elapsed(), 4 * WaitBounds::kBusyTimeoutMs),
+                 qPrintable(QString::number(since.elapsed())));
+        const QString box = DialogAnswers::shownTexts().first();
+        QVERIFY2(box.startsWith(DatabaseOperator::busyText() + QLatin1Char('\n')), qPrintable(box));
+        QVERIFY2(box.contains(PrintJobWatch::unwrittenAnswerMessage(numbers)), qPrintable(box));
+        QCOMPARE(countedKeys(), QStringList());
+    }
+    QVERIFY(hold.exec("COMMIT"));
+    QTRY_COMPARE(watch->awaitingNumbers(), QStringList());
+    QTRY_VERIFY(!watch->answersPending());
+    QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));
+    QCOMPARE(scalar("select count(*) from print_job_watch"), 0);
+    if (runHoldsBoxes)
+        watch->holdNotices(false);
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), runHoldsBoxes ? 1 : 2);
+    const QString last = DialogAnswers::shownTexts().last();
+    QVERIFY2(!last.contains(QStringLiteral("未能保存")), qPrintable(last));
+    QList<PrintedOrder> printed;
+    QList<PrintedOrder> notPrinted;
+    for (int i = 0; i < 4; ++i) {
+        PrintedOrder order;
+        order.number = numbers.at(i);
+        (i < 2 ? printed : notPrinted) << order;
+    }
+    QVERIFY2(last.contains(PrintJobWatch::clerkPrintedMessage(printed)), qPrintable(last));
+    QVERIFY2(last.contains(PrintJobWatch::clerkNotPrintedMessage(notPrinted)), qPrintable(last));
+    QCoreApplication::processEvents();
+    QCOMPARE(DialogAnswers::shownTexts().size(), runHoldsBoxes ? 1 : 2);
+    QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
+    QCOMPARE(upload(), (QStringList{"S0:1", "S1:1"}));
 }
 
 NQP_TEST_MAIN(TestPrintConfirm)

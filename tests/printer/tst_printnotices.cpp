@@ -2,7 +2,8 @@
 // encrypted files, the real label layouts and a scripted print queue the job
 // watch asks from its own thread: one box for a run (and one for what a start
 // found), however many rounds its jobs take to end, each order with why in
-// the clerk's words; and the texts in 中文繁体 and English as the built
+// the clerk's words; a notice stays in the user's file until the clerk
+// closed its box; and the texts in 中文繁体 and English as the built
 // catalogues have them.
 
 #include "CatalogueScope.h"
@@ -11,7 +12,9 @@
 #include "common/GlobalData.h"
 #include "common/message_box.h"
 #include "platform/DialogAnswers.h"
+#include "platform/ModalHooks.h"
 #include "printer/PrintRunPlan.h"
+#include "printer/PrintedOrderStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +70,7 @@ private slots:
     }
     void cleanup()
     {
+        ModalHooks::setInformation({});
         fx.reset();
         DialogAnswers::clear();
     }
@@ -75,6 +79,7 @@ private slots:
     void clerkWords();
     void oneBoxForTheRun_data();
     void oneBoxForTheRun();
+    void noticeLeavesWhenItsBoxIsClosed();
     void catalogues();
 };
 
@@ -185,6 +190,49 @@ void TestPrintNotices::oneBoxForTheRun()
         QVERIFY(QTest::qWaitForWindowExposed(&shown));
         QVERIFY(shown.grab().save(dir + QStringLiteral("/printnotices-onebox.png")));
     }
+}
+
+// A run of two orders: the first's job is held in the queue (the watch goes
+// on asking), the second's is cancelled. While the run's box is open the
+// watch goes round and round, and the notice stays in the user's file: an
+// exit or a kill then leaves it for the next start's box, which reads it
+// there. Once the clerk closed the box it leaves the file.
+void TestPrintNotices::noticeLeavesWhenItsBoxIsClosed()
+{
+    FakePrinterStatus::JobOutcome pending;
+    pending.info = ended(State::Pending, {"job-queued"});
+    fx->spooler.setJobOutcomes(printer(), {pending});
+    auto dialog = fx->dialog(fx->addOrders(2));
+    dialog->onPrintClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+
+    QStringList shown;
+    bool rounds = false;
+    QList<PrintedOrderStore::Notice> kept; // what the file holds while the box is open
+    ModalHooks::setInformation([&](ModalHooks::Parent, const QString &, const QString &text,
+                                   const QString &) {
+        shown << text;
+        // Two more questions of the held job: a round of the watch began and
+        // ended after the box opened.
+        const int asked = fx->spooler.askedAbout(1);
+        rounds = QTest::qWaitFor([&] { return fx->spooler.askedAbout(1) >= asked + 2; }, 10000);
+        kept = PrintedOrderStore::notices(fx->db()->userDatabase());
+        return 0;
+    });
+    fx->spooler.setJobState(1, WatchedSpooler::jobIn(State::Held, 12, {"job-hold-until-specified"}));
+    fx->spooler.setJobState(2, ended(State::Canceled, {"job-canceled-by-user"}));
+    QTRY_COMPARE(shown.size(), 1);
+    QVERIFY(rounds);
+    QVERIFY2(shown.first().contains(PrintRunFixture::waybill(1) + "：打印任务已被用户取消。"),
+             qPrintable(shown.first()));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().number, PrintRunFixture::waybill(1));
+    QCOMPARE(kept.first().kind, PrintedOrderStore::NoticeKind::NotPrinted);
+    // Closed: it leaves the file, and is not told again.
+    QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
 }
 
 // The built catalogues: English counts one order and several orders each in

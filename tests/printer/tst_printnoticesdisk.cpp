@@ -3,7 +3,7 @@
 // scripted print queue the job watch asks from its own thread: a settling or
 // an answer the file refuses is told as what happened (nothing counted, what
 // did not or may not have come out never told as printed), and written once
-// there is room; a box closed while the file refuses to let its notices go is
+// there is room, also after a logout and a login again; a box closed while the file refuses to let its notices go is
 // not told again, in this session or at the next start of the watch. Every
 // label out is booked and counted for the courier once, and the last thing
 // the clerk reads says so.
@@ -85,10 +85,13 @@ class TestPrintNoticesDisk : public QObject
         return out;
     }
     // A run of the orders whose jobs wait in the queue.
-    void runWaiting(int orders)
+    void runWaiting(int orders, QList<int> *ids = nullptr)
     {
         fx->spooler.setJobOutcomes(QString::fromLatin1(PrintRunFixture::kPrinter), {pending()});
-        auto dialog = fx->dialog(fx->addOrders(orders));
+        const QList<int> added = fx->addOrders(orders);
+        if (ids)
+            *ids = added;
+        auto dialog = fx->dialog(added);
         dialog->onPrintClicked();
         QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
         QCOMPARE(watch()->followedCount(), orders);
@@ -233,20 +236,27 @@ private slots:
 void TestPrintNoticesDisk::answerRefused_data()
 {
     QTest::addColumn<QList<int>>("out"); // the orders the clerk says came out
-    QTest::newRow("none came out") << QList<int>{};
-    QTest::newRow("all came out") << QList<int>{0, 1, 2};
-    QTest::newRow("one came out") << QList<int>{1};
+    QTest::addColumn<bool>("logout");    // the clerk logs out and in again before there is room
+    QTest::newRow("none came out") << QList<int>{} << false;
+    QTest::newRow("all came out") << QList<int>{0, 1, 2} << false;
+    QTest::newRow("one came out") << QList<int>{1} << false;
+    QTest::newRow("one came out, a logout meanwhile") << QList<int>{1} << true;
 }
 
 // The server lost the jobs of three orders; the clerk answers while the file
 // has no room. The box says the answer could not be kept, nothing is counted
 // and the orders still wait for it (never that they are not to be printed
 // again); with room, the answer is written, once, and the last box says what
-// became of each.
+// became of each. A run of such an order stops before it prints and says
+// the answer waits to be saved (not asked again). A logout meanwhile keeps
+// the answer: the next session on the file does not ask again, says once
+// more that it is not saved yet, and writes it once there is room.
 void TestPrintNoticesDisk::answerRefused()
 {
     QFETCH(QList<int>, out);
-    runWaiting(3);
+    QFETCH(bool, logout);
+    QList<int> ids;
+    runWaiting(3, &ids);
     loseJobs(3);
     QTRY_COMPARE(watch()->awaitingNumbers().size(), 3);
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
@@ -272,11 +282,38 @@ void TestPrintNoticesDisk::answerRefused()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(status(i), 0);
     QCOMPARE(scalar("select count(*) from print_job_watch"), 3);
+    QVERIFY2(box.contains(PrintJobWatch::heldAnswersExitText()), qPrintable(box));
+    const int made = fx->spooler.submittedJobs().size();
+    auto again = fx->dialog({ids.first()});
+    again->onPrintClicked();
+    QVERIFY(again->result() != QDialog::Accepted);
+    QCOMPARE(fx->spooler.submittedJobs().size(), made);
+    const QString tips = again->shownTips().join('\n');
+    QVERIFY2(tips.contains(PrintJobWatch::heldAnswersRunMessage({PrintRunFixture::waybill(0)})),
+             qPrintable(tips));
+    QVERIFY2(!tips.contains(PrintJobWatch::awaitingRunMessage({PrintRunFixture::waybill(0)})),
+             qPrintable(tips));
+    QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
+    again.reset();
+    int boxes = 1;
+    if (logout) {
+        QVERIFY(watch()->stopAndWait(5000));
+        DialogAnswers::queueMessageBox(0);
+        watch()->start(fx->db());
+        QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
+        const QString again = DialogAnswers::shownTexts().last();
+        QVERIFY2(again.startsWith(DatabaseOperator::diskFullText()), qPrintable(again));
+        QVERIFY2(again.contains(PrintJobWatch::unwrittenAnswerMessage(numbers(3))), qPrintable(again));
+        QVERIFY(refusedAgain());
+        QCOMPARE(DialogAnswers::shownTexts().size(), 2);
+        QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
+        boxes = 2;
+    }
 
     DialogAnswers::queueMessageBox(0);
     roomAgain(3);
     QCOMPARE(watch()->awaitingNumbers(), QStringList());
-    QCOMPARE(DialogAnswers::shownTexts().size(), 2);
+    QCOMPARE(DialogAnswers::shownTexts().size(), boxes + 1);
     const QString last = DialogAnswers::shownTexts().last();
     QList<PrintedOrder> cameOut;
     QList<PrintedOrder> didNot;
@@ -290,7 +327,8 @@ void TestPrintNoticesDisk::answerRefused()
     QVERIFY2(!last.contains(QStringLiteral("未能")), qPrintable(last));
     QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
     checkBooks(out, 3);
-    QCOMPARE(DialogAnswers::shownTexts().size(), 2);
+    QCOMPARE(DialogAnswers::shownTexts().size(), boxes + 1);
+    QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
 }
 
 void TestPrintNoticesDisk::settlingRefused_data()

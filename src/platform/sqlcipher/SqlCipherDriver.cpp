@@ -1214,3 +1214,10 @@ bool isDiskFull(const QSqlError &error)
     const int code = error.nativeErrorCode().toInt(&ok);
     return ok && (code & 0xff) == SQLITE_FULL;
 }
+
+bool isLockBusy(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}

@@ -307,6 +307,10 @@ private:
 // failure on a disk with no room left (the driver reports it so), or a
 // statement refused after a transaction was lost to either.
 bool isDiskFull(const QSqlError &error);
+// The error is SQLite's "database is locked" or "database table is locked"
+// (SQLITE_BUSY, SQLITE_LOCKED): another connection held the file past the
+// busy time-out.
+bool isLockBusy(const QSqlError &error);
 
 // The connection's driver, or nullptr when it is not ours.
 SqlCipherDriver *sqlCipherDriver(const QSqlDatabase &db);
