@@ -1011,14 +1011,18 @@ void QKXWeightAction::slot_threadFinished()
             continue;
         }
         if (reply.kind == GatewayReply::Refused) {
-            // The gateway turned it down: it stays unsubmitted, with the reason.
+            // The gateway turned it down: it stays unsubmitted, with the
+            // reason (the gateway's, or the page's own note in Chinese).
+            const QString reason = reply.errorMessage.isEmpty()
+                                       ? WeighingNotes::refusedWithoutReason()
+                                       : reply.errorMessage;
             if (!sent.isEmpty()) {
                 refused << sent;
                 // Told by the box below whether or not the row keeps it.
-                refusalChangesNothing(WeighingSettle::setReason(m_db, {sent}, reply.errorMessage));
+                refusalChangesNothing(WeighingSettle::setReason(m_db, {sent}, reason));
             }
             playSound(false);
-            ask(reply.errorMessage);
+            ask(WeighingNotes::shown(reason));
             continue;
         }
         // A reply answers the weighing its request sent, and no other.

@@ -681,6 +681,15 @@ private slots:
         QTest::newRow("refused") << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
                                  << "系统繁忙"
                                  << QStringLiteral("KX0000000009|2|2.5|7551234567|2|系统繁忙");
+        // Refused without a reason: the page's own note, stored as written.
+        QTest::newRow("refused without a reason")
+            << SandboxFault::rewritten([](QJsonObject &reply) {
+                   reply["success"] = false;
+                   reply["errorMessage"] = QString();
+                   reply["obj"] = QJsonValue();
+               })
+            << "服务器数据异常。"
+            << QStringLiteral("KX0000000009|2|2.5|7551234567|2|服务器数据异常。");
         QTest::newRow("no JSON") << SandboxFault::rawBody("<html>502</html>") << "" << taken;
         QTest::newRow("missing from both arrays") << SandboxFault::rawBody(
             R"({"success":true,"errorCode":"","errorMessage":"","obj":{"succWeight":[],"failWeight":[]}})")
