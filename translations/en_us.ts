@@ -10188,14 +10188,6 @@ The data are kept as unsubmitted and may be submitted again later.</translation>
         <translation>Invalid data from the server.</translation>
     </message>
     <message>
-        <source>服务器没有接受这次提交：%1
-这个结果没能保存到本机：%2
-本机可以写入后，打开数据审核或点击“查询”，会向服务器核对后保存为未提交。</source>
-        <translation>The server did not accept this submission: %1
-This result could not be saved on this computer: %2
-Once this computer can write again, open Review or click &quot;Query&quot;: the server is asked, and the data are then kept as unsubmitted.</translation>
-    </message>
-    <message>
         <source>运单%1：称重成功</source>
         <translation>Waybill %1: weighed</translation>
     </message>
@@ -10234,6 +10226,14 @@ Once this computer can write again, open Review or click &quot;Query&quot;: the 
             <numerusform>%n received by the server, but its result could not be saved on this computer:</numerusform>
             <numerusform>%n received by the server, but their results could not be saved on this computer:</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>服务器没有接受这次提交：%1
+这个结果没能保存到本机：%2
+本机可以写入后，再次提交前会先向服务器核对这次提交。</source>
+        <translation>The server did not accept this submission: %1
+This result could not be saved on this computer: %2
+Once this computer can write again, the server is asked about this submission before it is submitted again.</translation>
     </message>
 </context>
 <context>

@@ -10136,14 +10136,6 @@
         <translation>伺服器資料異常。</translation>
     </message>
     <message>
-        <source>服务器没有接受这次提交：%1
-这个结果没能保存到本机：%2
-本机可以写入后，打开数据审核或点击“查询”，会向服务器核对后保存为未提交。</source>
-        <translation>伺服器沒有接受這次提交：%1
-這個結果沒能儲存到本機：%2
-本機可以寫入後，開啟資料審核或點選「查詢」，會向伺服器核對後儲存為未提交。</translation>
-    </message>
-    <message>
         <source>运单%1：称重成功</source>
         <translation>運單%1：秤重成功</translation>
     </message>
@@ -10178,6 +10170,14 @@
         <translation>
             <numerusform>伺服器已收到%n筆，但結果沒能儲存到本機：</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>服务器没有接受这次提交：%1
+这个结果没能保存到本机：%2
+本机可以写入后，再次提交前会先向服务器核对这次提交。</source>
+        <translation>伺服器沒有接受這次提交：%1
+這個結果沒能儲存到本機：%2
+本機可以寫入後，再次提交前會先向伺服器核對這次提交。</translation>
     </message>
 </context>
 <context>

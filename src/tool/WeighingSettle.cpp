@@ -501,7 +501,7 @@ QString refusedText(const QString &reason, const QString &refusal)
     return QCoreApplication::translate(
                "Weighing",
                "服务器没有接受这次提交：%1\n这个结果没能保存到本机：%2\n"
-               "本机可以写入后，打开数据审核或点击“查询”，会向服务器核对后保存为未提交。")
+               "本机可以写入后，再次提交前会先向服务器核对这次提交。")
         .arg(reason, refusal);
 }
 

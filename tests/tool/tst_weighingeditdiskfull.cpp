@@ -76,6 +76,21 @@ class WeighingEditDiskFullTest : public QObject
         QVERIFY(m_f->disk()->fill());
     }
 
+    // The weighing route fills the disk as it answers (*filled: it did):
+    // the answer is on its way when the disk has no room.
+    void fillOnAnswer(bool *filled)
+    {
+        QVERIFY(m_f->gateway().wrapRoute("POST", kSubmit, [this, filled](SandboxGateway::Handler inner) {
+            return [this, filled, inner](const SandboxRequest &request, SandboxGateway &gateway) {
+                const SandboxResponse answer = inner(request, gateway);
+                QSqlQuery checkpoint(m_f->database()->userDatabase());
+                *filled = checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
+                          && m_f->disk()->fill();
+                return answer;
+            };
+        }));
+    }
+
 private slots:
     void init()
     {
@@ -192,15 +207,7 @@ private slots:
         const QString search = QStringLiteral("/kx_nqp_toolbox/weightService/f20/1/100");
         const QString number = waybill(review ? 1 : 7);
         bool filled = false;
-        QVERIFY(m_f->gateway().wrapRoute("POST", kSubmit, [&](SandboxGateway::Handler inner) {
-            return [&, inner](const SandboxRequest &request, SandboxGateway &gateway) {
-                const SandboxResponse answer = inner(request, gateway);
-                QSqlQuery checkpoint(m_f->database()->userDatabase());
-                filled = checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
-                         && m_f->disk()->fill();
-                return answer;
-            };
-        }));
+        fillOnAnswer(&filled);
         std::unique_ptr<QKXDataReview> reviewPage;
         std::unique_ptr<QKXWeightAction> weighingPage;
         answerBoxes(1, 0);
@@ -278,6 +285,47 @@ private slots:
         QCOMPARE(marked(), QStringList());
         QCOMPARE(m_f->records("waybill_no,actual_weight,submit_status,operation_msg"),
                  QStringList{number + QLatin1Char('|') + weight + QLatin1Char('|') + stored});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+    }
+
+    // 数据审核 ▸ 编辑 ▸ 保存并提交 turned down by the busy gateway while the
+    // disk fills: the box says the gateway's refusal and that the file could
+    // not keep it, not that the record was kept; the weighing stays out, and
+    // is looked for before it goes again.
+    void refusalRefusedByTheFullDisk()
+    {
+        const QString number = waybill(1);
+        QVERIFY(m_f->addRecords(1, QStringLiteral("0")));
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set select_status = 1"));
+        QJsonObject account = m_f->account();
+        account["busy"] = 1;
+        m_f->setAccount(account);
+        bool filled = false;
+        fillOnAnswer(&filled);
+        QKXDataReview page(m_f->database());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ModalSteps steps;
+        steps.add([&](QWidget *w) {
+            auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
+            QVERIFY(dialog);
+            dialog->weightEdit->setText(QStringLiteral("3.75"));
+            QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
+        });
+        answerBoxes(1, 0);
+        QTest::mouseClick(child<QPushButton>(&page, "editButton"), Qt::LeftButton);
+        QCOMPARE(steps.remaining(), 0);
+        QTRY_VERIFY(!page.runOnItsWay());
+        QVERIFY(filled);
+        QCOMPARE(shownBoxes(),
+                 QStringList{QStringLiteral("提示|服务器没有接受这次提交：系统繁忙，请稍后再试\n"
+                                            "这个结果没能保存到本机：")
+                             + DatabaseOperator::diskFullText()
+                             + QStringLiteral("\n本机可以写入后，再次提交前会先向服务器核对这次提交。")});
+        QStringList marked;
+        for (const OutWeighing &w : WeighingsOut::load(m_f->database()->userDatabase()))
+            marked << w.waybill;
+        QCOMPARE(marked, QStringList{number});
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
     }
 
