@@ -6382,6 +6382,13 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <source>本机的称重记录无法读取。</source>
         <translation>The weighings on this computer cannot be read.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n条数据没有删除。</source>
+        <translation>
+            <numerusform>%n record was not deleted.</numerusform>
+            <numerusform>%n records were not deleted.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -10224,6 +10231,58 @@ The data are kept as unsubmitted and may be submitted again later.</translation>
     <message>
         <source>修改已保存，尚未提交</source>
         <translation>Edit saved, not submitted yet</translation>
+    </message>
+    <message>
+        <source>服务器数据异常。</source>
+        <translation>Invalid data from the server.</translation>
+    </message>
+    <message>
+        <source>运单%1：称重成功</source>
+        <translation>Waybill %1: weighed</translation>
+    </message>
+    <message>
+        <source>运单%1：称重失败</source>
+        <translation>Waybill %1: weighing failed</translation>
+    </message>
+    <message>
+        <source>运单%1：称重失败（%2）</source>
+        <translation>Waybill %1: weighing failed (%2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>请勿重复提交。本机可以写入后，打开数据审核或点击“查询”，服务器上的结果会保存到本机。</source>
+        <translation>
+            <numerusform>Do not submit it again. Once this computer can write again, open Review or click &quot;Query&quot;, and the result the server holds is saved on this computer.</numerusform>
+            <numerusform>Do not submit them again. Once this computer can write again, open Review or click &quot;Query&quot;, and the results the server holds are saved on this computer.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已答复%n条称重，但答复没能保存到本机：</source>
+        <translation>
+            <numerusform>The server answered %n weighing, but its answer could not be saved on this computer:</numerusform>
+            <numerusform>The server answered %n weighings, but its answers could not be saved on this computer:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已向服务器查询%n条称重的提交结果：</source>
+        <translation>
+            <numerusform>The server was asked for the outcome of %n weighing:</numerusform>
+            <numerusform>The server was asked for the outcome of %n weighings:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已收到%n条，但结果没能保存到本机：</source>
+        <translation>
+            <numerusform>%n received by the server, but its result could not be saved on this computer:</numerusform>
+            <numerusform>%n received by the server, but their results could not be saved on this computer:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>服务器没有接受这次提交：%1
+这个结果没能保存到本机：%2
+本机可以写入后，再次提交前会先向服务器核对这次提交。</source>
+        <translation>The server did not accept this submission: %1
+This result could not be saved on this computer: %2
+Once this computer can write again, the server is asked about this submission before it is submitted again.</translation>
     </message>
 </context>
 <context>

@@ -6333,6 +6333,12 @@
         <source>本机的称重记录无法读取。</source>
         <translation>本機的秤重記錄無法讀取。</translation>
     </message>
+    <message numerus="yes">
+        <source>%n条数据没有删除。</source>
+        <translation>
+            <numerusform>%n筆資料沒有刪除。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -10162,6 +10168,54 @@
     <message>
         <source>修改已保存，尚未提交</source>
         <translation>修改已儲存，尚未提交</translation>
+    </message>
+    <message>
+        <source>服务器数据异常。</source>
+        <translation>伺服器資料異常。</translation>
+    </message>
+    <message>
+        <source>运单%1：称重成功</source>
+        <translation>運單%1：秤重成功</translation>
+    </message>
+    <message>
+        <source>运单%1：称重失败</source>
+        <translation>運單%1：秤重失敗</translation>
+    </message>
+    <message>
+        <source>运单%1：称重失败（%2）</source>
+        <translation>運單%1：秤重失敗（%2）</translation>
+    </message>
+    <message numerus="yes">
+        <source>请勿重复提交。本机可以写入后，打开数据审核或点击“查询”，服务器上的结果会保存到本机。</source>
+        <translation>
+            <numerusform>請勿重複提交。本機可以寫入後，開啟資料審核或點選「查詢」，伺服器上的結果會儲存到本機。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已答复%n条称重，但答复没能保存到本机：</source>
+        <translation>
+            <numerusform>伺服器已答覆%n筆秤重，但答覆沒能儲存到本機：</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已向服务器查询%n条称重的提交结果：</source>
+        <translation>
+            <numerusform>已向伺服器查詢%n筆秤重的提交結果：</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已收到%n条，但结果没能保存到本机：</source>
+        <translation>
+            <numerusform>伺服器已收到%n筆，但結果沒能儲存到本機：</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>服务器没有接受这次提交：%1
+这个结果没能保存到本机：%2
+本机可以写入后，再次提交前会先向服务器核对这次提交。</source>
+        <translation>伺服器沒有接受這次提交：%1
+這個結果沒能儲存到本機：%2
+本機可以寫入後，再次提交前會先向伺服器核對這次提交。</translation>
     </message>
 </context>
 <context>

@@ -56,17 +56,19 @@ QString timeText(const QJsonObject &o, const char *key)
     return MonitorJsonParse::msecsToText(jsonNumberOrText(o.value(QLatin1String(key))));
 }
 
+// Stored in Chinese whatever the interface language, like every stored
+// value; the list shows it translated (QKXMonitorResultModel).
 QString waybillTypeText(const QJsonValue &v)
 {
     if (v.isUndefined() || v.isNull())
         return QString();
     switch (jsonInt(v, -1)) {
     case 0:
-        return MonitorJsonParse::tr("母单");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MonitorJsonParse", "母单"));
     case 1:
-        return MonitorJsonParse::tr("子单");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MonitorJsonParse", "子单"));
     case 2:
-        return MonitorJsonParse::tr("签回单");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MonitorJsonParse", "签回单"));
     default:
         return QString();
     }

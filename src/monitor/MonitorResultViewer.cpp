@@ -172,6 +172,13 @@ QVariant QKXMonitorResultModel::data(const QModelIndex &index, int role) const
                                     : QCoreApplication::translate("MonitorResultViewer",
                                                                   status.toUtf8().constData());
         }
+        // The waybill's kind likewise (MonitorJsonParse stores it in Chinese).
+        if (column == 3) {
+            const QString kind = stored.toString();
+            return kind.isEmpty() ? kind
+                                  : QCoreApplication::translate("MonitorJsonParse",
+                                                                kind.toUtf8().constData());
+        }
         if (column == 19)
             return payMethodText(stored.toInt());
         if (column == 52)

@@ -272,22 +272,42 @@ QList<ReplyElement> sentElements(const QList<ReplyElement> &elements, const QStr
     return out;
 }
 
-QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements)
+GatewayAnswer answerOf(const QStringList &values, bool fromSucceeded)
+{
+    return {values.value(3), fromSucceeded && values.value(2) != QLatin1String("0"),
+            values.value(1)};
+}
+
+QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements,
+                                        QList<GatewayAnswer> *unstored)
 {
     QList<StoredElement> stored;
+    QList<GatewayAnswer> refused;
+    QList<GatewayAnswer> answers;
     // One commit for the whole reply: each write is a savepoint inside it.
     // An answer the file did not take settles nothing: its weighing stays
     // marked as out, and the gateway's records settle it.
     const bool committed = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        stored.clear();
+        refused.clear();
+        answers.clear();
         for (const ReplyElement &e : elements) {
             const QStringList values = replyValues(e.element, e.fromSucceeded);
             // An element that names no waybill answers no weighing.
-            if (values.at(3).isEmpty() || !db->saveWeightReview(values))
+            if (values.at(3).isEmpty())
                 continue;
-            stored.append({values.at(3), e.fromSucceeded && values.at(2) != QLatin1String("0")});
+            const GatewayAnswer answer = answerOf(values, e.fromSucceeded);
+            answers << answer;
+            if (!db->saveWeightReview(values)) {
+                refused << answer;
+                continue;
+            }
+            stored.append({answer.waybill, answer.succeeded});
         }
         return true;
     });
+    if (unstored)
+        *unstored = committed ? refused : answers;
     return committed ? stored : QList<StoredElement>();
 }
 

@@ -6,6 +6,7 @@
 // gateway and the 22 values of a weighing record.
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -114,18 +115,33 @@ struct StoredElement
     QString waybill;
     bool success = false;
 };
-QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements);
+// What the gateway said of one weighing: whether it took it (称重成功), and
+// its reason when not.
+struct GatewayAnswer
+{
+    QString waybill;
+    bool succeeded = false;
+    QString remark;
+};
+// unstored: the elements the file did not take (every one when the commit
+// failed), as the gateway answered them.
+QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements,
+                                        QList<GatewayAnswer> *unstored = nullptr);
+// The answer an element (of replyValues) gives.
+GatewayAnswer answerOf(const QStringList &values, bool fromSucceeded);
 
 // A weighing's own record found at the gateway while its row holds other
 // values than the weighing sent (the clerk edited it after the wait for the
 // answer ended): the row keeps the clerk's values, unsubmitted, and the
 // clerk is told. gateway: the 22 values of the gateway's record; mine:
-// those of the row.
+// those of the row; in both the business type by its name as stored.
+// typeNames: those names as the clerk reads them.
 struct KeptEdit
 {
     QString waybill;
     QStringList gateway;
     QStringList mine;
+    QHash<QString, QString> typeNames;
 };
 
 // Stores the weighing records of a list reply (time-range query or number

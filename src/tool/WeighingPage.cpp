@@ -24,6 +24,7 @@
 
 #include <algorithm>
 
+#include "WeighingNotes.h"
 #include "WeighingSettle.h"
 #include "WeighingVolume.h"
 #include "common/ClientLog.h"
@@ -111,6 +112,9 @@ QVariant QKXWeightActionSqlQueryModel::data(const QModelIndex &index, int role) 
         switch (index.column()) {
         case 3:
             return Weighing::stateText(stored);
+        case 4:
+            // Stored in Chinese; read in the clerk's language.
+            return WeighingNotes::shown(stored, shownTypeNames);
         case 14:
             return Weighing::weighWayText(stored);
         case 10:
@@ -120,8 +124,11 @@ QVariant QKXWeightActionSqlQueryModel::data(const QModelIndex &index, int role) 
         }
     }
     // The reason of a record not submitted is read whole in its tip.
-    if (role == Qt::ToolTipRole && index.column() == 4)
-        return QSqlQueryModel::data(index, Qt::DisplayRole);
+    if (role == Qt::ToolTipRole && index.column() == 4) {
+        const QVariant stored = QSqlQueryModel::data(index, Qt::DisplayRole);
+        return stored.isNull() ? stored
+                               : QVariant(WeighingNotes::shown(stored.toString(), shownTypeNames));
+    }
     if (role == Qt::DecorationRole && index.column() == 10) {
         const QString stored = QSqlQueryModel::data(index, Qt::DisplayRole).toString();
         if (!stored.isEmpty()
@@ -403,6 +410,9 @@ void QKXWeightAction::init()
     }
     GlobalData::instance()->markHigherExpressItems(m_expressBox);
     m_model->codeNames = names;
+    m_model->shownTypeNames.clear();
+    for (auto it = m_businessNames.cbegin(); it != m_businessNames.cend(); ++it)
+        m_model->shownTypeNames.insert(it.value(), names.value(it.key()));
 
     m_listSql = QStringLiteral(
         "select select_status,seq_id,ser_seq_id,submit_status,operation_msg,waybill_no,"
@@ -984,6 +994,10 @@ void QKXWeightAction::slot_threadFinished()
     const QVector<int> requests = m_thread->getReplyIndexes();
     QStringList answered;
     QStringList refused;
+    // Answered, but the file did not take the answer: told with what the
+    // gateway said; they stay out until the gateway's records are stored.
+    QList<Weighing::GatewayAnswer> unstored;
+    QString unstoredReason;
     for (int k = 0; k < replies.size(); ++k) {
         const QByteArray &body = replies.at(k);
         const int request = requests.value(k, -1);
@@ -997,14 +1011,18 @@ void QKXWeightAction::slot_threadFinished()
             continue;
         }
         if (reply.kind == GatewayReply::Refused) {
-            // The gateway turned it down: it stays unsubmitted, with the reason.
+            // The gateway turned it down: it stays unsubmitted, with the
+            // reason (the gateway's, or the page's own note in Chinese).
+            const QString reason = reply.errorMessage.isEmpty()
+                                       ? WeighingNotes::refusedWithoutReason()
+                                       : reply.errorMessage;
             if (!sent.isEmpty()) {
                 refused << sent;
                 // Told by the box below whether or not the row keeps it.
-                refusalChangesNothing(WeighingSettle::setReason(m_db, {sent}, reply.errorMessage));
+                refusalChangesNothing(WeighingSettle::setReason(m_db, {sent}, reason));
             }
             playSound(false);
-            ask(reply.errorMessage);
+            ask(WeighingNotes::shown(reason));
             continue;
         }
         // A reply answers the weighing its request sent, and no other.
@@ -1014,10 +1032,16 @@ void QKXWeightAction::slot_threadFinished()
         if (ignored > 0)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
-        for (const Weighing::StoredElement &e : Weighing::storeReplyElements(m_db, elements)) {
+        QList<Weighing::GatewayAnswer> notTaken;
+        m_db->clearUserFileWriteError();
+        for (const Weighing::StoredElement &e :
+             Weighing::storeReplyElements(m_db, elements, &notTaken)) {
             answered << e.waybill;
             playSound(e.success);
         }
+        if (!notTaken.isEmpty() && unstored.isEmpty())
+            unstoredReason = DatabaseOperator::failureReason(m_db->userFileWriteError());
+        unstored += notTaken;
     }
     // An answered or refused weighing is settled; one that no reply names
     // stays in the file, marked, until the gateway's records settle it.
@@ -1025,8 +1049,12 @@ void QKXWeightAction::slot_threadFinished()
     // which say the same.
     refusalChangesNothing(WeighingsOut::remove(m_db->userDatabase(), answered + refused));
     QStringList unanswered;
+    QStringList notTaken;
+    for (const Weighing::GatewayAnswer &a : qAsConst(unstored))
+        notTaken << a.waybill;
     for (const Weighing::Input &in : qAsConst(m_inRun))
-        if (!answered.contains(in.waybill) && !refused.contains(in.waybill)) {
+        if (!answered.contains(in.waybill) && !refused.contains(in.waybill)
+            && !notTaken.contains(in.waybill)) {
             unanswered << in.waybill;
             CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                        QStringLiteral("运单号：%1 未收到称重结果，向网关查询").arg(in.waybill));
@@ -1048,6 +1076,12 @@ void QKXWeightAction::slot_threadFinished()
         m_thread->wait();
         MainWindowCalls::startLoading();
         startRun(next);
+    }
+    if (!unstored.isEmpty()) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("服务器已答复%1条称重，答复保存失败").arg(unstored.size()));
+        playSound(false);
+        info(WeighingSettle::unstoredText(unstored, unstoredReason));
     }
 }
 
@@ -1080,7 +1114,7 @@ void QKXWeightAction::settled(const WeighingSettle::Outcome &outcome)
     refreshCount();
     for (const Weighing::StoredElement &e : outcome.held)
         playSound(e.success);
-    if (!outcome.notHeld.isEmpty() || !outcome.pending.isEmpty()) {
+    if (!outcome.notHeld.isEmpty() || !outcome.pending.isEmpty() || !outcome.unstored.isEmpty()) {
         playSound(false);
         info(WeighingSettle::outcomeText(outcome));
     }

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "WeighingLogic.h"
+#include "WeighingNotes.h"
 #include "WeighingRecordEdit.h"
 #include "WeighingReviewRules.h"
 #include "WeighingSettle.h"
@@ -108,9 +109,13 @@ QVariant QKXWeightReviewSqlQueryModel::data(const QModelIndex &index, int role) 
 {
     if (!index.isValid())
         return QVariant();
-    // The reason of a record not submitted is read whole in its tip.
-    if (role == Qt::ToolTipRole && index.column() == 3)
-        return QSqlQueryModel::data(index, Qt::DisplayRole);
+    // The reason of a record not submitted is read whole in its tip, in the
+    // clerk's language (it is stored in Chinese).
+    if ((role == Qt::ToolTipRole || role == Qt::DisplayRole) && index.column() == 3) {
+        const QVariant stored = QSqlQueryModel::data(index, Qt::DisplayRole);
+        return stored.isNull() ? stored
+                               : QVariant(WeighingNotes::shown(stored.toString(), shownTypeNames));
+    }
     if (role == Qt::DisplayRole && index.column() != 1) {
         const QString stored = QSqlQueryModel::data(index, role).toString();
         switch (index.column()) {
@@ -350,6 +355,8 @@ void QKXDataReview::initModel()
             shown.insert(row.value(0).toInt(), row.value(1).toString());
     }
     m_model->codeNames = shown;
+    for (auto it = m_names.cbegin(); it != m_names.cend(); ++it)
+        m_model->shownTypeNames.insert(it.value(), shown.value(it.key()));
     refreshList();
     updateCountLabel();
     setWeightTableHeaders(m_table,
@@ -772,7 +779,12 @@ void QKXDataReview::settled(const WeighingSettle::Outcome &outcome)
             (m_checking.removeAll(w) ? m_checked.pending : other.pending) << w;
         for (const Weighing::KeptEdit &e : outcome.earlier)
             (m_checking.removeAll(e.waybill) ? m_checked.earlier : other.earlier) << e;
+        for (const Weighing::GatewayAnswer &a : outcome.unstored)
+            (m_checking.removeAll(a.waybill) ? m_checked.unstored : other.unstored) << a;
         m_checked.failed = m_checked.failed || (outcome.failed && other.total() < outcome.total());
+        if (other.total() < outcome.total() && !outcome.refusal.isEmpty())
+            m_checked.refusal = outcome.refusal;
+        other.refusal = outcome.refusal;
         if (other.total() > 0)
             message_box::information(this, tr("提示"), WeighingSettle::outcomeText(other),
                                      tr("确定"));
@@ -820,9 +832,9 @@ void QKXDataReview::submitRows(const DatabaseOperator::Rows &rows, QWidget *butt
 void QKXDataReview::sendChecked(const WeighingSettle::Outcome &checked)
 {
     const QStringList waybills = std::exchange(m_sendAfterCheck, {});
-    // A look that could not tell leaves everything unsent: the clerk hears
-    // why and may submit again.
-    if (!checked.pending.isEmpty() || checked.failed) {
+    // A look that could not tell, or whose finds the file did not take,
+    // leaves everything unsent: the clerk hears why and may submit again.
+    if (!checked.pending.isEmpty() || checked.failed || !checked.unstored.isEmpty()) {
         message_box::information(this, tr("提示"), WeighingSettle::outcomeText(checked),
                                  tr("确定"));
         return;
@@ -917,6 +929,12 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
     const QVector<int> requests = m_thread->getReplyIndexes();
     QStringList settled;
     QStringList answered; // the gateway took them: nothing earlier of them may still come
+    // Answered, but the file did not take the answer: told with what the
+    // gateway said; they stay out until the gateway's records are stored.
+    QList<Weighing::GatewayAnswer> unstored;
+    QString unstoredReason;
+    QStringList stayOut; // answered, their answers not in the file: their marks stay
+    m_db->clearUserFileWriteError();
     for (int k = 0; k < bodies.size(); ++k) {
         const QStringList sent = m_submitted.value(requests.value(k, -1));
         const GatewayReply reply = GatewayReply::read(bodies.at(k));
@@ -930,13 +948,24 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
             // Turned down: the gateway took none of them. They keep what the
             // clerk wrote, unsubmitted, with the reason, until a submission
             // is taken or the clerk deletes them.
-            const QString reason =
-                reply.errorMessage.isEmpty() ? tr("服务器数据异常。") : reply.errorMessage;
-            if (!WeighingSettle::keepRefused(m_db, sent, reason))
+            // The reason is stored as the gateway gave it; the page's own
+            // in Chinese, like every note.
+            const QString reason = reply.errorMessage.isEmpty()
+                                       ? WeighingNotes::refusedWithoutReason()
+                                       : reply.errorMessage;
+            settled += sent;
+            m_db->clearUserFileWriteError();
+            if (!WeighingSettle::keepRefused(m_db, sent, reason)) {
+                // Their marks stay: the gateway's records settle them.
                 CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                            QStringLiteral("数据审核：被拒绝的提交保存为未提交失败"));
-            settled += sent;
-            ask(WeighingSettle::refusedText(reason));
+                stayOut += sent;
+                ask(WeighingSettle::refusedText(
+                    WeighingNotes::shown(reason),
+                    DatabaseOperator::failureReason(m_db->userFileWriteError())));
+                continue;
+            }
+            ask(WeighingSettle::refusedText(WeighingNotes::shown(reason)));
             continue;
         }
         // A reply answers the records its request sent, and no other.
@@ -947,6 +976,12 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
             if (m_db->updateWeightReviewByWaybill(values)) {
                 settled << values.at(3);
                 answered << values.at(3);
+            } else if (!values.at(3).isEmpty()) {
+                if (unstored.isEmpty())
+                    unstoredReason = DatabaseOperator::failureReason(m_db->userFileWriteError());
+                unstored << Weighing::answerOf(values, e.fromSucceeded);
+                settled << values.at(3);
+                stayOut << values.at(3);
             }
         }
         if (ignored > 0)
@@ -954,8 +989,11 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
                        QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
     }
     // Refused, the marks and notes stay: those weighings are settled again from the gateway's
-    // records, which say the same.
-    refusalChangesNothing(WeighingsOut::remove(m_db->userDatabase(), settled));
+    // records, which say the same. Those whose answer the file did not take keep theirs.
+    QStringList done = settled;
+    for (const QString &waybill : qAsConst(stayOut))
+        done.removeAll(waybill);
+    refusalChangesNothing(WeighingsOut::remove(m_db->userDatabase(), done));
     refusalChangesNothing(WeighingsOut::removeLapsed(m_db->userDatabase(), answered));
     // What no reply named is asked of the gateway before anything else.
     QStringList unanswered;
@@ -973,6 +1011,12 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
     }
     refreshList();
     updateCountLabel();
+    if (!unstored.isEmpty()) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("数据审核：服务器已答复%1条称重，答复保存失败").arg(unstored.size()));
+        message_box::information(this, tr("提示"),
+                                 WeighingSettle::unstoredText(unstored, unstoredReason), tr("确定"));
+    }
 }
 
 // ---- edit and delete ----
@@ -1084,15 +1128,27 @@ void QKXDataReview::slotDelete()
                               tr("取消"), tr("确定"))
         != 1)
         return;
-    QStringList deleted;
-    for (const QList<QVariant> &row : qAsConst(rows))
-        if (m_db->deleteWeightReview(row.value(1).toString()))
-            deleted << row.value(5).toString();
-    // Nothing of them is looked for any more.
-    // Refused, the notes stay on rows that are gone: nothing is looked for by them.
-    refusalChangesNothing(WeighingsOut::removeLapsed(m_db->userDatabase(), deleted));
+    // The rows go with their notes (nothing of them is looked for any more),
+    // all or none: refused, the rows stay and the clerk hears why.
+    m_db->clearUserFileWriteError();
+    const bool deleted = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+        QStringList waybills;
+        for (const QList<QVariant> &row : qAsConst(rows)) {
+            if (!m_db->deleteWeightReview(row.value(1).toString()))
+                return false;
+            waybills << row.value(5).toString();
+        }
+        return WeighingsOut::removeLapsed(m_db->userDatabase(), waybills);
+    });
     refreshList();
     updateCountLabel();
+    if (!deleted) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("数据审核：删除%1条称重数据失败").arg(rows.size()));
+        message_box::information(
+            this, tr("提示"),
+            m_db->refusalText(tr("%n条数据没有删除。", nullptr, rows.size())), tr("确定"));
+    }
 }
 
 // ---- replies ----

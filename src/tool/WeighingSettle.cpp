@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "WeighingNotes.h"
 #include "WeighingReviewRules.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -125,64 +126,26 @@ QStringList recordValues(const QList<QVariant> &row)
     return out;
 }
 
-// The name of an express type as the lists show it; the code when it has none.
-QString expressName(DatabaseOperator *db, const QString &code)
+// The business types of an edit's two versions (value 20, a code) by their
+// names as stored (business_name; the code when it has none), and those names
+// as the lists show them.
+void nameTypes(DatabaseOperator *db, Weighing::KeptEdit *edit)
 {
-    if (code.isEmpty())
-        return code;
-    const DatabaseOperator::Rows rows =
-        db->query(QStringLiteral("select %1 from express_business_table where prd_id = ?;")
-                      .arg(Weighing::businessNameColumn(GlobalData::instance()->language)),
-                  {code.toInt()}, true);
-    const QString name = rows.isEmpty() ? QString() : rows.first().value(0).toString();
-    return name.isEmpty() ? code : name;
-}
-
-// The values of one version of a weighing (22 values) that differ from the
-// other's, each with its name: "月结卡号：7551234567，实际重量：2.5".
-QString differingValues(const QStringList &values, const QStringList &other)
-{
-    struct Field
-    {
-        int index;
-        const char *name;
-        bool number;
-    };
-    static const Field fields[] = {
-        {4, QT_TRANSLATE_NOOP("Weighing", "子单号"), false},
-        {6, QT_TRANSLATE_NOOP("Weighing", "月结卡号"), false},
-        {7, QT_TRANSLATE_NOOP("Weighing", "原寄件网点"), false},
-        {8, QT_TRANSLATE_NOOP("Weighing", "收派员工号"), false},
-        {10, QT_TRANSLATE_NOOP("Weighing", "包裹件数"), true},
-        {11, QT_TRANSLATE_NOOP("Weighing", "实际重量"), true},
-        {12, QT_TRANSLATE_NOOP("Weighing", "轻抛称重"), true},
-        {13, QT_TRANSLATE_NOOP("Weighing", "轻抛重量"), true},
-        {14, QT_TRANSLATE_NOOP("Weighing", "长(cm)"), true},
-        {15, QT_TRANSLATE_NOOP("Weighing", "宽(cm)"), true},
-        {16, QT_TRANSLATE_NOOP("Weighing", "高(cm)"), true},
-        {17, QT_TRANSLATE_NOOP("Weighing", "体积(cm3)"), true},
-        {20, QT_TRANSLATE_NOOP("Weighing", "业务类型"), false},
-    };
-    const bool light =
-        Weighing::number(values.value(12)) != 0 || Weighing::number(other.value(12)) != 0;
-    QStringList parts;
-    for (const Field &f : fields) {
-        if (f.index >= 13 && f.index <= 17 && !light)
+    for (QStringList *values : {&edit->gateway, &edit->mine}) {
+        const QString code = values->value(20);
+        if (code.isEmpty())
             continue;
-        const QString a = values.value(f.index).trimmed();
-        const QString b = other.value(f.index).trimmed();
-        if (f.number ? std::fabs(Weighing::number(a) - Weighing::number(b)) < 0.0005 : a == b)
-            continue;
-        QString shown = a;
-        if (f.index == 12)
-            shown = Weighing::number(a) != 0 ? QCoreApplication::translate("Weighing", "是")
-                                             : QCoreApplication::translate("Weighing", "否");
-        else if (shown.isEmpty())
-            shown = QCoreApplication::translate("Weighing", "空");
-        parts << QCoreApplication::translate("Weighing", "%1：%2")
-                     .arg(QCoreApplication::translate("Weighing", f.name), shown);
+        const DatabaseOperator::Rows rows = db->query(
+            QStringLiteral("select business_name, %1 from express_business_table where prd_id = ?;")
+                .arg(Weighing::businessNameColumn(GlobalData::instance()->language)),
+            {code.toInt()}, true);
+        const QString stored = rows.isEmpty() || rows.first().value(0).toString().isEmpty()
+                                   ? code
+                                   : rows.first().value(0).toString();
+        const QString shown = rows.isEmpty() ? QString() : rows.first().value(1).toString();
+        (*values)[20] = stored;
+        edit->typeNames.insert(stored, shown.isEmpty() ? stored : shown);
     }
-    return parts.join(QCoreApplication::translate("Weighing", "，"));
 }
 
 } // namespace
@@ -273,10 +236,9 @@ bool keepLaterEdit(DatabaseOperator *db, const OutWeighing &weighing, const QJso
         return false;
     if (row.isEmpty() || sentOf(row) == weighing.sent)
         return true;
-    Weighing::KeptEdit edit{weighing.waybill, Weighing::replyValues(record, true),
-                            recordValues(row)};
-    edit.gateway[20] = expressName(db, edit.gateway.value(20));
-    edit.mine[20] = expressName(db, edit.mine.value(20));
+    Weighing::KeptEdit edit{
+        weighing.waybill, Weighing::replyValues(record, true), recordValues(row), {}};
+    nameTypes(db, &edit);
     // The gateway holds what went before the edit, and nothing of the
     // clerk's values: they stay, to be sent.
     QSqlQuery q(db->userDatabase());
@@ -294,9 +256,7 @@ bool keepLaterEdit(DatabaseOperator *db, const OutWeighing &weighing, const QJso
 
 QString keptEditReason(const Weighing::KeptEdit &kept)
 {
-    return QCoreApplication::translate(
-               "Weighing", "服务器收到的是修改前的数据（%1），修改后的数据没有发送，请提交以更正")
-        .arg(differingValues(kept.gateway, kept.mine));
+    return WeighingNotes::keptEdit(WeighingNotes::differences(kept.gateway, kept.mine, true));
 }
 
 QString keptEditsText(const QList<Weighing::KeptEdit> &kept, bool correcting)
@@ -307,8 +267,9 @@ QString keptEditsText(const QList<Weighing::KeptEdit> &kept, bool correcting)
             << QCoreApplication::translate(
                    "Weighing",
                    "运单%1：服务器收到的是您修改前提交的数据（%2），您修改后的数据（%3）没有发送。")
-                   .arg(k.waybill, differingValues(k.gateway, k.mine),
-                        differingValues(k.mine, k.gateway));
+                   .arg(k.waybill,
+                        WeighingNotes::differences(k.gateway, k.mine, false, k.typeNames),
+                        WeighingNotes::differences(k.mine, k.gateway, false, k.typeNames));
     if (lines.isEmpty())
         return QString();
     lines << (correcting ? QCoreApplication::translate("Weighing",
@@ -327,6 +288,7 @@ Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const 
     QStringList notHeld;
     QStringList pending;
     QList<Weighing::KeptEdit> earlier;
+    db->clearUserFileWriteError();
     const bool ok = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
         held.clear();
         notHeld.clear();
@@ -375,12 +337,21 @@ Outcome settle(DatabaseOperator *db, const QList<OutWeighing> &weighings, const 
                && WeighingsOut::removeLapsed(db->userDatabase(), found);
     });
     if (!ok) {
-        // Nothing of it is in the file: every weighing stays out.
+        // Nothing of it is in the file: every weighing stays out. The clerk
+        // hears what the gateway holds of them, and why the file refused.
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("称重结果查询的结果保存失败"));
-        out.failed = true;
-        for (const OutWeighing &w : weighings)
-            out.pending << w.waybill;
+        out.refusal = DatabaseOperator::failureReason(db->userFileWriteError());
+        for (const OutWeighing &w : weighings) {
+            QJsonObject record;
+            for (const QJsonValue &v : records)
+                if (isRecordOf(v.toObject(), w))
+                    record = v.toObject();
+            if (record.isEmpty())
+                out.pending << w.waybill;
+            else
+                out.unstored << Weighing::answerOf(Weighing::replyValues(record, true), true);
+        }
         return out;
     }
     out.held = held;
@@ -435,10 +406,9 @@ bool keepOverLateRecords(DatabaseOperator *db, const QJsonArray &lists,
             }
             if (earlier < 0)
                 continue;
-            Weighing::KeptEdit edit{waybill, Weighing::replyValues(record, true),
-                                    recordValues(row)};
-            edit.gateway[20] = expressName(db, edit.gateway.value(20));
-            edit.mine[20] = expressName(db, edit.mine.value(20));
+            Weighing::KeptEdit edit{
+                waybill, Weighing::replyValues(record, true), recordValues(row), {}};
+            nameTypes(db, &edit);
             // That request has come: it cannot come again.
             sent.removeAt(earlier);
             QSqlQuery q(db->userDatabase());
@@ -461,10 +431,7 @@ bool keepOverLateRecords(DatabaseOperator *db, const QJsonArray &lists,
 
 QString overtakenReason(const Weighing::KeptEdit &kept)
 {
-    return QCoreApplication::translate(
-               "Weighing",
-               "较早的一次提交后到达服务器，服务器现在保存的是较早的数据（%1），请提交以更正")
-        .arg(differingValues(kept.gateway, kept.mine));
+    return WeighingNotes::overtaken(WeighingNotes::differences(kept.gateway, kept.mine, true));
 }
 
 QString overtakenText(const QList<Weighing::KeptEdit> &kept)
@@ -475,8 +442,9 @@ QString overtakenText(const QList<Weighing::KeptEdit> &kept)
                      "Weighing",
                      "运单%1：您较早的一次提交在后来的提交之后才到达服务器，服务器现在保存的是"
                      "较早的数据（%2），不是您后来提交的数据（%3）。")
-                     .arg(k.waybill, differingValues(k.gateway, k.mine),
-                          differingValues(k.mine, k.gateway));
+                     .arg(k.waybill,
+                          WeighingNotes::differences(k.gateway, k.mine, false, k.typeNames),
+                          WeighingNotes::differences(k.mine, k.gateway, false, k.typeNames));
     if (lines.isEmpty())
         return QString();
     lines << QCoreApplication::translate(
@@ -486,22 +454,22 @@ QString overtakenText(const QList<Weighing::KeptEdit> &kept)
 
 QString submittingText()
 {
-    return QCoreApplication::translate("Weighing", "正在提交");
+    return WeighingNotes::submitting();
 }
 
 QString askingText()
 {
-    return QCoreApplication::translate("Weighing", "未收到服务器答复，正在向服务器查询");
+    return WeighingNotes::asking();
 }
 
 QString pendingText()
 {
-    return QCoreApplication::translate("Weighing", "提交结果未知，请稍后查询，勿重复提交");
+    return WeighingNotes::pending();
 }
 
 QString notHeldText()
 {
-    return QCoreApplication::translate("Weighing", "服务器没有收到此称重，可重新提交");
+    return WeighingNotes::notHeld();
 }
 
 bool setReasonAll(DatabaseOperator *db, const QStringList &waybills, const QString &reason)
@@ -524,11 +492,54 @@ bool keepRefused(DatabaseOperator *db, const QStringList &waybills, const QStrin
     });
 }
 
-QString refusedText(const QString &reason)
+QString refusedText(const QString &reason, const QString &refusal)
 {
+    if (refusal.isEmpty())
+        return QCoreApplication::translate(
+                   "Weighing", "服务器没有接受这次提交：%1\n数据已保存为未提交，可稍后重新提交。")
+            .arg(reason);
     return QCoreApplication::translate(
-               "Weighing", "服务器没有接受这次提交：%1\n数据已保存为未提交，可稍后重新提交。")
-        .arg(reason);
+               "Weighing",
+               "服务器没有接受这次提交：%1\n这个结果没能保存到本机：%2\n"
+               "本机可以写入后，再次提交前会先向服务器核对这次提交。")
+        .arg(reason, refusal);
+}
+
+namespace {
+
+// One line of what the gateway said of a weighing.
+QString answerLine(const Weighing::GatewayAnswer &a)
+{
+    if (a.succeeded)
+        return QCoreApplication::translate("Weighing", "运单%1：称重成功").arg(a.waybill);
+    if (a.remark.isEmpty())
+        return QCoreApplication::translate("Weighing", "运单%1：称重失败").arg(a.waybill);
+    return QCoreApplication::translate("Weighing", "运单%1：称重失败（%2）")
+        .arg(a.waybill, a.remark);
+}
+
+// The lines of answers the file did not take, after their heading.
+QStringList unstoredLines(const QList<Weighing::GatewayAnswer> &answers, const QString &refusal)
+{
+    QStringList lines;
+    for (const Weighing::GatewayAnswer &a : answers)
+        lines << answerLine(a);
+    lines << refusal;
+    lines << QCoreApplication::translate(
+        "Weighing",
+        "请勿重复提交。本机可以写入后，打开数据审核或点击“查询”，服务器上的结果会保存到本机。",
+        nullptr, answers.size());
+    return lines;
+}
+
+} // namespace
+
+QString unstoredText(const QList<Weighing::GatewayAnswer> &answers, const QString &refusal)
+{
+    QStringList lines{QCoreApplication::translate(
+        "Weighing", "服务器已答复%n条称重，但答复没能保存到本机：", nullptr, answers.size())};
+    lines << unstoredLines(answers, refusal);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString outcomeText(const Outcome &o, bool correcting)
@@ -539,8 +550,15 @@ QString outcomeText(const Outcome &o, bool correcting)
             "称重提交没有收到服务器的答复，向服务器查询也没有结果：%n条称重的提交结果未知，"
             "请稍后在数据审核中查询，勿重复提交。",
             nullptr, o.pending.size());
-    QStringList lines{QCoreApplication::translate(
-        "Weighing", "称重提交没有收到服务器的答复，已向服务器查询%n条称重：", nullptr, o.total())};
+    // A look whose finds the file refused may follow an answer that came
+    // (and that the file refused too): it says nothing of an answer.
+    QStringList lines{
+        o.refusal.isEmpty()
+            ? QCoreApplication::translate(
+                  "Weighing", "称重提交没有收到服务器的答复，已向服务器查询%n条称重：", nullptr,
+                  o.total())
+            : QCoreApplication::translate("Weighing", "已向服务器查询%n条称重的提交结果：",
+                                          nullptr, o.total())};
     if (!o.held.isEmpty())
         lines << QCoreApplication::translate("Weighing", "服务器已收到%n条，结果已显示在列表中；",
                                              nullptr, o.held.size());
@@ -557,6 +575,13 @@ QString outcomeText(const Outcome &o, bool correcting)
                      .arg(o.pending.join(QCoreApplication::translate("Weighing", "、")));
     if (!o.earlier.isEmpty())
         lines << keptEditsText(o.earlier, correcting);
+    if (!o.unstored.isEmpty()) {
+        lines << QCoreApplication::translate("Weighing", "服务器已收到%n条，但结果没能保存到本机：",
+                                             nullptr, o.unstored.size());
+        lines << unstoredLines(o.unstored, o.refusal);
+    } else if (!o.refusal.isEmpty()) {
+        lines << o.refusal;
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -621,7 +646,7 @@ bool storeEdit(DatabaseOperator *db, QList<QVariant> row, bool mark)
 
 QString unsentText()
 {
-    return QCoreApplication::translate("Weighing", "修改已保存，尚未提交");
+    return WeighingNotes::unsent();
 }
 
 QString stillOutText(const QString &waybill)

@@ -101,14 +101,25 @@ struct Outcome
     bool failed = false;                 // the gateway's records could not be read
     // Found, their rows edited since they went: kept as the clerk's (keepLaterEdit).
     QList<Weighing::KeptEdit> earlier;
-    int total() const { return held.size() + notHeld.size() + pending.size() + earlier.size(); }
+    // Found, but the file did not take what was found (nothing of the
+    // settling is in it): what the gateway holds of them, and why the file
+    // refused (refusal, in the clerk's words). They stay out, as the
+    // weighings not found do (pending).
+    QList<Weighing::GatewayAnswer> unstored;
+    QString refusal;
+    int total() const
+    {
+        return held.size() + notHeld.size() + pending.size() + earlier.size() + unstored.size();
+    }
 };
 
 // Settles the weighings by the gateway's records of their waybills.
 // complete: the records are every record of those waybills (otherwise one
 // not found stays unknown). Stores what was found, the reasons of the
-// others, and the marks, in one transaction. A weighing whose wait ends
-// here unfound is kept as not held and noted as lapsed (WeighingsOut::lapse).
+// others, and the marks, in one transaction; refused by the file, nothing
+// is settled: the outcome tells what was found (unstored) and why. A
+// weighing whose wait ends here unfound is kept as not held and noted as
+// lapsed (WeighingsOut::lapse).
 // lapsed: the waybills among them whose weighing is such a note, looked for
 // once more before their records go again: found, it is stored and the note
 // goes; not found in complete records, it is not held (the note stays).
@@ -134,8 +145,15 @@ QString notHeldText();
 // too, which a later list would otherwise replace by the gateway's old
 // failure), with the reason, and their marks go; in one transaction.
 bool keepRefused(DatabaseOperator *db, const QStringList &waybills, const QString &reason);
-// What the clerk is told of that refusal.
-QString refusedText(const QString &reason);
+// What the clerk is told of that refusal; refusal: why the file did not
+// take it (then the weighings stay out, and are settled by the gateway's
+// records).
+QString refusedText(const QString &reason, const QString &refusal = QString());
+
+// What the clerk is told of answers the file did not take (refusal: why, in
+// the clerk's words): what the gateway said of each weighing, and that they
+// stay out until the gateway's records are stored.
+QString unstoredText(const QList<Weighing::GatewayAnswer> &answers, const QString &refusal);
 
 // The weighing of the waybill about to go with that time, and the server id
 // of the waybill's record now.

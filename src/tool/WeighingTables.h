@@ -4,6 +4,7 @@
 // check-box delegate, the query model base with its ticks and running
 // numbers, the captions and the red input tip.
 
+#include <QHash>
 #include <QMap>
 #include <QPoint>
 #include <QSqlQueryModel>
@@ -47,6 +48,8 @@ public:
 
     QMap<int, bool> tickedRows;
     QMap<int, QString> codeNames;
+    // Business names as stored → as shown (the notes beside records name them).
+    QHash<QString, QString> shownTypeNames;
     int currentPage = 0;
     int pageSize = 50;
 

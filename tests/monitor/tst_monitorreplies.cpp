@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "CatalogueScope.h"
 #include "TestSupport.h"
 #include "support/MonitorFixture.h"
 
@@ -43,6 +44,7 @@ private slots:
     void times();
     void waybillType_data();
     void waybillType();
+    void waybillTypeStoredInChineseUnderEnglish();
     void flagsAndNumbers_data();
     void flagsAndNumbers();
     void freightFee_data();
@@ -163,6 +165,18 @@ void TestMonitorReplies::waybillType()
     if (!value.isUndefined())
         element.insert("waybillType", value);
     QCOMPARE(parseOne(element).waybillType, text);
+}
+
+// What is stored stays the same in every language: under English the
+// waybill's kind is kept in Chinese (the list shows it translated).
+void TestMonitorReplies::waybillTypeStoredInChineseUnderEnglish()
+{
+    const CatalogueScope english(2);
+    QVERIFY(english.isValid());
+    QStringList kinds;
+    for (int type : {0, 1, 2})
+        kinds << parseOne({{"waybillNo", "KX1"}, {"waybillType", type}}).waybillType;
+    QCOMPARE(kinds, (QStringList{"母单", "子单", "签回单"}));
 }
 
 void TestMonitorReplies::flagsAndNumbers_data()

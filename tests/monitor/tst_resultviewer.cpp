@@ -39,6 +39,7 @@ private slots:
     void emptyTable();
     void numbersShownWhole_data();
     void numbersShownWhole();
+    void waybillKindShownInEnglish();
 
 private:
     std::unique_ptr<MonitorFixture> fx;
@@ -355,6 +356,26 @@ void TestResultViewer::numbersShownWhole()
         viewer->view()->scrollTo(view->model()->index(0, 50));
         QVERIFY(viewer->grab().save(dir + QStringLiteral("/monitor-numbers-%1-right.png").arg(language)));
     }
+}
+
+// The waybill's kind is stored in Chinese; under English the list reads it
+// in English, and a kind it does not know as it stands.
+void TestResultViewer::waybillKindShownInEnglish()
+{
+    const CatalogueScope english(2);
+    QVERIFY(english.isValid());
+    const QStringList stored{"母单", "子单", "签回单", "Parent"};
+    QStringList shown;
+    for (const QString &kind : stored) {
+        QVERIFY(fx->db()->exec(
+            QStringLiteral("update logistics_monitor set waybillType = ? where waybill_no = ?"),
+            {kind, QStringLiteral("KX7000000000149")}));
+        viewer->queryPage(0, 0, QString(), 0);
+        QCOMPARE(viewer->model()->index(0, 2).data().toString(),
+                 QStringLiteral("KX7000000000149"));
+        shown << viewer->model()->index(0, 3).data().toString();
+    }
+    QCOMPARE(shown, (QStringList{"Parent", "Child", "Return receipt", "Parent"}));
 }
 
 QTEST_MAIN(TestResultViewer)

@@ -20,6 +20,7 @@
 #include "support/WeighingFixture.h"
 
 #include "database/DatabaseOperator.h"
+#include "database/WeighingsOut.h"
 #include "platform/DialogAnswers.h"
 #include "tool/WeighingBusiness.h"
 #include "tool/WeighingPage.h"
@@ -73,6 +74,21 @@ class WeighingEditDiskFullTest : public QObject
         QSqlQuery checkpoint(m_f->database()->userDatabase());
         QVERIFY(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         QVERIFY(m_f->disk()->fill());
+    }
+
+    // The weighing route fills the disk as it answers (*filled: it did):
+    // the answer is on its way when the disk has no room.
+    void fillOnAnswer(bool *filled)
+    {
+        QVERIFY(m_f->gateway().wrapRoute("POST", kSubmit, [this, filled](SandboxGateway::Handler inner) {
+            return [this, filled, inner](const SandboxRequest &request, SandboxGateway &gateway) {
+                const SandboxResponse answer = inner(request, gateway);
+                QSqlQuery checkpoint(m_f->database()->userDatabase());
+                *filled = checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
+                          && m_f->disk()->fill();
+                return answer;
+            };
+        }));
     }
 
 private slots:
@@ -159,6 +175,158 @@ private slots:
             QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
         }
         QCOMPARE(shownBoxes(), QStringList());
+    }
+
+    // 数据审核 ▸ 编辑 ▸ 保存并提交, and 称重操作's 提交: the disk fills as the
+    // gateway takes the weighing, so its answer comes and the file refuses
+    // it. The box names the full disk and what the gateway said, nothing is
+    // asked or sent again, and the weighing stays out. 数据审核 opened on the
+    // still full disk looks at the gateway's record and tells the same; with
+    // room again it stores that record, and nothing went twice.
+    void answerRefusedByTheFullDisk_data()
+    {
+        QTest::addColumn<bool>("review");  // 数据审核's edit, else the weighing page
+        QTest::addColumn<QString>("weight"); // the gateway takes up to 500 kg
+        QTest::addColumn<QString>("said");   // what the gateway said, as the box tells it
+        QTest::addColumn<QString>("stored"); // the record once there is room: state|reason
+        const QString taken = QStringLiteral("称重成功");
+        const QString refused = QStringLiteral("称重失败（重量超出上限500kg）");
+        QTest::newRow("review, taken") << true << "3.75" << taken << "1|";
+        QTest::newRow("review, refused") << true << "600" << refused << "0|重量超出上限500kg";
+        QTest::newRow("weighing page, taken") << false << "3.75" << taken << "1|";
+        QTest::newRow("weighing page, refused")
+            << false << "600" << refused << "0|重量超出上限500kg";
+    }
+
+    void answerRefusedByTheFullDisk()
+    {
+        QFETCH(bool, review);
+        QFETCH(QString, weight);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        const QString search = QStringLiteral("/kx_nqp_toolbox/weightService/f20/1/100");
+        const QString number = waybill(review ? 1 : 7);
+        bool filled = false;
+        fillOnAnswer(&filled);
+        std::unique_ptr<QKXDataReview> reviewPage;
+        std::unique_ptr<QKXWeightAction> weighingPage;
+        answerBoxes(1, 0);
+        if (review) {
+            QVERIFY(m_f->addRecords(1, QStringLiteral("0")));
+            QVERIFY(m_f->database()->exec(
+                "update tb_weight_data_review set select_status = 1 where waybill_no = ?",
+                {number}));
+            reviewPage = std::make_unique<QKXDataReview>(m_f->database());
+            reviewPage->show();
+            QVERIFY(QTest::qWaitForWindowExposed(reviewPage.get()));
+            ModalSteps steps;
+            steps.add([&](QWidget *w) {
+                auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
+                QVERIFY(dialog);
+                dialog->weightEdit->setText(weight);
+                QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
+            });
+            QTest::mouseClick(child<QPushButton>(reviewPage.get(), "editButton"), Qt::LeftButton);
+            QCOMPARE(steps.remaining(), 0);
+            QTRY_VERIFY(!reviewPage->runOnItsWay());
+        } else {
+            QVERIFY(m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567",
+                                          "755A", "01234567"));
+            weighingPage = std::make_unique<QKXWeightAction>(m_f->database());
+            weighingPage->show();
+            QVERIFY(QTest::qWaitForWindowExposed(weighingPage.get()));
+            child<QComboBox>(weighingPage.get(), "weighWayBox")->setCurrentIndex(2);
+            child<QLineEdit>(weighingPage.get(), "weightEdit")->setText(weight);
+            child<QLineEdit>(weighingPage.get(), "waybillEdit")->setText(number);
+            QTest::mouseClick(child<QPushButton>(weighingPage.get(), "submitButton"),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!weighingPage->weighingsOnTheirWay());
+        }
+        QVERIFY(filled);
+        const QString advice = QStringLiteral(
+            "请勿重复提交。本机可以写入后，打开数据审核或点击“查询”，服务器上的结果会保存到本机。");
+        const QString gatewaySaid = QStringLiteral("运单%1：%2").arg(number, said);
+        QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|服务器已答复1条称重，但答复没能保存到本机：\n")
+                                           + gatewaySaid + QLatin1Char('\n')
+                                           + DatabaseOperator::diskFullText() + QLatin1Char('\n')
+                                           + advice});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        QCOMPARE(m_f->gateway().requestCount(search), 0);
+        const auto marked = [&] {
+            QStringList out;
+            for (const OutWeighing &w : WeighingsOut::load(m_f->database()->userDatabase()))
+                out << w.waybill;
+            return out;
+        };
+        QCOMPARE(marked(), QStringList{number});
+
+        // The look of 数据审核 opened on the still full disk.
+        DialogAnswers::clear();
+        answerBoxes(1, 0);
+        {
+            QKXDataReview look(m_f->database());
+            QTRY_COMPARE(m_f->gateway().requestCount(search), 1);
+            QTRY_VERIFY(!look.settler()->isBusy());
+            QCOMPARE(shownBoxes(),
+                     QStringList{QStringLiteral("提示|已向服务器查询1条称重的提交结果：\n"
+                                                "服务器已收到1条，但结果没能保存到本机：\n")
+                                 + gatewaySaid + QLatin1Char('\n')
+                                 + DatabaseOperator::diskFullText() + QLatin1Char('\n') + advice});
+            QCOMPARE(marked(), QStringList{number});
+        }
+
+        // With room, the next look stores the gateway's record.
+        m_f->disk()->unfill();
+        DialogAnswers::clear();
+        answerBoxes(1, 0);
+        QKXDataReview settled(m_f->database());
+        QTRY_COMPARE(m_f->gateway().requestCount(search), 2);
+        QTRY_VERIFY(!settled.settler()->isBusy());
+        QCOMPARE(marked(), QStringList());
+        QCOMPARE(m_f->records("waybill_no,actual_weight,submit_status,operation_msg"),
+                 QStringList{number + QLatin1Char('|') + weight + QLatin1Char('|') + stored});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+    }
+
+    // 数据审核 ▸ 编辑 ▸ 保存并提交 turned down by the busy gateway while the
+    // disk fills: the box says the gateway's refusal and that the file could
+    // not keep it, not that the record was kept; the weighing stays out, and
+    // is looked for before it goes again.
+    void refusalRefusedByTheFullDisk()
+    {
+        const QString number = waybill(1);
+        QVERIFY(m_f->addRecords(1, QStringLiteral("0")));
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set select_status = 1"));
+        QJsonObject account = m_f->account();
+        account["busy"] = 1;
+        m_f->setAccount(account);
+        bool filled = false;
+        fillOnAnswer(&filled);
+        QKXDataReview page(m_f->database());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ModalSteps steps;
+        steps.add([&](QWidget *w) {
+            auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
+            QVERIFY(dialog);
+            dialog->weightEdit->setText(QStringLiteral("3.75"));
+            QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
+        });
+        answerBoxes(1, 0);
+        QTest::mouseClick(child<QPushButton>(&page, "editButton"), Qt::LeftButton);
+        QCOMPARE(steps.remaining(), 0);
+        QTRY_VERIFY(!page.runOnItsWay());
+        QVERIFY(filled);
+        QCOMPARE(shownBoxes(),
+                 QStringList{QStringLiteral("提示|服务器没有接受这次提交：系统繁忙，请稍后再试\n"
+                                            "这个结果没能保存到本机：")
+                             + DatabaseOperator::diskFullText()
+                             + QStringLiteral("\n本机可以写入后，再次提交前会先向服务器核对这次提交。")});
+        QStringList marked;
+        for (const OutWeighing &w : WeighingsOut::load(m_f->database()->userDatabase()))
+            marked << w.waybill;
+        QCOMPARE(marked, QStringList{number});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
     }
 
     // 数据审核's ticks on the full disk: a tick the file refuses is told and

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "CatalogueScope.h"
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"
 #include "ModalSteps.h"
@@ -30,6 +31,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("Parent#2024"); // the sandbox's second-level password
 const QString kCode = QStringLiteral("246810");          // the sandbox's SMS code
+const QString kSubmit = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 
 // One step per modal dialog: "password", "phone", "close" answer the choice;
 // "type:<text>" and "back" answer the input box.
@@ -258,6 +260,36 @@ private slots:
         QCOMPARE(texts(rows.at(1)).size(), 18);
         QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"weights.xls"});
+    }
+
+    // A note the page wrote under English (a submission whose answer was
+    // lost, its look failing too) is stored in Chinese and exported so,
+    // while the list reads it in English.
+    void notesExportedAsStoredUnderEnglish()
+    {
+        const CatalogueScope english(2);
+        QVERIFY(english.isValid());
+        QVERIFY(m_f->addRecords(1, QStringLiteral("2")));
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set select_status = 1"));
+        makePage();
+        const QString search = QStringLiteral("/kx_nqp_toolbox/weightService/f20/1/100");
+        m_f->gateway().setFault(kSubmit, SandboxFault::dropConnection().times(1));
+        m_f->gateway().setFault(search, SandboxFault::httpStatus(500, "<html>500</html>").times(1));
+        answerBoxes(1);
+        QTest::mouseClick(page()->findChild<QPushButton *>("submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(search), 1);
+        QTRY_VERIFY(!page()->runOnItsWay() && !page()->settler()->isBusy());
+        const QString note = QStringLiteral("提交结果未知，请稍后查询，勿重复提交");
+        QCOMPARE(m_f->records("operation_msg"), QStringList{note});
+        QCOMPARE(page()->model()->index(0, 3).data().toString(),
+                 QStringLiteral("Outcome unknown: query it later, and do not submit it again"));
+
+        const QString path = m_out->filePath("weights.xls");
+        exportTo(path);
+        const QJsonArray rows = readBack(path);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(texts(rows.at(1)).value(4), QStringLiteral("KX0000000001"));
+        QCOMPARE(texts(rows.at(1)).value(1), note);
     }
 
     void withoutTemplateNewBook()

@@ -118,8 +118,8 @@ private slots:
 
     void init()
     {
-        for (const char *table :
-             {"tb_weight_data_review", "tb_weight_bussiness", "tb_weight_volume"})
+        for (const char *table : {"tb_weight_data_review", "tb_weight_bussiness", "tb_weight_volume",
+                                  "weighing_out", "weighing_lapsed"})
             QVERIFY(
                 m_f->database()->exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
         m_f->gateway().clearFaults();
@@ -623,6 +623,36 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("update express_business_table set business_en_name = ''")));
     }
 
+    // A weighing whose answer is lost and whose look fails too, under
+    // English: its record keeps the page's notes in Chinese, as they are
+    // stored whatever the language; the list reads them in English.
+    void notesStoredInChineseUnderEnglish()
+    {
+        const CatalogueScope english(2);
+        QVERIFY(english.isValid());
+        m_page.reset();
+        makePage();
+        m_f->gateway().setFault(kSubmit, SandboxFault::dropConnection().times(1));
+        m_f->gateway().setFault(kSettleSearch,
+                                SandboxFault::httpStatus(500, "<html>500</html>").times(1));
+        answerBoxes(1);
+        typedWeighing("KX0000000077", "2.5");
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kSettleSearch), 1);
+        waitForRun();
+        QTRY_VERIFY(!page()->settler()->isBusy());
+        QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"),
+                 QStringList{QStringLiteral("KX0000000077|2|提交结果未知，请稍后查询，勿重复提交")});
+        const QModelIndex note = page()->model()->index(0, 4);
+        const QString shown = QStringLiteral("Outcome unknown: query it later, and do not submit it "
+                                             "again");
+        QCOMPARE(note.data().toString(), shown);
+        QCOMPARE(note.data(Qt::ToolTipRole).toString(), shown);
+        QCOMPARE(shownBoxes().size(), 1);
+        QVERIFY2(shownBoxes().first().contains(QStringLiteral("the outcome of 1 weighing is unknown")),
+                 qPrintable(shownBoxes().first()));
+    }
+
     void reviewThenSubmitReplaces()
     {
         tick("manualCheckBox");
@@ -651,6 +681,15 @@ private slots:
         QTest::newRow("refused") << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
                                  << "系统繁忙"
                                  << QStringLiteral("KX0000000009|2|2.5|7551234567|2|系统繁忙");
+        // Refused without a reason: the page's own note, stored as written.
+        QTest::newRow("refused without a reason")
+            << SandboxFault::rewritten([](QJsonObject &reply) {
+                   reply["success"] = false;
+                   reply["errorMessage"] = QString();
+                   reply["obj"] = QJsonValue();
+               })
+            << "服务器数据异常。"
+            << QStringLiteral("KX0000000009|2|2.5|7551234567|2|服务器数据异常。");
         QTest::newRow("no JSON") << SandboxFault::rawBody("<html>502</html>") << "" << taken;
         QTest::newRow("missing from both arrays") << SandboxFault::rawBody(
             R"({"success":true,"errorCode":"","errorMessage":"","obj":{"succWeight":[],"failWeight":[]}})")

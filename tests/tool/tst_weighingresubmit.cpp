@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "CatalogueScope.h"
 #include "communication/GatewayClock.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
@@ -50,9 +51,10 @@ QDateTime china(int day, int hour, int minute)
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::OffsetFromUTC, 8 * 3600);
 }
 
+// A box of the review page, its title in the interface language.
 QString box(const QString &text)
 {
-    return QStringLiteral("提示|") + text;
+    return QCoreApplication::translate("QKXDataReview", "提示") + QLatin1Char('|') + text;
 }
 
 // The gateway's weighing route, holding the requests it gets instead of
@@ -827,15 +829,16 @@ private slots:
     // it as the waybill's latest. 查询 does not show A as the clerk's
     // success: the clerk is told the gateway holds A, the row keeps B
     // unsubmitted, and 提交 sends B again as the correction.
-    void lateRequestAfterTheResend()
+    // Card A held on its way past the wait; the clerk's 保存并提交 of card B
+    // is taken; then A reaches the gateway and 查询 lists it. *boxes: the
+    // boxes shown before B went.
+    void overtakenByTheEarlierRequest(QKXDataReview *review, int *boxes)
     {
-        QVERIFY(startAt(china(16, 10, 0)));
-        auto review = reviewPage();
-        refusedRecord(review.get());
+        refusedRecord(review);
         HeldSubmissions lost(m_f->gateway());
         QVERIFY(lost.ok());
-        resubmitCorrected(review.get(), true);
-        waitEnds(review.get());
+        resubmitCorrected(review, true);
+        waitEnds(review);
         // A stays held; what comes from now on is taken.
         lost.stop();
         pass(20 * 60);
@@ -848,19 +851,29 @@ private slots:
             dialog->cardEdit->setText(kCardB);
             QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
         });
-        int boxes = shownBoxes().size();
-        QTest::mouseClick(child<QPushButton>(review.get(), "editButton"), Qt::LeftButton);
+        *boxes = shownBoxes().size();
+        QTest::mouseClick(child<QPushButton>(review, "editButton"), Qt::LeftButton);
         QCOMPARE(steps.remaining(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(sentCards().size() == 3, 20000);
-        waitIdle(review.get());
-        QCOMPARE(shownBoxes().mid(boxes), QStringList());
+        waitIdle(review);
+        QCOMPARE(shownBoxes().mid(*boxes), QStringList());
         QCOMPARE(records(), QStringList{row("1", kCardB, QString())});
         QCOMPARE(gatewayRecord(), kCardB + "|1");
 
         lost.take();
         QCOMPARE(gatewayRecord(), kCard + "|1");
         answerBoxes(1);
-        query(review.get());
+        query(review);
+    }
+
+    void lateRequestAfterTheResend()
+    {
+        QVERIFY(startAt(china(16, 10, 0)));
+        auto review = reviewPage();
+        int boxes = 0;
+        overtakenByTheEarlierRequest(review.get(), &boxes);
+        if (QTest::currentTestFailed())
+            return;
         const QString told =
             QStringLiteral("运单%1：您较早的一次提交在后来的提交之后才到达服务器，服务器现在保存的是"
                            "较早的数据（月结卡号：%2），不是您后来提交的数据（月结卡号：%3）。\n"
@@ -883,6 +896,60 @@ private slots:
         QCOMPARE(sentCards(), (QStringList{kWrongCard, kCard, kCardB, kCardB}));
         QCOMPARE(gatewayRecord(), kCardB + "|1");
         QCOMPARE(shownBoxes().mid(boxes).size(), 1);
+    }
+
+    // The notes beside a row that keeps the clerk's values over the
+    // gateway's record, written under English: stored in Chinese (the export
+    // writes them as stored), read in English in the list.
+    void notesStoredInChineseUnderEnglish_data()
+    {
+        QTest::addColumn<bool>("overtaken");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("edited past the wait")
+            << false
+            << QStringLiteral("服务器收到的是修改前的数据（月结卡号：%1），修改后的数据没有发送，"
+                              "请提交以更正")
+                   .arg(kCard)
+            << QStringLiteral("The server holds the data from before the edit (Monthly account "
+                              "no.: %1); the edited data was not sent. Submit it to correct the "
+                              "record")
+                   .arg(kCard);
+        QTest::newRow("an earlier request overtook the later")
+            << true
+            << QStringLiteral("较早的一次提交后到达服务器，服务器现在保存的是较早的数据（月结卡号：%1），"
+                              "请提交以更正")
+                   .arg(kCard)
+            << QStringLiteral("An earlier submission reached the server later, and the server now "
+                              "holds the earlier data (Monthly account no.: %1). Submit to correct "
+                              "the record")
+                   .arg(kCard);
+    }
+
+    void notesStoredInChineseUnderEnglish()
+    {
+        QFETCH(bool, overtaken);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const CatalogueScope english(2);
+        QVERIFY(english.isValid());
+        QVERIFY(startAt(china(16, 10, 0)));
+        auto review = reviewPage();
+        if (overtaken) {
+            int boxes = 0;
+            overtakenByTheEarlierRequest(review.get(), &boxes);
+        } else {
+            refusedRecord(review.get());
+            editedPastTheWait(review.get(), kCardB);
+            answerBoxes(1);
+            query(review.get());
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(records(), QStringList{row("2", kCardB, stored)});
+        const QModelIndex note = review->model()->index(0, 3);
+        QCOMPARE(note.data().toString(), shown);
+        QCOMPARE(note.data(Qt::ToolTipRole).toString(), shown);
     }
 
     // The correction (B) is held on its way in turn: the gateway's record of

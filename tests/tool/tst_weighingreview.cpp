@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimeZone>
@@ -557,6 +558,74 @@ private slots:
         waitForRun();
         QCOMPARE(m_f->gateway().requestCount(kSubmit), submitted);
         QCOMPARE(m_f->count("tb_weight_data_review"), left);
+    }
+
+    // 删除 of the ticked unsubmitted rows while the file cannot be written
+    // (read-only): every row stays, with its note, and the clerk hears why;
+    // written again, the same 删除 takes them all.
+    void deleteRefusedByTheFileIsTold()
+    {
+        QVERIFY(m_f->addRecords(3, QStringLiteral("2")));
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set select_status = 1 where "
+                                      "waybill_no != ?",
+                                      {waybill(2)}));
+        // Its weighing's wait ended unfound: the note goes with the row.
+        QVERIFY(m_f->database()->exec(
+            "insert into weighing_lapsed (waybill_no, sent_at) values (?, 0)", {waybill(1)}));
+        makePage();
+        const auto readOnly = [&](bool on) {
+            QSqlQuery query(m_f->database()->userDatabase());
+            return query.exec(QStringLiteral("PRAGMA query_only = %1").arg(on ? 1 : 0));
+        };
+        QVERIFY(readOnly(true));
+        answerBoxes(2);
+        QTest::mouseClick(child<QPushButton>(page(), "deleteButton"), Qt::LeftButton);
+        QVERIFY(readOnly(false));
+        QCOMPARE(shownBoxes(), (QStringList{QStringLiteral("提示|确定删除2条数据？"),
+                                            QStringLiteral("提示|2条数据没有删除。\n")
+                                                + DatabaseOperator::readOnlyText()}));
+        QCOMPARE(m_f->count("tb_weight_data_review"), 3);
+        QCOMPARE(page()->model()->rowCount(), 3);
+        QCOMPARE(m_f->count("weighing_lapsed"), 1);
+
+        DialogAnswers::clear();
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(page(), "deleteButton"), Qt::LeftButton);
+        QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|确定删除2条数据？")});
+        QCOMPARE(m_f->records("waybill_no"), QStringList{waybill(2)});
+        QCOMPARE(page()->model()->rowCount(), 1);
+        QCOMPARE(m_f->count("weighing_lapsed"), 0);
+    }
+
+    // A submission the gateway refuses without a reason, under English: the
+    // record keeps the page's note in Chinese, as it is exported, and the
+    // list and the box read it in English.
+    void refusalNoteStoredInChineseUnderEnglish()
+    {
+        const CatalogueScope english(2);
+        QVERIFY(english.isValid());
+        QVERIFY(m_f->addRecords(1, QStringLiteral("2")));
+        QVERIFY(m_f->database()->exec("update tb_weight_data_review set select_status = 1"));
+        makePage();
+        m_f->gateway().setFault(kSubmit, SandboxFault::rewritten([](QJsonObject &reply) {
+                                             reply["success"] = false;
+                                             reply["errorCode"] = "0999";
+                                             reply["errorMessage"] = QString();
+                                             reply["obj"] = QJsonValue();
+                                         }).times(1));
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        waitForRun();
+        QCOMPARE(m_f->records("waybill_no,submit_status,operation_msg"),
+                 QStringList{waybill(1) + QStringLiteral("|2|服务器数据异常。")});
+        QCOMPARE(page()->model()->index(0, 3).data().toString(),
+                 QStringLiteral("Invalid data from the server."));
+        QCOMPARE(shownBoxes().size(), 1);
+        QVERIFY2(shownBoxes().first().contains(
+                     QStringLiteral("The server did not accept this submission: Invalid data from "
+                                    "the server.\n")),
+                 qPrintable(shownBoxes().first()));
     }
 
     // The edit dialog writes the fields back into the row; "保存并提交"
