@@ -138,8 +138,9 @@ private slots:
 // An order and then a mother with two children: the scheduler takes the
 // mother's job and refuses her first child's (the queue stopped accepting
 // jobs). The mother order is not booked, counted or recorded, her job is
-// cancelled if it still waits, and the box names her with the label that
-// went and those that did not.
+// cancelled if it still waits, and the box says what is on paper, as the
+// printer's output shows it: her label as printed only when it came out,
+// her order as not printed only when nothing of it did.
 void TestPrintJobWatchCups::queueRefusesAChildLabel()
 {
     const QString queue = QStringLiteral("nqp_refuse");
@@ -162,25 +163,38 @@ void TestPrintJobWatchCups::queueRefusesAChildLabel()
     QCOMPARE(status(mother), 0);
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(column("select waybill_no from print_check_table", true),
-             QStringList{PrintRunFixture::waybill(0)});
-    const QString part =
-        QStringLiteral("订单%1已打出：%1；未打出：%2、%3").arg(mother, kChild1, kChild2);
-    QCOMPARE(dialog->partlyPrinted(), QStringList{part});
+                     QStringList{PrintRunFixture::waybill(0)});
     QCOMPARE(boxTexts().size(), 1);
-    QVERIFY2(boxTexts().first().contains(part), qPrintable(boxTexts().first()));
+    const QString box = boxTexts().first();
+    const QString printed =
+        QStringLiteral("订单%1已打出：%1；未打出：%2、%3").arg(mother, kChild1, kChild2);
+    const QString mayBe =
+        QStringLiteral("订单%1可能已打出或还会打出：%1；未打出：%2、%3").arg(mother, kChild1, kChild2);
+    const QString none = QStringLiteral("以下1条订单未打印，仍为未打印状态，处理后可重新打印：") + mother;
+    // One of the three, and only one.
+    const int said = int(box.contains(printed)) + int(box.contains(mayBe)) + int(box.contains(none));
+    QVERIFY2(said == 1, qPrintable(box));
+    QCOMPARE(dialog->partlyPrinted(),
+             box.contains(printed) ? QStringList{printed}
+             : box.contains(mayBe) ? QStringList{mayBe}
+                                   : QStringList());
 
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0, qPrintable(schedulerLog()),
                               kQueueMs);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
-    // The mother's job was cancelled where it still waited: what came out is
-    // the first order's label, and hers only when it had printed already.
+    // What came out is the first order's label, and hers as the box said:
+    // printed, or cancelled where it still waited.
     QCOMPARE(m_queue->made.size(), 2);
     SpoolerJobInfo mothers;
     QTRY_VERIFY_WITH_TIMEOUT(m_queue->CupsPrinterStatus::jobInfo(queue, m_queue->made.at(1), &mothers)
                                  && (mothers.state == SpoolerJobInfo::State::Canceled
                                      || mothers.state == SpoolerJobInfo::State::Completed),
                              kQueueMs);
+    if (box.contains(printed))
+        QCOMPARE(int(mothers.state), int(SpoolerJobInfo::State::Completed));
+    if (box.contains(none))
+        QCOMPARE(int(mothers.state), int(SpoolerJobInfo::State::Canceled));
     if (m_cups.writesPdf())
         QTRY_COMPARE_WITH_TIMEOUT(out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
                                   pdfsBefore + 1
