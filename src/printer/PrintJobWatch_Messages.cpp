@@ -45,7 +45,13 @@ QStringList whyLines(const QList<PrintedOrder> &orders, const QStringList &toldW
         for (const PrintedOrder &order : orders)
             if (order.number == number && !why.contains(order.failure()))
                 why << order.failure();
-        QString line = QCoreApplication::translate("PrintJobWatch", "%1：%2").arg(number, why.join(QString()));
+        // Two sentences one after the other.
+        QString reasons;
+        for (const QString &one : qAsConst(why))
+            reasons = reasons.isEmpty()
+                          ? one
+                          : QCoreApplication::translate("PrintJobWatch", "%1%2").arg(reasons, one);
+        QString line = QCoreApplication::translate("PrintJobWatch", "%1：%2").arg(number, reasons);
         if (toldWaiting.contains(number))
             line += QCoreApplication::translate("PrintJobWatch", "（以此取代此前“请勿重复打印”的提示）");
         lines << line;
@@ -82,7 +88,9 @@ QString PrintedOrder::failure() const
         parts << QCoreApplication::translate("PrintJobWatch", "是否打出无法得知：%1").arg(unknown.join(separator));
     if (!notOut.isEmpty())
         parts << QCoreApplication::translate("PrintJobWatch", "未打出：%1").arg(notOut.join(separator));
-    return why + parts.join(QCoreApplication::translate("PrintJobWatch", "；")) + QCoreApplication::translate("PrintJobWatch", "。");
+    return QCoreApplication::translate("PrintJobWatch", "%1（%2）")
+        .arg(why, parts.join(QCoreApplication::translate("PrintJobWatch", "；")))
+        .trimmed();
 }
 
 bool PrintJobWatch::cameOutInPart(const PrintedOrder &order)

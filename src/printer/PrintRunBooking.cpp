@@ -293,8 +293,8 @@ QString PrintRunBooking::partText(const QString &number) const
                          .arg(mayBe.join(separator));
         if (!notOut.isEmpty())
             parts << QCoreApplication::translate("printrun", "未打出：%1").arg(notOut.join(separator));
-        return QCoreApplication::translate("printrun", "订单%1").arg(number)
-               + parts.join(QCoreApplication::translate("printrun", "；"));
+        return QCoreApplication::translate("printrun", "订单%1%2")
+            .arg(number, parts.join(QCoreApplication::translate("printrun", "；")));
     }
     return {};
 }

@@ -6,6 +6,7 @@
 // back before anything of it is counted. The print counts go to the sandbox
 // gateway over HTTPS.
 
+#include "CatalogueScope.h"
 #include "DiskBudget.h"
 #include "PrintRunFixture.h"
 
@@ -184,6 +185,8 @@ private slots:
     void overseasSheetsInvoiceRefused();
     void jobEndsWithoutPrinting_data();
     void jobEndsWithoutPrinting();
+    void labelOutOfAnOrderNotPrinted_data();
+    void labelOutOfAnOrderNotPrinted();
     void countWaitsForTheJobsEnd();
     void queueAskedFromItsHead();
     void fullDiskHoldsTheSettling();
@@ -373,6 +376,78 @@ void TestPrintJobWatch::jobEndsWithoutPrinting_data()
 // second job then ends without printing: its order is taken back (status,
 // run records) and never counted, and the clerk is told; the other two are
 // counted once their jobs completed, and only they reach the courier.
+void TestPrintJobWatch::labelOutOfAnOrderNotPrinted_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("restarted"); // the program ended before the box
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("out");    // before the mother's number
+    QTest::addColumn<QString>("notOut"); // before the child's
+    QTest::addColumn<QString>("wrong");  // the order told as nothing printed
+    for (const bool restarted : {false, true}) {
+        const char *when = restarted ? ", after a start" : "";
+        QTest::addRow("中文简体%s", when) << 0 << restarted << "以下1条订单只打出了部分面单"
+                                      << "已打出：" << "未打出：" << "面单没有打印出来";
+        QTest::addRow("中文繁体%s", when) << 1 << restarted << "以下1筆訂單只打出了部分面單"
+                                      << "已打出：" << "未打出：" << "面單沒有列印出來";
+        QTest::addRow("English%s", when)
+            << 2 << restarted << "Only some labels of the following 1 order printed."
+            << "printed: " << "not printed: " << "did not print.";
+    }
+}
+
+// An order of two labels: the mother's job prints, the child's is cancelled.
+// The order stays unprinted and uncounted, and the box names the label that
+// came out and the one that did not, so the clerk knows what is on paper
+// before printing the order again whole; it never says that none came out.
+// A box left for the next start says the same.
+void TestPrintJobWatch::labelOutOfAnOrderNotPrinted()
+{
+    QFETCH(int, language);
+    QFETCH(bool, restarted);
+    QFETCH(QString, heading);
+    QFETCH(QString, out);
+    QFETCH(QString, notOut);
+    QFETCH(QString, wrong);
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    const QString mother = PrintRunFixture::waybill(0);
+    auto dialog = fx->dialog(fx->addOrders(1, {{"waybill_sub_no", kChild1}}));
+    dialog->onPrintClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+
+    if (restarted)
+        PrintJobWatch::instance()->holdNotices(true);
+    else
+        DialogAnswers::queueMessageBox(0);
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    fx->spooler.setJobState(2, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    if (restarted) {
+        // Settled and kept for the clerk; the program ends before the box.
+        QTRY_COMPARE(scalar("select count(*) from print_notice"), 1);
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+        PrintJobWatch::instance()->holdNotices(false);
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+        DialogAnswers::queueMessageBox(0);
+        PrintJobWatch::instance()->start(fx->db());
+    }
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    QVERIFY2(box.startsWith(heading), qPrintable(box));
+    QVERIFY2(box.contains(out + mother), qPrintable(box));
+    QVERIFY2(box.contains(notOut + kChild1), qPrintable(box));
+    QVERIFY2(!box.contains(wrong), qPrintable(box));
+    QCOMPARE(box.count(mother), 2); // the order, and its label on paper
+    QCOMPARE(status(mother), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(scalar("select count(*) from print_history_table where waybill_counts > 0", true), 0);
+    QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
+}
+
 void TestPrintJobWatch::jobEndsWithoutPrinting()
 {
     QFETCH(SpoolerJobInfo, end);

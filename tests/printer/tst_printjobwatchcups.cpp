@@ -104,6 +104,21 @@ private slots:
         // The backends end every second job their own way, the others print.
         QCOMPARE(m_cups.addCountingQueue("nqp_cancels", 2, 5), QString());
         QCOMPARE(m_cups.addCountingQueue("nqp_aborts", 2, 1), QString());
+        // Prints every first job and cancels every second, writing down the
+        // number of each job it printed: the printer's output, read back.
+        const QString count = m_cups.path(QStringLiteral("scratch/nqp_keeps"));
+        QCOMPARE(m_cups.addScriptQueue(
+                     QStringLiteral("nqp_keeps"),
+                     QStringLiteral("cat > /dev/null\n"
+                                    "n=$(cat '%1' 2>/dev/null || echo 0)\n"
+                                    "n=$((n + 1)); echo $n > '%1'\n"
+                                    "if [ $((n %% 2)) -eq 0 ]; then exit 5; fi\n"
+                                    "echo \"$1\" >> '%1.out'\n"
+                                    "exit 0\n")
+                         .arg(count)
+                         .replace(QStringLiteral("%%"), QStringLiteral("%"))
+                         .toUtf8()),
+                 QString());
     }
     void cleanupTestCase() { m_cups.stop(); }
     void init()
@@ -133,6 +148,8 @@ private slots:
     void stoppedQueueHoldsTheCount();
     void followedAgainAfterAStart();
     void printerDeletedWhileJobsWait();
+    void labelOutOfAnOrderNotPrinted();
+    void printerDeletedAndAddedAgain();
 };
 
 // An order and then a mother with two children: the scheduler takes the
@@ -425,6 +442,80 @@ void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
         QTRY_VERIFY2(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
                      qPrintable(boxTexts().join('\n')));
     QCOMPARE(upload(), QStringList());
+}
+
+// An order of a mother and a child: the queue prints the mother's job and
+// its backend cancels the child's. The order is taken back, uncounted, and
+// the box names the mother's label as on paper (as the printer's output
+// shows) and the child's as not; it never says that nothing came out.
+void TestPrintJobWatchCups::labelOutOfAnOrderNotPrinted()
+{
+    const QString queue = QStringLiteral("nqp_keeps");
+    DialogAnswers::queueMessageBox(0);
+    const QString mother = PrintRunFixture::waybill(0);
+    auto dialog = run(fx->addOrders(1, {{"waybill_sub_no", kChild1}}), queue);
+    QVERIFY(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QCOMPARE(m_queue->made.size(), 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), kQueueMs);
+    // What came out: the mother's job alone.
+    QFile output(m_cups.path(QStringLiteral("scratch/nqp_keeps.out")));
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(output.readAll()).split('\n', Qt::SkipEmptyParts),
+             QStringList{QString::number(m_queue->made.at(0))});
+    QCOMPARE(status(mother), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(upload(), QStringList());
+    QTRY_COMPARE(boxTexts().size(), 1);
+    const QString box = boxTexts().first();
+    QVERIFY2(box.startsWith(QStringLiteral("以下1条订单只打出了部分面单")), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("已打出：") + mother), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("未打出：") + kChild1), qPrintable(box));
+    QVERIFY2(!box.contains(QStringLiteral("面单没有打印出来")), qPrintable(box));
+}
+
+// A printer is deleted while a dozen of its jobs wait in its stopped queue,
+// and added again at once. The server did not restart, and the clerk is
+// told what the program saw: the queue was deleted and added again, its
+// jobs went with it; each order once, counted as orders.
+void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
+{
+    const QString queue = QStringLiteral("nqp_readded");
+    QCOMPARE(m_cups.addQueue(queue), QString());
+    m_queue->beforeJob = [&](int job) {
+        if (job == 1)
+            cups("/usr/sbin/cupsdisable", {queue});
+    };
+    constexpr int kOrders = PrintJobWatch::kWaitingAhead + 2;
+    DialogAnswers::queueMessageBox(0);
+    auto dialog = run(fx->addOrders(kOrders), queue);
+    QVERIFY(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), kOrders);
+    QCOMPARE(cups("/usr/sbin/lpadmin", {"-x", queue}), QString());
+    QCOMPARE(m_cups.addQueue(queue), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers().size() == kOrders,
+                              qPrintable(schedulerLog()), 60000);
+    for (int i = 0; i < kOrders; ++i)
+        QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QTRY_VERIFY(!PrintConfirm::shownQuestions().isEmpty());
+    QTRY_VERIFY2(boxTexts().join('\n').contains(QStringLiteral("被删除并重新添加")),
+                 qPrintable(boxTexts().join('\n')));
+    const QString told = boxTexts().join('\n');
+    QVERIFY2(told.contains(QStringLiteral("打印机“%1”").arg(queue)), qPrintable(told));
+    // One box for the run; it names ten orders, then "等".
+    QVERIFY2(told.contains(QStringLiteral("以下%1条订单").arg(kOrders)), qPrintable(told));
+    for (int i = 0; i < kOrders; ++i)
+        QCOMPARE(told.count(PrintRunFixture::waybill(i)), i < 10 ? 1 : 0);
+    for (const QString &text : PrintConfirm::shownQuestions() + boxTexts())
+        QVERIFY2(!text.contains(QStringLiteral("重新启动")), qPrintable(text));
+    QVERIFY2(PrintConfirm::shownQuestions().last().contains(
+                 QStringLiteral("以下%1条订单").arg(kOrders)),
+             qPrintable(PrintConfirm::shownQuestions().last()));
 }
 
 NQP_TEST_MAIN(TestPrintJobWatchCups)
