@@ -603,7 +603,8 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                 ago = -1;
             known = setUpAgo.insert(queue, ago);
         }
-        return job.made > 0 && *known >= 0 && *known < now - job.made;
+        // Within the second of the job: seconds are all either clock tells.
+        return job.made > 0 && *known >= 0 && *known <= now - job.made;
     };
     for (const PrintedOrder &order : qAsConst(snapshot)) {
         for (const PrintedOrder::Job &job : order.jobs) {

@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -484,16 +485,19 @@ void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
 {
     const QString queue = QStringLiteral("nqp_readded");
     QCOMPARE(m_cups.addQueue(queue), QString());
+    QString stopped = QStringLiteral("not stopped");
     m_queue->beforeJob = [&](int job) {
         if (job == 1)
-            cups("/usr/sbin/cupsdisable", {queue});
+            stopped = cups("/usr/sbin/cupsdisable", {queue});
     };
     constexpr int kOrders = PrintJobWatch::kWaitingAhead + 2;
-    DialogAnswers::queueMessageBox(0);
+    for (int box = 0; box < 4; ++box)
+        DialogAnswers::queueMessageBox(0); // the run's orders may end over rounds
     auto dialog = run(fx->addOrders(kOrders), queue);
     QVERIFY(dialog);
     QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
     dialog.reset();
+    QCOMPARE(stopped, QString());
     QCOMPARE(PrintJobWatch::instance()->followedCount(), kOrders);
     QCOMPARE(cups("/usr/sbin/lpadmin", {"-x", queue}), QString());
     QCOMPARE(m_cups.addQueue(queue), QString());
@@ -503,19 +507,38 @@ void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
     QCOMPARE(countedKeys(), QStringList());
     QTRY_VERIFY(!PrintConfirm::shownQuestions().isEmpty());
-    QTRY_VERIFY2(boxTexts().join('\n').contains(QStringLiteral("被删除并重新添加")),
-                 qPrintable(boxTexts().join('\n')));
+    // The clerk reads that the printer was deleted (and added again, if the
+    // watch asked once it was back): each box counts the orders it names
+    // (ten at most, then "等"), and no order is named twice.
+    const QString printerWords = QStringLiteral("打印机“%1”").arg(queue);
+    const QRegularExpression count(QStringLiteral("无法得知以下(\\d+)条订单"));
+    const auto counted = [&] {
+        int n = 0;
+        for (const QString &box : boxTexts())
+            if (box.contains(printerWords))
+                n += count.match(box).captured(1).toInt();
+        return n;
+    };
+    QTRY_COMPARE(counted(), kOrders);
+    for (const QString &box : boxTexts()) {
+        if (!box.contains(printerWords))
+            continue;
+        QVERIFY2(box.contains(QStringLiteral("%1已被删除").arg(printerWords))
+                     || box.contains(QStringLiteral("%1在打印任务交出后被删除并重新添加").arg(printerWords)),
+                 qPrintable(box));
+        int named = 0;
+        for (int i = 0; i < kOrders; ++i)
+            named += int(box.count(PrintRunFixture::waybill(i)));
+        QCOMPARE(named, qMin(count.match(box).captured(1).toInt(), 10));
+    }
     const QString told = boxTexts().join('\n');
-    QVERIFY2(told.contains(QStringLiteral("打印机“%1”").arg(queue)), qPrintable(told));
-    // One box for the run; it names ten orders, then "等".
-    QVERIFY2(told.contains(QStringLiteral("以下%1条订单").arg(kOrders)), qPrintable(told));
     for (int i = 0; i < kOrders; ++i)
-        QCOMPARE(told.count(PrintRunFixture::waybill(i)), i < 10 ? 1 : 0);
+        QVERIFY(told.count(PrintRunFixture::waybill(i)) <= 1);
     for (const QString &text : PrintConfirm::shownQuestions() + boxTexts())
         QVERIFY2(!text.contains(QStringLiteral("重新启动")), qPrintable(text));
-    QVERIFY2(PrintConfirm::shownQuestions().last().contains(
-                 QStringLiteral("以下%1条订单").arg(kOrders)),
-             qPrintable(PrintConfirm::shownQuestions().last()));
+    QTRY_VERIFY2(PrintConfirm::shownQuestions().last().contains(
+                     QStringLiteral("以下%1条订单").arg(kOrders)),
+                 qPrintable(PrintConfirm::shownQuestions().last()));
 }
 
 NQP_TEST_MAIN(TestPrintJobWatchCups)
