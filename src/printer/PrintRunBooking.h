@@ -68,7 +68,10 @@ public:
     // The jobs of the orders printed in part that still wait in the queue
     // are cancelled (on a thread of the print server's calls; the window
     // paints meanwhile): what did not come out yet never does. A job that
-    // also carried a label of an order booked stays. Once per batch, after it.
+    // also carried a label of an order booked stays; one that ended already
+    // is asked how (its label is on paper when it completed), and one being
+    // printed when cancelled may have put part of it out. Once per batch,
+    // after it.
     void cancelPartly();
     // For the clerk: an order printed in part, each of its labels once:
     // those that came out (a job that completed, or one that stays because
