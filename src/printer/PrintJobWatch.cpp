@@ -1235,8 +1235,13 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
         QStringList unwritten;
         if (!m_unwritten.answered.isEmpty())
             unwritten << unwrittenAnswerMessage(m_unwritten.answered);
-        if (!m_unwritten.notPrinted.isEmpty())
-            unwritten << unwrittenNotPrintedMessage(m_unwritten.notPrinted);
+        if (!m_unwritten.notPrinted.isEmpty()) {
+            QStringList replaced;
+            for (const PrintedOrder &order : qAsConst(m_unwritten.notPrinted))
+                if (m_toldWaiting.remove(order.number))
+                    replaced << order.number;
+            unwritten << unwrittenNotPrintedMessage(m_unwritten.notPrinted, 10, replaced);
+        }
         if (!m_unwritten.awaiting.isEmpty())
             unwritten << unwrittenAwaitingMessage(m_unwritten.awaiting);
         if (!m_unwritten.printed.isEmpty())

@@ -177,7 +177,8 @@ public:
     static QString unwrittenMessage(const QStringList &numbers, int shown = 10);
     // Not printed (each with why): nothing is counted, they are to be
     // printed again.
-    static QString unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    static QString unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10,
+                                              const QStringList &toldWaiting = {});
     // The server could not tell whether they came out: the clerk is asked
     // once the file took it.
     static QString unwrittenAwaitingMessage(const QStringList &numbers, int shown = 10);

@@ -191,9 +191,10 @@ QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
         .arg(watchListed(orders, shown, tr("，")));
 }
 
-QString PrintJobWatch::unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown)
+QString PrintJobWatch::unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown,
+                                                  const QStringList &toldWaiting)
 {
-    const QStringList lines = whyLines(orders, {});
+    const QStringList lines = whyLines(orders, toldWaiting);
     return tr("以下%n条订单的面单没有全部打印出来，打印次数不会上传，请重新打印整单（已打出的面单请作废）；"
               "但记录未能写入，列表中暂仍显示为已打印，可写入后将自动改回未打印：\n%1",
               nullptr, int(lines.size()))
