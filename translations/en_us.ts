@@ -4280,16 +4280,26 @@ label templates and system settings.
         </translation>
     </message>
     <message>
-        <source>同一订单打印了多次的，每次打印为一行（按打印时间和打印任务号区分），请只勾选面单确已打出的那几次。</source>
-        <translation> An order printed more than once has a line for each print (told apart by print time and print job no.): tick only the prints whose labels did come out.</translation>
-    </message>
-    <message>
         <source>，打印时间：%1</source>
         <translation>, printed: %1</translation>
     </message>
     <message>
         <source>，打印任务号：%1</source>
         <translation>, print job no.: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>其中%n条订单的打印任务似乎因打印服务器重新启动而丢失。</source>
+        <translation>
+            <numerusform> The print jobs of %n of these orders appear to have been lost when the print server restarted.</numerusform>
+            <numerusform> The print jobs of %n of these orders appear to have been lost when the print server restarted.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>同一订单打印了多次的，每次打印为一行（%n条订单共%1次打印，按打印时间和打印任务号区分），请只勾选面单确已打出的那几次。</source>
+        <translation>
+            <numerusform> An order printed more than once has a line for each print (%n order, %1 prints in all, told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
+            <numerusform> An order printed more than once has a line for each print (%n orders, %1 prints in all, told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4448,16 +4458,6 @@ label templates and system settings.
         </translation>
     </message>
     <message numerus="yes">
-        <source>以下%n条订单的面单没有打印出来，打印次数不会上传，请重新打印；但记录未能写入，列表中暂仍显示为已打印，可写入后将自动改回未打印：
-%1</source>
-        <translation>
-            <numerusform>The labels of the following %n order did not print. Its print count will not be uploaded; print it again. The result could not be written, so the list still shows it as printed; it will be unprinted once the file can be written:
-%1</numerusform>
-            <numerusform>The labels of the following %n orders did not print. Their print counts will not be uploaded; print them again. The result could not be written, so the list still shows them as printed; they will be unprinted once the file can be written:
-%1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>打印服务器无法告知以下%n条订单的面单是否已打出：%1。打印次数未上传；记录未能写入，列表中暂仍显示为已打印，可写入后将请您确认面单是否打出。</source>
         <translation>
             <numerusform>The print server cannot tell whether the labels of the following %n order came out: %1. Its print count has not been uploaded. The result could not be written, so the list still shows it as printed; once the file can be written, you will be asked whether its labels came out.</numerusform>
@@ -4479,13 +4479,6 @@ label templates and system settings.
         <source>打印机已被删除，其队列中的打印任务随之删除，打印服务器无法告知其结束状态。</source>
         <translation>The printer was deleted together with the print jobs in its queue; the print server cannot tell how the job ended.</translation>
     </message>
-    <message numerus="yes">
-        <source>打印机“%1”已被删除，其队列中的打印任务随之删除，无法得知以下%n条订单的面单是否已打出，请在“确认面单是否打出”窗口中核对：%2</source>
-        <translation>
-            <numerusform>The printer &quot;%1&quot; was deleted together with the print jobs in its queue, so it cannot be told whether the labels of the following %n order came out. Check it in the Confirm Printed Labels window: %2</numerusform>
-            <numerusform>The printer &quot;%1&quot; was deleted together with the print jobs in its queue, so it cannot be told whether the labels of the following %n orders came out. Check them in the Confirm Printed Labels window: %2</numerusform>
-        </translation>
-    </message>
     <message>
         <source>”、“</source>
         <translation>&quot;, &quot;</translation>
@@ -4506,6 +4499,73 @@ label templates and system settings.
         <translation>
             <numerusform>Your answer on whether the labels of the following %n order came out has not been saved yet: %1. It can be printed again once the answer is saved.</numerusform>
             <numerusform>Your answer on whether the labels of the following %n orders came out has not been saved yet: %1. They can be printed again once the answer is saved.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>（以此取代此前“请勿重复打印”的提示）</source>
+        <translation> (this replaces the earlier advice not to print it again)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>已打出：%1</source>
+        <translation>printed: %1</translation>
+    </message>
+    <message>
+        <source>是否打出无法得知：%1</source>
+        <translation>not known whether printed: %1</translation>
+    </message>
+    <message>
+        <source>未打出：%1</source>
+        <translation>not printed: %1</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单只打出了部分面单，订单为未打印状态，打印次数不会上传；请作废已打出的面单，再重新打印整单：
+%1</source>
+        <translation>
+            <numerusform>Only some labels of the following %n order printed. The order is unprinted again and its print count will not be uploaded; discard the labels that printed and print the whole order again:
+%1</numerusform>
+            <numerusform>Only some labels of the following %n orders printed. The orders are unprinted again and their print counts will not be uploaded; discard the labels that printed and print each whole order again:
+%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>打印机“%1”已被删除，其队列中的打印任务随之删除</source>
+        <translation>The printer &quot;%1&quot; was deleted together with the print jobs in its queue</translation>
+    </message>
+    <message>
+        <source>打印机“%1”在打印任务交出后被删除并重新添加，原队列中的打印任务随之删除</source>
+        <translation>The printer &quot;%1&quot; was deleted and added again after the print jobs were handed to it; the print jobs in its old queue were deleted with it</translation>
+    </message>
+    <message numerus="yes">
+        <source>，无法得知以下%n条订单的面单是否已打出，请在“确认面单是否打出”窗口中核对：%1</source>
+        <translation>
+            <numerusform>, so it cannot be told whether the labels of the following %n order came out. Check it in the Confirm Printed Labels window: %1</numerusform>
+            <numerusform>, so it cannot be told whether the labels of the following %n orders came out. Check them in the Confirm Printed Labels window: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单没有全部打印出来，打印次数不会上传，请重新打印整单（已打出的面单请作废）；但记录未能写入，列表中暂仍显示为已打印，可写入后将自动改回未打印：
+%1</source>
+        <translation>
+            <numerusform>Not all labels of the following %n order printed. Its print count will not be uploaded; print the whole order again (discard the labels that printed). The result could not be written, so the list still shows it as printed; it will be unprinted once the file can be written:
+%1</numerusform>
+            <numerusform>Not all labels of the following %n orders printed. Their print counts will not be uploaded; print each whole order again (discard the labels that printed). The result could not be written, so the list still shows them as printed; they will be unprinted once the file can be written:
+%1</numerusform>
         </translation>
     </message>
 </context>
@@ -11153,32 +11213,12 @@ The surcharge is confirmed only at delivery.</translation>
         <translation> etc.</translation>
     </message>
     <message>
-        <source>以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
-        <translation>Labels printed but not recorded as printed (%1): %2. These labels will not be recorded after you exit: the list still shows them as unprinted and their print counts will not be uploaded. Do not print them again.</translation>
-    </message>
-    <message>
         <source>%1的发票页</source>
         <translation>the invoice page of %1</translation>
     </message>
     <message>
         <source>、</source>
         <translation>, </translation>
-    </message>
-    <message>
-        <source>订单%1已打出：%2</source>
-        <translation>Order %1 printed: %2</translation>
-    </message>
-    <message>
-        <source>；是否打出待确认：%1</source>
-        <translation>; not yet known whether printed: %1</translation>
-    </message>
-    <message>
-        <source>；未打出：%1</source>
-        <translation>; not printed: %1</translation>
-    </message>
-    <message>
-        <source>以上订单只打出了部分面单，不记为已打印，也不上传打印次数；请作废已打出的面单，再重新打印整单。</source>
-        <translation>Only some labels of the orders above printed. They are not recorded as printed and no print counts are uploaded; discard the labels that printed and print each whole order again.</translation>
     </message>
     <message numerus="yes">
         <source>打印机未就绪，以下%n条订单未打印：%1</source>
@@ -11198,21 +11238,48 @@ The following %n orders were not printed and remain unprinted; print them again 
         </translation>
     </message>
     <message numerus="yes">
-        <source>以下%n张面单已打印，但未能记为已打印：%1。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
-        <translation>
-            <numerusform>%n label printed but was not recorded as printed: %1. Printing has stopped; it will be recorded, and its print count uploaded, once the file can be written. Do not print it again.</numerusform>
-            <numerusform>%n labels printed but were not recorded as printed: %1. Printing has stopped; they will be recorded, and their print counts uploaded, once the file can be written. Do not print them again.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）</source>
-        <translation> (its labels still waiting in the print queue could not be cancelled and may still print; void them too if they do)</translation>
-    </message>
-    <message numerus="yes">
         <source>以下%n条订单的打印任务交给打印服务器时未获应答，尚不知打印服务器是否已完整收到：%1。打印服务器告知打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
         <translation>
             <numerusform>The print server did not answer while the print jobs of the following %n order were handed to it; whether it received them whole is not yet known: %1. Once the print server reports it as printed it is recorded as printed, otherwise it stays unprinted. Do not print it again until then.</numerusform>
             <numerusform>The print server did not answer while the print jobs of the following %n orders were handed to it; whether it received them whole is not yet known: %1. Once the print server reports them as printed they are recorded as printed, otherwise they stay unprinted. Do not print them again until then.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已打出：%1</source>
+        <translation>printed: %1</translation>
+    </message>
+    <message>
+        <source>可能已打出或还会打出：%1</source>
+        <translation>may have printed or may still print: %1</translation>
+    </message>
+    <message>
+        <source>未打出：%1</source>
+        <translation>not printed: %1</translation>
+    </message>
+    <message>
+        <source>订单%1%2</source>
+        <translation>Order %1 (%2)</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>以上订单没有完整打出（只打出了或可能打出了列出的部分面单），不记为已打印，也不上传打印次数；请作废已打出的面单（可能还会打出的，打出后也请作废），再重新打印整单。</source>
+        <translation>The orders above did not print whole (only the labels listed printed, or may have). They are not recorded as printed and no print counts are uploaded; discard the labels that printed (and those that may still print, once they do) and print each whole order again.</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单已交给打印机，但未能记为已打印：%1。打印已停止；可写入后将自动补记，打印完成后上传打印次数；请勿重复打印。</source>
+        <translation>
+            <numerusform>The labels of the following %n order went to the printer but could not be recorded as printed: %1. Printing has stopped; the order will be recorded once the file can be written, and its print count uploaded once it has printed. Do not print it again.</numerusform>
+            <numerusform>The labels of the following %n orders went to the printer but could not be recorded as printed: %1. Printing has stopped; the orders will be recorded once the file can be written, and their print counts uploaded once they have printed. Do not print them again.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单已交给打印机，但未能记为已打印：%1。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
+        <translation>
+            <numerusform>The labels of the following %n order went to the printer but could not be recorded as printed: %1. They will not be recorded after you exit: the list still shows the order as unprinted and its print count will not be uploaded. Do not print it again.</numerusform>
+            <numerusform>The labels of the following %n orders went to the printer but could not be recorded as printed: %1. They will not be recorded after you exit: the list still shows the orders as unprinted and their print counts will not be uploaded. Do not print them again.</numerusform>
         </translation>
     </message>
 </context>

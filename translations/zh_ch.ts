@@ -4262,16 +4262,24 @@
         </translation>
     </message>
     <message>
-        <source>同一订单打印了多次的，每次打印为一行（按打印时间和打印任务号区分），请只勾选面单确已打出的那几次。</source>
-        <translation>同一訂單列印了多次的，每次列印為一行（按列印時間和列印任務號區分），請只勾選面單確已打出的那幾次。</translation>
-    </message>
-    <message>
         <source>，打印时间：%1</source>
         <translation>，列印時間：%1</translation>
     </message>
     <message>
         <source>，打印任务号：%1</source>
         <translation>，列印任務號：%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>其中%n条订单的打印任务似乎因打印服务器重新启动而丢失。</source>
+        <translation>
+            <numerusform>其中%n筆訂單的列印任務似乎因列印伺服器重新啟動而丟失。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>同一订单打印了多次的，每次打印为一行（%n条订单共%1次打印，按打印时间和打印任务号区分），请只勾选面单确已打出的那几次。</source>
+        <translation>
+            <numerusform>同一訂單列印了多次的，每次列印為一行（%n筆訂單共%1次列印，按列印時間和列印任務號區分），請只勾選面單確已打出的那幾次。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -4422,14 +4430,6 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>以下%n条订单的面单没有打印出来，打印次数不会上传，请重新打印；但记录未能写入，列表中暂仍显示为已打印，可写入后将自动改回未打印：
-%1</source>
-        <translation>
-            <numerusform>以下%n筆訂單的面單沒有列印出來，列印次數不會上傳，請重新列印；但記錄未能寫入，列表中暫仍顯示為已列印，可寫入後將自動改回未列印：
-%1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>打印服务器无法告知以下%n条订单的面单是否已打出：%1。打印次数未上传；记录未能写入，列表中暂仍显示为已打印，可写入后将请您确认面单是否打出。</source>
         <translation>
             <numerusform>列印伺服器無法告知以下%n筆訂單的面單是否已打出：%1。列印次數未上傳；記錄未能寫入，列表中暫仍顯示為已列印，可寫入後將請您確認面單是否打出。</numerusform>
@@ -4449,12 +4449,6 @@
         <source>打印机已被删除，其队列中的打印任务随之删除，打印服务器无法告知其结束状态。</source>
         <translation>印表機已被刪除，其佇列中的列印任務隨之刪除，列印伺服器無法告知其結束狀態。</translation>
     </message>
-    <message numerus="yes">
-        <source>打印机“%1”已被删除，其队列中的打印任务随之删除，无法得知以下%n条订单的面单是否已打出，请在“确认面单是否打出”窗口中核对：%2</source>
-        <translation>
-            <numerusform>印表機「%1」已被刪除，其佇列中的列印任務隨之刪除，無法得知以下%n筆訂單的面單是否已打出，請在「確認面單是否打出」視窗中核對：%2</numerusform>
-        </translation>
-    </message>
     <message>
         <source>”、“</source>
         <translation>」、「</translation>
@@ -4473,6 +4467,68 @@
         <source>您对以下%n条订单面单是否打出的确认尚未保存：%1。保存后才能再次打印这些订单。</source>
         <translation>
             <numerusform>您對以下%n筆訂單面單是否打出的確認尚未儲存：%1。儲存後才能再次列印這些訂單。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation>%1%2</translation>
+    </message>
+    <message>
+        <source>（以此取代此前“请勿重复打印”的提示）</source>
+        <translation>（以此取代此前「請勿重複列印」的提示）</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>已打出：%1</source>
+        <translation>已打出：%1</translation>
+    </message>
+    <message>
+        <source>是否打出无法得知：%1</source>
+        <translation>是否打出無法得知：%1</translation>
+    </message>
+    <message>
+        <source>未打出：%1</source>
+        <translation>未打出：%1</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>；</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单只打出了部分面单，订单为未打印状态，打印次数不会上传；请作废已打出的面单，再重新打印整单：
+%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單只打出了部分面單，訂單為未列印狀態，列印次數不會上傳；請作廢已打出的面單，再重新列印整單：
+%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>打印机“%1”已被删除，其队列中的打印任务随之删除</source>
+        <translation>印表機「%1」已被刪除，其佇列中的列印任務隨之刪除</translation>
+    </message>
+    <message>
+        <source>打印机“%1”在打印任务交出后被删除并重新添加，原队列中的打印任务随之删除</source>
+        <translation>印表機「%1」在列印任務交出後被刪除並重新新增，原佇列中的列印任務隨之刪除</translation>
+    </message>
+    <message numerus="yes">
+        <source>，无法得知以下%n条订单的面单是否已打出，请在“确认面单是否打出”窗口中核对：%1</source>
+        <translation>
+            <numerusform>，無法得知以下%n筆訂單的面單是否已打出，請在「確認面單是否打出」視窗中核對：%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单没有全部打印出来，打印次数不会上传，请重新打印整单（已打出的面单请作废）；但记录未能写入，列表中暂仍显示为已打印，可写入后将自动改回未打印：
+%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單的面單沒有全部列印出來，列印次數不會上傳，請重新列印整單（已打出的面單請作廢）；但記錄未能寫入，列表中暫仍顯示為已列印，可寫入後將自動改回未列印：
+%1</numerusform>
         </translation>
     </message>
 </context>
@@ -11084,32 +11140,12 @@
         <translation>等</translation>
     </message>
     <message>
-        <source>以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
-        <translation>以下%1張面單已列印，但未能記為已列印：%2。結束後不會再補記，列表中仍顯示為未列印，列印次數也不會上傳；請勿重複列印。</translation>
-    </message>
-    <message>
         <source>%1的发票页</source>
         <translation>%1的發票頁</translation>
     </message>
     <message>
         <source>、</source>
         <translation>、</translation>
-    </message>
-    <message>
-        <source>订单%1已打出：%2</source>
-        <translation>訂單%1已打出：%2</translation>
-    </message>
-    <message>
-        <source>；是否打出待确认：%1</source>
-        <translation>；是否打出待確認：%1</translation>
-    </message>
-    <message>
-        <source>；未打出：%1</source>
-        <translation>；未打出：%1</translation>
-    </message>
-    <message>
-        <source>以上订单只打出了部分面单，不记为已打印，也不上传打印次数；请作废已打出的面单，再重新打印整单。</source>
-        <translation>以上訂單只打出了部分面單，不記為已列印，也不上傳列印次數；請作廢已打出的面單，再重新列印整單。</translation>
     </message>
     <message numerus="yes">
         <source>打印机未就绪，以下%n条订单未打印：%1</source>
@@ -11126,19 +11162,45 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>以下%n张面单已打印，但未能记为已打印：%1。打印已停止；可写入后将自动补记并上传打印次数，请勿重复打印。</source>
-        <translation>
-            <numerusform>以下%n張面單已列印，但未能記為已列印：%1。列印已停止；可寫入後將自動補記並上傳列印次數，請勿重複列印。</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）</source>
-        <translation>（其仍在列印佇列中的面單未能取消，可能還會打出，打出後請一併作廢）</translation>
-    </message>
-    <message numerus="yes">
         <source>以下%n条订单的打印任务交给打印服务器时未获应答，尚不知打印服务器是否已完整收到：%1。打印服务器告知打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。</source>
         <translation>
             <numerusform>以下%n筆訂單的列印任務交給列印伺服器時未獲應答，尚不知列印伺服器是否已完整收到：%1。列印伺服器告知列印完成後自動記為已列印，否則仍為未列印；確認前請勿重複列印。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已打出：%1</source>
+        <translation>已打出：%1</translation>
+    </message>
+    <message>
+        <source>可能已打出或还会打出：%1</source>
+        <translation>可能已打出或還會打出：%1</translation>
+    </message>
+    <message>
+        <source>未打出：%1</source>
+        <translation>未打出：%1</translation>
+    </message>
+    <message>
+        <source>订单%1%2</source>
+        <translation>訂單%1%2</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>；</translation>
+    </message>
+    <message>
+        <source>以上订单没有完整打出（只打出了或可能打出了列出的部分面单），不记为已打印，也不上传打印次数；请作废已打出的面单（可能还会打出的，打出后也请作废），再重新打印整单。</source>
+        <translation>以上訂單沒有完整打出（只打出了或可能打出了列出的部分面單），不記為已列印，也不上傳列印次數；請作廢已打出的面單（可能還會打出的，打出後也請作廢），再重新列印整單。</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单已交给打印机，但未能记为已打印：%1。打印已停止；可写入后将自动补记，打印完成后上传打印次数；请勿重复打印。</source>
+        <translation>
+            <numerusform>以下%n筆訂單的面單已交給印表機，但未能記為已列印：%1。列印已停止；可寫入後將自動補記，列印完成後上傳列印次數；請勿重複列印。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单的面单已交给打印机，但未能记为已打印：%1。退出后不会再补记，列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。</source>
+        <translation>
+            <numerusform>以下%n筆訂單的面單已交給印表機，但未能記為已列印：%1。結束後不會再補記，列表中仍顯示為未列印，列印次數也不會上傳；請勿重複列印。</numerusform>
         </translation>
     </message>
 </context>

@@ -175,6 +175,17 @@ public:
         return 0;
     }
 
+    // How long ago, by the print server's own clock, the printer was set up
+    // as it stands (added, or its settings last changed): a printer deleted
+    // and added again since a job went was set up after it. False when the
+    // server could not be asked or does not say.
+    virtual bool printerSetUpSecondsAgo(const QString &printerName, qint64 *seconds)
+    {
+        Q_UNUSED(printerName)
+        Q_UNUSED(seconds)
+        return false;
+    }
+
     // The printers a print dialog lists (queues and their saved option sets
     // as "queue/instance") and the default one (empty when none). False when
     // the print server could not be asked (lastError() tells why).

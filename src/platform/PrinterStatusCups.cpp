@@ -486,6 +486,28 @@ double CupsPrinterStatus::dotsPerInch(const QString &printerName)
     return units == IPP_RES_PER_CM ? across * 2.54 : double(across);
 }
 
+bool CupsPrinterStatus::printerSetUpSecondsAgo(const QString &printerName, qint64 *seconds)
+{
+    const QByteArray uri = printerUri(printerName);
+    if (uri.isEmpty())
+        return false;
+    IppPtr request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, uri);
+    requestAttributes(request.get(), {"printer-config-change-time", "printer-up-time"});
+    const Reply reply = ask("Get-Printer-Attributes", std::move(request));
+    if (!note(reply))
+        return false;
+    ipp_attribute_t *changed = ippFindAttribute(reply.response.get(), "printer-config-change-time",
+                                                IPP_TAG_INTEGER);
+    ipp_attribute_t *up = ippFindAttribute(reply.response.get(), "printer-up-time", IPP_TAG_INTEGER);
+    if (!changed || !up)
+        return false;
+    const qint64 ago = qint64(ippGetInteger(up, 0)) - qint64(ippGetInteger(changed, 0));
+    if (ago < 0)
+        return false;
+    *seconds = ago;
+    return true;
+}
+
 void CupsPrinterStatus::close(SpoolerHandle handle)
 {
     QMutexLocker lock(&m_mutex);

@@ -54,6 +54,9 @@ public:
     quint32 lastError() const override;
     // printer-resolution-default of the queue (from its driver), in dots per inch.
     double dotsPerInch(const QString &printerName) override;
+    // printer-up-time less printer-config-change-time (both the scheduler's
+    // clock, in seconds).
+    bool printerSetUpSecondsAgo(const QString &printerName, qint64 *seconds) override;
     // The destinations as the client library lists them (cupsGetDests2 on a
     // connection of our own): the queues, the instances of the user's
     // lpoptions, the default among them.

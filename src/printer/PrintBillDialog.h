@@ -213,6 +213,7 @@ private:
     QStringList m_notTakenWaybills;
     QString m_jobFailure;
     QStringList m_partTexts;
+    QStringList m_partNumbers; // the orders m_partTexts tell of
     QStringList m_awaitingWaybills;
     // The last run's key with the job watch.
     int m_runKey = 0;

@@ -190,6 +190,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     m_unprintedWaybills.clear();
     m_notTakenWaybills.clear();
     m_partTexts.clear();
+    m_partNumbers.clear();
     m_awaitingWaybills.clear();
     m_jobFailure.clear();
     m_labelsOut = 0;
@@ -427,8 +428,15 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         booking.cancelPartly();
         if (!alive)
             return false;
-        for (const QString &number : booking.partly())
-            m_partTexts << booking.partText(number);
+        // An order of which nothing came out (its jobs cancelled) simply
+        // did not print: it is told with the others.
+        for (const QString &number : booking.partly()) {
+            const QString text = booking.partText(number);
+            if (text.isEmpty())
+                continue;
+            m_partTexts << text;
+            m_partNumbers << number;
+        }
     }
     m_awaitingWaybills += booking.awaiting();
     m_labelsOut += booking.booked().size() + booking.awaiting().size();
@@ -457,8 +465,11 @@ void PrintBillDialog::tellUnbooked(const QStringList &labels)
         text = m_database->writeFailureText(tr("记录打印状态失败。"));
     else if ((text = DatabaseOperator::refusalReason(m_runFileError)).isEmpty())
         text = tr("保存打印记录失败。");
-    if (!labels.isEmpty())
+    if (!labels.isEmpty()) {
         text += QLatin1Char('\n') + printrun::unbookedMessage(labels);
+        // A later box that tells them not printed says it replaces this.
+        PrintJobWatch::instance()->toldNotToPrintAgain(labels);
+    }
     else
         text += QLatin1Char('\n') + tr("本次打印记录将在可写入后补记。");
     if (m_database && !labels.isEmpty())
@@ -471,14 +482,30 @@ void PrintBillDialog::tellUnbooked(const QStringList &labels)
 
 void PrintBillDialog::tellNotTaken()
 {
+    // One thing of each order: one printed in part is told with its labels
+    // alone, and of those whose last job went unanswered only the ones the
+    // job watch has not settled yet (what it settled comes in its box next,
+    // once the run has ended).
+    QStringList notTaken;
+    for (const QString &number : qAsConst(m_notTakenWaybills))
+        if (!m_partNumbers.contains(number) && !notTaken.contains(number))
+            notTaken << number;
+    QStringList awaiting;
+    const QStringList waiting = m_tally ? m_tally->numbers(PrintRunTally::Outcome::Waiting)
+                                        : m_awaitingWaybills;
+    for (const QString &number : qAsConst(m_awaitingWaybills))
+        if (waiting.contains(number) && !awaiting.contains(number))
+            awaiting << number;
     // The run may stop at the last order, whose job went unanswered.
-    QString text = m_notTakenWaybills.isEmpty()
-                       ? tr("打印已停止：%1").arg(m_jobFailure)
-                       : printrun::notTakenMessage(m_jobFailure, m_notTakenWaybills);
+    QString text = notTaken.isEmpty() ? tr("打印已停止：%1").arg(m_jobFailure)
+                                      : printrun::notTakenMessage(m_jobFailure, notTaken);
     if (!m_partTexts.isEmpty())
         text += QLatin1Char('\n') + printrun::partlyPrintedMessage(m_partTexts);
-    if (!m_awaitingWaybills.isEmpty())
-        text += QLatin1Char('\n') + printrun::awaitingMessage(m_awaitingWaybills);
+    if (!awaiting.isEmpty()) {
+        text += QLatin1Char('\n') + printrun::awaitingMessage(awaiting);
+        // A later box that tells them not printed says it replaces this.
+        PrintJobWatch::instance()->toldNotToPrintAgain(awaiting);
+    }
     if (!m_unprintedWaybills.isEmpty())
         text += QLatin1Char('\n') + printrun::unprintedMessage(m_unprintedWaybills);
     QString logText = printrun::notTakenText(m_jobFailure, m_notTakenWaybills, -1);

@@ -30,6 +30,7 @@ public:
         QString printTime;
         QList<int> jobIds; // the print server's numbers of its jobs
         bool cameOut = false;
+        bool serverReset = false; // the server appears to have lost its jobs
     };
 
     PrintConfirm() = default;
@@ -43,7 +44,8 @@ public:
 
     static QString title();
     // What the clerk reads above the lines; it says so where the server
-    // appears to have lost its queued jobs.
+    // appears to have lost its queued jobs. It counts orders as orders and
+    // prints as prints (an order printed twice is one order, two lines).
     QString question() const;
     // One print: the order, its labels, when it was printed and its jobs.
     QString line(int i) const;
@@ -70,5 +72,4 @@ public:
 
 private:
     QList<Item> m_items;
-    bool m_serverReset = false;
 };

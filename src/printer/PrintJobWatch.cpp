@@ -269,6 +269,7 @@ void PrintJobWatch::stop()
     m_thread = nullptr;
     m_db = nullptr;
     m_notices.clear();
+    m_toldWaiting.clear();
     m_unwritten = Unwritten();
     m_askDue = false;
     PrintConfirmDialog::withdraw();
@@ -406,6 +407,12 @@ void PrintJobWatch::askClerk()
             }
             answerClerk(printed, notPrinted);
         });
+}
+
+void PrintJobWatch::toldNotToPrintAgain(const QStringList &numbers)
+{
+    for (const QString &number : numbers)
+        m_toldWaiting.insert(number);
 }
 
 void PrintJobWatch::holdNotices(bool hold)
@@ -588,6 +595,23 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
         gonePrinters.insert(queue, gone);
         return gone;
     };
+    // Whether the printer the server lists under the job's queue was set up
+    // after the job went (deleted and added again: the job went with the
+    // old one), by the server's own clock; asked once a round for each
+    // printer, and only for a job it cannot tell the end of.
+    QHash<QString, qint64> setUpAgo;
+    const auto setUpSince = [&setUpAgo, now](const PrintedOrder::Job &job) {
+        const QString queue = queueOf(job.printerName);
+        auto known = setUpAgo.constFind(queue);
+        if (known == setUpAgo.cend()) {
+            qint64 ago = -1;
+            if (!PrinterStatus::instance()->printerSetUpSecondsAgo(queue, &ago))
+                ago = -1;
+            known = setUpAgo.insert(queue, ago);
+        }
+        // Within the second of the job: seconds are all either clock tells.
+        return job.made > 0 && *known >= 0 && *known <= now - job.made;
+    };
     for (const PrintedOrder &order : qAsConst(snapshot)) {
         for (const PrintedOrder::Job &job : order.jobs) {
             if (job.state != PrintedOrder::JobState::Followed
@@ -715,12 +739,19 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                             // of its jobs' ends): named as such.
                             answer.failure = printerDeletedText();
                             answer.lost = PrintedOrder::Lost::PrinterDeleted;
-                        } else if (memory->renumbered.contains(key)
-                            || (job.subscription > 0 && ends.wasGone(job.subscription)
-                                && job.made > 0
-                                && now - job.made < OwnPrintJobs::kSubscriptionLeaseSeconds
-                                                        - kEarlyGoneSeconds))
+                        } else if (memory->renumbered.contains(key)) {
                             answer.lost = PrintedOrder::Lost::ServerReset;
+                        } else if (setUpSince(job)) {
+                            // Deleted with its jobs and added again since
+                            // (its numbers go on): no sign of a restart.
+                            answer.failure = printerDeletedText();
+                            answer.lost = PrintedOrder::Lost::PrinterReplaced;
+                        } else if (job.subscription > 0 && ends.wasGone(job.subscription)
+                                   && job.made > 0
+                                   && now - job.made < OwnPrintJobs::kSubscriptionLeaseSeconds
+                                                           - kEarlyGoneSeconds) {
+                            answer.lost = PrintedOrder::Lost::ServerReset;
+                        }
                         memory->renumbered.remove(key);
                         break;
                     }
@@ -814,8 +845,9 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                                                    order.booked ? Kind::None : Kind::Confirmed,
                                                    &order.noticeId)
                 : takeOut(order, systemName)
-                      && PrintedOrderStore::settleNotPrinted(user, order, Kind::NotPrinted,
-                                                             &order.noticeId);
+                      && PrintedOrderStore::settleNotPrinted(
+                          user, order, cameOutInPart(order) ? Kind::PartlyPrinted : Kind::NotPrinted,
+                          &order.noticeId);
         if (!done) {
             const QString reason = refusalOf(userName, systemName);
             // Held by another connection: each of the rest would wait the
@@ -1005,17 +1037,27 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
     if (traced)
         m_reporter.reportPending();
     QStringList notPrintedNumbers;
+    QList<PrintedOrder> noneOut;
+    QList<PrintedOrder> partlyOut;
     for (const PrintedOrder &order : notPrinted) {
         notPrintedNumbers << order.number;
-        (byClerk ? m_notices[kClerkNotices].clerkNotPrinted : m_notices[order.runKey].notPrinted)
-            << order;
+        if (byClerk)
+            m_notices[kClerkNotices].clerkNotPrinted << order;
+        else
+            (cameOutInPart(order) ? m_notices[order.runKey].partlyPrinted
+                                  : m_notices[order.runKey].notPrinted)
+                << order;
+        (cameOutInPart(order) ? partlyOut : noneOut) << order;
     }
     if (m_db) {
-        if (!notPrinted.isEmpty())
-            // The operation record only repeats what the clerk was told; a line the file refuses
-            // is missing from it, and nothing else depends on it.
-            refusalChangesNothing(m_db->appendDbLog(byClerk ? clerkNotPrintedMessage(notPrinted, -1)
-                                      : notPrintedMessage(notPrinted, -1)));
+        // The operation record only repeats what the clerk was told; a line the file refuses
+        // is missing from it, and nothing else depends on it.
+        if (byClerk && !notPrinted.isEmpty())
+            refusalChangesNothing(m_db->appendDbLog(clerkNotPrintedMessage(notPrinted, -1)));
+        if (!byClerk && !noneOut.isEmpty())
+            refusalChangesNothing(m_db->appendDbLog(notPrintedMessage(noneOut, -1)));
+        if (!byClerk && !partlyOut.isEmpty())
+            refusalChangesNothing(m_db->appendDbLog(partlyPrintedMessage(partlyOut, -1)));
         if (byClerk && !printed.isEmpty())
             refusalChangesNothing(m_db->appendDbLog(clerkPrintedMessage(printed, -1)));
     }
@@ -1029,7 +1071,8 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
     for (const PrintedOrder &order : awaiting) {
         awaitingNumbers << order.number;
         // A deleted printer is named as such before the clerk is asked.
-        if (!order.deletedPrinters().isEmpty())
+        if (!order.deletedPrinters(PrintedOrder::Lost::PrinterDeleted).isEmpty()
+            || !order.deletedPrinters(PrintedOrder::Lost::PrinterReplaced).isEmpty())
             m_notices[order.runKey].printerDeleted << order;
     }
     if (!awaiting.isEmpty()) {
@@ -1037,10 +1080,7 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
         if (m_db)
             // The operation record only repeats what the clerk was told; a line the file refuses
             // is missing from it, and nothing else depends on it.
-            refusalChangesNothing(m_db->appendDbLog(tr("打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，"
-                                 "待您确认：%1",
-                                 nullptr, awaiting.size())
-                                  .arg(awaitingNumbers.join(tr("，")))));
+            refusalChangesNothing(m_db->appendDbLog(awaitingLogText(awaitingNumbers)));
     }
     emit ordersSettled(printedNumbers, notPrintedNumbers, awaitingNumbers);
     tell();
@@ -1060,6 +1100,9 @@ void PrintJobWatch::untold(int session, const QList<PrintedOrderStore::Notice> &
         switch (notice.kind) {
         case PrintedOrderStore::NoticeKind::NotPrinted:
             start.notPrinted << order;
+            break;
+        case PrintedOrderStore::NoticeKind::PartlyPrinted:
+            start.partlyPrinted << order;
             break;
         case PrintedOrderStore::NoticeKind::Confirmed:
             start.confirmed << order;
@@ -1106,17 +1149,40 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
             continue;
         }
         due.notPrinted += it->notPrinted;
+        due.partlyPrinted += it->partlyPrinted;
         due.confirmed += it->confirmed;
         due.clerkPrinted += it->clerkPrinted;
         due.clerkNotPrinted += it->clerkNotPrinted;
         due.printerDeleted += it->printerDeleted;
         it = m_notices.erase(it);
     }
-    for (const QList<PrintedOrder> *list :
-         {&due.notPrinted, &due.confirmed, &due.clerkPrinted, &due.clerkNotPrinted})
+    for (const QList<PrintedOrder> *list : {&due.notPrinted, &due.partlyPrinted, &due.confirmed,
+                                            &due.clerkPrinted, &due.clerkNotPrinted})
         for (const PrintedOrder &order : *list)
             if (order.noticeId > 0)
                 *told << order.noticeId;
+    // One box says one thing of an order: a print that did not come out of
+    // an order another print of which did (the order is printed) is not told
+    // as to be printed again.
+    QSet<QString> printedNow;
+    for (const QList<PrintedOrder> *list : {&due.confirmed, &due.clerkPrinted})
+        for (const PrintedOrder &order : *list)
+            printedNow.insert(order.number);
+    for (QList<PrintedOrder> *list : {&due.notPrinted, &due.partlyPrinted, &due.clerkNotPrinted})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [&](const PrintedOrder &order) {
+                                       return printedNow.contains(order.number);
+                                   }),
+                    list->end());
+    // Orders an earlier box told not to print again: this box replaces it.
+    QStringList toldWaiting;
+    for (const QList<PrintedOrder> *list : {&due.notPrinted, &due.partlyPrinted})
+        for (const PrintedOrder &order : *list)
+            if (m_toldWaiting.remove(order.number))
+                toldWaiting << order.number;
+    for (const QList<PrintedOrder> *list : {&due.confirmed, &due.clerkPrinted, &due.clerkNotPrinted})
+        for (const PrintedOrder &order : *list)
+            m_toldWaiting.remove(order.number);
     QStringList parts;
     Unwritten refused;
     {
@@ -1138,8 +1204,13 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
         QStringList unwritten;
         if (!refused.answered.isEmpty())
             unwritten << unwrittenAnswerMessage(numbers(refused.answered)) + heldAnswersExitText();
-        if (!refused.notPrinted.isEmpty())
-            unwritten << unwrittenNotPrintedMessage(refused.notPrinted);
+        if (!refused.notPrinted.isEmpty()) {
+            QStringList replaced;
+            for (const PrintedOrder &order : qAsConst(refused.notPrinted))
+                if (m_toldWaiting.remove(order.number))
+                    replaced << order.number;
+            unwritten << unwrittenNotPrintedMessage(refused.notPrinted, 10, replaced);
+        }
         if (!refused.awaiting.isEmpty())
             unwritten << unwrittenAwaitingMessage(numbers(refused.awaiting));
         if (!refused.printed.isEmpty())
@@ -1150,7 +1221,9 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
     if (!due.printerDeleted.isEmpty())
         parts << printerDeletedMessage(due.printerDeleted);
     if (!due.notPrinted.isEmpty())
-        parts << notPrintedMessage(due.notPrinted);
+        parts << notPrintedMessage(due.notPrinted, 10, toldWaiting);
+    if (!due.partlyPrinted.isEmpty())
+        parts << partlyPrintedMessage(due.partlyPrinted, 10, toldWaiting);
     if (!due.clerkNotPrinted.isEmpty())
         parts << clerkNotPrintedMessage(due.clerkNotPrinted);
     if (!due.confirmed.isEmpty())

@@ -163,15 +163,30 @@ public:
     // to tell waits until the run has ended.
     void holdNotices(bool hold);
 
+    // A box told the clerk not to print these orders again until their
+    // jobs' end is known (an unanswered hand-over, a booking the file
+    // refused): a later box that tells them not printed says that it
+    // replaces that (GUI thread).
+    void toldNotToPrintAgain(const QStringList &numbers);
+
     // What the clerk is told, in one box for each run once its orders all
     // ended (and once for the orders found at a start): orders whose labels
-    // did not print after all (each with why), and orders whose unanswered
-    // job printed after all.
-    static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // did not print after all (each with why; those of toldWaiting say that
+    // this replaces the earlier word), orders of which only some labels
+    // came out (cameOutInPart: each names them), and orders whose
+    // unanswered job printed after all. Each counts and names an order
+    // once, however many of its prints it tells of.
+    static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10,
+                                     const QStringList &toldWaiting = {});
+    static QString partlyPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10,
+                                        const QStringList &toldWaiting = {});
+    static bool cameOutInPart(const PrintedOrder &order);
     static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
-    // Orders whose jobs went with their deleted printer: the clerk is asked
-    // about them next.
+    // Orders whose jobs went with their deleted printer (or one deleted and
+    // added again since): the clerk is asked about them next.
     static QString printerDeletedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    // The operation record's line of orders that began to wait for the clerk.
+    static QString awaitingLogText(const QStringList &numbers);
     // Orders the clerk said came out (booked and counted) or did not
     // (unprinted again).
     static QString clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
@@ -184,7 +199,8 @@ public:
     static QString unwrittenMessage(const QStringList &numbers, int shown = 10);
     // Not printed (each with why): nothing is counted, they are to be
     // printed again.
-    static QString unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    static QString unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10,
+                                              const QStringList &toldWaiting = {});
     // The server could not tell whether they came out: the clerk is asked
     // once the file took it.
     static QString unwrittenAwaitingMessage(const QStringList &numbers, int shown = 10);
@@ -337,12 +353,14 @@ private:
     struct Notices
     {
         QList<PrintedOrder> notPrinted;
+        QList<PrintedOrder> partlyPrinted; // not printed, some labels out
         QList<PrintedOrder> confirmed;
         QList<PrintedOrder> clerkPrinted;
         QList<PrintedOrder> clerkNotPrinted;
         QList<PrintedOrder> printerDeleted; // waiting for the clerk
     };
     QMap<int, Notices> m_notices;
+    QSet<QString> m_toldWaiting; // told not to print again (toldNotToPrintAgain)
     Unwritten m_unwritten; // settlings and answers the file refused, to tell
     TraceabilityReporter m_reporter;
     int m_holds = 0;

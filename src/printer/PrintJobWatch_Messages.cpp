@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
-// What the job watch tells the clerk: one text for each kind of end.
+// What the job watch tells the clerk: one text for each kind of end. Each
+// counts orders, however many prints of an order it names (an order printed
+// twice is one order), and names each order once.
 
 namespace {
 
@@ -11,104 +13,208 @@ QString watchListed(const QStringList &lines, int shown, const QString &separato
 {
     const bool all = shown < 0 || lines.size() <= shown;
     const QStringList shownLines = all ? lines : QStringList(lines.mid(0, shown));
-    return shownLines.join(separator)
-           + (all ? QString() : QCoreApplication::translate("PrintJobWatch", "等"));
+    return shownLines.join(separator) + (all ? QString() : QCoreApplication::translate("PrintJobWatch", "等"));
+}
+
+// The orders' numbers, each once, in the order they came.
+QStringList distinctNumbers(const QStringList &numbers)
+{
+    QStringList out;
+    for (const QString &number : numbers)
+        if (!out.contains(number))
+            out << number;
+    return out;
+}
+
+QStringList numbersOf(const QList<PrintedOrder> &orders)
+{
+    QStringList numbers;
+    for (const PrintedOrder &order : orders)
+        numbers << order.number;
+    return distinctNumbers(numbers);
+}
+
+// One line for each order: its number and why its prints did not print
+// (each reason once); an order an earlier box told not to print again says
+// that this replaces it.
+QStringList whyLines(const QList<PrintedOrder> &orders, const QStringList &toldWaiting)
+{
+    QStringList lines;
+    for (const QString &number : numbersOf(orders)) {
+        QStringList why;
+        for (const PrintedOrder &order : orders)
+            if (order.number == number && !why.contains(order.failure()))
+                why << order.failure();
+        // Two sentences one after the other.
+        QString reasons;
+        for (const QString &one : qAsConst(why))
+            reasons = reasons.isEmpty()
+                          ? one
+                          : QCoreApplication::translate("PrintJobWatch", "%1%2").arg(reasons, one);
+        QString line = QCoreApplication::translate("PrintJobWatch", "%1：%2").arg(number, reasons);
+        if (toldWaiting.contains(number))
+            line += QCoreApplication::translate("PrintJobWatch", "（以此取代此前“请勿重复打印”的提示）");
+        lines << line;
+    }
+    return lines;
 }
 
 } // namespace
 
-QString PrintJobWatch::notPrintedMessage(const QList<PrintedOrder> &orders, int shown)
+QString PrintedOrder::failure() const
 {
-    QStringList lines;
-    for (const PrintedOrder &order : orders)
-        lines << tr("%1：%2").arg(order.number, order.failure());
+    QString why;
+    for (const Job &job : jobs) {
+        if (job.state == JobState::NotPrinted) {
+            why = job.failure;
+            break;
+        }
+    }
+    // What came out all the same is named, so that the clerk knows what is
+    // on paper before the order is printed again whole.
+    const QStringList out = labelsIn(JobState::Printed);
+    const QStringList unknown = labelsIn(JobState::Unconfirmed);
+    if (out.isEmpty() && unknown.isEmpty())
+        return why;
+    QStringList notOut;
+    for (const QString &label : labels)
+        if (!out.contains(label) && !unknown.contains(label))
+            notOut << label;
+    const QString separator = QCoreApplication::translate("PrintJobWatch", "、");
+    QStringList parts;
+    if (!out.isEmpty())
+        parts << QCoreApplication::translate("PrintJobWatch", "已打出：%1").arg(out.join(separator));
+    if (!unknown.isEmpty())
+        parts << QCoreApplication::translate("PrintJobWatch", "是否打出无法得知：%1").arg(unknown.join(separator));
+    if (!notOut.isEmpty())
+        parts << QCoreApplication::translate("PrintJobWatch", "未打出：%1").arg(notOut.join(separator));
+    return QCoreApplication::translate("PrintJobWatch", "%1（%2）")
+        .arg(why, parts.join(QCoreApplication::translate("PrintJobWatch", "；")))
+        .trimmed();
+}
+
+bool PrintJobWatch::cameOutInPart(const PrintedOrder &order)
+{
+    return !order.labelsIn(PrintedOrder::JobState::Printed).isEmpty()
+           || !order.labelsIn(PrintedOrder::JobState::Unconfirmed).isEmpty();
+}
+
+QString PrintJobWatch::notPrintedMessage(const QList<PrintedOrder> &orders, int shown,
+                                         const QStringList &toldWaiting)
+{
+    const QStringList lines = whyLines(orders, toldWaiting);
     return tr("以下%n条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：\n%1",
-              nullptr, orders.size())
+              nullptr, int(lines.size()))
+        .arg(watchListed(lines, shown, QStringLiteral("\n")));
+}
+
+QString PrintJobWatch::partlyPrintedMessage(const QList<PrintedOrder> &orders, int shown,
+                                            const QStringList &toldWaiting)
+{
+    const QStringList lines = whyLines(orders, toldWaiting);
+    return tr("以下%n条订单只打出了部分面单，订单为未打印状态，打印次数不会上传；"
+              "请作废已打出的面单，再重新打印整单：\n%1",
+              nullptr, int(lines.size()))
         .arg(watchListed(lines, shown, QStringLiteral("\n")));
 }
 
 QString PrintJobWatch::printerDeletedMessage(const QList<PrintedOrder> &orders, int shown)
 {
-    QStringList printers;
-    QStringList numbers;
+    QStringList deleted;
+    QStringList replaced;
     for (const PrintedOrder &order : orders) {
-        numbers << order.number;
-        for (const QString &printer : order.deletedPrinters())
-            if (!printers.contains(printer))
-                printers << printer;
+        for (const QString &printer : order.deletedPrinters(PrintedOrder::Lost::PrinterDeleted))
+            if (!deleted.contains(printer))
+                deleted << printer;
+        for (const QString &printer : order.deletedPrinters(PrintedOrder::Lost::PrinterReplaced))
+            if (!replaced.contains(printer))
+                replaced << printer;
     }
-    return tr("打印机“%1”已被删除，其队列中的打印任务随之删除，无法得知以下%n条订单的面单是否已打出，"
-              "请在“确认面单是否打出”窗口中核对：%2",
-              nullptr, orders.size())
-        .arg(printers.join(tr("”、“")), watchListed(numbers, shown, tr("，")));
+    // What the program saw of each printer: gone, or set up again since the
+    // job went (its queue and its jobs went with the old one).
+    QStringList seen;
+    if (!deleted.isEmpty())
+        seen << tr("打印机“%1”已被删除，其队列中的打印任务随之删除").arg(deleted.join(tr("”、“")));
+    if (!replaced.isEmpty())
+        seen << tr("打印机“%1”在打印任务交出后被删除并重新添加，原队列中的打印任务随之删除")
+                    .arg(replaced.join(tr("”、“")));
+    const QStringList numbers = numbersOf(orders);
+    return seen.join(tr("；"))
+           + tr("，无法得知以下%n条订单的面单是否已打出，请在“确认面单是否打出”窗口中核对：%1",
+                nullptr, int(numbers.size()))
+                 .arg(watchListed(numbers, shown, tr("，")));
 }
 
 QString PrintJobWatch::confirmedMessage(const QList<PrintedOrder> &orders, int shown)
 {
-    QStringList numbers;
-    for (const PrintedOrder &order : orders)
-        numbers << order.number;
-    return tr("以下%n条订单的打印任务已确认打印完成，已记为已打印：%1", nullptr, orders.size())
+    const QStringList numbers = numbersOf(orders);
+    return tr("以下%n条订单的打印任务已确认打印完成，已记为已打印：%1", nullptr, int(numbers.size()))
         .arg(watchListed(numbers, shown, tr("，")));
 }
 
 QString PrintJobWatch::clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown)
 {
-    QStringList numbers;
-    for (const PrintedOrder &order : orders)
-        numbers << order.number;
-    return tr("以下%n条订单已按您的确认记为已打印，打印次数将上传：%1", nullptr, orders.size())
+    const QStringList numbers = numbersOf(orders);
+    return tr("以下%n条订单已按您的确认记为已打印，打印次数将上传：%1", nullptr, int(numbers.size()))
         .arg(watchListed(numbers, shown, tr("，")));
 }
 
 QString PrintJobWatch::clerkNotPrintedMessage(const QList<PrintedOrder> &orders, int shown)
 {
-    QStringList numbers;
-    for (const PrintedOrder &order : orders)
-        numbers << order.number;
+    const QStringList numbers = numbersOf(orders);
     return tr("以下%n条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：%1", nullptr,
-              orders.size())
+              int(numbers.size()))
         .arg(watchListed(numbers, shown, tr("，")));
 }
 
 QString PrintJobWatch::awaitingRunMessage(const QStringList &numbers, int shown)
 {
+    const QStringList orders = distinctNumbers(numbers);
     return tr("以下%n条订单上次打印的面单是否打出尚待您确认，请先在“确认面单是否打出”窗口中确认后再打印：%1",
-              nullptr, numbers.size())
-        .arg(watchListed(numbers, shown, tr("，")));
+              nullptr, int(orders.size()))
+        .arg(watchListed(orders, shown, tr("，")));
 }
 
+QString PrintJobWatch::awaitingLogText(const QStringList &numbers)
+{
+    const QStringList orders = distinctNumbers(numbers);
+    return tr("打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，待您确认：%1",
+              nullptr, int(orders.size()))
+        .arg(orders.join(tr("，")));
+}
 
 QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
 {
+    const QStringList orders = distinctNumbers(numbers);
     return tr("以下%n条订单的打印任务已结束，但记录未能写入：%1。可写入后将自动补记，请勿重复打印。",
-              nullptr, numbers.size())
-        .arg(watchListed(numbers, shown, tr("，")));
+              nullptr, int(orders.size()))
+        .arg(watchListed(orders, shown, tr("，")));
 }
 
-QString PrintJobWatch::unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown)
+QString PrintJobWatch::unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown,
+                                                  const QStringList &toldWaiting)
 {
-    QStringList lines;
-    for (const PrintedOrder &order : orders)
-        lines << tr("%1：%2").arg(order.number, order.failure());
-    return tr("以下%n条订单的面单没有打印出来，打印次数不会上传，请重新打印；但记录未能写入，"
-              "列表中暂仍显示为已打印，可写入后将自动改回未打印：\n%1",
-              nullptr, orders.size())
+    const QStringList lines = whyLines(orders, toldWaiting);
+    return tr("以下%n条订单的面单没有全部打印出来，打印次数不会上传，请重新打印整单（已打出的面单请作废）；"
+              "但记录未能写入，列表中暂仍显示为已打印，可写入后将自动改回未打印：\n%1",
+              nullptr, int(lines.size()))
         .arg(watchListed(lines, shown, QStringLiteral("\n")));
 }
 
 QString PrintJobWatch::unwrittenAwaitingMessage(const QStringList &numbers, int shown)
 {
+    const QStringList orders = distinctNumbers(numbers);
     return tr("打印服务器无法告知以下%n条订单的面单是否已打出：%1。打印次数未上传；记录未能写入，"
               "列表中暂仍显示为已打印，可写入后将请您确认面单是否打出。",
-              nullptr, numbers.size())
-        .arg(watchListed(numbers, shown, tr("，")));
+              nullptr, int(orders.size()))
+        .arg(watchListed(orders, shown, tr("，")));
 }
 
 QString PrintJobWatch::unwrittenAnswerMessage(const QStringList &numbers, int shown)
 {
+    const QStringList orders = distinctNumbers(numbers);
     return tr("您对以下%n条订单面单是否打出的确认未能保存：%1。打印次数未上传，订单仍待您确认；"
               "可写入后将按您的确认自动保存。",
-              nullptr, numbers.size())
-        .arg(watchListed(numbers, shown, tr("，")));
+              nullptr, int(orders.size()))
+        .arg(watchListed(orders, shown, tr("，")));
 }

@@ -150,13 +150,22 @@ QStringList PrintRunBooking::partly() const
     return numbers;
 }
 
+QString PrintRunBooking::jobKey(const CPrinter::SpooledJob &job)
+{
+    return job.printerName + QLatin1Char('#') + QString::number(job.jobId) + QLatin1Char('#')
+           + job.title;
+}
+
 void PrintRunBooking::cancelPartly()
 {
     struct Cancel
     {
         QString number;
         CPrinter::SpooledJob job;
-        bool done = false;
+        bool done = false;      // cancelled
+        bool completed = false; // it had printed already: nothing to cancel
+        bool ended = false;     // it had ended without printing
+        bool printing = false;  // it was printing when it was cancelled
     };
     // The jobs of the orders booked (a sheet's job may carry two orders).
     QVector<CPrinter::SpooledJob> kept;
@@ -177,15 +186,17 @@ void PrintRunBooking::cancelPartly()
             for (const auto &result : state.results) {
                 for (const CPrinter::SpooledJob &job : result.jobs) {
                     if (std::any_of(kept.cbegin(), kept.cend(),
-                                    [&](const CPrinter::SpooledJob &k) { return same(k, job); }))
+                                    [&](const CPrinter::SpooledJob &k) { return same(k, job); })
+                        || std::any_of(cancels->cbegin(), cancels->cend(),
+                                       [&](const Cancel &c) { return same(c.job, job); }))
                         continue;
                     if (job.jobId <= 0) {
                         // Its creation went unanswered: it cannot be named to
                         // the queue and may still print.
-                        m_stillQueued.insert(number);
+                        m_mayPrint.insert(jobKey(job));
                         continue;
                     }
-                    cancels->append({number, job, false});
+                    cancels->append(Cancel{number, job});
                 }
             }
         }
@@ -195,14 +206,37 @@ void PrintRunBooking::cancelPartly()
     PrinterStatus *spooler = PrinterStatus::instance();
     SpoolerCall::run(
         [cancels, spooler] {
-            for (Cancel &cancel : *cancels)
+            using JobState = SpoolerJobInfo::State;
+            for (Cancel &cancel : *cancels) {
+                // What the queue made of it first: a job that ended is on
+                // paper or is not, and is not cancelled.
+                SpoolerJobInfo info;
+                const bool known =
+                    spooler->jobInfo(cancel.job.printerName, cancel.job.jobId, &info)
+                    && info.title == cancel.job.title;
+                if (known
+                    && (info.state == JobState::Completed || info.state == JobState::Canceled
+                        || info.state == JobState::Aborted)) {
+                    cancel.completed = CPrinter::jobInfoFailure(info).isEmpty();
+                    cancel.ended = !cancel.completed;
+                    continue;
+                }
+                cancel.printing = !known || info.state == JobState::Processing;
                 cancel.done = spooler->cancelJob(cancel.job.printerName, cancel.job.jobId);
+            }
         },
-        (cancels->size() + 1) * PrinterStatus::requestBoundMs());
+        (2 * cancels->size() + 1) * PrinterStatus::requestBoundMs());
     // What the wait did not see done may still print (the thread owns its copy).
     for (const Cancel &cancel : qAsConst(*cancels)) {
-        if (!cancel.done) {
-            m_stillQueued.insert(cancel.number);
+        const QString key = jobKey(cancel.job);
+        if (cancel.completed) {
+            m_completed.insert(key);
+        } else if (cancel.ended || (cancel.done && !cancel.printing)) {
+            m_cancelled.insert(key);
+        } else if (cancel.done) {
+            m_mayPrint.insert(key); // cancelled while it printed: part of it may be out
+        } else {
+            m_mayPrint.insert(key);
             CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                        QStringLiteral("[打印操作] 部分打出的订单%1的打印任务%2未能取消")
                            .arg(cancel.number)
@@ -216,32 +250,51 @@ QString PrintRunBooking::partText(const QString &number) const
     for (const State &state : m_orders) {
         if (state.settled || state.order.number != number)
             continue;
+        // Each label in one place: on paper, perhaps on paper (or still to
+        // come), not on paper.
         QStringList out;
-        QStringList unknown;
+        QStringList mayBe;
         QStringList notOut;
         for (int i = 0; i < state.order.endLabel - state.order.firstLabel; ++i) {
             const QString label = state.order.labels.value(i);
             const auto *result = i < state.results.size() ? &state.results.at(i) : nullptr;
-            if (result && result->taken)
-                out << label;
-            else if (result && result->unanswered)
-                unknown << label;
-            else
+            if (!result || (!result->taken && !result->unanswered)) {
                 notOut << label;
-            if (result && result->taken && result->invoiceFailed)
+                continue;
+            }
+            bool completed = false;
+            bool cancelled = !result->jobs.isEmpty();
+            bool may = result->unanswered && !result->taken;
+            for (const CPrinter::SpooledJob &job : result->jobs) {
+                const QString key = jobKey(job);
+                completed = completed || m_completed.contains(key);
+                may = may || m_mayPrint.contains(key);
+                cancelled = cancelled && m_cancelled.contains(key);
+            }
+            if (completed)
+                out << label;
+            else if (cancelled)
+                notOut << label;
+            else if (may)
+                mayBe << label;
+            else
+                out << label; // its job stays: it carries a booked order's label too
+            if (result->taken && result->invoiceFailed)
                 notOut << QCoreApplication::translate("printrun", "%1的发票页").arg(label);
         }
-        if (out.isEmpty() && unknown.isEmpty())
+        if (out.isEmpty() && mayBe.isEmpty())
             return {};
         const QString separator = QCoreApplication::translate("printrun", "、");
-        QString text = QCoreApplication::translate("printrun", "订单%1已打出：%2").arg(number, out.join(separator));
-        if (!unknown.isEmpty())
-            text += QCoreApplication::translate("printrun", "；是否打出待确认：%1").arg(unknown.join(separator));
-        text += QCoreApplication::translate("printrun", "；未打出：%1").arg(notOut.join(separator));
-        if (m_stillQueued.contains(number))
-            text += QCoreApplication::translate(
-                "printrun", "（其仍在打印队列中的面单未能取消，可能还会打出，打出后请一并作废）");
-        return text;
+        QStringList parts;
+        if (!out.isEmpty())
+            parts << QCoreApplication::translate("printrun", "已打出：%1").arg(out.join(separator));
+        if (!mayBe.isEmpty())
+            parts << QCoreApplication::translate("printrun", "可能已打出或还会打出：%1")
+                         .arg(mayBe.join(separator));
+        if (!notOut.isEmpty())
+            parts << QCoreApplication::translate("printrun", "未打出：%1").arg(notOut.join(separator));
+        return QCoreApplication::translate("printrun", "订单%1%2")
+            .arg(number, parts.join(QCoreApplication::translate("printrun", "；")));
     }
     return {};
 }

@@ -68,11 +68,17 @@ public:
     // The jobs of the orders printed in part that still wait in the queue
     // are cancelled (on a thread of the print server's calls; the window
     // paints meanwhile): what did not come out yet never does. A job that
-    // also carried a label of an order booked stays. Once per batch, after it.
+    // also carried a label of an order booked stays; one that ended already
+    // is asked how (its label is on paper when it completed), and one being
+    // printed when cancelled may have put part of it out. Once per batch,
+    // after it.
     void cancelPartly();
-    // For the clerk: an order printed in part, which labels came out and
-    // which did not ("" when all or none of its labels went), and whether
-    // its jobs that could not be cancelled will still print.
+    // For the clerk: an order printed in part, each of its labels once:
+    // those that came out (a job that completed, or one that stays because
+    // it carries a booked order's label too), those that may have come out
+    // or may still (a job the server did not answer, or one whose cancel
+    // failed), and those that did not ("" when none came out or may: the
+    // order simply did not print).
     QString partText(const QString &number) const;
     bool bookingRefused() const { return m_refused; }
     // The traceability records of the orders booked that no job follows (a
@@ -105,7 +111,12 @@ private:
     QStringList m_booked;
     QStringList m_awaiting;
     QVector<sTraceabilityInfo> m_unfollowedTrace;
-    QSet<QString> m_stillQueued; // orders printed in part whose jobs may still print
+    // The jobs of orders printed in part, as cancelPartly left them (by
+    // jobKey): cancelled, found completed, or neither (they may still print).
+    static QString jobKey(const CPrinter::SpooledJob &job);
+    QSet<QString> m_cancelled;
+    QSet<QString> m_completed;
+    QSet<QString> m_mayPrint;
     bool m_refused = false;
     int m_labelsOut = 0;
 };

@@ -193,8 +193,9 @@ QString partlyPrintedMessage(const QStringList &partTexts)
 {
     return partTexts.join(QLatin1Char('\n')) + QLatin1Char('\n')
            + QCoreApplication::translate(
-               "printrun", "以上订单只打出了部分面单，不记为已打印，也不上传打印次数；请作废已打出"
-                           "的面单，再重新打印整单。");
+               "printrun", "以上订单没有完整打出（只打出了或可能打出了列出的部分面单），不记为已打印，"
+                           "也不上传打印次数；请作废已打出的面单（可能还会打出的，打出后也请作废），"
+                           "再重新打印整单。");
 }
 
 QString awaitingMessage(const QStringList &waybills, int shown)
@@ -211,8 +212,8 @@ QString unbookedMessage(const QStringList &waybills, int shown)
 {
     return QCoreApplication::translate(
                "printrun",
-               "以下%n张面单已打印，但未能记为已打印：%1。打印已停止；可写入后"
-               "将自动补记并上传打印次数，请勿重复打印。",
+               "以下%n条订单的面单已交给打印机，但未能记为已打印：%1。打印已停止；可写入后"
+               "将自动补记，打印完成后上传打印次数；请勿重复打印。",
                nullptr, waybills.size())
         .arg(listedNumbers(waybills, shown));
 }
@@ -220,9 +221,9 @@ QString unbookedMessage(const QStringList &waybills, int shown)
 QString unbookedAtExitMessage(const QStringList &waybills, int shown)
 {
     return QCoreApplication::translate(
-               "printrun", "以下%1张面单已打印，但未能记为已打印：%2。退出后不会再补记，"
-                           "列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。")
-        .arg(waybills.size())
+               "printrun", "以下%n条订单的面单已交给打印机，但未能记为已打印：%1。退出后不会再补记，"
+                           "列表中仍显示为未打印，打印次数也不会上传；请勿重复打印。",
+               nullptr, waybills.size())
         .arg(listedNumbers(waybills, shown));
 }
 

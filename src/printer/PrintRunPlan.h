@@ -130,17 +130,19 @@ QString unprintedMessage(const QStringList &waybills, int shown = 10);
 QString notTakenText(const QString &reason, const QStringList &waybills, int shown = 10);
 QString notTakenMessage(const QString &reason, const QStringList &waybills, int shown = 10);
 
-// Orders of which only some labels came out (PrintRunBooking::partText of
-// each), for the clerk: they stay unprinted and are not counted; the labels
-// that came out are to be thrown away and the order printed again whole.
+// Orders of which only some labels came out or may have (PrintRunBooking::
+// partText of each), for the clerk: they stay unprinted and are not counted;
+// the labels that came out are to be thrown away and the order printed again
+// whole. Told apart from the orders that did not print at all.
 QString partlyPrintedMessage(const QStringList &partTexts);
 // Orders whose last job went and the print server did not answer: whether
 // they printed is settled by the job's state (booked then, or left
 // unprinted); not to be printed again meanwhile. At most `shown` numbers.
 QString awaitingMessage(const QStringList &waybills, int shown = 10);
 
-// The labels that came out of the printer and the user's file refused to
-// book (UnbookedPrints), for the clerk: at most `shown` numbers, then "等".
+// The orders whose labels went to the printer and the user's file refused to
+// book (UnbookedPrints, by the numbers they are booked under), for the
+// clerk: at most `shown` numbers, then "等".
 QString unbookedMessage(const QStringList &waybills, int shown = 10);
 // The same when the program ends with them still held: they are lost with
 // the process, and the clerk must neither print them again nor wait for

@@ -29,8 +29,9 @@ struct PrintedOrder
     enum class JobState { Followed, Printed, NotPrinted, Unconfirmed };
     // Why the server cannot tell, where the program can see it: it lost its
     // state (restarted without it), or the job's printer was deleted, and
-    // its jobs with it.
-    enum class Lost { Unknown = 0, ServerReset = 1, PrinterDeleted = 2 };
+    // its jobs with it (PrinterReplaced: and a printer of that name was
+    // set up again after the job went).
+    enum class Lost { Unknown = 0, ServerReset = 1, PrinterDeleted = 2, PrinterReplaced = 3 };
 
     // One job of the print system that carried labels of the order.
     struct Job
@@ -128,26 +129,47 @@ struct PrintedOrder
                 return true;
         return false;
     }
-    // The printers deleted with jobs of it whose end is unknown.
-    QStringList deletedPrinters() const
+    // The printers deleted with jobs of it whose end is unknown (lost:
+    // PrinterDeleted, or PrinterReplaced for those set up again since).
+    QStringList deletedPrinters(Lost lost = Lost::PrinterDeleted) const
     {
         QStringList printers;
         for (const Job &job : jobs) {
             const QString queue = job.printerName.section(QLatin1Char('/'), 0, 0);
-            if (job.state == JobState::Unconfirmed && job.lost == Lost::PrinterDeleted
+            if (job.state == JobState::Unconfirmed && job.lost == lost
                 && !printers.contains(queue))
                 printers << queue;
         }
         return printers;
     }
-    // Why it did not print: the first job's that did not.
-    QString failure() const
+    // Of an order not printed: its labels whose jobs completed with their
+    // documents (they are on paper), and those whose jobs' end the server
+    // could not tell. A label carried by a job that did not print is in
+    // neither.
+    QStringList labelsIn(JobState state) const
     {
-        for (const Job &job : jobs)
-            if (job.state == JobState::NotPrinted)
-                return job.failure;
-        return {};
+        QStringList out;
+        for (const QString &label : labels) {
+            bool all = false;
+            for (const Job &job : jobs) {
+                if (!job.labels.contains(label))
+                    continue;
+                if (job.state != state) {
+                    all = false;
+                    break;
+                }
+                all = true;
+            }
+            if (all)
+                out << label;
+        }
+        return out;
     }
+    // Why it did not print, for the clerk: the first job's that did not,
+    // and which of its labels came out all the same (or may have), so that
+    // the clerk knows what is on paper (PrintJobWatch_Messages.cpp). It is
+    // kept with the notice of its settling.
+    QString failure() const;
 
     // Its part of a run's records: the counts it added, taken off history,
     // and its check rows taken out of checks.

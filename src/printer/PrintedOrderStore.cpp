@@ -99,6 +99,9 @@ QVector<PrintedOrder::Job> jobsOf(const QString &text)
         case int(PrintedOrder::Lost::PrinterDeleted):
             job.lost = PrintedOrder::Lost::PrinterDeleted;
             break;
+        case int(PrintedOrder::Lost::PrinterReplaced):
+            job.lost = PrintedOrder::Lost::PrinterReplaced;
+            break;
         default:
             job.lost = PrintedOrder::Lost::Unknown;
             break;
@@ -508,7 +511,7 @@ QList<Notice> notices(const QSqlDatabase &user, bool *ok)
     }
     while (query.next()) {
         const int kind = query.value(1).toInt();
-        if (kind < int(NoticeKind::NotPrinted) || kind > int(NoticeKind::ClerkNotPrinted))
+        if (kind < int(NoticeKind::NotPrinted) || kind > int(NoticeKind::PartlyPrinted))
             continue;
         out << Notice{query.value(0).toLongLong(), NoticeKind(kind), query.value(2).toString(),
                       query.value(3).toString()};

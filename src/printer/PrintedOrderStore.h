@@ -16,7 +16,17 @@ namespace PrintedOrderStore {
 // What the clerk is told of an order's settling, kept in print_notice with
 // it until told: not printed (why), printed after its unanswered job, and
 // as the clerk said of an order whose end the print server could not tell.
-enum class NoticeKind { None = 0, NotPrinted = 1, Confirmed = 2, ClerkPrinted = 3, ClerkNotPrinted = 4 };
+// PartlyPrinted: not printed, though some of its labels came out (or may
+// have); its failure names them.
+enum class NoticeKind
+{
+    None = 0,
+    NotPrinted = 1,
+    Confirmed = 2,
+    ClerkPrinted = 3,
+    ClerkNotPrinted = 4,
+    PartlyPrinted = 5
+};
 struct Notice
 {
     qint64 id = 0;

@@ -10,6 +10,7 @@
 // by another connection while the clerk answers is told at once, and no box
 // calls unsaved what the file took meanwhile.
 
+#include "CatalogueScope.h"
 #include "PrintRunFixture.h"
 #include "WaitBounds.h"
 
@@ -133,6 +134,8 @@ private slots:
     void serverCannotTell();
     void orderPrintedTwice_data();
     void orderPrintedTwice();
+    void questionCountsOrders_data();
+    void questionCountsOrders();
     void notPrintedAgainBeforeTheAnswer();
     void enterAnswersNothing();
     void heldJobAmongCancelled();
@@ -311,6 +314,76 @@ void TestPrintConfirm::orderPrintedTwice()
     QVERIFY2(!told.contains(QStringLiteral("改回未打印")), qPrintable(told));
     QCOMPARE(upload(), QStringList{"S0:1"});
     QCOMPARE(upload(), QStringList());
+}
+
+void TestPrintConfirm::questionCountsOrders_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("asked");    // what the question says, in its words
+    QTest::addColumn<QStringList>("notAsked"); // what it must not
+    QTest::addColumn<QString>("answered");     // the box after the answer
+    QTest::newRow("中文简体") << 0
+                          << QStringList{"无法告知以下2条订单的面单", "2条订单共3次打印"}
+                          << QStringList{"以下3条订单"}
+                          << "以下2条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：";
+    QTest::newRow("中文繁体") << 1
+                          << QStringList{"無法告知以下2筆訂單的面單", "2筆訂單共3次列印"}
+                          << QStringList{"以下3筆訂單"}
+                          << "以下2筆訂單已按您的確認改回未列印，列印次數不會上傳，請重新列印：";
+    QTest::newRow("English")
+        << 2
+        << QStringList{"whether the labels of the following 2 orders came out",
+                       "(2 orders, 3 prints in all"}
+        << QStringList{"3 orders", "following 2 order "}
+        << "As you confirmed, the following 2 orders are unprinted again and their print counts "
+           "will not be uploaded; print them again: ";
+}
+
+// Two orders, the first printed twice, lose their jobs: three prints to ask
+// about. The window counts two orders (and three prints, a line each), and
+// the box after the clerk's answer counts and names each order once.
+void TestPrintConfirm::questionCountsOrders()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, notAsked);
+    QFETCH(QString, answered);
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    ManualClock clock(QDateTime::currentDateTime());
+    Clock::install(&clock);
+    const QList<int> twice = fx->addOrders(1);
+    const QList<int> once = fx->addOrders(1, {}, "order_waybill", 1);
+    runWaiting(twice);
+    clock.advanceSecs(90);
+    runWaiting(twice + once);
+    for (int job = 1; job <= 3; ++job)
+        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+    fx->spooler.dropSubscriptions();
+    QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 3);
+
+    QTRY_VERIFY(PrintConfirmDialog::current() && PrintConfirmDialog::current()->isVisible());
+    PrintConfirmDialog *question = PrintConfirmDialog::current();
+    QTRY_COMPARE(question->list()->count(), 3);
+    const QString text = question->questionLabel()->text();
+    for (const QString &words : asked)
+        QVERIFY2(text.contains(words), qPrintable(text));
+    for (const QString &words : notAsked)
+        QVERIFY2(!text.contains(words), qPrintable(text));
+
+    // None came out, the clerk says: one box, each order once.
+    DialogAnswers::queueMessageBox(0);
+    click(question->confirmButton(), question->confirmButton()->rect().center());
+    QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 0);
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString told = DialogAnswers::shownTexts().first();
+    const QString first = PrintRunFixture::waybill(0);
+    const QString second = PrintRunFixture::waybill(1);
+    QVERIFY2(told.contains(answered + first) && told.contains(second), qPrintable(told));
+    QCOMPARE(told.count(first), 1);
+    QCOMPARE(status(0), 0);
+    QCOMPARE(status(1), 0);
+    QCOMPARE(countedKeys(), QStringList());
 }
 
 // An order waiting for the clerk's answer is not printed again before it:

@@ -6,6 +6,7 @@
 // back before anything of it is counted. The print counts go to the sandbox
 // gateway over HTTPS.
 
+#include "CatalogueScope.h"
 #include "DiskBudget.h"
 #include "PrintRunFixture.h"
 
@@ -59,11 +60,16 @@ const QString kReturn = QStringLiteral("KX7900000000001");
 // Prints every label through a job of its own, all taken except the one at
 // `at`, whose request the print server did not answer: the job named
 // (jobId, 0 when no id came back) is noted as CPrinter does for such a job.
+// stops: the run stops there, as CPrinter's does. waitForWatch: before the
+// run goes on, the job watch has settled every order it follows and the
+// run's window heard of it (the watch was that quick).
 class UnansweredPrinter : public ns_print::CBasePrinter
 {
 public:
-    UnansweredPrinter(const QString &name, int at, int jobId)
-        : CBasePrinter(name), m_name(name), m_at(at), m_jobId(jobId)
+    UnansweredPrinter(const QString &name, int at, int jobId, bool stops = false,
+                      bool waitForWatch = false)
+        : CBasePrinter(name), m_name(name), m_at(at), m_jobId(jobId), m_stops(stops),
+          m_waitForWatch(waitForWatch)
     {
     }
     static int jobOf(int label) { return 100 + label; }
@@ -78,13 +84,21 @@ public:
             noteJob(job, unanswered ? CPrinter::JobResult::Unanswered
                                     : CPrinter::JobResult::Printed);
             recordPrintResult(printKind(records.at(i)), !unanswered, records.at(i).waybillNo);
+            if (unanswered && m_stops)
+                break;
         }
+        if (m_waitForWatch)
+            m_watchSettled = QTest::qWaitFor(
+                [] { return PrintJobWatch::instance()->followedCount() == 0; }, 10000);
     }
 
 private:
     QString m_name;
     int m_at;
     int m_jobId;
+    bool m_stops;
+    bool m_waitForWatch;
+    bool m_watchSettled = false;
 };
 
 } // namespace
@@ -171,12 +185,15 @@ private slots:
     void overseasSheetsInvoiceRefused();
     void jobEndsWithoutPrinting_data();
     void jobEndsWithoutPrinting();
+    void labelOutOfAnOrderNotPrinted_data();
+    void labelOutOfAnOrderNotPrinted();
     void countWaitsForTheJobsEnd();
     void queueAskedFromItsHead();
     void fullDiskHoldsTheSettling();
     void bookingHeldThenFollowed();
     void unansweredJob_data();
     void unansweredJob();
+    void unansweredMidOrder();
     void followedAgainAfterAStart();
     void jobLeftTheQueue_data();
     void jobLeftTheQueue();
@@ -187,41 +204,58 @@ private slots:
 void TestPrintJobWatch::laterLabelRefused_data()
 {
     QTest::addColumn<QVariantMap>("second"); // the second order's columns
-    QTest::addColumn<int>("refusedJob");     // of all the run's jobs, from 0
+    QTest::addColumn<QString>("before");     // its jobs before the refused one: Printed, Waiting
     QTest::addColumn<QStringList>("out");    // of the second order's labels
+    QTest::addColumn<QStringList>("mayBe");
     QTest::addColumn<QStringList>("notOut");
     QTest::addColumn<bool>("cancels"); // the queue lets its waiting jobs be cancelled
 
     const QString main = PrintRunFixture::waybill(1);
     const QVariantMap children{{"waybill_sub_no", kChild1 + "," + kChild2}};
-    QTest::newRow("mother and two children, the first child refused")
-        << children << 2 << QStringList{main} << QStringList{kChild1, kChild2} << true;
-    QTest::newRow("mother and two children, the last child refused")
-        << children << 3 << QStringList{main, kChild1} << QStringList{kChild2} << true;
+    QTest::newRow("the first child refused, the mother printed")
+        << children << "P" << QStringList{main} << QStringList() << QStringList{kChild1, kChild2}
+        << true;
+    QTest::newRow("the first child refused, the mother still waiting")
+        << children << "W" << QStringList() << QStringList() << QStringList{main, kChild1, kChild2}
+        << true;
+    QTest::newRow("the last child refused, the first still waiting")
+        << children << "PW" << QStringList{main} << QStringList() << QStringList{kChild1, kChild2}
+        << true;
     QTest::newRow("the last child refused, its jobs not let cancelled")
-        << children << 3 << QStringList{main, kChild1} << QStringList{kChild2} << false;
+        << children << "WW" << QStringList() << QStringList{main, kChild1} << QStringList{kChild2}
+        << false;
     QTest::newRow("sign-back order, its main label refused")
         << QVariantMap{{"is_return_receipt", 1},
                        {"return_tracking_no", kReturn},
                        {"waybill_sub_no", kChild1}}
-        << 2 << QStringList{kReturn} << QStringList{main, kChild1} << true;
+        << "P" << QStringList{kReturn} << QStringList() << QStringList{main, kChild1} << true;
 }
 
 // A run of two orders: the first prints, the queue refuses a later label of
 // the second. The second is not booked, counted or recorded although some of
 // its labels came out; its jobs still in the queue are cancelled (or the box
-// says they may still print); the box names it with the labels that did and
-// did not; only the first reaches the courier, once.
+// says they may still print); the box names each of its labels once, as on
+// paper, perhaps on paper or not, and says one thing of the order: an order
+// of which nothing came out is told as not printed and nothing else. Only
+// the first reaches the courier, once.
 void TestPrintJobWatch::laterLabelRefused()
 {
     QFETCH(QVariantMap, second);
-    QFETCH(int, refusedJob);
+    QFETCH(QString, before);
     QFETCH(QStringList, out);
+    QFETCH(QStringList, mayBe);
     QFETCH(QStringList, notOut);
     QFETCH(bool, cancels);
-    QList<JobOutcome> outcomes;
-    for (int i = 0; i < refusedJob; ++i)
-        outcomes << outcome(WatchedSpooler::jobIn(State::Pending)); // waiting in the queue
+    QList<JobOutcome> outcomes{outcome(WatchedSpooler::jobIn(State::Pending))};
+    QList<int> waiting; // of the second order's jobs
+    for (int i = 0; i < before.size(); ++i) {
+        const bool printed = before.at(i) == QLatin1Char('P');
+        outcomes << outcome(printed ? FakePrinterStatus::takenJob()
+                                    : WatchedSpooler::jobIn(State::Pending));
+        if (!printed)
+            waiting << i + 2;
+    }
+    const int refusedJob = int(before.size()) + 1;
     outcomes << refused();
     fx->spooler.setJobOutcomes(printer(), outcomes);
     fx->spooler.refuseCancels(!cancels);
@@ -241,31 +275,40 @@ void TestPrintJobWatch::laterLabelRefused()
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(scalar("select mother_child_counts from print_history_table", true), 1);
     QCOMPARE(column("select waybill_no from print_check_table", true), QStringList{first});
-    // Its jobs waiting in the queue are cancelled; the first order's stays.
-    QList<int> itsJobs;
-    for (int job = 2; job <= refusedJob; ++job)
-        itsJobs << job;
-    QCOMPARE(fx->spooler.cancelledJobs(), cancels ? itsJobs : QList<int>{});
-    // The clerk hears which of its labels came out and which did not, and
-    // that those not cancelled may still print.
-    const QString part = QStringLiteral("订单%1已打出：%2；未打出：%3")
-                             .arg(secondNo, out.join(QStringLiteral("、")),
-                                  notOut.join(QStringLiteral("、")))
-                         + (cancels ? QString()
-                                    : QStringLiteral("（其仍在打印队列中的面单未能取消，可能还会打出，"
-                                                     "打出后请一并作废）"));
-    QCOMPARE(dialog->partlyPrinted(), QStringList{part});
+    // Its jobs waiting in the queue are cancelled; the first order's stays,
+    // and so does what printed already.
+    QCOMPARE(fx->spooler.cancelledJobs(), cancels ? waiting : QList<int>{});
     const QStringList boxes = DialogAnswers::shownTexts();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first().contains(secondNo), qPrintable(boxes.first()));
-    QVERIFY2(boxes.first().contains(printrun::partlyPrintedMessage({part})),
-             qPrintable(boxes.first()));
+    const QString box = boxes.first();
+    QVERIFY2(box.contains(secondNo), qPrintable(box));
+    if (out.isEmpty() && mayBe.isEmpty()) {
+        // Nothing of it came out: it did not print, and that is all.
+        QCOMPARE(dialog->partlyPrinted(), QStringList());
+        QVERIFY2(box.contains(QStringLiteral("以下1条订单未打印，仍为未打印状态，处理后可重新打印：")
+                              + secondNo),
+                 qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("已打出")), qPrintable(box));
+    } else {
+        // The clerk hears which of its labels came out, which may have (or
+        // may still), and which did not; not that the order did not print.
+        QStringList parts;
+        if (!out.isEmpty())
+            parts << QStringLiteral("已打出：") + out.join(QStringLiteral("、"));
+        if (!mayBe.isEmpty())
+            parts << QStringLiteral("可能已打出或还会打出：") + mayBe.join(QStringLiteral("、"));
+        parts << QStringLiteral("未打出：") + notOut.join(QStringLiteral("、"));
+        const QString part = QStringLiteral("订单%1").arg(secondNo) + parts.join(QStringLiteral("；"));
+        QCOMPARE(dialog->partlyPrinted(), QStringList{part});
+        QVERIFY2(box.contains(printrun::partlyPrintedMessage({part})), qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("条订单未打印")), qPrintable(box));
+        QCOMPARE(box.count(secondNo), 1 + (out + mayBe + notOut).count(secondNo));
+    }
     // Why, in the clerk's words; the server's own stay in the log.
-    QVERIFY2(boxes.first().contains(QStringLiteral("打印机已设为拒绝接收打印任务")),
-             qPrintable(boxes.first()));
-    QVERIFY2(!boxes.first().contains(QStringLiteral("Create-Job"))
-                 && !boxes.first().contains(QStringLiteral("not-accepting-jobs")),
-             qPrintable(boxes.first()));
+    QVERIFY2(box.contains(QStringLiteral("打印机已设为拒绝接收打印任务")), qPrintable(box));
+    QVERIFY2(!box.contains(QStringLiteral("Create-Job"))
+                 && !box.contains(QStringLiteral("not-accepting-jobs")),
+             qPrintable(box));
 
     // The first order's job completed: it alone is counted, and sent once.
     fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
@@ -333,6 +376,78 @@ void TestPrintJobWatch::jobEndsWithoutPrinting_data()
 // second job then ends without printing: its order is taken back (status,
 // run records) and never counted, and the clerk is told; the other two are
 // counted once their jobs completed, and only they reach the courier.
+void TestPrintJobWatch::labelOutOfAnOrderNotPrinted_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("restarted"); // the program ended before the box
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("out");    // before the mother's number
+    QTest::addColumn<QString>("notOut"); // before the child's
+    QTest::addColumn<QString>("wrong");  // the order told as nothing printed
+    for (const bool restarted : {false, true}) {
+        const char *when = restarted ? ", after a start" : "";
+        QTest::addRow("中文简体%s", when) << 0 << restarted << "以下1条订单只打出了部分面单"
+                                      << "已打出：" << "未打出：" << "面单没有打印出来";
+        QTest::addRow("中文繁体%s", when) << 1 << restarted << "以下1筆訂單只打出了部分面單"
+                                      << "已打出：" << "未打出：" << "面單沒有列印出來";
+        QTest::addRow("English%s", when)
+            << 2 << restarted << "Only some labels of the following 1 order printed."
+            << "printed: " << "not printed: " << "did not print.";
+    }
+}
+
+// An order of two labels: the mother's job prints, the child's is cancelled.
+// The order stays unprinted and uncounted, and the box names the label that
+// came out and the one that did not, so the clerk knows what is on paper
+// before printing the order again whole; it never says that none came out.
+// A box left for the next start says the same.
+void TestPrintJobWatch::labelOutOfAnOrderNotPrinted()
+{
+    QFETCH(int, language);
+    QFETCH(bool, restarted);
+    QFETCH(QString, heading);
+    QFETCH(QString, out);
+    QFETCH(QString, notOut);
+    QFETCH(QString, wrong);
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    const QString mother = PrintRunFixture::waybill(0);
+    auto dialog = fx->dialog(fx->addOrders(1, {{"waybill_sub_no", kChild1}}));
+    dialog->onPrintClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+
+    if (restarted)
+        PrintJobWatch::instance()->holdNotices(true);
+    else
+        DialogAnswers::queueMessageBox(0);
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    fx->spooler.setJobState(2, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    if (restarted) {
+        // Settled and kept for the clerk; the program ends before the box.
+        QTRY_COMPARE(scalar("select count(*) from print_notice"), 1);
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+        PrintJobWatch::instance()->holdNotices(false);
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+        DialogAnswers::queueMessageBox(0);
+        PrintJobWatch::instance()->start(fx->db());
+    }
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    QVERIFY2(box.startsWith(heading), qPrintable(box));
+    QVERIFY2(box.contains(out + mother), qPrintable(box));
+    QVERIFY2(box.contains(notOut + kChild1), qPrintable(box));
+    QVERIFY2(!box.contains(wrong), qPrintable(box));
+    QCOMPARE(box.count(mother), 2); // the order, and its label on paper
+    QCOMPARE(status(mother), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(scalar("select count(*) from print_history_table where waybill_counts > 0", true), 0);
+    QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
+}
+
 void TestPrintJobWatch::jobEndsWithoutPrinting()
 {
     QFETCH(SpoolerJobInfo, end);
@@ -512,29 +627,39 @@ void TestPrintJobWatch::unansweredJob_data()
     QTest::addColumn<QString>("made"); // "": nothing, "taken": with its document, "incoming": without
     QTest::addColumn<SpoolerJobInfo>("end");
     QTest::addColumn<bool>("printed");
-    QTest::newRow("then printed") << 7 << "" << FakePrinterStatus::takenJob() << true;
-    QTest::newRow("then cancelled")
-        << 7 << "" << WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-at-device"})
-        << false;
-    QTest::newRow("no job id, none made") << 0 << "" << SpoolerJobInfo() << false;
+    // The job's end was known before the run's box came.
+    QTest::addColumn<bool>("early");
+    const SpoolerJobInfo cancelled =
+        WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-at-device"});
+    QTest::newRow("then printed") << 7 << "" << FakePrinterStatus::takenJob() << true << false;
+    QTest::newRow("then cancelled") << 7 << "" << cancelled << false << false;
+    QTest::newRow("cancelled before the run's box") << 7 << "" << cancelled << false << true;
+    QTest::newRow("printed before the run's box")
+        << 7 << "" << FakePrinterStatus::takenJob() << true << true;
+    QTest::newRow("no job id, none made") << 0 << "" << SpoolerJobInfo() << false << false;
     QTest::newRow("no job id, hand-over ended with the job taken")
-        << 0 << "taken" << FakePrinterStatus::takenJob() << true;
+        << 0 << "taken" << FakePrinterStatus::takenJob() << true << false;
     QTest::newRow("no job id, made without its document")
-        << 0 << "incoming" << WatchedSpooler::jobIn(State::Held, 0, {"job-incoming"}) << false;
+        << 0 << "incoming" << WatchedSpooler::jobIn(State::Held, 0, {"job-incoming"}) << false
+        << false;
 }
 
 // The print server does not answer the second order's job: the run stops
 // there and says so; that order is neither booked nor printed again blind.
 // Once its job's state is known it is booked and counted (printed) or left
-// unprinted, and the clerk hears which.
+// unprinted, and the clerk hears which. Each box says one thing of the
+// order: the run's box tells it as waiting (not to be printed again) only
+// while it is, and a later box that tells it not printed says that it
+// replaces that word.
 void TestPrintJobWatch::unansweredJob()
 {
     QFETCH(int, jobId);
     QFETCH(QString, made);
     QFETCH(SpoolerJobInfo, end);
     QFETCH(bool, printed);
-    ns_print::setPrinterFactory([jobId](const QString &name, int) -> ns_print::CBasePrinter * {
-        return new UnansweredPrinter(name, 1, jobId);
+    QFETCH(bool, early);
+    ns_print::setPrinterFactory([jobId, early](const QString &name, int) -> ns_print::CBasePrinter * {
+        return new UnansweredPrinter(name, 1, jobId, false, early);
     });
     const QString title = QStringLiteral("nqp-test-1"); // the unanswered job's
     const int head = UnansweredPrinter::jobOf(0);
@@ -544,7 +669,7 @@ void TestPrintJobWatch::unansweredJob()
     fx->spooler.setJobState(head, made.isEmpty() ? FakePrinterStatus::takenJob()
                                                  : WatchedSpooler::jobIn(State::Processing));
     if (jobId > 0)
-        fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Processing));
+        fx->spooler.setJobState(jobId, early ? end : WatchedSpooler::jobIn(State::Processing));
     // The run stops waiting for the hand-over, which goes on.
     if (!made.isEmpty())
         OwnPrintJobs::sending(title);
@@ -557,11 +682,14 @@ void TestPrintJobWatch::unansweredJob()
     QCOMPARE(dialog->awaitingWaybills(), QStringList{waiting});
     QCOMPARE(dialog->notTakenWaybills(), QStringList{PrintRunFixture::waybill(2)});
     QVERIFY(!DialogAnswers::shownTexts().isEmpty());
-    QVERIFY2(DialogAnswers::shownTexts().first().contains(printrun::awaitingMessage({waiting})),
-             qPrintable(DialogAnswers::shownTexts().first()));
+    const QString runBox = DialogAnswers::shownTexts().first();
+    // Settled already, it is not told as waiting: the watch's box tells it.
+    QCOMPARE(runBox.contains(printrun::awaitingMessage({waiting})), !early);
+    QCOMPARE(runBox.contains(QStringLiteral("请勿重复打印")), !early);
+    QVERIFY2(runBox.contains(PrintRunFixture::waybill(2)), qPrintable(runBox));
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(status(PrintRunFixture::waybill(2)), 0);
-    if (jobId > 0) {
+    if (jobId > 0 && !early) {
         // Not booked while its job is unsettled, nor counted.
         QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(jobId) >= 2; }, 5000));
         QCOMPARE(status(waiting), 0);
@@ -589,14 +717,51 @@ void TestPrintJobWatch::unansweredJob()
     QCOMPARE(countedKeys(), printed ? (QStringList{"S0", "S1"}) : QStringList{"S0"});
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), printed ? 2 : 1);
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
-    QVERIFY2(DialogAnswers::shownTexts().last().contains(waiting), qPrintable(DialogAnswers::shownTexts().last()));
-    QVERIFY2(DialogAnswers::shownTexts().last().contains(printed ? QStringLiteral("已确认打印完成")
-                                                : QStringLiteral("没有打印出来")),
-             qPrintable(DialogAnswers::shownTexts().last()));
+    const QString told = DialogAnswers::shownTexts().last();
+    QVERIFY2(told.contains(waiting), qPrintable(told));
+    QVERIFY2(told.contains(printed ? QStringLiteral("已确认打印完成") : QStringLiteral("没有打印出来")),
+             qPrintable(told));
+    // Told not to print it again, the clerk reads that this replaces it.
+    QCOMPARE(told.contains(waiting + QStringLiteral("：")) && told.contains(QStringLiteral("取代此前“请勿重复打印”的提示")),
+             !printed && !early);
+    QCOMPARE(told.count(waiting), 1);
     // A job made without its document never gets it: it is cancelled.
     QCOMPARE(fx->spooler.cancelledJobs(),
              made == QLatin1String("incoming") ? QList<int>{madeId} : QList<int>{});
     QCOMPARE(keysOf(upload()), printed ? (QStringList{"S0", "S1"}) : QStringList{"S0"});
+}
+
+// The print server does not answer the job of a mother's label, and the run
+// stops before her child's: the run's box tells the order once, with each
+// label once (the mother's may have come out or may still, the child's did
+// not), and not also as an order that did not print.
+void TestPrintJobWatch::unansweredMidOrder()
+{
+    ns_print::setPrinterFactory([](const QString &name, int) -> ns_print::CBasePrinter * {
+        return new UnansweredPrinter(name, 1, 0, true);
+    });
+    fx->spooler.nameJob(UnansweredPrinter::jobOf(0), printer(), QStringLiteral("nqp-test-0"));
+    fx->spooler.setJobState(UnansweredPrinter::jobOf(0), FakePrinterStatus::takenJob());
+    const QString mother = PrintRunFixture::waybill(1);
+    auto dialog =
+        fx->dialog(fx->addOrders(1) + fx->addOrders(1, {{"waybill_sub_no", kChild1}}, "order_waybill", 1));
+    DialogAnswers::queueMessageBox(0);
+    dialog->onPrintClicked();
+
+    QCOMPARE(dialog->notTakenWaybills(), QStringList{mother});
+    const QString part =
+        QStringLiteral("订单%1可能已打出或还会打出：%1；未打出：%2").arg(mother, kChild1);
+    QCOMPARE(dialog->partlyPrinted(), QStringList{part});
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    QVERIFY2(box.contains(part), qPrintable(box));
+    QVERIFY2(!box.contains(QStringLiteral("条订单未打印")), qPrintable(box));
+    QVERIFY2(!box.contains(QStringLiteral("已打出：；")) && !box.contains(QStringLiteral("已打出：\n")),
+             qPrintable(box));
+    QCOMPARE(box.count(mother), 2); // the order, and its label
+    QCOMPARE(status(mother), 0);
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
 }
 
 // The program ends while the queue holds the jobs: the orders stay followed

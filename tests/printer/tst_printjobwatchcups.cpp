@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -104,6 +105,21 @@ private slots:
         // The backends end every second job their own way, the others print.
         QCOMPARE(m_cups.addCountingQueue("nqp_cancels", 2, 5), QString());
         QCOMPARE(m_cups.addCountingQueue("nqp_aborts", 2, 1), QString());
+        // Prints every first job and cancels every second, writing down the
+        // number of each job it printed: the printer's output, read back.
+        const QString count = m_cups.path(QStringLiteral("scratch/nqp_keeps"));
+        QCOMPARE(m_cups.addScriptQueue(
+                     QStringLiteral("nqp_keeps"),
+                     QStringLiteral("cat > /dev/null\n"
+                                    "n=$(cat '%1' 2>/dev/null || echo 0)\n"
+                                    "n=$((n + 1)); echo $n > '%1'\n"
+                                    "if [ $((n %% 2)) -eq 0 ]; then exit 5; fi\n"
+                                    "echo \"$1\" >> '%1.out'\n"
+                                    "exit 0\n")
+                         .arg(count)
+                         .replace(QStringLiteral("%%"), QStringLiteral("%"))
+                         .toUtf8()),
+                 QString());
     }
     void cleanupTestCase() { m_cups.stop(); }
     void init()
@@ -133,13 +149,16 @@ private slots:
     void stoppedQueueHoldsTheCount();
     void followedAgainAfterAStart();
     void printerDeletedWhileJobsWait();
+    void labelOutOfAnOrderNotPrinted();
+    void printerDeletedAndAddedAgain();
 };
 
 // An order and then a mother with two children: the scheduler takes the
 // mother's job and refuses her first child's (the queue stopped accepting
 // jobs). The mother order is not booked, counted or recorded, her job is
-// cancelled if it still waits, and the box names her with the label that
-// went and those that did not.
+// cancelled if it still waits, and the box says what is on paper, as the
+// printer's output shows it: her label as printed only when it came out,
+// her order as not printed only when nothing of it did.
 void TestPrintJobWatchCups::queueRefusesAChildLabel()
 {
     const QString queue = QStringLiteral("nqp_refuse");
@@ -162,25 +181,38 @@ void TestPrintJobWatchCups::queueRefusesAChildLabel()
     QCOMPARE(status(mother), 0);
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(column("select waybill_no from print_check_table", true),
-             QStringList{PrintRunFixture::waybill(0)});
-    const QString part =
-        QStringLiteral("订单%1已打出：%1；未打出：%2、%3").arg(mother, kChild1, kChild2);
-    QCOMPARE(dialog->partlyPrinted(), QStringList{part});
+                     QStringList{PrintRunFixture::waybill(0)});
     QCOMPARE(boxTexts().size(), 1);
-    QVERIFY2(boxTexts().first().contains(part), qPrintable(boxTexts().first()));
+    const QString box = boxTexts().first();
+    const QString printed =
+        QStringLiteral("订单%1已打出：%1；未打出：%2、%3").arg(mother, kChild1, kChild2);
+    const QString mayBe =
+        QStringLiteral("订单%1可能已打出或还会打出：%1；未打出：%2、%3").arg(mother, kChild1, kChild2);
+    const QString none = QStringLiteral("以下1条订单未打印，仍为未打印状态，处理后可重新打印：") + mother;
+    // One of the three, and only one.
+    const int said = int(box.contains(printed)) + int(box.contains(mayBe)) + int(box.contains(none));
+    QVERIFY2(said == 1, qPrintable(box));
+    QCOMPARE(dialog->partlyPrinted(),
+             box.contains(printed) ? QStringList{printed}
+             : box.contains(mayBe) ? QStringList{mayBe}
+                                   : QStringList());
 
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0, qPrintable(schedulerLog()),
                               kQueueMs);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
-    // The mother's job was cancelled where it still waited: what came out is
-    // the first order's label, and hers only when it had printed already.
+    // What came out is the first order's label, and hers as the box said:
+    // printed, or cancelled where it still waited.
     QCOMPARE(m_queue->made.size(), 2);
     SpoolerJobInfo mothers;
     QTRY_VERIFY_WITH_TIMEOUT(m_queue->CupsPrinterStatus::jobInfo(queue, m_queue->made.at(1), &mothers)
                                  && (mothers.state == SpoolerJobInfo::State::Canceled
                                      || mothers.state == SpoolerJobInfo::State::Completed),
                              kQueueMs);
+    if (box.contains(printed))
+        QCOMPARE(int(mothers.state), int(SpoolerJobInfo::State::Completed));
+    if (box.contains(none))
+        QCOMPARE(int(mothers.state), int(SpoolerJobInfo::State::Canceled));
     if (m_cups.writesPdf())
         QTRY_COMPARE_WITH_TIMEOUT(out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
                                   pdfsBefore + 1
@@ -411,6 +443,102 @@ void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
         QTRY_VERIFY2(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
                      qPrintable(boxTexts().join('\n')));
     QCOMPARE(upload(), QStringList());
+}
+
+// An order of a mother and a child: the queue prints the mother's job and
+// its backend cancels the child's. The order is taken back, uncounted, and
+// the box names the mother's label as on paper (as the printer's output
+// shows) and the child's as not; it never says that nothing came out.
+void TestPrintJobWatchCups::labelOutOfAnOrderNotPrinted()
+{
+    const QString queue = QStringLiteral("nqp_keeps");
+    DialogAnswers::queueMessageBox(0);
+    const QString mother = PrintRunFixture::waybill(0);
+    auto dialog = run(fx->addOrders(1, {{"waybill_sub_no", kChild1}}), queue);
+    QVERIFY(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QCOMPARE(m_queue->made.size(), 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), kQueueMs);
+    // What came out: the mother's job alone.
+    QFile output(m_cups.path(QStringLiteral("scratch/nqp_keeps.out")));
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(output.readAll()).split('\n', Qt::SkipEmptyParts),
+             QStringList{QString::number(m_queue->made.at(0))});
+    QCOMPARE(status(mother), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QCOMPARE(upload(), QStringList());
+    QTRY_COMPARE(boxTexts().size(), 1);
+    const QString box = boxTexts().first();
+    QVERIFY2(box.startsWith(QStringLiteral("以下1条订单只打出了部分面单")), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("已打出：") + mother), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("未打出：") + kChild1), qPrintable(box));
+    QVERIFY2(!box.contains(QStringLiteral("面单没有打印出来")), qPrintable(box));
+}
+
+// A printer is deleted while a dozen of its jobs wait in its stopped queue,
+// and added again at once. The server did not restart, and the clerk is
+// told what the program saw: the queue was deleted and added again, its
+// jobs went with it; each order once, counted as orders.
+void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
+{
+    const QString queue = QStringLiteral("nqp_readded");
+    QCOMPARE(m_cups.addQueue(queue), QString());
+    QString stopped = QStringLiteral("not stopped");
+    m_queue->beforeJob = [&](int job) {
+        if (job == 1)
+            stopped = cups("/usr/sbin/cupsdisable", {queue});
+    };
+    constexpr int kOrders = PrintJobWatch::kWaitingAhead + 2;
+    for (int box = 0; box < 4; ++box)
+        DialogAnswers::queueMessageBox(0); // the run's orders may end over rounds
+    auto dialog = run(fx->addOrders(kOrders), queue);
+    QVERIFY(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QCOMPARE(stopped, QString());
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), kOrders);
+    QCOMPARE(cups("/usr/sbin/lpadmin", {"-x", queue}), QString());
+    QCOMPARE(m_cups.addQueue(queue), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers().size() == kOrders,
+                              qPrintable(schedulerLog()), 60000);
+    for (int i = 0; i < kOrders; ++i)
+        QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QTRY_VERIFY(!PrintConfirm::shownQuestions().isEmpty());
+    // The clerk reads that the printer was deleted (and added again, if the
+    // watch asked once it was back): each box counts the orders it names
+    // (ten at most, then "等"), and no order is named twice.
+    const QString printerWords = QStringLiteral("打印机“%1”").arg(queue);
+    const QRegularExpression count(QStringLiteral("无法得知以下(\\d+)条订单"));
+    const auto counted = [&] {
+        int n = 0;
+        for (const QString &box : boxTexts())
+            if (box.contains(printerWords))
+                n += count.match(box).captured(1).toInt();
+        return n;
+    };
+    QTRY_COMPARE(counted(), kOrders);
+    for (const QString &box : boxTexts()) {
+        if (!box.contains(printerWords))
+            continue;
+        QVERIFY2(box.contains(QStringLiteral("%1已被删除").arg(printerWords))
+                     || box.contains(QStringLiteral("%1在打印任务交出后被删除并重新添加").arg(printerWords)),
+                 qPrintable(box));
+        int named = 0;
+        for (int i = 0; i < kOrders; ++i)
+            named += int(box.count(PrintRunFixture::waybill(i)));
+        QCOMPARE(named, qMin(count.match(box).captured(1).toInt(), 10));
+    }
+    const QString told = boxTexts().join('\n');
+    for (int i = 0; i < kOrders; ++i)
+        QVERIFY(told.count(PrintRunFixture::waybill(i)) <= 1);
+    for (const QString &text : PrintConfirm::shownQuestions() + boxTexts())
+        QVERIFY2(!text.contains(QStringLiteral("重新启动")), qPrintable(text));
+    QTRY_VERIFY2(PrintConfirm::shownQuestions().last().contains(
+                     QStringLiteral("以下%1条订单").arg(kOrders)),
+                 qPrintable(PrintConfirm::shownQuestions().last()));
 }
 
 NQP_TEST_MAIN(TestPrintJobWatchCups)

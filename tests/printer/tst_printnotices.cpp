@@ -45,6 +45,19 @@ PrintedOrder orderOf(const QString &number, const QString &failure)
     return order;
 }
 
+// An order whose job went with its printer, deleted (and added again).
+PrintedOrder lostWith(const QString &number, const QString &printer, PrintedOrder::Lost lost)
+{
+    PrintedOrder order;
+    order.number = number;
+    PrintedOrder::Job job;
+    job.printerName = printer;
+    job.state = PrintedOrder::JobState::Unconfirmed;
+    job.lost = lost;
+    order.jobs << job;
+    return order;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SpoolerJobInfo)
@@ -264,6 +277,27 @@ void TestPrintNotices::catalogues()
             QVERIFY2(!text.contains(QStringLiteral("orders")), qPrintable(text));
         }
         QVERIFY(printrun::notTakenMessage("x", {"KX1", "KX2"}).contains("2 orders were not"));
+        // Orders counted as orders: two prints of one order are one order.
+        QVERIFY2(PrintJobWatch::notPrintedMessage({one.first(), one.first()})
+                     .startsWith(QStringLiteral("The labels of the following 1 order did not print.")),
+                 qPrintable(PrintJobWatch::notPrintedMessage({one.first(), one.first()})));
+        QVERIFY(printrun::unbookedMessage({"KX1", "KX2"})
+                    .startsWith("The labels of the following 2 orders went to the printer"));
+        QVERIFY(printrun::unbookedAtExitMessage({"KX1"})
+                    .startsWith("The labels of the following 1 order went to the printer"));
+        // A printer deleted and added again is told as such, not as a restart.
+        const QString replaced = PrintJobWatch::printerDeletedMessage(
+            {lostWith("KX1", "Office", PrintedOrder::Lost::PrinterReplaced),
+             lostWith("KX2", "Office", PrintedOrder::Lost::PrinterReplaced)});
+        QVERIFY2(replaced.startsWith(QStringLiteral("The printer \"Office\" was deleted and added "
+                                                    "again"))
+                     && replaced.contains(QStringLiteral("the following 2 orders came out")),
+                 qPrintable(replaced));
+        // A box that changes what an earlier one said says that it does.
+        QVERIFY2(PrintJobWatch::notPrintedMessage(one, 10, {"KX7000000000001"})
+                     .contains(QStringLiteral("KX7000000000001: x (this replaces the earlier advice "
+                                              "not to print it again)")),
+                 qPrintable(PrintJobWatch::notPrintedMessage(one, 10, {"KX7000000000001"})));
         QVERIFY(PrintJobWatch::unwrittenAnswerMessage({"KX1", "KX2"}).contains("2 orders came out"));
         // Cancelled, spelt so everywhere, and said once.
         QCOMPARE(CPrinter::jobInfoFailure(ended(State::Canceled, {"job-canceled-by-user"})),
@@ -284,6 +318,14 @@ void TestPrintNotices::catalogues()
         QVERIFY2(!part.contains(QStringLiteral("隻")), qPrintable(part));
         QVERIFY2(PrintJobWatch::notPrintedMessage(two).startsWith(QStringLiteral("以下2筆訂單")),
                  qPrintable(PrintJobWatch::notPrintedMessage(two)));
+        const QString replaced = PrintJobWatch::printerDeletedMessage(
+            {lostWith("KX1", "Office", PrintedOrder::Lost::PrinterReplaced)});
+        QVERIFY2(replaced.startsWith(QStringLiteral("印表機「Office」在列印任務交出後被刪除並重新新增"))
+                     && replaced.contains(QStringLiteral("以下1筆訂單")),
+                 qPrintable(replaced));
+        QVERIFY2(PrintJobWatch::notPrintedMessage(one, 10, {"KX7000000000001"})
+                     .contains(QStringLiteral("（以此取代此前「請勿重複列印」的提示）")),
+                 qPrintable(PrintJobWatch::notPrintedMessage(one, 10, {"KX7000000000001"})));
     }
 }
 

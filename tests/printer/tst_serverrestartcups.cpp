@@ -199,6 +199,14 @@ void TestServerRestartCups::stoppedBeforeTheDocument()
                  qPrintable(boxTexts().join('\n')));
     const QString told = boxTexts().last();
     QVERIFY2(told.contains(QStringLiteral("没有打印出来")), qPrintable(told));
+    // One word of the order at a time: the run's box told it not to be
+    // printed again while the server might still print it; the box that
+    // tells it not printed says that it replaces that.
+    QCOMPARE(told.contains(PrintRunFixture::waybill(1)
+                           + QStringLiteral("：打印服务器未收到完整的打印内容，打印任务已取消。"
+                                            "（以此取代此前“请勿重复打印”的提示）")),
+             runBox.contains(QStringLiteral("请勿重复打印")));
+    QVERIFY(runBox.contains(QStringLiteral("请勿重复打印")) || !numbered);
     QVERIFY2(!told.contains(PrintRunFixture::waybill(0)), qPrintable(told));
     for (const QString &box : boxTexts())
         QVERIFY2(!box.contains(QStringLiteral("已发出")), qPrintable(box));
