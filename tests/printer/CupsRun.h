@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintRunFixture.h"
+#include "support/CupsScheduler.h"
 #include "support/SteppedQueue.h"
 
 #include "platform/DialogAnswers.h"
@@ -13,12 +14,6 @@
 
 // Print runs of a PrintRunFixture on a CUPS scheduler of the test's own.
 namespace CupsRun {
-
-// The bound of each wait for a state of the scheduler, the job watch, the
-// gateway or a window. The state ends the wait; the bound only ends a test
-// that failed, far past what a loaded machine needs (cups-pdf takes a second
-// or two a label alone, many times that with a dozen tests on two cores).
-constexpr int kWaitMs = 90000;
 
 // The runs print through the real layouts onto `queue` (the scheduler's),
 // with the real printer catalogue; the boxes are answered as scripted.
@@ -55,7 +50,7 @@ inline QStringList upload(PrintRunFixture &fx)
     fx.gateway.clearRequests();
     CPrintCountsProcesser uploader(fx.db());
     uploader.startUpload(QStringLiteral("print-token"));
-    if (!QTest::qWaitFor([&] { return uploader.isFinished(); }, kWaitMs))
+    if (!QTest::qWaitFor([&] { return uploader.isFinished(); }, kCupsWaitMs))
         return {QStringLiteral("the upload did not end")};
     QStringList keys;
     for (const SandboxRequest &request : fx.gateway.requests(CPrintCountsProcesser::path(false)))

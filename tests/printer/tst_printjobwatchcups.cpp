@@ -32,7 +32,6 @@
 namespace {
 
 using CupsRun::boxTexts;
-using CupsRun::kWaitMs;
 
 const QString kChild1 = QStringLiteral("KX7100000000001");
 const QString kChild2 = QStringLiteral("KX7100000000002");
@@ -77,7 +76,8 @@ class TestPrintJobWatchCups : public QObject
     {
         auto dialog = fx->dialog(ids);
         // The list comes when the print server answers.
-        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, kWaitMs))
+        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; },
+                             kCupsWaitMs))
             return nullptr;
         dialog->printerCombo()->setCurrentText(queue);
         if (dialog->printerCombo()->currentText() != queue)
@@ -169,7 +169,7 @@ void TestPrintJobWatchCups::queueRefusesAChildLabel()
     QVERIFY2(boxTexts().first().contains(part), qPrintable(boxTexts().first()));
 
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kWaitMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
     // The mother's job was cancelled where it still waited: what came out is
@@ -180,11 +180,12 @@ void TestPrintJobWatchCups::queueRefusesAChildLabel()
         m_queue->CupsPrinterStatus::jobInfo(queue, m_queue->made.at(1), &mothers)
             && (mothers.state == SpoolerJobInfo::State::Canceled
                 || mothers.state == SpoolerJobInfo::State::Completed),
-        kWaitMs);
+        kCupsWaitMs);
     if (m_cups.writesPdf())
-        QTRY_COMPARE_WITH_TIMEOUT(
-            out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
-            pdfsBefore + 1 + (mothers.state == SpoolerJobInfo::State::Completed ? 1 : 0), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
+                                  pdfsBefore + 1
+                                      + (mothers.state == SpoolerJobInfo::State::Completed ? 1 : 0),
+                                  kCupsWaitMs);
 }
 
 void TestPrintJobWatchCups::backendEndsTheJob_data()
@@ -210,11 +211,11 @@ void TestPrintJobWatchCups::backendEndsTheJob()
     auto dialog = run(fx->addOrders(4), queue);
     QVERIFY(dialog);
     QCOMPARE(dialog->counters.mainPrinted, 4);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     dialog.reset();
 
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kWaitMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     const QStringList printed{PrintRunFixture::waybill(0), PrintRunFixture::waybill(2)};
     const QStringList ended{PrintRunFixture::waybill(1), PrintRunFixture::waybill(3)};
     for (const QString &number : printed)
@@ -227,7 +228,7 @@ void TestPrintJobWatchCups::backendEndsTheJob()
     // Told as the watch found them (the box of a round comes after it).
     for (const QString &number : ended)
         QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().join('\n').contains(number + "：" + reason),
-                                  qPrintable(boxTexts().join('\n')), kWaitMs);
+                                  qPrintable(boxTexts().join('\n')), kCupsWaitMs);
     QCOMPARE(upload(), (QStringList{"S0", "S2"}));
     QCOMPARE(upload(), QStringList());
 }
@@ -259,14 +260,15 @@ void TestPrintJobWatchCups::cancelledFromOutside()
     auto dialog = run(fx->addOrders(4), queue);
     QVERIFY(dialog);
     QCOMPARE(dialog->counters.mainPrinted, 4);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     if (!midRun)
         QCOMPARE(cups("/usr/bin/cancel", {"-a", queue}), QString());
     const int cancelled = midRun ? 2 : 4;
-    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 4 - cancelled, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 4 - cancelled,
+                              kCupsWaitMs);
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kWaitMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
 
     QStringList counted;
     for (int i = 0; i < 4; ++i) {
@@ -280,7 +282,7 @@ void TestPrintJobWatchCups::cancelledFromOutside()
     QCOMPARE(scalar("select count(*) from print_check_table", true), 4 - cancelled);
     for (int i = 0; i < cancelled; ++i)
         QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
-                                  qPrintable(boxTexts().join('\n')), kWaitMs);
+                                  qPrintable(boxTexts().join('\n')), kCupsWaitMs);
     QCOMPARE(upload(), counted);
 }
 
@@ -297,17 +299,17 @@ void TestPrintJobWatchCups::stoppedQueueHoldsTheCount()
     auto dialog = run(fx->addOrders(2), queue);
     QVERIFY(dialog);
     QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     // The watch has asked again and again and found them waiting.
     const int asked = m_queue->asked;
-    QVERIFY(QTest::qWaitFor([&] { return m_queue->asked >= asked + 6; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_queue->asked >= asked + 6; }, kCupsWaitMs));
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(upload(), QStringList());
 
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kWaitMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));
     QCOMPARE(upload(), (QStringList{"S0", "S1"}));
     QCOMPARE(upload(), QStringList());
@@ -327,9 +329,9 @@ void TestPrintJobWatchCups::followedAgainAfterAStart()
     };
     auto dialog = run(fx->addOrders(2), queue);
     QVERIFY(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     dialog.reset();
-    QVERIFY(PrintJobWatch::instance()->stopAndWait(kWaitMs));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(kCupsWaitMs));
     QCOMPARE(scalar("select count(*) from print_job_watch"), 2);
 
     // The second order's job, as the file keeps it, is cancelled.
@@ -343,17 +345,18 @@ void TestPrintJobWatchCups::followedAgainAfterAStart()
 
     DialogAnswers::queueMessageBox(0);
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 1, kCupsWaitMs);
     QCOMPARE(status(PrintRunFixture::waybill(1)), 0);
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kWaitMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
-    QTRY_VERIFY_WITH_TIMEOUT(boxTexts().join('\n').contains(PrintRunFixture::waybill(1)), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(boxTexts().join('\n').contains(PrintRunFixture::waybill(1)),
+                             kCupsWaitMs);
 }
 
 // The printer is deleted while its jobs wait in its stopped queue: the
@@ -370,14 +373,14 @@ void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
         DialogAnswers::queueMessageBox(0);
     auto dialog = run(fx->addOrders(3), queue);
     QVERIFY(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
     QCOMPARE(cups("/usr/sbin/lpadmin", {"-x", queue}), QString());
     // The scheduler ends the printer's subscription with it: nothing tells
     // how the jobs ended, so the orders wait for the clerk, neither booked
     // nor counted.
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers().size() == 3,
-                              qPrintable(schedulerLog()), kWaitMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
@@ -396,7 +399,7 @@ void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
         }
         return true;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(toldDeleted(), qPrintable(boxTexts().join('\n')), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(toldDeleted(), qPrintable(boxTexts().join('\n')), kCupsWaitMs);
     // The watch asks as it finds the orders waiting: all three at once, or
     // the first found and then every one (the deletion may fall between
     // two of a round's questions to the server). The last question names
@@ -410,8 +413,8 @@ void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
         }
         return true;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(askedAboutAll(),
-                              qPrintable(PrintConfirm::shownQuestions().join("\n----\n")), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        askedAboutAll(), qPrintable(PrintConfirm::shownQuestions().join("\n----\n")), kCupsWaitMs);
     QVERIFY2(PrintConfirm::shownQuestions().size() <= 3,
              qPrintable(PrintConfirm::shownQuestions().join("\n----\n")));
     for (const QString &text : PrintConfirm::shownQuestions() + boxTexts())
@@ -423,17 +426,18 @@ void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
     PrintConfirm::queueAnswer({});
     PrintJobWatch::instance()->stop();
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers(), QStringList(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers(), QStringList(),
+                              kCupsWaitMs);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
     QCOMPARE(countedKeys(), QStringList());
     QTRY_COMPARE_WITH_TIMEOUT(scalar("select waybill_counts from print_history_table", true), 0,
-                              kWaitMs);
+                              kCupsWaitMs);
     QCOMPARE(scalar("select count(*) from print_check_table", true), 0);
     for (int i = 0; i < 3; ++i)
         QTRY_VERIFY2_WITH_TIMEOUT(
             boxTexts().mid(toldBefore).join('\n').contains(PrintRunFixture::waybill(i)),
-            qPrintable(boxTexts().join('\n')), kWaitMs);
+            qPrintable(boxTexts().join('\n')), kCupsWaitMs);
     QCOMPARE(upload(), QStringList());
 }
 
