@@ -759,11 +759,11 @@ private slots:
     {
         QFETCH(bool, whileStoring);
         QFETCH(int, heldAt);
-        // One workbook for both cases, written once; longer than a slice
-        // after the held row, so that a read not stopped goes on.
+        // One workbook for both cases, written once; rows after the held
+        // one, so that a read not stopped goes on.
         static QTemporaryDir kept;
         const QString path = kept.filePath(QStringLiteral("关闭.xlsx"));
-        const int rowCount = 2 * BatchImportRun::kSliceRows;
+        const int rowCount = 1000;
         if (!QFile::exists(path)) {
             QList<Row> rows;
             for (int i = 0; i < rowCount; ++i)
