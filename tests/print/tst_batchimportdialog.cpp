@@ -738,14 +738,14 @@ private slots:
     }
 
     // Closing the window while the file is read or its orders are stored
-    // closes it at once and stops the work: nothing is stored, no box shows,
-    // and the dialog goes without waiting for the rest of the file.
-    // The read is held at a row of the file (the reading thread waits in
-    // the feed's hook) while the dialog is closed: before the import could
-    // begin (the dialog waits for the first two rows), or while the orders
-    // of the first slice are stored and the next slice waits for its rows.
-    // Once the close has returned, the held read goes on; it must queue no
-    // further row, and the work must end while the dialog still lives.
+    // closes it at once and stops the work: the read of the file stops,
+    // nothing is stored and no box shows. The read is held at a row (the
+    // reading thread waits in the feed's hook) while the window is closed:
+    // before the import could begin (the dialog waits for the first two
+    // rows), or while the orders of the first slice are stored and the next
+    // slice waits for its rows. Once the close has returned, the held read
+    // goes on: it must queue no further row, and the work must end while the
+    // dialog still lives.
     void closingStopsTheImport_data()
     {
         QTest::addColumn<bool>("whileStoring");
