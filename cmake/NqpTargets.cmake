@@ -47,10 +47,39 @@ endfunction()
 # Every write of the store tells whether the file took it ([[nodiscard]]): a
 # caller of the project's own code that leaves that answer unread does not
 # build. (A refusal that changes nothing is passed to refusalChangesNothing(),
-# with the reason beside it.)
+# with the reason beside it.) The targets the helpers below declare get the
+# rule among their own options; every other target of the tree (the program,
+# the sandbox gateway, the benchmarks, the resources, whatever comes next) gets
+# it at the end of the configuration, so that no code of ours is built without
+# it. tst_layering_unreadwrites checks every compile command of the build.
+set(NQP_UNREAD_RESULT_RULE -Werror=unused-result)
+
 function(nqp_refuse_unread_results target)
-  target_compile_options(${target} PRIVATE -Werror=unused-result)
+  target_compile_options(${target} PRIVATE ${NQP_UNREAD_RESULT_RULE})
 endfunction()
+
+function(_nqp_refuse_unread_results_below dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(_options ${_target} COMPILE_OPTIONS)
+    if(NOT _options OR NOT "${NQP_UNREAD_RESULT_RULE}" IN_LIST _options)
+      nqp_refuse_unread_results(${_target})
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_subdir IN LISTS _subdirs)
+    _nqp_refuse_unread_results_below(${_subdir})
+  endforeach()
+endfunction()
+
+function(_nqp_refuse_unread_results_everywhere)
+  _nqp_refuse_unread_results_below(${CMAKE_SOURCE_DIR})
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _nqp_refuse_unread_results_everywhere)
 
 # nqp_add_library(<name> [LOGIC] SOURCES ... [DEPENDS ...])
 # One static library per src/ directory; DEPENDS names earlier libraries or packages.

@@ -100,7 +100,10 @@ int main(int argc, char *argv[])
     double imported = 1e9;
     double bare = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        db.exec(QStringLiteral("delete from user_address"));
+        if (!db.exec(QStringLiteral("delete from user_address"))) {
+            out << "cannot empty the book before the import\n";
+            return 1;
+        }
         QElapsedTimer timer;
         timer.start();
         {
@@ -118,7 +121,10 @@ int main(int argc, char *argv[])
             out << "the import stored " << countRows(db) << " rows\n";
             return 1;
         }
-        db.exec(QStringLiteral("delete from user_address"));
+        if (!db.exec(QStringLiteral("delete from user_address"))) {
+            out << "cannot empty the book before the baseline\n";
+            return 1;
+        }
         timer.restart();
         if (!bareInsert(db, importRows)) {
             out << "the baseline insert failed\n";
@@ -130,8 +136,7 @@ int main(int argc, char *argv[])
     QList<QVariantList> exportRows;
     for (int i = 0; i < kExportRows; ++i)
         exportRows << workbookRow(i);
-    db.exec(QStringLiteral("delete from user_address"));
-    if (!bareInsert(db, exportRows)) {
+    if (!db.exec(QStringLiteral("delete from user_address")) || !bareInsert(db, exportRows)) {
         out << "cannot fill the book\n";
         return 1;
     }

@@ -222,8 +222,13 @@ DialogRun importThroughDialog(DatabaseOperator &db, const QString &path)
     // The copy of the last import's log into the file is done first: each
     // import is measured on its own.
     db.waitForCheckpoint();
-    db.exec(QStringLiteral("delete from order_waybill"));
-    db.exec(QStringLiteral("delete from tb_import_records"));
+    if (!db.exec(QStringLiteral("delete from order_waybill"))
+        || !db.exec(QStringLiteral("delete from tb_import_records"))) {
+        // The import would be told the file was imported already, or count
+        // the rows of the last one.
+        result.refusal = QStringLiteral("the last import's orders could not be deleted");
+        return result;
+    }
     OrderBatchImportDialog dialog(&db);
     dialog.show();
     DialogAnswers::queueFileName(path);
@@ -360,7 +365,10 @@ int main(int argc, char *argv[])
 
         // The steps alone.
         db.waitForCheckpoint();
-        db.exec(QStringLiteral("delete from order_waybill"));
+        if (!db.exec(QStringLiteral("delete from order_waybill"))) {
+            out << "cannot delete the imported orders before the steps alone\n";
+            return 1;
+        }
         QElapsedTimer timer;
         timer.start();
         ImportRows rows;
@@ -409,7 +417,10 @@ int main(int argc, char *argv[])
         values.reserve(orders.size());
         for (auto &order : orders)
             values.push_back(OrderWaybillOperator::rowValues(order.get(), false));
-        db.exec(QStringLiteral("delete from order_waybill"));
+        if (!db.exec(QStringLiteral("delete from order_waybill"))) {
+            out << "cannot delete the stored orders before the bare insert\n";
+            return 1;
+        }
         const double bareRun = bareCInsert(db, values, bareTexts(values));
         if (bareRun < 0) {
             out << "the bare insert failed\n";

@@ -124,12 +124,22 @@ int main(int argc, char *argv[])
     double bestWriter = 1e9;
     double bestBare = 1e9;
     double bestQt = 1e9;
+    // Each run writes into an empty table.
+    const auto emptied = [&] {
+        if (db.exec(QStringLiteral("delete from order_waybill")))
+            return true;
+        out << "cannot empty order_waybill between the runs\n";
+        return false;
+    };
     for (int round = 0; round < kRounds; ++round) {
-        db.exec(QStringLiteral("delete from order_waybill"));
+        if (!emptied())
+            return 1;
         const double writer = writerRun(db, records);
-        db.exec(QStringLiteral("delete from order_waybill"));
+        if (!emptied())
+            return 1;
         const double bare = bareCInsert(db, rows, texts);
-        db.exec(QStringLiteral("delete from order_waybill"));
+        if (!emptied())
+            return 1;
         const double qt = bareRun(db, rows);
         if (writer < 0 || bare < 0 || qt < 0) {
             out << "a write failed\n";

@@ -82,7 +82,10 @@ int main(int argc, char *argv[])
     double grab = 1e9;
     double bare = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        db.exec(QStringLiteral("delete from grab_order_waybill"));
+        if (!db.exec(QStringLiteral("delete from grab_order_waybill"))) {
+            out << "cannot empty the grabbed orders before a round\n";
+            return 1;
+        }
         std::atomic<bool> writing{true};
         bool ok = true;
         qint64 elapsed = 0;
@@ -111,7 +114,10 @@ int main(int argc, char *argv[])
         }
         grab = std::min(grab, elapsed / 1e9);
 
-        db.exec(QStringLiteral("delete from bench_orders"));
+        if (!db.exec(QStringLiteral("delete from bench_orders"))) {
+            out << "cannot empty the baseline table\n";
+            return 1;
+        }
         QElapsedTimer timer;
         timer.start();
         if (!bareInsert(db, rows)) {
@@ -137,7 +143,10 @@ int main(int argc, char *argv[])
             QStringLiteral("yyyy-MM-dd hh:mm:ss")); // commit_time: kept by the purge
         many << row;
     }
-    db.exec(QStringLiteral("delete from grab_order_waybill"));
+    if (!db.exec(QStringLiteral("delete from grab_order_waybill"))) {
+        out << "cannot empty the grabbed orders before the list\n";
+        return 1;
+    }
     const QSqlDatabase conn = db.userDatabase();
     const bool filled = DatabaseOperator::inTransaction(conn, [&] {
         QSqlQuery query(conn);

@@ -109,7 +109,8 @@ QList<MonitorRecord> parse(const QByteArray &body)
 
 double ingest(DatabaseOperator &db, const QList<QByteArray> &pages)
 {
-    db.clearLogisticsMonitor();
+    if (!db.clearLogisticsMonitor())
+        return -1;
     QElapsedTimer t;
     t.start();
     for (const QByteArray &body : pages)
@@ -152,17 +153,21 @@ double bareInsert(DatabaseOperator &db, const QList<QList<MonitorRecord>> &pages
 }
 
 // The 50,000 rows as 50 replies of 1,000 that arrive in no particular order
-// of submission time.
-void storeTable(DatabaseOperator &db)
+// of submission time. False when the file refused them.
+bool storeTable(DatabaseOperator &db)
 {
     QList<int> order;
     for (int i = 0; i < kTableRows; ++i)
         order << i;
     std::mt19937 random(20261214);
     std::shuffle(order.begin(), order.end(), random);
-    db.clearLogisticsMonitor();
-    for (int first = 0; first < kTableRows; first += kPerPage)
-        db.insertMonitorRecords(parse(replyPage(order.mid(first, kPerPage))));
+    if (!db.clearLogisticsMonitor())
+        return false;
+    for (int first = 0; first < kTableRows; first += kPerPage) {
+        if (!db.insertMonitorRecords(parse(replyPage(order.mid(first, kPerPage)))))
+            return false;
+    }
+    return true;
 }
 
 void readAllRows(MonitorResultViewer &viewer)
@@ -305,7 +310,10 @@ int main(int argc, char **argv)
                .arg(bareMs, 0, 'f', 1)
                .arg(ingestMs / bareMs, 0, 'f', 2);
 
-    storeTable(db);
+    if (!storeTable(db)) {
+        out << "cannot store the table of " << kTableRows << " rows\n";
+        return 1;
+    }
     MonitorResultViewer viewer(&db, kViewPageSize);
     for (uint page : {0u, 900u})
         out << "plan of page " << page << ": "

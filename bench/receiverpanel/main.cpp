@@ -95,7 +95,10 @@ int main(int argc, char *argv[])
                 table.setItem(r, column, new QTableWidgetItem(row.value(column).toString()));
             table.setCellWidget(r, 4, new QLabel(QStringLiteral("删除")));
         }
-        db.clearSelectedReceivers();
+        if (!db.clearSelectedReceivers()) {
+            out << "cannot take the picks off the receivers\n";
+            return 1;
+        }
         QCoreApplication::processEvents();
         bareBest = std::min(bareBest, timer.nsecsElapsed() / 1e9);
         if (table.rowCount() != kReceivers)

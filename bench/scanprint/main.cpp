@@ -75,17 +75,23 @@ bool measure(DatabaseOperator &db, ScanPrintWidget &page, int existing, QTextStr
     double handled = 1e9;
     double bare = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        db.exec(
-            QStringLiteral("delete from scan_order_waybill where seq_id > (select min(seq_id) from "
-                           "scan_order_waybill) + ? - 1"),
-            range);
-        db.exec(QStringLiteral("update scan_order_waybill set select_status = 0"));
+        // The page's table as it was before the last round's reply.
+        if (!db.exec(QStringLiteral("delete from scan_order_waybill where seq_id > (select "
+                                    "min(seq_id) from scan_order_waybill) + ? - 1"),
+                     range)
+            || !db.exec(QStringLiteral("update scan_order_waybill set select_status = 0"))) {
+            out << "cannot take the last reply's rows back\n";
+            return false;
+        }
         QElapsedTimer timer;
         timer.start();
         page.slot_networkFinished(reply);
         handled = std::min(handled, timer.nsecsElapsed() / 1e9);
 
-        db.exec(QStringLiteral("delete from bench_orders where rowid > ?"), range);
+        if (!db.exec(QStringLiteral("delete from bench_orders where rowid > ?"), range)) {
+            out << "cannot take the last baseline's rows back\n";
+            return false;
+        }
         timer.restart();
         if (!fill(db, QStringLiteral("bench_orders"), fresh))
             return false;

@@ -68,12 +68,13 @@ QJsonObject accepted(int round, int i, int seqId)
                        {"proCode", "T4"}};
 }
 
-// 1,000 checked unsubmitted orders; their seq_ids.
+// 1,000 checked unsubmitted orders; their seq_ids, none when the file
+// refused them.
 QList<int> addUnsubmitted(DatabaseOperator &db)
 {
     QList<int> ids;
     const QSqlDatabase conn = db.userDatabase();
-    DatabaseOperator::inTransaction(conn, [&] {
+    const bool stored = DatabaseOperator::inTransaction(conn, [&] {
         for (int i = 0; i < kOrders; ++i) {
             auto r = OrderRecord::createComplete();
             r->orderId = QStringLiteral("K%1").arg(i);
@@ -89,7 +90,7 @@ QList<int> addUnsubmitted(DatabaseOperator &db)
         }
         return true;
     });
-    return ids;
+    return stored ? ids : QList<int>();
 }
 
 } // namespace

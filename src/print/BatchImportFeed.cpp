@@ -2,6 +2,21 @@
 
 #include "common/ImportRowStream.h"
 
+namespace {
+
+std::function<void(int)> &rowQueuedHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+} // namespace
+
+void ImportRowFeed::setRowQueuedHook(std::function<void(int)> hook)
+{
+    rowQueuedHook() = std::move(hook);
+}
+
 ImportRowFeed::ImportRowFeed(const QString &path, int capacity)
     : m_path(path), m_capacity(size_t(qMax(capacity, 1)))
 {
@@ -41,6 +56,9 @@ void ImportRowFeed::readAll()
         m_rows.push_back({std::move(row), position});
         lock.unlock();
         m_changed.notify_all();
+        ++m_queued;
+        if (rowQueuedHook())
+            rowQueuedHook()(m_queued);
         return true;
     });
     {

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -47,6 +48,11 @@ public:
     // The sheet row (0-based) of the first row.
     int firstRow() const;
 
+    // Test hook: called on the reading thread each time a row has been
+    // queued, with the number of rows the feed has queued so far; the read
+    // goes on when it returns. Set it while no feed reads. Empty: nothing.
+    static void setRowQueuedHook(std::function<void(int)> hook);
+
 private:
     struct Row
     {
@@ -69,4 +75,5 @@ private:
     QString m_reason;
     WorkbookLimitHit m_limitHit;
     int m_firstRow = 0;
+    int m_queued = 0; // rows queued so far; the reading thread's own
 };

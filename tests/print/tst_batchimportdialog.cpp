@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -26,6 +27,7 @@
 #include "database/OrderRecord.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "print/BatchImportFeed.h"
 #include "print/BatchImportRun.h"
 #include "print/OrderBatchImportDialog.h"
 #include "print/RailFilter.h"
@@ -38,6 +40,8 @@
 #include "support/DeliveryFixture.h"
 #include <QCheckBox>
 #include <QTableWidget>
+
+#include <atomic>
 
 using namespace BatchImportFixture;
 using Row = QMap<QString, QVariant>;
@@ -734,53 +738,96 @@ private slots:
     }
 
     // Closing the window while the file is read or its orders are stored
-    // closes it at once and stops the work: nothing is stored, no box shows,
-    // and the dialog goes without waiting for the rest of the file.
+    // closes it at once and stops the work: the read of the file stops,
+    // nothing is stored and no box shows. The read is held at a row (the
+    // reading thread waits in the feed's hook) while the window is closed:
+    // before the import could begin (the dialog waits for the first two
+    // rows), or while the orders of the first slice are stored and the next
+    // slice waits for its rows. Once the close has returned, the held read
+    // goes on: it must queue no further row, and the work must end while the
+    // dialog still lives.
     void closingStopsTheImport_data()
     {
         QTest::addColumn<bool>("whileStoring");
-        QTest::newRow("while the file is read") << false;
-        QTest::newRow("while the orders are stored") << true;
+        QTest::addColumn<int>("heldAt");
+        QTest::newRow("while the file is read") << false << 1;
+        QTest::newRow("while the orders are stored")
+            << true << 1 + BatchImportRun::kFirstSliceRows + 100;
     }
 
     void closingStopsTheImport()
     {
         QFETCH(bool, whileStoring);
-        // One workbook for both cases, written once.
+        QFETCH(int, heldAt);
+        // One workbook for both cases, written once; rows after the held
+        // one, so that a read not stopped goes on.
         static QTemporaryDir kept;
         const QString path = kept.filePath(QStringLiteral("关闭.xlsx"));
+        const int rowCount = 1000;
         if (!QFile::exists(path)) {
             QList<Row> rows;
-            for (int i = 0; i < 6000; ++i)
+            for (int i = 0; i < rowCount; ++i)
                 rows << order(i);
             QVERIFY(writeWorkbookWithOpenpyxl(path, sheet(domesticTitles(), rows)));
         }
         ClientLogCapture log;
-        // A loaded machine's slowness, measured in this run: the idle loop's
-        // gap, and the pace of this import so far (a close that waited for
-        // the rest of the 6,000 rows would take many times what one slice
-        // took).
-        qint64 bound = WaitBounds::idleScaled(2000, WaitBounds::idleLoopGapMs());
-        QElapsedTimer timer;
+
+        std::atomic<bool> held{false};
+        std::atomic<bool> closed{false};
+        std::atomic<int> queuedAfterClose{0};
+        std::atomic<int> lastQueued{0};
+        QSemaphore goOn;
+        ImportRowFeed::setRowQueuedHook([&](int queued) {
+            lastQueued = queued;
+            if (closed)
+                ++queuedAfterClose;
+            if (queued == heldAt) {
+                held = true;
+                // Bounded only so that a failed test does not hang here.
+                goOn.tryAcquire(1, 600000);
+            }
+        });
+        struct HookScope
+        {
+            ~HookScope() { ImportRowFeed::setRowQueuedHook({}); }
+        } hookScope;
         {
             OrderBatchImportDialog dialog(db());
+            // A test that fails while the read is held lets it go before the
+            // dialog ends.
+            struct LetGo
+            {
+                QSemaphore &goOn;
+                ~LetGo() { goOn.release(); }
+            } letGo{goOn};
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             DialogAnswers::queueFileName(path);
-            QElapsedTimer sinceStart;
-            sinceStart.start();
             QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
             QVERIFY(dialog.isImporting());
-            if (whileStoring)
-                QTRY_VERIFY_WITH_TIMEOUT(!dialog.progressValues().isEmpty(), 20000);
+            // The hand-over: the read is held at its row, and when storing,
+            // the first slice's orders are being stored.
+            QTRY_VERIFY_WITH_TIMEOUT(held && (!whileStoring || !dialog.progressValues().isEmpty()),
+                                     60000);
+            QVERIFY(dialog.isImporting());
+            QCOMPARE(dialog.progressValues().isEmpty(), !whileStoring);
             QVERIFY(dialog.progressValues().value(0) < 100);
-            bound = qMax(bound, 2 * sinceStart.elapsed());
-            timer.start();
+
             dialog.close();
             QVERIFY(!dialog.isVisible());
+            closed = true;
+            goOn.release();
+            // The work ends by the close, not by the dialog's end.
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isImporting(), 60000);
+            QVERIFY2(queuedAfterClose == 0,
+                     qPrintable(QStringLiteral("%1 rows read after the close (%2 of the "
+                                               "sheet's %3)")
+                                    .arg(queuedAfterClose.load())
+                                    .arg(lastQueued.load())
+                                    .arg(rowCount + 1)));
+            QVERIFY(!dialog.isFinished());
         }
-        QVERIFY2(timer.elapsed() < bound,
-                 qPrintable(QStringLiteral("%1 of %2 ms").arg(timer.elapsed()).arg(bound)));
+        QCOMPARE(lastQueued.load(), heldAt);
         QVERIFY(boxes().isEmpty());
         QCOMPARE(m_f->orderCount(), 0);
         QVERIFY(log.contains(QStringLiteral("[批量导入] 窗口关闭，停止导入")));

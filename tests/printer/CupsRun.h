@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintRunFixture.h"
+#include "support/CupsScheduler.h"
 #include "support/SteppedQueue.h"
 
 #include "platform/DialogAnswers.h"
@@ -49,7 +50,7 @@ inline QStringList upload(PrintRunFixture &fx)
     fx.gateway.clearRequests();
     CPrintCountsProcesser uploader(fx.db());
     uploader.startUpload(QStringLiteral("print-token"));
-    if (!QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000))
+    if (!QTest::qWaitFor([&] { return uploader.isFinished(); }, kCupsWaitMs))
         return {QStringLiteral("the upload did not end")};
     QStringList keys;
     for (const SandboxRequest &request : fx.gateway.requests(CPrintCountsProcesser::path(false)))

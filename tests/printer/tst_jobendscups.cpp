@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kQueueMs = 90000; // cups-pdf prints a label in a second or two
-
 using CupsRun::boxTexts;
 
 } // namespace
@@ -112,13 +110,14 @@ class TestJobEndsCups : public QObject
                 cups("/usr/sbin/cupsdisable", {queue});
         };
         auto dialog = fx->dialog(fx->addOrders(count, {}, QStringLiteral("order_waybill"), from));
-        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000))
+        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; },
+                             kCupsWaitMs))
             return false;
         dialog->printerCombo()->setCurrentText(queue);
         if (dialog->printerCombo()->currentText() != queue)
             return false;
         dialog->onPrintClicked();
-        return QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, 3000);
+        return QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, kCupsWaitMs);
     }
     // Other programs' jobs on the queue, of a few bytes each.
     void othersPrint(const QString &queue, int count)
@@ -182,13 +181,13 @@ void TestJobEndsCups::noHistoryOfEndedJobs()
     const int before = pdfs();
     QVERIFY(run(3, "nqp_plain", false));
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kQueueMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 1);
     QCOMPARE(countedKeys(), (QStringList{"S0", "S1", "S2"}));
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 3);
     if (m_cups->writesPdf())
-        QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 3, kQueueMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 3, kCupsWaitMs);
     QCOMPARE(boxTexts(), QStringList());
     QCOMPARE(upload(), (QStringList{"S0", "S1", "S2"}));
     QCOMPARE(upload(), QStringList());
@@ -203,14 +202,14 @@ void TestJobEndsCups::historyCutWhileClosed()
     QVERIFY(startAnew("MaxJobs 6"));
     const QString queue = QStringLiteral("nqp_cancels");
     QVERIFY(run(4, queue, true));
-    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(kCupsWaitMs));
     const QList<int> ours = followedJobIds();
     QCOMPARE(ours.size(), 4);
 
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(waiting(queue), 0, kQueueMs);
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(queue), 0, kCupsWaitMs);
     othersPrint("nqp_others", 6);
-    QTRY_COMPARE_WITH_TIMEOUT(waiting("nqp_others"), 0, kQueueMs);
+    QTRY_COMPARE_WITH_TIMEOUT(waiting("nqp_others"), 0, kCupsWaitMs);
     for (int id : ours)
         QVERIFY2(!listed(id), qPrintable(QString::number(id)));
 
@@ -218,8 +217,8 @@ void TestJobEndsCups::historyCutWhileClosed()
     PrintJobWatch::instance()->start(fx->db());
     // Read from the file first, then settled.
     QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
-                              qPrintable(schedulerLog()), 20000);
-    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 0, kCupsWaitMs);
     const QStringList printed{PrintRunFixture::waybill(0), PrintRunFixture::waybill(2)};
     const QStringList cancelled{PrintRunFixture::waybill(1), PrintRunFixture::waybill(3)};
     for (const QString &number : printed)
@@ -228,7 +227,7 @@ void TestJobEndsCups::historyCutWhileClosed()
         QCOMPARE(status(number), 0);
     QCOMPARE(countedKeys(), (QStringList{"S0", "S2"}));
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
-    QTRY_COMPARE(boxTexts().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, kCupsWaitMs);
     for (const QString &number : cancelled)
         QVERIFY2(boxTexts().first().contains(number + "：打印任务已被用户取消"),
                  qPrintable(boxTexts().first()));
@@ -248,19 +247,19 @@ void TestJobEndsCups::othersJobsEndedWhileClosed()
     QVERIFY(startAnew("MaxJobs 50"));
     const QString queue = QStringLiteral("nqp_cancels");
     QVERIFY(run(2, queue, true));
-    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(kCupsWaitMs));
     OwnPrintJobs::forgetSubscriptions(); // the program ended
     const QList<int> ours = followedJobIds();
     QCOMPARE(ours.size(), 2);
 
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(waiting(queue), 0, kQueueMs);
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(queue), 0, kCupsWaitMs);
     // Forty at a time, ended as they wait: four times.
     for (int batch = 0; batch < 4; ++batch) {
         othersMake("nqp_others", 40);
         QCOMPARE(waiting("nqp_others"), 40);
         QCOMPARE(cups("/usr/bin/cancel", {"-a", "nqp_others"}), QString());
-        QTRY_COMPARE(waiting("nqp_others"), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(waiting("nqp_others"), 0, kCupsWaitMs);
     }
     for (int id : ours)
         QVERIFY2(!listed(id), qPrintable(QString::number(id)));
@@ -268,13 +267,13 @@ void TestJobEndsCups::othersJobsEndedWhileClosed()
     DialogAnswers::queueMessageBox(0);
     PrintJobWatch::instance()->start(fx->db());
     QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
-                              qPrintable(schedulerLog()), 20000);
-    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 0, kCupsWaitMs);
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(status(PrintRunFixture::waybill(1)), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
-    QTRY_COMPARE(boxTexts().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, kCupsWaitMs);
     QVERIFY2(boxTexts().first().contains(PrintRunFixture::waybill(1) + "：打印任务已"),
              qPrintable(boxTexts().first()));
     QVERIFY2(!boxTexts().first().contains(PrintRunFixture::waybill(0)), qPrintable(boxTexts().first()));
@@ -294,13 +293,13 @@ void TestJobEndsCups::numbersBeganAgainWhileClosed()
     const QString queue = QStringLiteral("nqp_labels");
     const int before = pdfs();
     QVERIFY(run(2, queue, true));
-    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(kCupsWaitMs));
     const QList<int> ours = followedJobIds();
     QCOMPARE(ours.size(), 2);
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(waiting(queue), 0, kQueueMs);
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(queue), 0, kCupsWaitMs);
     if (m_cups->writesPdf())
-        QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 2, kQueueMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 2, kCupsWaitMs);
 
     QVERIFY(startAnew(""));
     QCOMPARE(cups("/usr/sbin/cupsdisable", {"nqp_office"}), QString());
@@ -316,8 +315,8 @@ void TestJobEndsCups::numbersBeganAgainWhileClosed()
     PrintJobWatch::instance()->start(fx->db());
     // Read from the file first, then asked, then settled as the clerk said.
     QTRY_VERIFY2_WITH_TIMEOUT(scalar("select count(*) from print_job_watch") == 0,
-                              qPrintable(schedulerLog()), 20000);
-    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 0, kCupsWaitMs);
     QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
     const QString question = PrintConfirm::shownQuestions().first();
     QVERIFY2(question.contains(QStringLiteral("打印服务器似乎已重新启动")), qPrintable(question));
@@ -327,7 +326,7 @@ void TestJobEndsCups::numbersBeganAgainWhileClosed()
     }
     QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
-    QTRY_COMPARE(boxTexts().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, kCupsWaitMs);
     const QString text = boxTexts().first();
     QVERIFY2(text.contains(QStringLiteral("已按您的确认记为已打印")), qPrintable(text));
     for (int i = 0; i < 2; ++i)
@@ -356,7 +355,8 @@ void TestJobEndsCups::queueNamedInChinese()
     QVERIFY(run(2, queue, true));
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     const int asked = m_queue->asked;
-    QTRY_VERIFY(m_queue->asked >= asked + 2 * (PrintJobWatch::kUnseenRounds + 2));
+    QTRY_VERIFY_WITH_TIMEOUT(m_queue->asked >= asked + 2 * (PrintJobWatch::kUnseenRounds + 2),
+                             kCupsWaitMs);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(boxTexts(), QStringList());
@@ -365,7 +365,7 @@ void TestJobEndsCups::queueNamedInChinese()
     DialogAnswers::queueMessageBox(0);
     DialogAnswers::queueMessageBox(0);
     QCOMPARE(cups("/usr/bin/cancel", {"-a", queue}), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 0, kCupsWaitMs);
     for (int i = 0; i < 2; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
     // Both are told, each once: in one box, or in two where a busy machine
@@ -374,8 +374,8 @@ void TestJobEndsCups::queueNamedInChinese()
     const auto toldCancelled = [](int i) {
         return boxTexts().join('\n').count(PrintRunFixture::waybill(i) + "：打印任务已");
     };
-    QTRY_VERIFY2(toldCancelled(0) == 1 && toldCancelled(1) == 1,
-                 qPrintable(boxTexts().join('\n')));
+    QTRY_VERIFY2_WITH_TIMEOUT(toldCancelled(0) == 1 && toldCancelled(1) == 1,
+                              qPrintable(boxTexts().join('\n')), kCupsWaitMs);
     const int told = boxTexts().size();
     QVERIFY(told <= 2);
 
@@ -383,12 +383,12 @@ void TestJobEndsCups::queueNamedInChinese()
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
     QVERIFY(run(1, queue, false, 2));
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kQueueMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(status(PrintRunFixture::waybill(2)), 1);
     QCOMPARE(countedKeys(), QStringList{"S2"});
     QCOMPARE(scalar("select sum(waybill_counts) from print_history_table", true), 1);
     if (m_cups->writesPdf())
-        QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 1, kQueueMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pdfs(), before + 1, kCupsWaitMs);
     QCOMPARE(boxTexts().size(), told);
     QCOMPARE(upload(), QStringList{"S2"});
     QCOMPARE(upload(), QStringList());

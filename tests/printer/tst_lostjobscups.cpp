@@ -111,16 +111,17 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
             cups("/usr/sbin/cupsdisable", {queue});
     };
     auto dialog = fx->dialog(fx->addOrders(4));
-    QVERIFY(QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, kCupsWaitMs));
     dialog->printerCombo()->setCurrentText(queue);
     dialog->onPrintClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     dialog.reset();
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 4);
 
     QCOMPARE(m_scheduler.crashAndStart(), QString());
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers().size() == 4,
-                              qPrintable(schedulerLog()), 30000);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
     // Nothing booked or counted on a guess; the run's records wait.
     for (int i = 0; i < 4; ++i)
@@ -136,8 +137,9 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
                 return false;
         return true;
     };
-    QTRY_VERIFY(!PrintConfirm::shownQuestions().isEmpty()
-                && namesAll(PrintConfirm::shownQuestions().last()));
+    QTRY_VERIFY_WITH_TIMEOUT(!PrintConfirm::shownQuestions().isEmpty()
+                                 && namesAll(PrintConfirm::shownQuestions().last()),
+                             kCupsWaitMs);
     const int shown = PrintConfirm::shownQuestions().size();
     const QString question = PrintConfirm::shownQuestions().last();
     QVERIFY2(question.contains(QStringLiteral("打印服务器似乎已重新启动")), qPrintable(question));
@@ -150,12 +152,12 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
             first = order.id;
     QVERIFY(first > 0);
     // The program ends before the clerk answered: asked again at the start.
-    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(kCupsWaitMs));
     QCOMPARE(countedKeys(), QStringList());
     PrintConfirm::queueAnswer({PrintRunFixture::waybill(0)});
     DialogAnswers::queueMessageBox(0);
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_COMPARE(scalar("select count(*) from print_job_watch"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(scalar("select count(*) from print_job_watch"), 0, kCupsWaitMs);
     QCOMPARE(PrintConfirm::shownQuestions().size(), shown + 1);
     QCOMPARE(status(0), 1);
     for (int i = 1; i < 4; ++i)
@@ -163,7 +165,7 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(scalar("select count(*) from print_check_table", true), 1);
-    QTRY_COMPARE(boxTexts().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, kCupsWaitMs);
     const QString told = boxTexts().last();
     QVERIFY2(told.contains(QStringLiteral("已按您的确认记为已打印")), qPrintable(told));
     QVERIFY2(told.contains(QStringLiteral("已按您的确认改回未打印")), qPrintable(told));
@@ -174,7 +176,7 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
     // The same answer once more (a second window's): the watch takes it in
     // and books and counts nothing more.
     PrintJobWatch::instance()->answerClerk({first}, {});
-    QTRY_VERIFY(!PrintJobWatch::instance()->answersPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!PrintJobWatch::instance()->answersPending(), kCupsWaitMs);
     QCoreApplication::sendPostedEvents(); // what it settled, told
     QCOMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList());
     QCOMPARE(countedKeys(), QStringList());

@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kQueueMs = 90000; // cups-pdf prints a label in a second or two
-
 using CupsRun::boxTexts;
 
 const QString kChild1 = QStringLiteral("KX7100000000001");
@@ -79,7 +77,8 @@ class TestPrintJobWatchCups : public QObject
     {
         auto dialog = fx->dialog(ids);
         // The list comes when the print server answers.
-        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000))
+        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; },
+                             kCupsWaitMs))
             return nullptr;
         dialog->printerCombo()->setCurrentText(queue);
         if (dialog->printerCombo()->currentText() != queue)
@@ -197,8 +196,8 @@ void TestPrintJobWatchCups::queueRefusesAChildLabel()
              : box.contains(mayBe) ? QStringList{mayBe}
                                    : QStringList());
 
-    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0, qPrintable(schedulerLog()),
-                              kQueueMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
     // What came out is the first order's label, and hers as the box said:
@@ -208,7 +207,7 @@ void TestPrintJobWatchCups::queueRefusesAChildLabel()
     QTRY_VERIFY_WITH_TIMEOUT(m_queue->CupsPrinterStatus::jobInfo(queue, m_queue->made.at(1), &mothers)
                                  && (mothers.state == SpoolerJobInfo::State::Canceled
                                      || mothers.state == SpoolerJobInfo::State::Completed),
-                             kQueueMs);
+                             kCupsWaitMs);
     if (box.contains(printed))
         QCOMPARE(int(mothers.state), int(SpoolerJobInfo::State::Completed));
     if (box.contains(none))
@@ -217,7 +216,7 @@ void TestPrintJobWatchCups::queueRefusesAChildLabel()
         QTRY_COMPARE_WITH_TIMEOUT(out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
                                   pdfsBefore + 1
                                       + (mothers.state == SpoolerJobInfo::State::Completed ? 1 : 0),
-                                  kQueueMs);
+                                  kCupsWaitMs);
 }
 
 void TestPrintJobWatchCups::backendEndsTheJob_data()
@@ -243,11 +242,11 @@ void TestPrintJobWatchCups::backendEndsTheJob()
     auto dialog = run(fx->addOrders(4), queue);
     QVERIFY(dialog);
     QCOMPARE(dialog->counters.mainPrinted, 4);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     dialog.reset();
 
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kQueueMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     const QStringList printed{PrintRunFixture::waybill(0), PrintRunFixture::waybill(2)};
     const QStringList ended{PrintRunFixture::waybill(1), PrintRunFixture::waybill(3)};
     for (const QString &number : printed)
@@ -259,8 +258,8 @@ void TestPrintJobWatchCups::backendEndsTheJob()
     QCOMPARE(column("select waybill_no from print_check_table order by id", true), printed);
     // Told as the watch found them (the box of a round comes after it).
     for (const QString &number : ended)
-        QTRY_VERIFY2(boxTexts().join('\n').contains(number + "：" + reason),
-                     qPrintable(boxTexts().join('\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().join('\n').contains(number + "：" + reason),
+                                  qPrintable(boxTexts().join('\n')), kCupsWaitMs);
     QCOMPARE(upload(), (QStringList{"S0", "S2"}));
     QCOMPARE(upload(), QStringList());
 }
@@ -292,14 +291,15 @@ void TestPrintJobWatchCups::cancelledFromOutside()
     auto dialog = run(fx->addOrders(4), queue);
     QVERIFY(dialog);
     QCOMPARE(dialog->counters.mainPrinted, 4);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     if (!midRun)
         QCOMPARE(cups("/usr/bin/cancel", {"-a", queue}), QString());
     const int cancelled = midRun ? 2 : 4;
-    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 4 - cancelled, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 4 - cancelled,
+                              kCupsWaitMs);
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kQueueMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
 
     QStringList counted;
     for (int i = 0; i < 4; ++i) {
@@ -312,8 +312,8 @@ void TestPrintJobWatchCups::cancelledFromOutside()
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 4 - cancelled);
     QCOMPARE(scalar("select count(*) from print_check_table", true), 4 - cancelled);
     for (int i = 0; i < cancelled; ++i)
-        QTRY_VERIFY2(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
-                     qPrintable(boxTexts().join('\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
+                                  qPrintable(boxTexts().join('\n')), kCupsWaitMs);
     QCOMPARE(upload(), counted);
 }
 
@@ -330,17 +330,17 @@ void TestPrintJobWatchCups::stoppedQueueHoldsTheCount()
     auto dialog = run(fx->addOrders(2), queue);
     QVERIFY(dialog);
     QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     // The watch has asked again and again and found them waiting.
     const int asked = m_queue->asked;
-    QVERIFY(QTest::qWaitFor([&] { return m_queue->asked >= asked + 6; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return m_queue->asked >= asked + 6; }, kCupsWaitMs));
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(upload(), QStringList());
 
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kQueueMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));
     QCOMPARE(upload(), (QStringList{"S0", "S1"}));
     QCOMPARE(upload(), QStringList());
@@ -360,9 +360,9 @@ void TestPrintJobWatchCups::followedAgainAfterAStart()
     };
     auto dialog = run(fx->addOrders(2), queue);
     QVERIFY(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     dialog.reset();
-    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(kCupsWaitMs));
     QCOMPARE(scalar("select count(*) from print_job_watch"), 2);
 
     // The second order's job, as the file keeps it, is cancelled.
@@ -376,17 +376,18 @@ void TestPrintJobWatchCups::followedAgainAfterAStart()
 
     DialogAnswers::queueMessageBox(0);
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 1, kCupsWaitMs);
     QCOMPARE(status(PrintRunFixture::waybill(1)), 0);
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(cups("/usr/sbin/cupsenable", {queue}), QString());
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kQueueMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(upload(), QStringList{"S0"});
-    QTRY_VERIFY(boxTexts().join('\n').contains(PrintRunFixture::waybill(1)));
+    QTRY_VERIFY_WITH_TIMEOUT(boxTexts().join('\n').contains(PrintRunFixture::waybill(1)),
+                             kCupsWaitMs);
 }
 
 // The printer is deleted while its jobs wait in its stopped queue: the
@@ -403,45 +404,71 @@ void TestPrintJobWatchCups::printerDeletedWhileJobsWait()
         DialogAnswers::queueMessageBox(0);
     auto dialog = run(fx->addOrders(3), queue);
     QVERIFY(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
     QCOMPARE(cups("/usr/sbin/lpadmin", {"-x", queue}), QString());
     // The scheduler ends the printer's subscription with it: nothing tells
     // how the jobs ended, so the orders wait for the clerk, neither booked
     // nor counted.
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers().size() == 3,
-                              qPrintable(schedulerLog()), 20000);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(upload(), QStringList());
     // The clerk reads that the printer was deleted, not that the server
-    // restarted, and is asked.
-    QTRY_VERIFY2(boxTexts().join('\n').contains(QStringLiteral("已被删除")),
-                 qPrintable(boxTexts().join('\n')));
-    const QString deleted = boxTexts().join('\n');
-    QVERIFY2(deleted.contains(queue), qPrintable(deleted));
-    for (int i = 0; i < 3; ++i)
-        QVERIFY2(deleted.contains(PrintRunFixture::waybill(i)), qPrintable(deleted));
-    QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
+    // restarted, and is asked: in one box, or in one for each round of the
+    // watch that found some of the orders.
+    const auto toldDeleted = [&] {
+        const QString told = boxTexts().join('\n');
+        if (!told.contains(QStringLiteral("已被删除")) || !told.contains(queue))
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            if (!told.contains(PrintRunFixture::waybill(i)))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(toldDeleted(), qPrintable(boxTexts().join('\n')), kCupsWaitMs);
+    // The watch asks as it finds the orders waiting: all three at once, or
+    // the first found and then every one (the deletion may fall between
+    // two of a round's questions to the server). The last question names
+    // them all, and none is asked without a new one.
+    const auto askedAboutAll = [] {
+        const QString last =
+            PrintConfirm::shownQuestions().value(PrintConfirm::shownQuestions().size() - 1);
+        for (int i = 0; i < 3; ++i) {
+            if (!last.contains(PrintRunFixture::waybill(i)))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        askedAboutAll(), qPrintable(PrintConfirm::shownQuestions().join("\n----\n")), kCupsWaitMs);
+    QVERIFY2(PrintConfirm::shownQuestions().size() <= 3,
+             qPrintable(PrintConfirm::shownQuestions().join("\n----\n")));
     for (const QString &text : PrintConfirm::shownQuestions() + boxTexts())
         QVERIFY2(!text.contains(QStringLiteral("重新启动")), qPrintable(text));
 
     // The clerk says none came out: they stay unprinted and leave the run's
     // records; the last box names them.
+    const int toldBefore = boxTexts().size();
     PrintConfirm::queueAnswer({});
     PrintJobWatch::instance()->stop();
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers(), QStringList(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers(), QStringList(),
+                              kCupsWaitMs);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
     QCOMPARE(countedKeys(), QStringList());
-    QTRY_COMPARE(scalar("select waybill_counts from print_history_table", true), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(scalar("select waybill_counts from print_history_table", true), 0,
+                              kCupsWaitMs);
     QCOMPARE(scalar("select count(*) from print_check_table", true), 0);
     for (int i = 0; i < 3; ++i)
-        QTRY_VERIFY2(boxTexts().join('\n').contains(PrintRunFixture::waybill(i)),
-                     qPrintable(boxTexts().join('\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            boxTexts().mid(toldBefore).join('\n').contains(PrintRunFixture::waybill(i)),
+            qPrintable(boxTexts().join('\n')), kCupsWaitMs);
     QCOMPARE(upload(), QStringList());
 }
 
@@ -456,11 +483,11 @@ void TestPrintJobWatchCups::labelOutOfAnOrderNotPrinted()
     const QString mother = PrintRunFixture::waybill(0);
     auto dialog = run(fx->addOrders(1, {{"waybill_sub_no", kChild1}}), queue);
     QVERIFY(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     dialog.reset();
     QCOMPARE(m_queue->made.size(), 2);
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kQueueMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     // What came out: the mother's job alone.
     QFile output(m_cups.path(QStringLiteral("scratch/nqp_keeps.out")));
     QVERIFY(output.open(QIODevice::ReadOnly));
@@ -469,7 +496,7 @@ void TestPrintJobWatchCups::labelOutOfAnOrderNotPrinted()
     QCOMPARE(status(mother), 0);
     QCOMPARE(countedKeys(), QStringList());
     QCOMPARE(upload(), QStringList());
-    QTRY_COMPARE(boxTexts().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, kCupsWaitMs);
     const QString box = boxTexts().first();
     QVERIFY2(box.startsWith(QStringLiteral("以下1条订单只打出了部分面单")), qPrintable(box));
     QVERIFY2(box.contains(QStringLiteral("已打出：") + mother), qPrintable(box));
@@ -495,18 +522,18 @@ void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
         DialogAnswers::queueMessageBox(0); // the run's orders may end over rounds
     auto dialog = run(fx->addOrders(kOrders), queue);
     QVERIFY(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     dialog.reset();
     QCOMPARE(stopped, QString());
     QCOMPARE(PrintJobWatch::instance()->followedCount(), kOrders);
     QCOMPARE(cups("/usr/sbin/lpadmin", {"-x", queue}), QString());
     QCOMPARE(m_cups.addQueue(queue), QString());
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers().size() == kOrders,
-                              qPrintable(schedulerLog()), 60000);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     for (int i = 0; i < kOrders; ++i)
         QCOMPARE(status(PrintRunFixture::waybill(i)), 0);
     QCOMPARE(countedKeys(), QStringList());
-    QTRY_VERIFY(!PrintConfirm::shownQuestions().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!PrintConfirm::shownQuestions().isEmpty(), kCupsWaitMs);
     // The clerk reads that the printer was deleted (and added again, if the
     // watch asked once it was back): each box counts the orders it names
     // (ten at most, then "等"), and no order is named twice.
@@ -519,7 +546,7 @@ void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
                 n += count.match(box).captured(1).toInt();
         return n;
     };
-    QTRY_COMPARE(counted(), kOrders);
+    QTRY_COMPARE_WITH_TIMEOUT(counted(), kOrders, kCupsWaitMs);
     for (const QString &box : boxTexts()) {
         if (!box.contains(printerWords))
             continue;
@@ -536,9 +563,9 @@ void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
         QVERIFY(told.count(PrintRunFixture::waybill(i)) <= 1);
     for (const QString &text : PrintConfirm::shownQuestions() + boxTexts())
         QVERIFY2(!text.contains(QStringLiteral("重新启动")), qPrintable(text));
-    QTRY_VERIFY2(PrintConfirm::shownQuestions().last().contains(
-                     QStringLiteral("以下%1条订单").arg(kOrders)),
-                 qPrintable(PrintConfirm::shownQuestions().last()));
+    QTRY_VERIFY2_WITH_TIMEOUT(PrintConfirm::shownQuestions().last().contains(
+                                  QStringLiteral("以下%1条订单").arg(kOrders)),
+                              qPrintable(PrintConfirm::shownQuestions().last()), kCupsWaitMs);
 }
 
 NQP_TEST_MAIN(TestPrintJobWatchCups)

@@ -75,7 +75,7 @@ void TestPrintRunCups::signBackOrderGivesFourPdfs()
                           {"waybill_sub_no", numbers.at(2) + "," + numbers.at(3)}});
     auto dialog = fx->dialog(ids);
     // The list comes when the print server answers.
-    QTRY_VERIFY(dialog->printerCombo()->findText("nqp_run") >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->printerCombo()->findText("nqp_run") >= 0, kCupsWaitMs);
     dialog->printerCombo()->setCurrentText("nqp_run");
     QCOMPARE(dialog->printerCombo()->currentText(), QStringLiteral("nqp_run"));
     dialog->onPrintClicked();
@@ -85,7 +85,7 @@ void TestPrintRunCups::signBackOrderGivesFourPdfs()
     QCOMPARE(dialog->counters.signBackPrinted, 1);
     QCOMPARE(dialog->counters.childPrinted, 2);
     QCOMPARE(fx->scalar("select print_status from order_waybill"), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
 
     const QDir out(m_cups.outputFolder());
     CupsPrinterStatus queue;
@@ -98,9 +98,9 @@ void TestPrintRunCups::signBackOrderGivesFourPdfs()
         queue.close(handle);
         return idle && out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == 4;
     };
-    QVERIFY2(QTest::qWaitFor(finished, 90000),
-             qPrintable(QString::fromLocal8Bit(BarcodeTools::run(
-                 "tail", {"-20", m_cups.path("log/error_log")}))));
+    QVERIFY2(QTest::qWaitFor(finished, kCupsWaitMs),
+             qPrintable(QString::fromLocal8Bit(
+                 BarcodeTools::run("tail", {"-20", m_cups.path("log/error_log")}))));
 
     QStringList decoded;
     for (const QString &name : out.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
@@ -143,7 +143,7 @@ void TestPrintRunCups::queueNotReady()
     QFETCH(QStringList, tips);
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     auto dialog = fx->dialog(fx->addOrders(2));
-    QTRY_VERIFY(dialog->printerCombo()->findText(queue) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->printerCombo()->findText(queue) >= 0, kCupsWaitMs);
     dialog->printerCombo()->setCurrentText(queue);
     QCOMPARE(dialog->printerCombo()->currentText(), queue);
     ClientLogCapture log;

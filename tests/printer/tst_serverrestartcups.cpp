@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 2000;
-constexpr int kQueueMs = 60000; // cups-pdf prints a label in a second or two
 constexpr const char *kQueue = "nqp_restart";
 
 using CupsRun::boxTexts;
@@ -81,7 +80,7 @@ class TestServerRestartCups : public QObject
         auto dialog = fx->dialog(fx->addOrders(orders));
         if (!QTest::qWaitFor(
                 [&] { return dialog->printerCombo()->findText(QString::fromLatin1(kQueue)) >= 0; },
-                20000))
+                kCupsWaitMs))
             return {};
         dialog->printerCombo()->setCurrentText(QString::fromLatin1(kQueue));
         return dialog;
@@ -165,7 +164,7 @@ void TestServerRestartCups::stoppedBeforeTheDocument()
     auto dialog = runOf(3);
     QVERIFY(dialog);
     dialog->onPrintClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     dialog.reset();
     QCOMPARE(m_relay->requests(IPP_OP_CREATE_JOB), before + 2);
     QCOMPARE(m_queue->made.size(), numbered ? 2 : 1);
@@ -181,11 +180,11 @@ void TestServerRestartCups::stoppedBeforeTheDocument()
     m_relay->setSilent(false);
 
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kQueueMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList());
     QCOMPARE(PrintConfirm::shownQuestions(), QStringList());
     // Nothing of the run is left at the server.
-    QTRY_COMPARE(unended(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(unended(), 0, kCupsWaitMs);
     QCOMPARE(status(0), 1);
     QCOMPARE(status(1), 0);
     QCOMPARE(status(2), 0);
@@ -195,8 +194,8 @@ void TestServerRestartCups::stoppedBeforeTheDocument()
     QCOMPARE(fx->scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(fx->scalar("select count(*) from print_check_table", true), 1);
     // The last box names the second order as not printed.
-    QTRY_VERIFY2(boxTexts().last().contains(PrintRunFixture::waybill(1)),
-                 qPrintable(boxTexts().join('\n')));
+    QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().last().contains(PrintRunFixture::waybill(1)),
+                              qPrintable(boxTexts().join('\n')), kCupsWaitMs);
     const QString told = boxTexts().last();
     QVERIFY2(told.contains(QStringLiteral("没有打印出来")), qPrintable(told));
     // One word of the order at a time: the run's box told it not to be
@@ -260,9 +259,9 @@ void TestServerRestartCups::unreachableInTheClerksWords()
     m_queue->beforeJob = {};
     DialogAnswers::clear();
     dialog->onPrintClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
-                              qPrintable(schedulerLog()), kQueueMs);
+                              qPrintable(schedulerLog()), kCupsWaitMs);
     QCOMPARE(status(0), 1);
     QCOMPARE(status(1), 1);
     QCOMPARE(fx->countedKeys(), (QStringList{"S0", "S1"}));

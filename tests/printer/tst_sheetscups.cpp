@@ -111,7 +111,7 @@ void TestSheetsCups::sheetsThroughTheQueue()
             cups.close(handle);
             return idle && out.entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == i + 1;
         };
-        QVERIFY2(QTest::qWaitFor(finished, 60000),
+        QVERIFY2(QTest::qWaitFor(finished, kCupsWaitMs),
                  qPrintable(QString::fromLocal8Bit(BarcodeTools::run(
                      QStringLiteral("tail"),
                      {QStringLiteral("-20"), m_cups.path(QStringLiteral("log/error_log"))}))));

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kQueueMs = 90000; // cups-pdf prints a label in a second or two
-
 using CupsRun::boxTexts;
 
 // The program's clock, moved by the test while the watch's thread reads it.
@@ -113,18 +111,19 @@ class TestSubscriptionsCups : public QObject
                 cups("/usr/sbin/cupsdisable", {queue});
         };
         auto dialog = fx->dialog(fx->addOrders(count, {}, QStringLiteral("order_waybill"), from));
-        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000))
+        if (!QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; },
+                             kCupsWaitMs))
             return false;
         dialog->printerCombo()->setCurrentText(queue);
         if (dialog->printerCombo()->currentText() != queue)
             return false;
         dialog->onPrintClicked();
-        return QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, 3000);
+        return QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }, kCupsWaitMs);
     }
     // The program ends, and starts again (a new process) with the watch.
     void restart()
     {
-        QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(kCupsWaitMs));
         OwnPrintJobs::forgetSubscriptions();
         PrintJobWatch::instance()->start(fx->db());
     }
@@ -172,7 +171,7 @@ class TestSubscriptionsCups : public QObject
         QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount() == 0,
                                   qPrintable(QString::fromLocal8Bit(BarcodeTools::run(
                                       "tail", {"-20", m_scheduler.path("log/error_log")}))),
-                                  kQueueMs);
+                                  kCupsWaitMs);
     }
 
 private slots:
@@ -230,7 +229,7 @@ void TestSubscriptionsCups::fewAfterAWeekOfRuns()
         QVERIFY2(all.size() <= 2, qPrintable(QStringLiteral("day %1: %2 held").arg(day).arg(all.size())));
     }
     restart();
-    QTRY_COMPARE(ours(), QList<int>());
+    QTRY_COMPARE_WITH_TIMEOUT(ours(), QList<int>(), kCupsWaitMs);
     QList<int> all = CupsSubscriptions::ids();
     std::sort(all.begin(), all.end());
     QCOMPARE(all, others);
@@ -252,19 +251,20 @@ void TestSubscriptionsCups::neededOverARestartThenEnded()
     const QString waiting = QStringLiteral("nqp_plain");
     QVERIFY(run(0, 2, waiting, true));
     QVERIFY(run(2, 1, QStringLiteral("nqp_labels")));
-    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 2, kQueueMs);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 2, kCupsWaitMs);
     QCOMPARE(ours().size(), 2);
 
     restart();
-    QTRY_COMPARE(ours().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ours().size(), 1, kCupsWaitMs);
     const int asked = m_queue->asked;
-    QTRY_VERIFY(m_queue->asked >= asked + 4); // rounds later: still needed
+    QTRY_VERIFY_WITH_TIMEOUT(m_queue->asked >= asked + 4,
+                             kCupsWaitMs); // rounds later: still needed
     QCOMPARE(ours().size(), 1);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
 
     QCOMPARE(cups("/usr/sbin/cupsenable", {waiting}), QString());
     settledAll();
-    QTRY_COMPARE(ours(), QList<int>());
+    QTRY_COMPARE_WITH_TIMEOUT(ours(), QList<int>(), kCupsWaitMs);
     QList<int> all = CupsSubscriptions::ids();
     std::sort(all.begin(), all.end());
     QCOMPARE(all, others);
@@ -296,12 +296,13 @@ void TestSubscriptionsCups::serverAtItsLimit()
         QCOMPARE(status(2 * day + 1), 0);
         counted << QStringLiteral("S%1").arg(2 * day);
         QCOMPARE(countedKeys(), counted);
-        QTRY_VERIFY(boxTexts().join('\n').contains(PrintRunFixture::waybill(2 * day + 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            boxTexts().join('\n').contains(PrintRunFixture::waybill(2 * day + 1)), kCupsWaitMs);
         QVERIFY2(!boxTexts().join('\n').contains(PrintRunFixture::waybill(2 * day)),
                  qPrintable(boxTexts().join('\n')));
     }
 
-    QVERIFY(PrintJobWatch::instance()->stopAndWait(10000));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(kCupsWaitMs));
     QVERIFY(startAnew("MaxSubscriptions 3"));
     while (CupsSubscriptions::make(QStringLiteral("zhaolei"), queue, {}) > 0) {
     }
@@ -314,7 +315,8 @@ void TestSubscriptionsCups::serverAtItsLimit()
     QCOMPARE(status(7), 0);
     counted << QStringLiteral("S6");
     QCOMPARE(countedKeys(), counted);
-    QTRY_VERIFY(boxTexts().join('\n').contains(PrintRunFixture::waybill(7)));
+    QTRY_VERIFY_WITH_TIMEOUT(boxTexts().join('\n').contains(PrintRunFixture::waybill(7)),
+                             kCupsWaitMs);
     QVERIFY2(!boxTexts().join('\n').contains(PrintRunFixture::waybill(6)),
              qPrintable(boxTexts().join('\n')));
     QVERIFY2(!boxTexts().join('\n').contains(QStringLiteral("无法确认")),
@@ -405,7 +407,7 @@ void TestSubscriptionsCups::renewalRefused()
     SharedClock clock(QDateTime::currentDateTime());
     Clock::install(&clock);
     QVERIFY(run(0, 2, queue, true));
-    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 2, kQueueMs);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobWatch::instance()->followedCount(), 2, kCupsWaitMs);
     const QList<int> first = ours();
     QCOMPARE(first.size(), 1);
 
@@ -437,7 +439,7 @@ void TestSubscriptionsCups::renewalRefused()
     for (const QString &box : boxTexts())
         QVERIFY2(!box.contains(QStringLiteral("重新启动")), qPrintable(box));
     // The refused one is ended; the next jobs' one stays.
-    QTRY_COMPARE(ours().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ours().size(), 1, kCupsWaitMs);
     QVERIFY(!ours().contains(first.first()));
 }
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int kQueueMs = 90000; // a job takes a second or two
-
 const QString kPath = QString::fromLatin1(PrintUpdateWork::path());
 
 } // namespace
@@ -122,17 +120,18 @@ void TestTraceReportCups::reportedOnceTheJobsPrinted()
     for (int box = 0; box < 4; ++box)
         DialogAnswers::queueMessageBox(0); // the orders cancelled are told
     auto dialog = fx->dialog(fx->addOrders(3, {{"express_type", 15}}));
-    QVERIFY(QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, 10000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return dialog->printerCombo()->findText(queue) >= 0; }, kCupsWaitMs));
     dialog->printerCombo()->setCurrentText(queue);
     QCOMPARE(dialog->printerCombo()->currentText(), queue);
     dialog->onPrintClicked();
     QCOMPARE(dialog->counters.mainPrinted, 3);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kCupsWaitMs);
 
     // The watch has found the jobs waiting again and again: nothing reported.
     const int asked = m_queue->asked;
-    QVERIFY(QTest::qWaitFor([&] { return m_queue->asked >= asked + 6; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return m_queue->asked >= asked + 6; }, kCupsWaitMs));
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 3);
     QCOMPARE(fx->gateway.requestCount(kPath), 0);
     // Every record went with its order: the dialog closed without a report.
@@ -155,9 +154,9 @@ void TestTraceReportCups::reportedOnceTheJobsPrinted()
         }
         return settledNumbers.size();
     };
-    QVERIFY2(QTest::qWaitFor([&] { return settledCount() == 3; }, kQueueMs),
+    QVERIFY2(QTest::qWaitFor([&] { return settledCount() == 3; }, kCupsWaitMs),
              qPrintable(schedulerLog()));
-    QTRY_VERIFY_WITH_TIMEOUT(!PrintJobWatch::instance()->traceReporter()->isBusy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!PrintJobWatch::instance()->traceReporter()->isBusy(), kCupsWaitMs);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
 
     QStringList expected;

@@ -92,10 +92,11 @@ void CupsScheduler::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     resume(); // a stopped process does not take its SIGTERM
+    // It ends once it has written its state; a busy machine may take long.
     m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
+    if (!m_process.waitForFinished(kCupsWaitMs)) {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(kCupsWaitMs);
     }
     m_pid = 0;
 }
@@ -122,7 +123,7 @@ QString CupsScheduler::crashAndStart()
 {
     if (m_pid <= 0 || ::kill(pid_t(m_pid), SIGKILL) != 0)
         return QStringLiteral("the scheduler does not run");
-    m_process.waitForFinished(10000);
+    m_process.waitForFinished(kCupsWaitMs);
     m_pid = 0;
     return start();
 }
@@ -214,7 +215,7 @@ bool CupsScheduler::write(const QString &name, const QByteArray &content)
 
 bool CupsScheduler::waitUntilUp()
 {
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.waitForStarted(kCupsWaitMs))
         return false;
     // The scheduler is up when its socket answers; give up when it ended.
     const bool answered = QTest::qWaitFor(
@@ -224,7 +225,7 @@ bool CupsScheduler::waitUntilUp()
                        && command(QStringLiteral("/usr/bin/lpstat"), {QStringLiteral("-r")})
                               .isEmpty());
         },
-        20000);
+        kCupsWaitMs);
     // The shell execs the scheduler: its process is the one started.
     m_pid = answered && m_process.state() == QProcess::Running ? m_process.processId() : 0;
     return m_pid > 0;

@@ -5,6 +5,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// The bound of each wait of a scheduler test for a state (of the scheduler,
+// the job watch, the gateway or a window). The state ends the wait; the bound
+// only ends a test that failed, far past what a loaded machine needs: cups-pdf
+// takes a second or two a label alone, many times that with a dozen tests on
+// two cores.
+constexpr int kCupsWaitMs = 90000;
+
 // A CUPS scheduler of a test's own: private configuration, state and spool
 // below a temporary folder, one local socket (CUPS_SERVER of this process and
 // its children points at it), and queues whose cups-pdf backend writes into
