@@ -4297,8 +4297,8 @@ label templates and system settings.
     <message numerus="yes">
         <source>同一订单打印了多次的，每次打印为一行（%n条订单共%1次打印，按打印时间和打印任务号区分），请只勾选面单确已打出的那几次。</source>
         <translation>
-            <numerusform> An order printed more than once has a line for each print (%n order, %1 prints in all, told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
-            <numerusform> An order printed more than once has a line for each print (%n orders, %1 prints in all, told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
+            <numerusform> An order printed more than once has a line for each print (%n order; prints in all: %1; told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
+            <numerusform> An order printed more than once has a line for each print (%n orders; prints in all: %1; told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
         </translation>
     </message>
 </context>
