@@ -634,7 +634,6 @@ void TestChangeRecords::refusedTicksTold()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     clickTick(dialog, 1);
     QCOMPARE(tickedRows(dialog), QList<int>{1});
-    DialogAnswers::setScripted(true);
     QSqlQuery readOnly(fx.db()->userDatabase());
     QVERIFY(readOnly.exec("PRAGMA query_only = 1"));
     const QString told = QStringLiteral("勾选没有保存，列表显示的是保存的勾选。\n")
@@ -655,7 +654,6 @@ void TestChangeRecords::refusedTicksTold()
     QVERIFY(!dialog.header()->isChecked());
     QVERIFY(readOnly.exec("PRAGMA query_only = 0"));
     DialogAnswers::clear();
-    DialogAnswers::setScripted(false);
 }
 
 void TestChangeRecords::cancelThenDownloadAgain()

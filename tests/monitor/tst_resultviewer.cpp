@@ -231,7 +231,6 @@ void TestResultViewer::refusedTicksTold()
                            {ticked}));
     viewer->queryPage(0, 0, QString(), 0);
     QVERIFY(viewer->model()->isChecked(1));
-    DialogAnswers::setScripted(true);
     QSqlQuery readOnly(fx->db()->userDatabase());
     QVERIFY(readOnly.exec("PRAGMA query_only = 1"));
     const QString told = QStringLiteral("勾选没有保存，列表显示的是保存的勾选。\n")
@@ -255,7 +254,6 @@ void TestResultViewer::refusedTicksTold()
     QVERIFY(!viewer->model()->isChecked(0));
     QVERIFY(readOnly.exec("PRAGMA query_only = 0"));
     DialogAnswers::clear();
-    DialogAnswers::setScripted(false);
     QCOMPARE(fx->column("select waybill_no from logistics_monitor where select_status = 1"),
              QStringList{ticked});
 }

@@ -450,7 +450,6 @@ void TestPickers::refusedTicksTold()
     showPicker(picker);
     clickCheck(&picker, rowOf(&picker, QStringLiteral("甲02")));
     QCOMPARE(m_f->selectedNames(), QStringList{"甲02"});
-    DialogAnswers::setScripted(true);
     QSqlQuery readOnly(m_f->db()->userDatabase());
     QVERIFY(readOnly.exec(QStringLiteral("PRAGMA query_only = 1")));
     const QString told = QStringLiteral("勾选没有保存，列表显示的是保存的勾选。\n")
@@ -476,7 +475,6 @@ void TestPickers::refusedTicksTold()
     QVERIFY(!static_cast<OrderHeaderView *>(picker.tableView()->horizontalHeader())->isChecked());
     QVERIFY(readOnly.exec(QStringLiteral("PRAGMA query_only = 0")));
     DialogAnswers::clear();
-    DialogAnswers::setScripted(false);
     QCOMPARE(m_f->selectedNames(), QStringList{"甲02"});
 }
 
