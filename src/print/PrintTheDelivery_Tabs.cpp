@@ -420,8 +420,11 @@ void PrintTheDelivery::fillAccountCombo(const QString &departmentCode)
     GlobalData *data = GlobalData::instance();
     const QVector<DeliveryTabs::AccountItem> items = DeliveryTabs::accountItems(
         data->accountType, data->hasDataPermission(0), data->departments(), departmentCode);
-    for (const DeliveryTabs::AccountItem &item : items)
+    for (const DeliveryTabs::AccountItem &item : items) {
         m_accountCombo->addItem(item.text, item.data);
+        m_accountCombo->setItemData(m_accountCombo->count() - 1, item.user,
+                                    DeliveryTabs::kAccountUserRole);
+    }
     m_accountLabel->setText(tr("账户选择"));
     m_accountLabel->setVisible(m_accountCombo->count() > 0);
     m_accountCombo->setVisible(m_accountCombo->count() > 0);
