@@ -439,10 +439,6 @@
         <translation>This address has been submitted and is waiting for the server to confirm it. Please edit it later.</translation>
     </message>
     <message>
-        <source>后台正在处理数据，请稍后再试！</source>
-        <translation>Data is being processed. Try again later!</translation>
-    </message>
-    <message>
         <source>本地数据库更新失败!</source>
         <translation>Could not update the local database!</translation>
     </message>
@@ -474,6 +470,10 @@
     <message>
         <source>已保存到服务器，写入本地失败。</source>
         <translation>Saved on the server, but it could not be saved on this computer.</translation>
+    </message>
+    <message>
+        <source>服务器已删除选中的数据，本地数据库未能删除：列表中仍显示的这些数据将在下次同步时移除。</source>
+        <translation>Deleted on the server, but the entries could not be deleted on this computer: the list shows them until the next synchronisation removes them.</translation>
     </message>
 </context>
 <context>
@@ -9729,6 +9729,21 @@ The server does not have it; you can save it again.</translation>
     <message>
         <source>已在服务器删除，本机删除失败。</source>
         <translation>Deleted on the server, but it could not be deleted on this computer.</translation>
+    </message>
+</context>
+<context>
+    <name>TickRefusal</name>
+    <message>
+        <source>勾选没有保存，列表显示的是保存的勾选。</source>
+        <translation>The tick was not saved; the list shows the saved ticks.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

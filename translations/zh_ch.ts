@@ -435,10 +435,6 @@
         <translation>通訊錄同步未完成，下次同步時重新取得</translation>
     </message>
     <message>
-        <source>后台正在处理数据，请稍后再试！</source>
-        <translation>正在背景處理資料，請稍後再試！</translation>
-    </message>
-    <message>
         <source>该地址已提交，正在等待服务器确认，请稍后再修改。</source>
         <translation>該地址已提交，正在等待伺服器確認，請稍後再修改。</translation>
     </message>
@@ -471,6 +467,10 @@
     <message>
         <source>已保存到服务器，写入本地失败。</source>
         <translation>已儲存到伺服器，寫入本地失敗。</translation>
+    </message>
+    <message>
+        <source>服务器已删除选中的数据，本地数据库未能删除：列表中仍显示的这些数据将在下次同步时移除。</source>
+        <translation>伺服器已刪除選取的資料，本地資料庫未能刪除：列表中仍顯示的這些資料將在下次同步時移除。</translation>
     </message>
 </context>
 <context>
@@ -9667,6 +9667,21 @@
     <message>
         <source>已在服务器删除，本机删除失败。</source>
         <translation>已在伺服器刪除，本機刪除失敗。</translation>
+    </message>
+</context>
+<context>
+    <name>TickRefusal</name>
+    <message>
+        <source>勾选没有保存，列表显示的是保存的勾选。</source>
+        <translation>勾選沒有儲存，列表顯示的是儲存的勾選。</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include "common/widgets/PageJumper.h"
 #include "database/BusinessTypes.h"
 #include "database/DatabaseOperator.h"
+#include "widgets/lists/TickRefusal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVBoxLayout>
@@ -715,19 +717,30 @@ void MonitorResultViewer::onRowCheckClicked(const QModelIndex &index)
     const bool checked = m_model->isChecked(index.row());
     const QString number = m_model->QSqlQueryModel::data(index.siblingAtColumn(2)).toString();
     // The list is read again just below and shows the ticks the file holds: a refused tick is
-    // shown as not made.
-    refusalChangesNothing(m_db->exec(
+    // shown as not made, and the clerk hears why.
+    m_db->clearUserFileWriteError();
+    const bool stored = m_db->exec(
         QStringLiteral("update logistics_monitor set select_status = ? where waybill_no = ?"),
-        {checked ? 0 : 1, number}));
+        {checked ? 0 : 1, number});
     rerun();
     m_view->viewport()->update();
+    if (!stored)
+        TickRefusal::tell(m_db, this);
 }
 
 void MonitorResultViewer::onCheckAll(bool checked)
 {
     // The list is read again just below and shows the ticks the file holds: a refused tick is
-    // shown as not made.
-    refusalChangesNothing(m_db->exec(QStringLiteral("update logistics_monitor set select_status = ?"), {checked ? 1 : 0}));
+    // shown as not made, and the clerk hears why.
+    m_db->clearUserFileWriteError();
+    const bool stored = m_db->exec(
+        QStringLiteral("update logistics_monitor set select_status = ?"), {checked ? 1 : 0});
     rerun();
+    if (!stored) {
+        const QSignalBlocker quiet(m_header);
+        m_header->setChecked(false);
+    }
     m_view->reset();
+    if (!stored)
+        TickRefusal::tell(m_db, this);
 }

@@ -20,6 +20,7 @@
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
 #include "platform/ModalHooks.h"
+#include "widgets/lists/TickRefusal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -597,26 +599,39 @@ void QKXChangeLogWidget::slot_checkBoxClicked(const QModelIndex &index)
         return;
     const bool ticked = m_model->isChecked(index.row());
     const QString number = m_model->index(index.row(), 2).data().toString();
-    // The list is read again just below and shows the ticks the file holds: a refused tick is
-    // shown as not made.
-    refusalChangesNothing(m_db->exec(QStringLiteral(
-        "update order_waybill_change_recode set select_staue = 0 where select_staue = 1 ")));
-    refusalChangesNothing(m_db->exec(QStringLiteral(
-                   "update order_waybill_change_recode set select_staue = ? where waybill_no = ?"),
-               {ticked ? 0 : 1, number}));
+    // One tick at a time, both statements or neither. The list is read
+    // again just below and shows the ticks the file holds: a refused tick is
+    // shown as not made, and the clerk hears why.
+    m_db->clearUserFileWriteError();
+    const bool stored = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+        return m_db->exec(QStringLiteral("update order_waybill_change_recode set select_staue = 0 "
+                                         "where select_staue = 1 "))
+               && m_db->exec(QStringLiteral("update order_waybill_change_recode set "
+                                            "select_staue = ? where waybill_no = ?"),
+                             {ticked ? 0 : 1, number});
+    });
     runQuery();
+    if (!stored)
+        TickRefusal::tell(m_db, this);
 }
 
 void QKXChangeLogWidget::on_headerView_checkBox_clicked(bool checked)
 {
     const int state = checked ? 1 : 0;
     // The list is read again just below and shows the ticks the file holds: a refused tick is
-    // shown as not made.
-    refusalChangesNothing(m_db->exec(
+    // shown as not made, and the clerk hears why.
+    m_db->clearUserFileWriteError();
+    const bool stored = m_db->exec(
         QStringLiteral(
             "update order_waybill_change_recode set select_staue = ? where select_staue != ?"),
-        {state, state}));
+        {state, state});
     runQuery();
+    if (!stored) {
+        const QSignalBlocker quiet(m_header);
+        m_header->setChecked(false);
+    }
+    if (!stored)
+        TickRefusal::tell(m_db, this);
 }
 
 // ---- export ----

@@ -73,7 +73,7 @@ QVector<AccountItem> accountItems(int accountType, bool dataPermission0,
             continue;
         items.append({d.deptName, d.deptRelateCode});
         for (const QPair<QString, QString> &child : d.children)
-            items.append({d.deptName + QLatin1Char(':') + child.second, child.first});
+            items.append({d.deptName + QLatin1Char(':') + child.second, child.first, true});
     }
     return items;
 }

@@ -30,7 +30,11 @@ struct AccountItem
 {
     QString text;
     QVariant data; // invalid for "全部", 1 for "本账号", else a code or user id
+    bool user = false; // a department's sub-user (data is the user id), not a department
 };
+// The role of the account combo's items that holds AccountItem::user: what
+// tells a sub-user from a department, whatever the item's text holds.
+constexpr int kAccountUserRole = Qt::UserRole + 1;
 // The items of the account combo: "全部" only for a main account or a
 // sub-account with data permission 0; then "本账号"; then every department
 // (with "全部") or only the user's own (deptCode), each followed by its

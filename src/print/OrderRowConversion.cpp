@@ -333,10 +333,13 @@ std::unique_ptr<OrderRecord> recordFromRow(const SqlTableModel *model, int row)
         for (const FlagColumn &f : kOtherFlagColumns)
             flags.setBit(f.bit, r.stored(f.column).toBool());
     }
-    const QString yes = SqlTableModel::tr("是");
-    s.kejBasic = r.shown("is_kej_server") == yes ? QStringLiteral("true") : QStringLiteral("false");
-    s.kejPlus =
-        r.shown("is_kej_plus_server") == yes ? QStringLiteral("true") : QStringLiteral("false");
+    // The stored flags (1 is on), never the 是/否 the list shows for them.
+    const auto on = [&](const char *column) {
+        return r.stored(column).toInt() == 1 ? QStringLiteral("true")
+                                              : QStringLiteral("false");
+    };
+    s.kejBasic = on("is_kej_server");
+    s.kejPlus = on("is_kej_plus_server");
     s.warmZone = r.shown("warm_zone");
     record->nqpRemark = r.shown("nqpRemark");
     s.flags = flags;

@@ -100,7 +100,7 @@ bool applyAccount(QJsonObject &body, const AccountEntry &entry, const Account &a
         return true;
     }
     const QString value = entry.data.toString();
-    if (!entry.text.contains(QLatin1Char(':'))) {
+    if (!entry.user) {
         body.insert(QStringLiteral("deptRelateCode"), value);
         return main || value != account.deptRelateCode;
     }

@@ -44,18 +44,19 @@ struct Account
     QString deptRelateCode;
 };
 
-// The chosen entry of the account combo: its text and data. An empty combo
-// is an entry with empty text and data.
+// The chosen entry of the account combo: its data and whether it is a
+// department's sub-user (DeliveryTabs::AccountItem). An empty combo is an
+// entry with empty data.
 struct AccountEntry
 {
-    QString text;
     QVariant data;
+    bool user = false;
 };
 
 // Adds the account key of the entry to body ("isLoginUser" for "本账号",
-// "deptRelateCode" for a department, "orderUserId" for a sub-user "dept:user";
-// nothing for "全部") and returns whether the list is to be restricted to
-// submitted orders.
+// "deptRelateCode" for a department, "orderUserId" for a sub-user; nothing
+// for "全部") and returns whether the list is to be restricted to submitted
+// orders.
 bool applyAccount(QJsonObject &body, const AccountEntry &entry, const Account &account);
 
 // The condition restricted to submitted orders: "(...) and order_status > '0'",

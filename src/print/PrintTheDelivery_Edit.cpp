@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString kUnsubmitted = QStringLiteral("未提交");
 const QString kRailExpressType = QStringLiteral("151");
 
 } // namespace
@@ -70,8 +69,9 @@ void PrintTheDelivery::slot_orderEditClicked(const QModelIndex &index)
 {
     if (!index.isValid() || index.model() != m_model)
         return;
-    const QString status = m_model->index(index.row(), 4).data(Qt::DisplayRole).toString();
-    if (status != kUnsubmitted) {
+    // The stored status decides, never the text the list shows for it (which
+    // is the clerk's language).
+    if (!m_model->isRowUnsubmitted(index.row())) {
         message_box::information(this, tr("提示"), tr("订单已经提交了不能编辑或者修改！"),
                                  tr("确定"));
         return;

@@ -4,6 +4,7 @@
 #include "PrintTheDelivery.h"
 
 #include "CheckAllRunner.h"
+#include "DeliveryTabs.h"
 #include "OrderSearchTerms.h"
 #include "PrintCountUpload.h"
 #include "ServerOrderImport.h"
@@ -34,8 +35,8 @@ OrderSearchTerms::AccountEntry accountEntry(const QComboBox *combo)
 {
     OrderSearchTerms::AccountEntry entry;
     if (combo && combo->currentIndex() >= 0) {
-        entry.text = combo->currentText();
         entry.data = combo->currentData();
+        entry.user = combo->currentData(DeliveryTabs::kAccountUserRole).toBool();
     }
     return entry;
 }

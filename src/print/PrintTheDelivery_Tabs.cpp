@@ -18,6 +18,7 @@
 #include "common/widgets/PageJumper.h"
 #include "database/DeliveryCounters.h"
 #include "database/DisplaySettings.h"
+#include "widgets/lists/TickRefusal.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -389,8 +390,16 @@ void PrintTheDelivery::toggleOrderMark(int seqId, int row)
     // The click changes one row: that row is read again, and the counters
     // take the change it made, without a pass over the table.
     DatabaseOperator::OrderCounters change;
-    if (!DeliveryCounters::checkOrder(*m_db, seqId, checked, change))
-        return; // logged; the row keeps its mark, as the table does
+    m_db->clearUserFileWriteError();
+    if (!DeliveryCounters::checkOrder(*m_db, seqId, checked, change)) {
+        // Logged; the row shows the mark the file holds, which every action
+        // takes, and the clerk is told why the tick did not stay.
+        if (row >= 0 && !m_model->refreshRow(row))
+            m_model->select();
+        m_tableView->viewport()->update();
+        TickRefusal::tell(m_db, m_mainWindow);
+        return;
+    }
     if (row >= 0 && !m_model->refreshRow(row))
         m_model->select(); // the whole page, then
     m_tableView->viewport()->update();
@@ -411,8 +420,11 @@ void PrintTheDelivery::fillAccountCombo(const QString &departmentCode)
     GlobalData *data = GlobalData::instance();
     const QVector<DeliveryTabs::AccountItem> items = DeliveryTabs::accountItems(
         data->accountType, data->hasDataPermission(0), data->departments(), departmentCode);
-    for (const DeliveryTabs::AccountItem &item : items)
+    for (const DeliveryTabs::AccountItem &item : items) {
         m_accountCombo->addItem(item.text, item.data);
+        m_accountCombo->setItemData(m_accountCombo->count() - 1, item.user,
+                                    DeliveryTabs::kAccountUserRole);
+    }
     m_accountLabel->setText(tr("账户选择"));
     m_accountLabel->setVisible(m_accountCombo->count() > 0);
     m_accountCombo->setVisible(m_accountCombo->count() > 0);

@@ -73,7 +73,7 @@ void QLabelPushButton::askDelete()
 {
     if (message_box::question(this, tr("删除"), tr("确定要删除这项？"), tr("取消"), tr("确定"))
         == 1)
-        emit deleteSignal(text());
+        emit deleteSignal(m_key);
 }
 
 // ---- QKXMessageBoxEx ----
@@ -398,14 +398,10 @@ void QDestinationProvinceWidget::addGroup()
     publishGroups();
 }
 
-void QDestinationProvinceWidget::deleteGroup(const QString &labelText)
+void QDestinationProvinceWidget::deleteGroup(const QString &name)
 {
-    // The label is groupLine(): the name before the first ":" (a name holds
-    // none), the regions as shown after it.
-    const int colon = labelText.indexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return;
-    if (groupMap.remove(labelText.left(colon)) > 0)
+    // The group's name as its button holds it, not read from the label.
+    if (!name.isEmpty() && groupMap.remove(name) > 0)
         publishGroups();
 }
 
@@ -422,6 +418,7 @@ void QDestinationProvinceWidget::rebuildGroupButtons()
     for (auto it = groupMap.cbegin(); it != groupMap.cend(); ++it, ++row) {
         auto *button = new QLabelPushButton(m_groupWidget);
         button->setText(groupLine(it.key(), it.value()));
+        button->setKey(it.key());
         m_groupGrid->addWidget(button, row, 0);
         connect(button, &QLabelPushButton::deleteSignal, this,
                 &QDestinationProvinceWidget::deleteGroup);

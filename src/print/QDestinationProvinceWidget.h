@@ -37,16 +37,21 @@ public:
     explicit QLabelPushButton(QWidget *parent = nullptr);
     void setText(const QString &text);
     QString text() const;
+    // What the button stands for (a group's name), told with deleteSignal:
+    // never read back from the text it shows.
+    void setKey(const QString &key) { m_key = key; }
+    QString key() const { return m_key; }
     QPushButton *deleteButton() const { return m_button; }
 
 signals:
-    void deleteSignal(const QString &text);
+    void deleteSignal(const QString &key);
 
 private:
     void askDelete();
 
     QLabel *m_label;
     QPushButton *m_button;
+    QString m_key;
 };
 
 // The dialog that asks for a group name: 1 after "确定", 0 after "取消".
@@ -89,7 +94,7 @@ public:
     void rebuildGroupButtons();
     void publishGroups();
     void addGroup();
-    void deleteGroup(const QString &labelText);
+    void deleteGroup(const QString &name);
     void clearAndClose();
 
     QList<QKXCheckBox *> provinceBoxes;

@@ -213,6 +213,17 @@ bool SqlTableModel::isRowChecked(int row) const
     return record(row).value(QStringLiteral("select_status")).toBool();
 }
 
+int SqlTableModel::orderStatusCode(const QVariant &stored)
+{
+    return stored.toString().toInt();
+}
+
+bool SqlTableModel::isRowUnsubmitted(int row) const
+{
+    return row >= 0 && row < rowCount()
+           && orderStatusCode(record(row).value(QStringLiteral("order_status"))) == 0;
+}
+
 namespace {
 
 // The codes of a coded column and the texts they show.
@@ -246,7 +257,8 @@ QVector<QPair<QString, QString>> columnCodes(int column)
 // method as the text stored.
 QString codeText(int column, const QString &code)
 {
-    const QString key = column == OrderStatus ? QString::number(code.toInt()) : code;
+    const QString key =
+        column == OrderStatus ? QString::number(SqlTableModel::orderStatusCode(code)) : code;
     for (const auto &entry : columnCodes(column))
         if (entry.first == key)
             return entry.second;

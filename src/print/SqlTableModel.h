@@ -52,6 +52,12 @@ public:
 
     // select_status in the model's record of the row (stored or edited).
     bool isRowChecked(int row) const;
+    // The order status of a stored order_status value, as the list reads it
+    // ("01" is 1; empty is 0, 未提交).
+    static int orderStatusCode(const QVariant &stored);
+    // The stored order_status of the row is 0 (未提交): what decides whether
+    // it may be edited, whatever the list shows for it in the language used.
+    bool isRowUnsubmitted(int row) const;
 
     bool select() override;
     // Reads one row again from the table (by its primary key), leaving the

@@ -27,6 +27,7 @@
 #include "print/TableView.h"
 #include "print/show_setting.h"
 #include "printer/PrintBillDialog.h"
+#include "widgets/lists/TickRefusal.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -39,6 +40,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
@@ -364,19 +366,32 @@ void ChildPrintWidget::slot_checkBoxClicked(const QModelIndex &index)
     const int row = index.row();
     const int seqId = m_model->record(row).value(QStringLiteral("seq_id")).toInt();
     const bool checked = !m_model->isRowChecked(row);
-    if (!ChildPrintRules::setRowChecked(m_db, seqId, checked))
-        return; // the row keeps its mark, as the table does
+    if (m_db)
+        m_db->clearUserFileWriteError();
+    // Refused, the row shows the mark the file holds, which the print takes,
+    // and the clerk hears why.
+    const bool stored = ChildPrintRules::setRowChecked(m_db, seqId, checked);
     if (!m_model->refreshRow(row))
         m_model->select();
     m_tableView->viewport()->update();
+    if (!stored)
+        TickRefusal::tell(m_db, this);
 }
 
 void ChildPrintWidget::slot_headviewCheckbox(bool checked)
 {
+    if (m_db)
+        m_db->clearUserFileWriteError();
     // Every row under the condition, the pages not shown included.
-    ChildPrintRules::setAllChecked(m_db, m_condition, checked);
+    const bool stored = ChildPrintRules::setAllChecked(m_db, m_condition, checked);
     m_model->select();
+    if (!stored) {
+        const QSignalBlocker quiet(m_headerView);
+        m_headerView->setChecked(false);
+    }
     m_tableView->viewport()->update();
+    if (!stored)
+        TickRefusal::tell(m_db, this);
 }
 
 void ChildPrintWidget::slotShowSettings()

@@ -22,11 +22,13 @@
 #include "print/TableView.h"
 #include "print/show_setting.h"
 #include "printer/PrintBillDialog.h"
+#include "widgets/lists/TickRefusal.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -163,12 +165,18 @@ void GrabOrdersWidget::slot_checkBoxClicked(const QModelIndex &index)
     const int row = index.row();
     const int seqId = model->record(row).value(QStringLiteral("seq_id")).toInt();
     const bool checked = !model->isRowChecked(row);
-    if (m_db->exec(
-            QStringLiteral("update grab_order_waybill set select_status = ? where seq_id = ?"),
-            {checked ? 1 : 0, seqId}))
-        model->refreshRow(row);
+    // Refused, the row shows the mark the file holds, which the print takes,
+    // and the clerk hears why.
+    m_db->clearUserFileWriteError();
+    const bool stored = m_db->exec(
+        QStringLiteral("update grab_order_waybill set select_status = ? where seq_id = ?"),
+        {checked ? 1 : 0, seqId});
+    if (!model->refreshRow(row))
+        model->select();
     table->viewport()->update();
     slot_updateSelectedText();
+    if (!stored)
+        TickRefusal::tell(m_db, m_messageParent);
 }
 
 void GrabOrdersWidget::slotHeadviewChecked(bool checked)
@@ -185,16 +193,23 @@ void GrabOrdersWidget::slotHeadviewChecked(bool checked)
     values += m_queryCondition.values;
     const QSqlDatabase db = m_db->userDatabase();
     // The list is read again just below and shows the ticks the file holds: a refused tick is
-    // shown as not made.
-    refusalChangesNothing(DatabaseOperator::inTransaction(db, [&] {
+    // shown as not made, and the clerk hears why.
+    m_db->clearUserFileWriteError();
+    const bool stored = DatabaseOperator::inTransaction(db, [&] {
         return m_db->exec(QStringLiteral("update grab_order_waybill set select_status = ? where "
                                          "select_status != ? and ")
                               + m_queryCondition.clause(),
                           values);
-    }));
+    });
     model->select();
+    if (!stored) {
+        const QSignalBlocker quiet(header);
+        header->setChecked(false);
+    }
     table->viewport()->update();
     slot_updateSelectedText();
+    if (!stored)
+        TickRefusal::tell(m_db, m_messageParent);
 }
 
 QList<int> GrabOrdersWidget::selectedSeqIds(bool international)

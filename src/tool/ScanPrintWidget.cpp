@@ -18,6 +18,7 @@
 #include "print/TableView.h"
 #include "print/show_setting.h"
 #include "printer/PrintBillDialog.h"
+#include "widgets/lists/TickRefusal.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -309,13 +310,18 @@ void ScanPrintWidget::slot_checkBoxClicked(const QModelIndex &index)
         const int seqId = m_model->record(row).value(QStringLiteral("seq_id")).toInt();
         const bool checked = !m_model->isRowChecked(row);
         // The print takes the rows the file holds ticked, and the list shows those: a refused
-        // tick is shown as not made and prints nothing it did not show.
-        refusalChangesNothing(m_db->exec(
+        // tick is shown as not made and prints nothing it did not show; the clerk hears why.
+        m_db->clearUserFileWriteError();
+        const bool stored = m_db->exec(
             QStringLiteral("update scan_order_waybill set select_status = ? where seq_id = ?"),
-            {checked ? 1 : 0, seqId}));
+            {checked ? 1 : 0, seqId});
         if (!m_model->refreshRow(row))
             m_model->select();
         m_view->viewport()->update();
+        updateCountLabel();
+        if (!stored)
+            TickRefusal::tell(m_db, this);
+        return;
     }
     updateCountLabel();
 }
@@ -331,11 +337,20 @@ void ScanPrintWidget::slot_headviewCheckbox(bool checked)
         QVariantList values{state, state};
         values += m_statusFilter.values;
         // The print takes the rows the file holds ticked, and the list shows those: a refused
-        // tick is shown as not made and prints nothing it did not show.
-        refusalChangesNothing(DatabaseOperator::inTransaction(m_db->userDatabase(),
-                                        [&] { return m_db->exec(sql, values); }));
+        // tick is shown as not made and prints nothing it did not show; the clerk hears why.
+        m_db->clearUserFileWriteError();
+        const bool stored = DatabaseOperator::inTransaction(
+            m_db->userDatabase(), [&] { return m_db->exec(sql, values); });
         m_model->select();
+        if (!stored) {
+            const QSignalBlocker quiet(m_header);
+            m_header->setChecked(false);
+        }
         m_view->viewport()->update();
+        updateCountLabel();
+        if (!stored)
+            TickRefusal::tell(m_db, this);
+        return;
     }
     updateCountLabel();
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "TestSupport.h"
@@ -21,6 +22,7 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/HttpCommObject.h"
 #include "database/BusinessTypes.h"
+#include "database/DatabaseOperator.h"
 #include "monitor/MonitorActions.h"
 #include "monitor/MonitorResultViewer.h"
 #include "monitor/MonitorWidget.h"
@@ -112,6 +114,7 @@ private slots:
     void tooManyNumbersRefused();
     void searchFetchesEveryPage();
     void ticks();
+    void refusedTicksTold();
     void cancelThenDownloadAgain();
     void cancelUnanswered_data();
     void cancelUnanswered();
@@ -616,6 +619,41 @@ void TestChangeRecords::ticks()
     dialog.view()->onCopyLineTriggered();
     QVERIFY(QApplication::clipboard()->text().startsWith(
         QStringLiteral("0 2 KXB ￥12.5 标准快递 转寄 待处理")));
+}
+
+// A tick and the header's box the read-only file refuses: each is told with
+// why, and the list shows the ticks the file holds.
+void TestChangeRecords::refusedTicksTold()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->insertChangeRecords({record("KXA", "10", 9), record("KXB", "10", 8)}));
+    QKXChangeLogWidget dialog(fx.db());
+    dialog.resize(1100, 700);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    clickTick(dialog, 1);
+    QCOMPARE(tickedRows(dialog), QList<int>{1});
+    QSqlQuery readOnly(fx.db()->userDatabase());
+    QVERIFY(readOnly.exec("PRAGMA query_only = 1"));
+    const QString told = QStringLiteral("勾选没有保存，列表显示的是保存的勾选。\n")
+                         + DatabaseOperator::readOnlyText();
+    for (const int row : {0, 1}) {
+        DialogAnswers::queueMessageBox(0);
+        clickTick(dialog, row);
+        QCOMPARE(DialogAnswers::shownTexts().size(), row + 1);
+        QCOMPARE(DialogAnswers::shownTexts().last(), told);
+        QCOMPARE(tickedRows(dialog), QList<int>{1});
+    }
+    const QRect section(dialog.header()->sectionViewportPosition(0), 0,
+                        dialog.header()->sectionSize(0), dialog.header()->height());
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog.header()->viewport(), Qt::LeftButton, {}, section.center());
+    QCOMPARE(DialogAnswers::shownTexts(), (QStringList{told, told, told}));
+    QCOMPARE(tickedRows(dialog), QList<int>{1});
+    QVERIFY(!dialog.header()->isChecked());
+    QVERIFY(readOnly.exec("PRAGMA query_only = 0"));
+    DialogAnswers::clear();
 }
 
 void TestChangeRecords::cancelThenDownloadAgain()

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "CatalogueScope.h"
@@ -18,6 +19,7 @@
 #include "database/BusinessTypes.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorResultViewer.h"
+#include "platform/DialogAnswers.h"
 
 class TestResultViewer : public QObject
 {
@@ -33,6 +35,7 @@ private slots:
     void displayMapping_data();
     void displayMapping();
     void rowCheckAndCheckAll();
+    void refusedTicksTold();
     void copyRowSkipsHiddenColumns();
     void sortAndSwallowedSections();
     void routeLink();
@@ -214,6 +217,46 @@ void TestResultViewer::rowCheckAndCheckAll()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     QCOMPARE(fx->rowCount("select_status = 1"), 0);
     QVERIFY(!viewer->header()->isChecked());
+}
+
+// A tick and the header's box the read-only file refuses: each is told with
+// why, and the list shows the ticks the file holds.
+void TestResultViewer::refusedTicksTold()
+{
+    viewer->resize(1200, 600);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    viewer->queryPage(0, 0, QString(), 0);
+    const QString ticked = viewer->model()->index(1, 2).data().toString();
+    QVERIFY(fx->db()->exec("update logistics_monitor set select_status = 1 where waybill_no = ?",
+                           {ticked}));
+    viewer->queryPage(0, 0, QString(), 0);
+    QVERIFY(viewer->model()->isChecked(1));
+    QSqlQuery readOnly(fx->db()->userDatabase());
+    QVERIFY(readOnly.exec("PRAGMA query_only = 1"));
+    const QString told = QStringLiteral("勾选没有保存，列表显示的是保存的勾选。\n")
+                         + DatabaseOperator::readOnlyText();
+    QKXMontionView *view = viewer->view();
+    for (const int row : {0, 1}) {
+        DialogAnswers::queueMessageBox(0);
+        const QRect cell = view->visualRect(viewer->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(DialogAnswers::shownTexts().size(), row + 1);
+        QCOMPARE(DialogAnswers::shownTexts().last(), told);
+        QVERIFY(!viewer->model()->isChecked(0));
+        QVERIFY(viewer->model()->isChecked(1));
+    }
+    QHeaderView *header = viewer->header();
+    const int x = header->sectionViewportPosition(0) + header->sectionSize(0) / 2;
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    QCOMPARE(DialogAnswers::shownTexts(), (QStringList{told, told, told}));
+    QVERIFY(!viewer->header()->isChecked());
+    QVERIFY(!viewer->model()->isChecked(0));
+    QVERIFY(readOnly.exec("PRAGMA query_only = 0"));
+    DialogAnswers::clear();
+    QCOMPARE(fx->column("select waybill_no from logistics_monitor where select_status = 1"),
+             QStringList{ticked});
 }
 
 void TestResultViewer::copyRowSkipsHiddenColumns()

@@ -5,6 +5,7 @@
 // a generic text and never the store's own English; nothing of the refused
 // write is kept.
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
@@ -19,6 +20,8 @@
 #include "print/OrderMerge.h"
 #include "print/PrintCountUpload.h"
 #include "print/PrintTheDelivery.h"
+#include "print/SqlTableModel.h"
+#include "print/TableView.h"
 #include "print/SubmitWriteBack.h"
 #include "printer/PrintCountBatch.h"
 
@@ -236,6 +239,68 @@ private slots:
                  before);
         if (page && path == CheckAll)
             QVERIFY(!page->m_headerView->isChecked());
+    }
+
+    // A tick of the order list the read-only file refuses: the clerk is told
+    // why, the row shows the mark the file holds, and 删除订单 takes the
+    // marks drawn once the file takes writes again.
+    void refusedTickTold()
+    {
+        constexpr int kOrders = 3;
+        QVERIFY(seedOrders(*fx, kOrders));
+        QWidget mainWindow;
+        PrintTheDelivery page(fx->db(), &mainWindow);
+        page.resize(1200, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitFor([&] { return page.checkAllRunner()->isSettled(); }, 15000));
+        // The page took the last session's marks off; the second order is
+        // ticked now.
+        QVERIFY(fx->db()->exec(
+            QStringLiteral("update order_waybill set select_status = (seq_id = 2)")));
+        page.refreshStatusCounters();
+        page.model()->select();
+        const auto rowOf = [&](int seqId) {
+            for (int r = 0; r < page.model()->rowCount(); ++r)
+                if (page.model()->record(r).value(QStringLiteral("seq_id")).toInt() == seqId)
+                    return r;
+            return -1;
+        };
+        const auto drawn = [&] {
+            QList<int> ticked;
+            for (int seqId = 1; seqId <= kOrders; ++seqId)
+                if (page.model()->isRowChecked(rowOf(seqId)))
+                    ticked << seqId;
+            return ticked;
+        };
+        const auto stored = [&] {
+            return fx->column(QStringLiteral(
+                "select seq_id from order_waybill where select_status = 1 order by seq_id"));
+        };
+        QCOMPARE(drawn(), QList<int>{2});
+
+        QVERIFY(queryOnly(fx->db(), true));
+        const QString told = QStringLiteral("勾选没有保存，列表显示的是保存的勾选。\n")
+                             + DatabaseOperator::readOnlyText();
+        // The clerk ticks the first and unticks the second.
+        for (const int seqId : {1, 2}) {
+            DialogAnswers::queueMessageBox(0);
+            const QRect cell = page.m_tableView->visualRect(page.model()->index(rowOf(seqId), 0));
+            QTest::mouseClick(page.m_tableView->viewport(), Qt::LeftButton, {}, cell.center());
+            QCOMPARE(shownTexts().size(), seqId);
+            QCOMPARE(shownTexts().last(), told);
+            QCOMPARE(drawn(), QList<int>{2});
+        }
+        QCOMPARE(stored(), QStringList{"2"});
+        QVERIFY(queryOnly(fx->db(), false));
+
+        // 删除订单 deletes the order drawn ticked, and no other.
+        DialogAnswers::queueMessageBox(1);
+        page.slot_orderDeleteClicked();
+        QTRY_COMPARE_WITH_TIMEOUT(fx->column(QStringLiteral(
+                                      "select seq_id from order_waybill order by seq_id")),
+                                  (QStringList{"1", "3"}), 30000);
+        QVERIFY(QTest::qWaitFor([&] { return page.orderJobs()->isSettled(); }, 15000));
     }
 
     // The gateway accepts a batch of print counts and the file, held by

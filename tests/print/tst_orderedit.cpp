@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include "TestSupport.h"
+#include "CatalogueScope.h"
 #include "support/DeliveryFixture.h"
 
 #include "common/ClientLog.h"
@@ -697,6 +698,113 @@ private slots:
             QCOMPARE(shownBoxes(), QStringList{box});
         }
         QVERIFY(QToolTip::text().isEmpty());
+    }
+
+    void editInEveryLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("way"); // 0 编辑订单, 1 a double-click, 2 the row's own 编辑
+        const QList<QPair<int, const char *>> languages{
+            {GlobalData::Language_SimplifiedChinese, "简体"},
+            {GlobalData::Language_TraditionalChinese, "繁体"},
+            {GlobalData::Language_English, "English"}};
+        for (const auto &language : languages) {
+            QTest::newRow(QByteArray(language.second).append(", 编辑订单").constData())
+                << language.first << 0;
+            QTest::newRow(QByteArray(language.second).append(", double-click").constData())
+                << language.first << 1;
+            QTest::newRow(QByteArray(language.second).append(", the row's 编辑").constData())
+                << language.first << 2;
+        }
+    }
+
+    // An unsubmitted order opens in the order window in every language, by
+    // each way of asking; a submitted one is refused in every language. The
+    // list shows the status in the clerk's language; the stored status
+    // decides.
+    void editInEveryLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(int, way);
+        CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        const int unsubmitted = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("甲"));
+        const int submitted =
+            fx->addOrder(QStringLiteral("KX5"), QStringLiteral("1"), QStringLiteral("乙"));
+        QVERIFY(unsubmitted > 0 && submitted > 0);
+        openPage();
+        // The status shown is the catalogue's word for 未提交.
+        SqlTableModel *model = page->model();
+        const int contact = model->fieldIndex(QStringLiteral("re_contact"));
+        const auto rowOf = [&](const QString &receiver) {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, contact).data().toString() == receiver)
+                    return r;
+            return -1;
+        };
+        QVERIFY(rowOf(QStringLiteral("甲")) >= 0 && rowOf(QStringLiteral("乙")) >= 0);
+        QCOMPARE(model->index(rowOf(QStringLiteral("甲")), 4).data().toString(),
+                 SqlTableModel::tr("未提交"));
+        if (language == GlobalData::Language_English)
+            QCOMPARE(SqlTableModel::tr("未提交"), QStringLiteral("Unsubmitted"));
+
+        TableView *view = page->m_tableView;
+        const auto act = [&](const QString &receiver) {
+            const int row = rowOf(receiver);
+            QVERIFY(row >= 0);
+            if (way == 0) {
+                const int seqId = receiver == QStringLiteral("甲") ? unsubmitted : submitted;
+                QVERIFY(fx->db()->exec(QStringLiteral("update order_waybill set select_status = "
+                                                      "(seq_id = ?)"),
+                                       {seqId}));
+                page->refreshCount();
+                QTest::mouseClick(page->m_editButton, Qt::LeftButton);
+                return;
+            }
+            int column = 146; // the row's own 编辑
+            if (way == 1) {
+                column = -1;
+                for (int c = 1; c < model->columnCount() && column < 0; ++c)
+                    if (!view->isColumnHidden(c) && c != 132)
+                        column = c;
+            }
+            QVERIFY(column > 0 && !view->isColumnHidden(column));
+            const QModelIndex index = model->index(rowOf(receiver), column);
+            view->scrollTo(index);
+            const QPoint cell = view->visualRect(index).center();
+            if (way == 1) {
+                QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell);
+                QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell);
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+            } else {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+            }
+        };
+
+        act(QStringLiteral("甲"));
+        QPointer<createOrderWidget> window = openWindow(*page);
+        QVERIFY2(window, qPrintable(shownBoxes().join('|')));
+        QCOMPARE(window->mode, 1);
+        QCOMPARE(window->currentPanels().receiver->nameEdit->text(), QStringLiteral("甲"));
+        QCOMPARE(shownBoxes(), QStringList());
+        delete window;
+
+        // The button asks for an unsubmitted order with a tip, the others
+        // tell the submitted order cannot be edited.
+        if (way != 0)
+            DialogAnswers::queueMessageBox(0);
+        act(QStringLiteral("乙"));
+        QVERIFY(!openWindow(*page));
+        if (way == 0) {
+            QTRY_COMPARE(QToolTip::text(), PrintTheDelivery::tr(
+                                               "请选择一条未提交订单进行编辑(或双击未提交订单编辑)。"));
+            QCOMPARE(shownBoxes(), QStringList());
+        } else {
+            QCOMPARE(shownBoxes(),
+                     QStringList{PrintTheDelivery::tr("提示") + QLatin1Char('|')
+                                 + PrintTheDelivery::tr("订单已经提交了不能编辑或者修改！")});
+        }
+        QToolTip::hideText();
     }
 
     // The edit is written into the row opened, even when the list shown has

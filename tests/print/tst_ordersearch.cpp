@@ -27,6 +27,7 @@
 #include "platform/DialogAnswers.h"
 #include "print/CheckAllRunner.h"
 #include "print/DeliveryListReader.h"
+#include "print/DeliveryTabs.h"
 #include "print/OrderSearchTerms.h"
 #include "print/PrintTheDelivery.h"
 #include "print/QOrderFilterWidget.h"
@@ -160,6 +161,7 @@ private slots:
     void accountKeys_data();
     void accountKeys();
     void accountChangeSearches();
+    void departmentNamedWithAColon();
 };
 
 // ---- terms ----
@@ -275,40 +277,40 @@ void TestOrderSearch::accountRule_data()
     QTest::addColumn<int>("accountType");
     QTest::addColumn<bool>("allData");
     QTest::addColumn<bool>("departmentData");
-    QTest::addColumn<QString>("entryText");
+    QTest::addColumn<bool>("user"); // a department's sub-user
     QTest::addColumn<QVariant>("entryData");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("restricted");
 
-    QTest::newRow("main, whole company") << 1 << false << false << "全部" << QVariant()
+    QTest::newRow("main, whole company") << 1 << false << false << false << QVariant()
                                          << QByteArray("{}") << false;
-    QTest::newRow("main, empty combo") << 1 << false << false << "" << QVariant()
+    QTest::newRow("main, empty combo") << 1 << false << false << false << QVariant()
                                        << QByteArray("{}") << false;
-    QTest::newRow("main, own account") << 1 << false << false << "本账号" << QVariant(1)
+    QTest::newRow("main, own account") << 1 << false << false << false << QVariant(1)
                                        << QByteArray(R"({"isLoginUser":1})") << true;
     QTest::newRow("main, own department")
-        << 1 << false << false << "华南业务部" << QVariant("D001")
+        << 1 << false << false << false << QVariant("D001")
         << QByteArray(R"({"deptRelateCode":"D001"})") << true;
     QTest::newRow("main, a sub-user")
-        << 1 << false << false << "华南业务部:李四" << QVariant("u0003")
+        << 1 << false << false << true << QVariant("u0003")
         << QByteArray(R"({"orderUserId":"u0003"})") << true;
     QTest::newRow("sub, all data, own department")
-        << 2 << true << false << "华南业务部" << QVariant("D001")
+        << 2 << true << false << false << QVariant("D001")
         << QByteArray(R"({"deptRelateCode":"D001"})") << false;
     QTest::newRow("sub, all data, other department")
-        << 2 << true << false << "华东业务部" << QVariant("D002")
+        << 2 << true << false << false << QVariant("D002")
         << QByteArray(R"({"deptRelateCode":"D002"})") << true;
     QTest::newRow("sub, department data, itself")
-        << 2 << false << true << "华南业务部:王五" << QVariant("u0003")
+        << 2 << false << true << true << QVariant("u0003")
         << QByteArray(R"({"orderUserId":"u0003"})") << false;
     QTest::newRow("sub, department data, another user")
-        << 2 << false << true << "华南业务部:李四" << QVariant("u0009")
+        << 2 << false << true << true << QVariant("u0009")
         << QByteArray(R"({"orderUserId":"u0009"})") << true;
     QTest::newRow("sub, department data, own account")
-        << 2 << false << true << "本账号" << QVariant(1)
+        << 2 << false << true << false << QVariant(1)
         << QByteArray(R"({"isLoginUser":1})") << true;
     QTest::newRow("sub without data permission")
-        << 2 << false << false << "本账号" << QVariant(1) << QByteArray("{}") << false;
+        << 2 << false << false << false << QVariant(1) << QByteArray("{}") << false;
 }
 
 void TestOrderSearch::accountRule()
@@ -316,7 +318,7 @@ void TestOrderSearch::accountRule()
     QFETCH(int, accountType);
     QFETCH(bool, allData);
     QFETCH(bool, departmentData);
-    QFETCH(QString, entryText);
+    QFETCH(bool, user);
     QFETCH(QVariant, entryData);
     QFETCH(QByteArray, body);
     QFETCH(bool, restricted);
@@ -328,7 +330,7 @@ void TestOrderSearch::accountRule()
     account.userId = "u0003";
     account.deptRelateCode = "D001";
     QJsonObject object;
-    QCOMPARE(OrderSearchTerms::applyAccount(object, {entryText, entryData}, account), restricted);
+    QCOMPARE(OrderSearchTerms::applyAccount(object, {entryData, user}, account), restricted);
     QCOMPARE(QJsonDocument(object).toJson(QJsonDocument::Compact), body);
 }
 
@@ -965,6 +967,7 @@ void TestOrderSearch::accountKeys()
             page.m_accountCombo->addItem("华南业务部", "D001");
             page.m_accountCombo->addItem("华东业务部", "D002");
             page.m_accountCombo->addItem("华南业务部:李四", "u0003");
+            page.m_accountCombo->setItemData(4, true, DeliveryTabs::kAccountUserRole);
             page.m_accountCombo->setCurrentIndex(entry);
         }
     }
@@ -999,6 +1002,31 @@ void TestOrderSearch::accountChangeSearches()
     QVERIFY(panel->receiverEdit->text().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(kFirstFilter), 1, 20000);
     QCOMPARE(fx.gateway().lastRequest(kFirstFilter).body, QByteArray(R"({"orderUserId":"u1"})"));
+    QCOMPARE(page.searchCondition().sql, QStringLiteral("order_status > '0'"));
+    g->setDepartments({});
+}
+
+// A department whose name holds ":" (the combo shows a sub-user as
+// "department:user") is searched as the department: the item's kind decides,
+// never its text.
+void TestOrderSearch::departmentNamedWithAColon()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    GlobalData *g = GlobalData::instance();
+    g->accountType = 1;
+    g->setDataPermissions(QStringLiteral("000000000000"));
+    g->setDepartments({{"D1", "华南:一部", {{"u1", "小王"}}}});
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(page.m_accountCombo);
+    page.fillAccountCombo(QStringLiteral("D1"));
+    const int department = page.m_accountCombo->findText(QStringLiteral("华南:一部"));
+    QVERIFY(department >= 0);
+    page.m_accountCombo->setCurrentIndex(department);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(kFirstFilter), 1, 20000);
+    QCOMPARE(fx.gateway().lastRequest(kFirstFilter).body,
+             QByteArray(R"({"deptRelateCode":"D1"})"));
     QCOMPARE(page.searchCondition().sql, QStringLiteral("order_status > '0'"));
     g->setDepartments({});
 }

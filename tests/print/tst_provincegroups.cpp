@@ -231,7 +231,7 @@ void TestProvinceGroups::deleteGroup()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().at(0).toString(), QStringLiteral("b:天津市"));
     QCOMPARE(shownBoxes(), (QStringList{"删除|确定要删除这项？", "删除|确定要删除这项？"}));
-    // A label that names no group deletes nothing.
+    // A name of no group deletes nothing.
     window.deleteGroup("x:y:z");
     window.deleteGroup("zz:北京市");
     QCOMPARE(spy.count(), 1);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThreadPool>
 #include <QToolTip>
 
@@ -15,6 +17,7 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
+#include "common/widgets/TabAndPopup.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "settings/AccountInfoWidget.h"
@@ -26,6 +29,7 @@
 #include "support/AddressBookSeed.h"
 #include "support/EntryDialog.h"
 #include "support/SettingsFixture.h"
+#include "../print/support/WriteLockHolder.h"
 
 namespace {
 
@@ -530,6 +534,78 @@ private slots:
         QCOMPARE(gatewayBookSize(fx->gateway(), "demo", 0), 0);
         QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 8);
         QCOMPARE(addressColumn(db(), "is_select"), QStringList{"1"}); // the survivor keeps its mark
+    }
+
+    // The gateway deletes the checked entries, and the file, held by another
+    // program, refuses to take them off: the clerk reads what happened and
+    // why, the list shows them still, and nothing goes to the gateway again.
+    void deleteConfirmedButRefusedTold()
+    {
+        const QList<SeedAddress> rows = numberedAddresses("d", 3, true);
+        QVERIFY(seedAddresses(db(), rows));
+        seedGatewayBook(fx->gateway(), "demo", 0, rows);
+        auto page = makePage<AddressBookSender>();
+        page->slot_allCheckClicked(true);
+        QSignalSpy finished(page->deleteThread, &QThread::finished);
+        WriteLockHolder holder(db());
+        holder.start();
+        QVERIFY(QTest::qWaitFor([&] { return holder.holding(); }, 30000));
+        DialogAnswers::queueMessageBox(1); // 确定
+        DialogAnswers::queueMessageBox(0);
+        page->slotDeleteItem();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 2, 30000);
+        holder.release();
+        QCOMPARE(DialogAnswers::shownBoxes().last().text,
+                 QStringLiteral("服务器已删除选中的数据，本地数据库未能删除：列表中仍显示的这些数据"
+                                "将在下次同步时移除。\n")
+                     + DatabaseOperator::busyText());
+        QCOMPARE(gatewayBookSize(fx->gateway(), "demo", 0), 0);
+        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"d0", "d1", "d2"}));
+        QCOMPARE(shownNames(page.get()).size(), 3);
+        QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f21"), 1);
+    }
+
+    // A tick and the header's box the read-only file refuses: each is told
+    // with why, and the list shows the ticks the file holds.
+    void refusedTicksTold()
+    {
+        QVERIFY(seedAddresses(db(), numberedAddresses("t", 2, true)));
+        auto page = makePage<AddressBookSender>();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QVERIFY(db()->exec("update user_address set is_select = (addresser_name = 't1')"));
+        page->refreshList(0);
+        AddressModel *model = page->view->addressModel();
+        const auto drawn = [&] {
+            QStringList ticked;
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->record(r).value(0).toBool())
+                    ticked << model->record(r).value("addresser_name").toString();
+            return ticked;
+        };
+        QTRY_COMPARE(drawn(), QStringList{"t1"});
+        QSqlQuery readOnly(db()->userDatabase());
+        QVERIFY(readOnly.exec("PRAGMA query_only = 1"));
+        const QString told = QStringLiteral("勾选没有保存，列表显示的是保存的勾选。\n")
+                             + DatabaseOperator::readOnlyText();
+        for (int row = 0; row < 2; ++row) {
+            DialogAnswers::queueMessageBox(0);
+            XTableView *table = page->view->table();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualRect(model->index(row, 0)).center());
+            QCOMPARE(DialogAnswers::shownBoxes().size(), row + 1);
+            QCOMPARE(DialogAnswers::shownBoxes().last().text, told);
+            QTRY_COMPARE(drawn(), QStringList{"t1"});
+        }
+        DialogAnswers::queueMessageBox(0);
+        page->slot_allCheckClicked(true);
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 3);
+        QCOMPARE(DialogAnswers::shownBoxes().last().text, told);
+        QVERIFY(!page->view->header()->isChecked());
+        QTRY_COMPARE(drawn(), QStringList{"t1"});
+        QVERIFY(readOnly.exec("PRAGMA query_only = 0"));
+        QCOMPARE(addressColumn(db(), "addresser_name", "is_select = 1"), QStringList{"t1"});
     }
 
     void deleteGuards()

@@ -20,6 +20,7 @@
 #include "common/GlobalData.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "database/DatabaseOperator.h"
 #include "database/DisplaySettings.h"
 #include "platform/ChinaTime.h"
 #include "platform/Clock.h"
@@ -82,6 +83,7 @@ private slots:
     void localPages_data();
     void localPages();
     void headerTickAcrossPages();
+    void refusedTicksTold();
     void addReplies_data();
     void addReplies();
     void listBeforeFollowsTheGatewaysClock_data();
@@ -432,6 +434,46 @@ void TestChildPrint::headerTickAcrossPages()
     QTest::mouseClick(page.printButton(), Qt::LeftButton);
     waitIdle(page);
     QCOMPARE(handed.size(), 24);
+}
+
+// A tick and the header's box the read-only file refuses: each is told with
+// why, and the list shows the ticks the file holds, which the print takes.
+void TestChildPrint::refusedTicksTold()
+{
+    seed({order("M1", childMother(1)), order("C1", "KX91", childMother(1))});
+    ChildPrintWidget page(m_fx->db());
+    typeNumbers(page, childMother(1));
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(page.model()->rowCount(), 2);
+    page.resize(1200, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.slot_checkBoxClicked(page.model()->index(1, 0));
+    QVERIFY(page.model()->isRowChecked(1));
+    QSqlQuery readOnly(m_fx->db()->userDatabase());
+    QVERIFY(readOnly.exec("PRAGMA query_only = 1"));
+    const QString told = QStringLiteral("提示|勾选没有保存，列表显示的是保存的勾选。\n")
+                         + DatabaseOperator::readOnlyText();
+    for (const int row : {0, 1}) {
+        DialogAnswers::queueMessageBox(0);
+        TableView *view = page.tableView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(page.model()->index(row, 0)).center());
+        QCOMPARE(toolShownBoxes().size(), row + 1);
+        QCOMPARE(toolShownBoxes().last(), told);
+        QVERIFY(!page.model()->isRowChecked(0));
+        QVERIFY(page.model()->isRowChecked(1));
+    }
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page.headerView()->viewport(), Qt::LeftButton, {},
+                      QPoint(page.headerView()->sectionViewportPosition(0) + 5, 5));
+    QCOMPARE(toolShownBoxes(), (QStringList{told, told, told}));
+    QVERIFY(!page.headerView()->isChecked());
+    QVERIFY(!page.model()->isRowChecked(0));
+    QVERIFY(page.model()->isRowChecked(1));
+    QVERIFY(readOnly.exec("PRAGMA query_only = 0"));
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where select_status = 1"), 1);
 }
 
 void TestChildPrint::addReplies_data()

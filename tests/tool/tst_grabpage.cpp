@@ -117,6 +117,7 @@ private slots:
     void pagingSortAndCounters();
     void unreadableListIsTold();
     void selectionAcrossPagesAndPrintOrder();
+    void refusedTicksTold();
     void selectionRefusedWhileSyncing();
     void scanListsEachWaybillOnce();
     void exportAfterTheIdentityCheck();
@@ -531,6 +532,49 @@ void TestGrabPage::selectionAcrossPagesAndPrintOrder()
     QTest::mouseClick(page->printButton, Qt::LeftButton);
     QCOMPARE(steps.remaining(), 0);
     QCOMPARE(handed, intl + dom); // abroad first
+}
+
+// A tick and the header's box the read-only file refuses: each is told with
+// why, the list and the counters show the ticks the file holds.
+void TestGrabPage::refusedTicksTold()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    addRows(f, 2, Clock::now().addSecs(-10));
+    auto page = openPage(f);
+    QVERIFY(page);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QTest::mouseClick(page->queryPanel->queryButton, Qt::LeftButton);
+    QCOMPARE(page->model->rowCount(), 2);
+    page->slot_checkBoxClicked(page->model->index(1, 0));
+    QVERIFY(page->model->isRowChecked(1));
+    const QString counters = page->countersLabel->text();
+    QSqlQuery readOnly(f.db()->userDatabase());
+    QVERIFY(readOnly.exec("PRAGMA query_only = 1"));
+    const QString told = QStringLiteral("提示|勾选没有保存，列表显示的是保存的勾选。\n")
+                         + DatabaseOperator::readOnlyText();
+    for (const int row : {0, 1}) {
+        DialogAnswers::queueMessageBox(0);
+        QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {},
+                          page->table->visualRect(page->model->index(row, 0)).center());
+        QCOMPARE(shownBoxes().size(), row + 1);
+        QCOMPARE(shownBoxes().last(), told);
+        QVERIFY(!page->model->isRowChecked(0));
+        QVERIFY(page->model->isRowChecked(1));
+        QCOMPARE(page->countersLabel->text(), counters);
+    }
+    DialogAnswers::queueMessageBox(0);
+    QHeaderView *header = page->header;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+                             header->height() / 2));
+    QCOMPARE(shownBoxes(), (QStringList{told, told, told}));
+    QVERIFY(!page->header->isChecked());
+    QVERIFY(!page->model->isRowChecked(0));
+    QCOMPARE(page->countersLabel->text(), counters);
+    QVERIFY(readOnly.exec("PRAGMA query_only = 0"));
+    QCOMPARE(f.count("grab_order_waybill", "select_status = 1"), 1);
 }
 
 void TestGrabPage::selectionRefusedWhileSyncing()

@@ -7,10 +7,12 @@
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpCommObject.h"
+#include "database/DatabaseOperator.h"
 #include "database/DisplaySettings.h"
 #include "database/OrderRecord.h"
 #include "print/ServerOrderJson.h"
 #include "print/SqlTableModel.h"
+#include "print/TableView.h"
 #include "tool/ScanPrintRules.h"
 #include "tool/ScanPrintWidget.h"
 
@@ -159,6 +161,7 @@ private slots:
     void paging_data();
     void paging();
     void countLineAndCheckAll();
+    void refusedTicksTold();
     void exportByFlowAfterIdentity();
     void exportIdentityEnds();
 };
@@ -616,6 +619,57 @@ void TestScanPrint::countLineAndCheckAll()
     QCOMPARE(page->countLabel()->text(),
              QString("订单数:5  （子母件共：8）已选择:4  （子母件共：6）"));
     QVERIFY(!page->model()->isRowChecked(0));
+}
+
+// A tick and the header's box the read-only file refuses: each is told with
+// why, the list and the count line show the ticks the file holds, and the
+// print takes them.
+void TestScanPrint::refusedTicksTold()
+{
+    auto page = makePage();
+    fx->addOrders(2, {{"parcel_quantity", 1}, {"print_status", 0}}, "scan_order_waybill");
+    QVERIFY(fx->db()->exec("update scan_order_waybill set select_status = (seq_id = (select "
+                           "max(seq_id) from scan_order_waybill))"));
+    page->refreshCount();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    const auto drawn = [&] {
+        QList<int> rows;
+        for (int r = 0; r < page->model()->rowCount(); ++r)
+            if (page->model()->isRowChecked(r))
+                rows << r;
+        return rows;
+    };
+    const QList<int> before = drawn();
+    QCOMPARE(before.size(), 1);
+    page->updateCountLabel();
+    const QString line = page->countLabel()->text();
+    QCOMPARE(line, QString("订单数:2  （子母件共：2）已选择:1  （子母件共：1）"));
+    QSqlQuery readOnly(fx->db()->userDatabase());
+    QVERIFY(readOnly.exec("PRAGMA query_only = 1"));
+    const QString told = QStringLiteral("提示|勾选没有保存，列表显示的是保存的勾选。\n")
+                         + DatabaseOperator::readOnlyText();
+    for (const int row : {0, 1}) {
+        DialogAnswers::queueMessageBox(0);
+        TableView *view = page->tableView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(page->model()->index(row, 0)).center());
+        QCOMPARE(toolShownBoxes().size(), row + 1);
+        QCOMPARE(toolShownBoxes().last(), told);
+        QCOMPARE(drawn(), before);
+        QCOMPARE(page->countLabel()->text(), line);
+    }
+    DialogAnswers::queueMessageBox(0);
+    QHeaderView *header = page->headerView();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+                             header->height() / 2));
+    QCOMPARE(toolShownBoxes(), (QStringList{told, told, told}));
+    QVERIFY(!page->headerView()->isChecked());
+    QCOMPARE(drawn(), before);
+    QCOMPARE(page->countLabel()->text(), line);
+    QVERIFY(readOnly.exec("PRAGMA query_only = 0"));
+    QCOMPARE(scalar("select count(*) from scan_order_waybill where select_status = 1"), 1);
 }
 
 void TestScanPrint::exportByFlowAfterIdentity()

@@ -5,6 +5,8 @@
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/TabAndPopup.h"
+#include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
 #include "widgets/pickers/SelectRecDialog.h"
 #include "widgets/pickers/SelectSender.h"
 #include "widgets/pickers/cb_delegate.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolTip>
 
@@ -172,6 +175,7 @@ private slots:
     void failedCountGivesOnePageAndNoneSelected();
     void clickSequences_data();
     void clickSequences();
+    void refusedTicksTold();
     void doubleClickTicksAndAccepts_data();
     void doubleClickTicksAndAccepts();
     void checkAll_data();
@@ -435,6 +439,43 @@ void TestPickers::clickSequences()
         if (flag.startsWith(QStringLiteral("寄")))
             QVERIFY2(flag.endsWith(QLatin1String("=0")), qPrintable(flag));
     }
+}
+
+// A tick and the header's box the read-only file refuses: each is told with
+// why, and the picker shows the ticks the file holds.
+void TestPickers::refusedTicksTold()
+{
+    QVERIFY(m_f->addEntries(1, QStringLiteral("甲"), 3));
+    SelectRecDialog picker(0, nullptr, m_f->db());
+    showPicker(picker);
+    clickCheck(&picker, rowOf(&picker, QStringLiteral("甲02")));
+    QCOMPARE(m_f->selectedNames(), QStringList{"甲02"});
+    QSqlQuery readOnly(m_f->db()->userDatabase());
+    QVERIFY(readOnly.exec(QStringLiteral("PRAGMA query_only = 1")));
+    const QString told = QStringLiteral("勾选没有保存，列表显示的是保存的勾选。\n")
+                         + DatabaseOperator::readOnlyText();
+    const auto drawn = [&] {
+        QStringList ticked;
+        for (const QString name : {"甲01", "甲02", "甲03"})
+            if (picker.model()->isSelected(rowOf(&picker, name)))
+                ticked << name;
+        return ticked;
+    };
+    for (const QString name : {"甲01", "甲02"}) {
+        const int before = DialogAnswers::shownTexts().size();
+        DialogAnswers::queueMessageBox(0);
+        clickCheck(&picker, rowOf(&picker, name));
+        QCOMPARE(DialogAnswers::shownTexts().mid(before), QStringList{told});
+        QCOMPARE(drawn(), QStringList{"甲02"});
+    }
+    DialogAnswers::queueMessageBox(0);
+    clickCheckAll(&picker);
+    QCOMPARE(DialogAnswers::shownTexts(), (QStringList{told, told, told}));
+    QCOMPARE(drawn(), QStringList{"甲02"});
+    QVERIFY(!static_cast<OrderHeaderView *>(picker.tableView()->horizontalHeader())->isChecked());
+    QVERIFY(readOnly.exec(QStringLiteral("PRAGMA query_only = 0")));
+    DialogAnswers::clear();
+    QCOMPARE(m_f->selectedNames(), QStringList{"甲02"});
 }
 
 void TestPickers::doubleClickTicksAndAccepts_data()

@@ -21,6 +21,9 @@ const char kSelectedStyle[] =
     "QPushButton{border-style: solid; padding: 5px; border-width: 1px; border-radius: 3px; "
     "border-color: #c5c5c5; color: #367fee; background-color:#3da5fc; }";
 
+// The page (0-based) a numbered button stands for.
+const char kPageProperty[] = "page";
+
 } // namespace
 
 PageJumper::PageJumper(QWidget *parent)
@@ -116,6 +119,7 @@ void PageJumper::setTotalPages(uint count)
         m_pageCount = 1;
         m_currentPage = 0;
         m_pageButtons.at(0)->setText(QStringLiteral("1"));
+        m_pageButtons.at(0)->setProperty(kPageProperty, 0u);
         m_pageButtons.at(0)->setStyleSheet(m_selectedStyle);
         m_pageButtons.at(0)->setVisible(true);
         for (int i = 1; i < m_pageButtons.size(); ++i)
@@ -171,6 +175,7 @@ void PageJumper::relabel()
         }
         const uint label = first + uint(i);
         button->setText(QString::number(label));
+        button->setProperty(kPageProperty, label - 1);
         button->setStyleSheet(label == c + 1 ? m_selectedStyle : m_normalStyle);
     }
     m_firstButton->setEnabled(c != 0);
@@ -195,13 +200,10 @@ void PageJumper::slotJump2Page()
     auto *button = qobject_cast<QPushButton *>(sender());
     if (!button)
         return;
-    bool ok = false;
-    const int number = button->text().toInt(&ok);
-    if (!ok)
-        return;
-    const int page = number - 1;
-    if (page >= 0 && uint(page) < m_pageCount)
-        jumpTo(uint(page));
+    // The page the button stands for, never read back from its label.
+    const QVariant page = button->property(kPageProperty);
+    if (page.isValid() && page.toUInt() < m_pageCount)
+        jumpTo(page.toUInt());
 }
 
 void PageJumper::jumpFromBox(bool byReturn)

@@ -252,8 +252,8 @@ void goods_widget::slot_goodsNameBtnClicked()
     auto *button = qobject_cast<QPushButton *>(sender());
     if (!button || !m_currentLine)
         return;
-    const QString category = button->property(kSourceCategory).toString();
-    m_currentLine->setName(category.isEmpty() ? button->text() : category);
+    // The category as stored and sent, whatever the button shows.
+    m_currentLine->setName(button->property(kSourceCategory).toString());
     m_currentLine->nameField()->focusEditor();
 }
 

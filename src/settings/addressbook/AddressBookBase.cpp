@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <optional>
+
 #include "AddressBookJson.h"
 #include "AddressBookModel.h"
 #include "AddressBookReader.h"
@@ -39,6 +42,7 @@
 #include "login/security/ExportAuthorization.h"
 #include "platform/AppPaths.h"
 #include "settings/addressbook/Controller.h"
+#include "widgets/lists/TickRefusal.h"
 
 namespace {
 const QString kPathRoot = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/");
@@ -417,19 +421,30 @@ void AddressBookBase::slot_checkClicked(const QModelIndex &index)
     if (!jobs->isSettled()) {
         // After the marks under way: the row ends as the clerk saw it turned.
         DatabaseOperator *database = db;
+        // The store's answer to a refused mark, read once the job has ended.
+        auto failure = std::make_shared<std::optional<QSqlError>>();
         runLong(
-            [database, seqId, checked](const std::function<bool(qint64, qint64)> &) {
+            [database, seqId, checked, failure](const std::function<bool(qint64, qint64)> &) {
                 // The list is read again after the job: a refused mark shows
                 // as not made, the row's tick is read from the file.
-                refusalChangesNothing(database->setAddressSelected(seqId, !checked));
+                database->clearUserFileWriteError();
+                if (!database->setAddressSelected(seqId, !checked))
+                    *failure = database->userFileWriteError();
             },
-            {}, false);
+            [this, failure] {
+                if (failure->has_value())
+                    TickRefusal::tell(this, **failure);
+            },
+            false);
         return;
     }
     // The list read again shows the tick the file holds: a refused one is
-    // shown as not made.
-    refusalChangesNothing(db->setAddressSelected(seqId, !checked));
+    // shown as not made, and the clerk hears why.
+    db->clearUserFileWriteError();
+    const bool stored = db->setAddressSelected(seqId, !checked);
     refreshList(addressType);
+    if (!stored)
+        TickRefusal::tell(db, this);
 }
 
 void AddressBookBase::slot_allCheckClicked(bool on)
@@ -449,31 +464,46 @@ void AddressBookBase::markAll(bool on, bool overlay)
     // A write over the list passes over at least the rows its count did: a
     // list counted off the GUI thread is written off it at once.
     const bool counted = m_lastSteps[AddressBookReader::CountRead] <= guiReadSteps;
+    DatabaseOperator::BookRead here = DatabaseOperator::BookRead::Done;
+    db->clearUserFileWriteError();
     if (writeHere(counted, [&](const DatabaseOperator::BookReadLimit &limit) {
-            return db->setAddressBookSelected(rows, on, limit);
+            here = db->setAddressBookSelected(rows, on, limit);
+            return here;
         })) {
         refreshList(addressType);
+        if (here == DatabaseOperator::BookRead::Failed && overlay) {
+            // Refused: the marks show what is stored, and the clerk hears why.
+            view->setHeaderChecked(false);
+            TickRefusal::tell(db, this);
+        }
         return;
     }
     DatabaseOperator *database = db;
-    auto written = std::make_shared<bool>(true);
+    // The store's answer to a refused slice; none while the marks were
+    // written or the job was ended.
+    auto failure = std::make_shared<std::optional<QSqlError>>();
     runLong(
-        [database, rows, on, written,
+        [database, rows, on, failure,
          hook = betweenMarkSlices](const std::function<bool(qint64, qint64)> &progress) {
-            *written =
+            bool ended = false;
+            database->clearUserFileWriteError();
+            const bool written =
                 database->setAddressBookSelectedInSlices(rows, on, [&](qint64 done, qint64 total) {
                     if (hook)
                         hook();
-                    return progress(done, total);
+                    ended = !progress(done, total);
+                    return !ended;
                 });
+            if (!written && !ended)
+                *failure = database->userFileWriteError();
         },
-        [this, written, overlay] {
-            if (*written || !overlay)
+        [this, failure, overlay] {
+            if (!failure->has_value() || !overlay)
                 return;
-            // Refused (the file held elsewhere): the marks show what is stored.
+            // Refused (the file held elsewhere, read-only, a full disk): the
+            // marks show what is stored, and the clerk hears why.
             view->setHeaderChecked(false);
-            message_box::information(this, tr("提示"), tr("后台正在处理数据，请稍后再试！"),
-                                     tr("确定"));
+            TickRefusal::tell(this, **failure);
         },
         overlay);
 }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "AddressBookJson.h"
 #include "AddressBookReader.h"
@@ -253,19 +254,40 @@ void AddressBookBase::slot_batchDeleteFinished()
     // those the gateway did not confirm stay (and keep their marks).
     auto pending = std::make_shared<QMap<int, QString>>(std::exchange(deleteMap, {}));
     DatabaseOperator *database = db;
+    // The store's answer when it refused the confirmed rows; none when they
+    // went (or the job was ended).
+    auto failure = std::make_shared<std::optional<QSqlError>>();
     runLong(
-        [database, replies, pending](const std::function<bool(qint64, qint64)> &progress) {
+        [database, replies, pending,
+         failure](const std::function<bool(qint64, qint64)> &progress) {
             const QVector<int> confirmed = confirmedDeletions(replies, *pending);
             // Refused, the rows the gateway deleted stay in the book until
             // the next synchronisation, which no longer brings them and
             // takes them off; nothing goes to the gateway for them again.
-            if (database)
-                refusalChangesNothing(database->deleteAddressesInSlices(confirmed, false, progress));
+            if (!database || confirmed.isEmpty())
+                return;
+            database->clearUserFileWriteError();
+            bool ended = false;
+            const bool deleted = database->deleteAddressesInSlices(
+                confirmed, false, [&](qint64 n, qint64 total) {
+                    ended = !progress(n, total);
+                    return !ended;
+                });
+            if (!deleted && !ended)
+                *failure = database->userFileWriteError();
         },
-        [this, pending] {
+        [this, pending, failure] {
             deleteMap = *pending;
             holdOverlay(OverlayServerDelete, false);
             refreshList(addressType);
+            if (failure->has_value())
+                message_box::information(
+                    this, tr("提示"),
+                    DatabaseOperator::refusalText(
+                        tr("服务器已删除选中的数据，本地数据库未能删除：列表中仍显示的这些数据将在下次"
+                           "同步时移除。"),
+                        **failure),
+                    tr("确定"));
         },
         true);
 }

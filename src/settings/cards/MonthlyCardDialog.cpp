@@ -175,12 +175,10 @@ void MonthlyCardDialog::on_rbtn_clicked(QAbstractButton *button)
 {
     if (!button)
         return;
-    for (int type = 1; type <= 4; ++type) {
-        if (button->text() == registrationTypeName(type)) {
-            m_registrationType = type;
-            break;
-        }
-    }
+    // The button's id in the group is its type, whatever it shows.
+    const int type = m_typeGroup->id(button);
+    if (type >= 1 && type <= 4)
+        m_registrationType = type;
     const QString name = registrationTypeName(m_registrationType);
     m_registrationLabel->setText(name);
     m_registrationNumber->setPlaceholderText(tr("请输入%1").arg(name));

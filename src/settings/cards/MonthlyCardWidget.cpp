@@ -54,6 +54,17 @@ void MonthlyCardWidget::setState(int state)
     update();
 }
 
+bool MonthlyCardWidget::approved() const
+{
+    return m_reviewState == 1;
+}
+
+bool MonthlyCardWidget::rejected() const
+{
+    // Every state but approved, under review and deleted shows as rejected.
+    return m_reviewState != 1 && m_reviewState != 3 && m_reviewState != 4;
+}
+
 void MonthlyCardWidget::setCardNumber(const QString &number)
 {
     m_cardNumber = number;
@@ -63,9 +74,9 @@ void MonthlyCardWidget::setCardNumber(const QString &number)
 QString MonthlyCardWidget::bandText() const
 {
     QString band;
-    if (m_statusText == tr("未通过"))
+    if (rejected())
         band = reason;
-    if (m_hovered && !isDefault && m_statusText == tr("已通过")
+    if (m_hovered && !isDefault && approved()
         && !GlobalData::instance()->cardDeleteMode)
         band = tr("设为默认");
     if (isDefault)
@@ -98,8 +109,8 @@ void MonthlyCardWidget::paintEvent(QPaintEvent *)
     }
 
     const QString band = bandText();
-    const bool showBand = m_statusText == tr("未通过") || isDefault
-                          || (m_hovered && m_statusText == tr("已通过")
+    const bool showBand = rejected() || isDefault
+                          || (m_hovered && approved()
                               && !GlobalData::instance()->cardDeleteMode);
     if (showBand) {
         const QRect strip(0, h - 55, w, 24);
@@ -120,7 +131,7 @@ void MonthlyCardWidget::paintEvent(QPaintEvent *)
 
 void MonthlyCardWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_statusText == tr("已通过") && !isDefault
+    if (event->button() == Qt::LeftButton && approved() && !isDefault
         && !GlobalData::instance()->cardDeleteMode)
         emit defaultClicked();
     if (deleteMode)

@@ -44,6 +44,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The review state decides, never the badge's text (the clerk's language).
+    bool approved() const;
+    bool rejected() const;
+
     QString m_cardNumber;
     QString m_statusText;
     QPixmap m_statePicture;

@@ -40,7 +40,11 @@ union_edit_box::union_edit_box(int kind) : m_kind(kind)
     auto *box = new BaseComboBox;
     m_widget = box;
     if (kind == 1) {
-        box->addItems({tr("是"), tr("否")});
+        // Shown in the interface language; the template keeps Y or N.
+        box->addItem(tr("是"));
+        box->setItemData(0, QStringLiteral("Y"), kStoredTextRole);
+        box->addItem(tr("否"));
+        box->setItemData(1, QStringLiteral("N"), kStoredTextRole);
         box->setCurrentIndex(1);
     } else if (kind == 2) {
         box->addItems(kTimeSlots);
@@ -87,7 +91,9 @@ QString union_edit_box::value() const
         return data.toString();
     }
     case 1:
-        return box->currentText() == tr("是") ? QStringLiteral("Y") : QStringLiteral("N");
+        return box->currentData(kStoredTextRole).toString() == QLatin1String("Y")
+                   ? QStringLiteral("Y")
+                   : QStringLiteral("N");
     default: {
         const QVariant stored = box->currentData(kStoredTextRole);
         return stored.isValid() ? stored.toString() : box->currentText();

@@ -347,9 +347,12 @@ void QKXCustom::slot_fieldSelected(QWidget *widget)
         m_currentId = it.key();
         const bool bold = it->bold;
         const int size = it->fontSize;
-        m_weightBox->setCurrentText(bold ? tr("加粗") : tr("正常"));
+        // By the item's place and value, never by the text it shows.
+        m_weightBox->setCurrentIndex(bold ? 1 : 0);
         m_selection->markCurrent(widget);
-        m_sizeBox->setCurrentText(QString::number(size));
+        const int sizeItem = m_sizeBox->findData(size);
+        if (sizeItem >= 0)
+            m_sizeBox->setCurrentIndex(sizeItem);
         // Setting the boxes may have run slot_fontChanged: the field's own
         // values win.
         it->bold = bold;

@@ -8,11 +8,13 @@
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/TabAndPopup.h"
+#include "widgets/lists/TickRefusal.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlRecord>
 
 SelectRecDialog::SelectRecDialog(int mode, QWidget *parent, DatabaseOperator *database)
@@ -133,10 +135,18 @@ void SelectRecDialog::slot_headerCheckStatusClicked(bool checked)
     if (m_mode == SingleSelect || !m_database)
         return;
     // The page is read again just below and shows the ticks the file holds: a refused tick is
-    // shown as not made.
-    refusalChangesNothing(m_database->setReceiversSelected(checked, filter()));
+    // shown as not made, and the clerk hears why.
+    m_database->clearUserFileWriteError();
+    const bool stored = m_database->setReceiversSelected(checked, filter());
     reloadPage();
     showSelectedCount();
+    if (!stored) {
+        {
+            const QSignalBlocker quiet(m_header);
+            m_header->setChecked(false);
+        }
+        TickRefusal::tell(m_database, this);
+    }
 }
 
 void SelectRecDialog::slot_checkBoxClicked(const QModelIndex &index)
@@ -145,8 +155,12 @@ void SelectRecDialog::slot_checkBoxClicked(const QModelIndex &index)
         return;
     const bool selected = model()->isSelected(index.row());
     // The page is read again just below and shows the ticks the file holds: a refused tick is
-    // shown as not made.
-    refusalChangesNothing(m_database->setReceiverSelected(seqIdAt(index), !selected, m_mode == SingleSelect));
+    // shown as not made, and the clerk hears why.
+    m_database->clearUserFileWriteError();
+    const bool stored =
+        m_database->setReceiverSelected(seqIdAt(index), !selected, m_mode == SingleSelect);
     reloadPage();
     showSelectedCount();
+    if (!stored)
+        TickRefusal::tell(m_database, this);
 }
