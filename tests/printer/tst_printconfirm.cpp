@@ -333,7 +333,7 @@ void TestPrintConfirm::questionCountsOrders_data()
     QTest::newRow("English")
         << 2
         << QStringList{"whether the labels of the following 2 orders came out",
-                       "(2 orders, 3 prints in all"}
+                       "(2 orders; prints in all: 3;"}
         << QStringList{"3 orders", "following 2 order "}
         << "As you confirmed, the following 2 orders are unprinted again and their print counts "
            "will not be uploaded; print them again: ";
