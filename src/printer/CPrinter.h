@@ -111,7 +111,8 @@ public:
     QString jobFailure() const { return m_jobFailure; }
     bool jobDiskFull() const { return m_jobDiskFull; }
     // What the queue's report of a job it took says against it: the reason
-    // for the clerk, or empty when the job counts as printed.
+    // for the clerk as it is stored (PrintFailures: in Chinese, shown with
+    // PrintFailures::shown), or empty when the job counts as printed.
     static QString jobInfoFailure(const SpoolerJobInfo &info);
     // The options the job is created with (those Qt's CUPS print engine
     // passes): the paper's media name, the sides, landscape when turned.

@@ -5,6 +5,7 @@
 
 #include "Code128.h"
 #include "OwnPrintJobs.h"
+#include "PrintFailures.h"
 #include "PrintJobFolder.h"
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
@@ -202,57 +203,11 @@ QString reasonsText(const SpoolerJobInfo &info)
     return parts.join(QStringLiteral(", "));
 }
 
-// The reasons a clerk can act on, in the clerk's words; the print system's
-// own steps (processing-to-stop-point, job-completed-successfully, none)
-// and what the state already says are left out.
 struct ClerkReason
 {
     const char *reason;
     const char *text;
 };
-const ClerkReason kClerkReasons[] = {
-    {"job-canceled-by-user", QT_TRANSLATE_NOOP("CPrinter", "由用户取消")},
-    {"job-canceled-by-operator", QT_TRANSLATE_NOOP("CPrinter", "由打印服务器管理员取消")},
-    {"job-canceled-at-device", QT_TRANSLATE_NOOP("CPrinter", "在打印机上取消")},
-    {"job-completed-with-errors", QT_TRANSLATE_NOOP("CPrinter", "打印时出错")},
-    {"printer-stopped", QT_TRANSLATE_NOOP("CPrinter", "打印机已停止")},
-    {"printer-stopped-partly", QT_TRANSLATE_NOOP("CPrinter", "打印机已停止")},
-    {"document-format-error", QT_TRANSLATE_NOOP("CPrinter", "打印内容格式有误")},
-    {"unsupported-document-format", QT_TRANSLATE_NOOP("CPrinter", "打印机不支持该打印内容格式")},
-    {"document-unprintable-error", QT_TRANSLATE_NOOP("CPrinter", "打印内容无法打印")},
-    {"document-access-error", QT_TRANSLATE_NOOP("CPrinter", "打印机无法读取打印内容")},
-    {"job-data-insufficient", QT_TRANSLATE_NOOP("CPrinter", "打印内容不完整")},
-    {"submission-interrupted", QT_TRANSLATE_NOOP("CPrinter", "打印内容传送中断")},
-};
-
-// Who cancelled a job, said in the sentence itself ("cancelled by a user",
-// not "cancelled (cancelled by a user)").
-const ClerkReason kCancelledBy[] = {
-    {"job-canceled-by-user", QT_TRANSLATE_NOOP("CPrinter", "打印任务已被用户取消%1。")},
-    {"job-canceled-by-operator",
-     QT_TRANSLATE_NOOP("CPrinter", "打印任务已被打印服务器管理员取消%1。")},
-    {"job-canceled-at-device", QT_TRANSLATE_NOOP("CPrinter", "打印任务已在打印机上取消%1。")},
-};
-
-// "（reason、reason）" in the clerk's words, each once, without `told` (a
-// reason the sentence already says); empty when none of the reasons means
-// anything to a clerk.
-QString clerkReasons(const SpoolerJobInfo &info, const char *told = nullptr)
-{
-    QStringList texts;
-    for (const ClerkReason &known : kClerkReasons) {
-        if (!info.reasons.contains(QLatin1String(known.reason))
-            || (told && std::strcmp(told, known.reason) == 0))
-            continue;
-        const QString text = QCoreApplication::translate("CPrinter", known.text);
-        if (!texts.contains(text))
-            texts << text;
-    }
-    if (texts.isEmpty())
-        return {};
-    return QCoreApplication::translate("CPrinter", "（%1）")
-        .arg(texts.join(QCoreApplication::translate("CPrinter", "、")));
-}
 
 // Why the queue did not take a job, in the clerk's words: the print server
 // could not be reached, the printer is gone, or the server refused it (with
@@ -314,30 +269,7 @@ PrinterStatus::JobOptions CPrinter::jobOptions(const QPrinter &printer)
 
 QString CPrinter::jobInfoFailure(const SpoolerJobInfo &info)
 {
-    using State = SpoolerJobInfo::State;
-    // The clerk reads why in words of the desk; the log of a refused job
-    // keeps the print system's own (reasonsText).
-    if (info.state == State::Aborted)
-        return tr("打印任务被打印系统中止%1。").arg(clerkReasons(info));
-    if (info.state == State::Canceled) {
-        for (const ClerkReason &by : kCancelledBy) {
-            if (info.reasons.contains(QLatin1String(by.reason)))
-                return QCoreApplication::translate("CPrinter", by.text)
-                    .arg(clerkReasons(info, by.reason));
-        }
-        return tr("打印任务已被取消%1。").arg(clerkReasons(info));
-    }
-    // The queue counts what it received in whole KiB, rounded up: 0 is nothing.
-    if (info.kOctets == 0)
-        return tr("打印机未收到打印内容%1。").arg(clerkReasons(info));
-    static const char *const refusedDocument[] = {
-        "document-format-error", "document-unprintable-error", "document-access-error",
-        "job-data-insufficient", "submission-interrupted",     "unsupported-document-format"};
-    for (const char *reason : refusedDocument) {
-        if (info.reasons.contains(QLatin1String(reason)))
-            return tr("打印机未能处理打印内容%1。").arg(clerkReasons(info));
-    }
-    return {};
+    return PrintFailures::ofJob(info);
 }
 
 void CPrinter::refuseJobs(const QString &failure, const QString &log, bool diskFull)
@@ -447,9 +379,9 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     }
     const QString failure = jobInfoFailure(handOver->info);
     if (!failure.isEmpty()) {
-        refuseJobs(failure, QStringLiteral("打印任务%1：%2（%3）")
-                                .arg(jobId)
-                                .arg(failure, reasonsText(handOver->info)));
+        refuseJobs(PrintFailures::shown(failure), QStringLiteral("打印任务%1：%2（%3）")
+                                                      .arg(jobId)
+                                                      .arg(failure, reasonsText(handOver->info)));
         return JobResult::NotTaken;
     }
     return JobResult::Printed;

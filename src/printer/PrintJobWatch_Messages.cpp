@@ -1,5 +1,7 @@
 #include "PrintJobWatch.h"
 
+#include "PrintFailures.h"
+
 #include <QCoreApplication>
 
 // What the job watch tells the clerk: one text for each kind of end. Each
@@ -42,9 +44,11 @@ QStringList whyLines(const QList<PrintedOrder> &orders, const QStringList &toldW
     QStringList lines;
     for (const QString &number : numbersOf(orders)) {
         QStringList why;
-        for (const PrintedOrder &order : orders)
-            if (order.number == number && !why.contains(order.failure()))
-                why << order.failure();
+        for (const PrintedOrder &order : orders) {
+            const QString failure = PrintFailures::shown(order.failure());
+            if (order.number == number && !why.contains(failure))
+                why << failure;
+        }
         // Two sentences one after the other.
         QString reasons;
         for (const QString &one : qAsConst(why))
@@ -74,23 +78,11 @@ QString PrintedOrder::failure() const
     // on paper before the order is printed again whole.
     const QStringList out = labelsIn(JobState::Printed);
     const QStringList unknown = labelsIn(JobState::Unconfirmed);
-    if (out.isEmpty() && unknown.isEmpty())
-        return why;
     QStringList notOut;
     for (const QString &label : labels)
         if (!out.contains(label) && !unknown.contains(label))
             notOut << label;
-    const QString separator = QCoreApplication::translate("PrintJobWatch", "、");
-    QStringList parts;
-    if (!out.isEmpty())
-        parts << QCoreApplication::translate("PrintJobWatch", "已打出：%1").arg(out.join(separator));
-    if (!unknown.isEmpty())
-        parts << QCoreApplication::translate("PrintJobWatch", "是否打出无法得知：%1").arg(unknown.join(separator));
-    if (!notOut.isEmpty())
-        parts << QCoreApplication::translate("PrintJobWatch", "未打出：%1").arg(notOut.join(separator));
-    return QCoreApplication::translate("PrintJobWatch", "%1（%2）")
-        .arg(why, parts.join(QCoreApplication::translate("PrintJobWatch", "；")))
-        .trimmed();
+    return PrintFailures::ofOrder(why, out, unknown, notOut);
 }
 
 bool PrintJobWatch::cameOutInPart(const PrintedOrder &order)
