@@ -209,17 +209,17 @@ struct ClerkReason
     const char *text;
 };
 
-// Why the queue did not take a job, in the clerk's words: the print server
-// could not be reached, the printer is gone, or the server refused it (with
-// the reason where it means something to a clerk).
-QString notTakenText(quint32 error, const QString &serverWords)
+// Why the queue did not take a job, in the clerk's words (the source, of
+// CPrinter's context): the print server could not be reached, the printer
+// is gone, or the server refused it (with the reason where it means
+// something to a clerk).
+const char *notTakenText(quint32 error, const QString &serverWords)
 {
     if (error == SpoolerBits::ERROR_NO_SERVER)
-        return QCoreApplication::translate(
+        return QT_TRANSLATE_NOOP(
             "CPrinter", "无法连接打印服务器，打印任务未交给打印机。请检查打印服务是否已启动后重试。");
     if (error == SpoolerBits::ERROR_INVALID_PRINTER_NAME)
-        return QCoreApplication::translate("CPrinter",
-                                           "打印机不存在（可能已被删除），打印任务未交给打印机。");
+        return QT_TRANSLATE_NOOP("CPrinter", "打印机不存在（可能已被删除），打印任务未交给打印机。");
     static const ClerkReason refusals[] = {
         {"-not-accepting-jobs",
          QT_TRANSLATE_NOOP("CPrinter", "打印机未接收打印任务（打印机已设为拒绝接收打印任务）。")},
@@ -228,9 +228,26 @@ QString notTakenText(quint32 error, const QString &serverWords)
     };
     for (const ClerkReason &refusal : refusals) {
         if (serverWords.contains(QLatin1String(refusal.reason)))
-            return QCoreApplication::translate("CPrinter", refusal.text);
+            return refusal.text;
     }
-    return QCoreApplication::translate("CPrinter", "打印机未接收打印任务。");
+    return QT_TRANSLATE_NOOP("CPrinter", "打印机未接收打印任务。");
+}
+
+// Why a job did not go, of CPrinter's context.
+const char *const kNoAnswer =
+    QT_TRANSLATE_NOOP("CPrinter", "打印服务器无应答，未能确认打印任务是否已交给打印机。");
+const char *const kFileIncomplete = QT_TRANSLATE_NOOP("CPrinter", "打印文件生成不完整。");
+const char *const kFileUnwritable = QT_TRANSLATE_NOOP("CPrinter", "打印文件无法写入：");
+const char *const kFolderUnwritable =
+    QT_TRANSLATE_NOOP("CPrinter", "打印文件无法写入打印任务文件夹，请检查该文件夹后重试。");
+const char *const kNothingSent =
+    QT_TRANSLATE_NOOP("CPrinter", "打印服务器无应答，此后的面单均未发给打印机。");
+// DatabaseOperator::diskFullText() as the operation record keeps it.
+const char *const kDiskFullRecord = "磁盘空间已满，请清理磁盘后重试。";
+
+QString recorded(const char *source)
+{
+    return said(Wording::Record, "CPrinter", source);
 }
 
 } // namespace
@@ -272,9 +289,11 @@ QString CPrinter::jobInfoFailure(const SpoolerJobInfo &info)
     return PrintFailures::ofJob(info);
 }
 
-void CPrinter::refuseJobs(const QString &failure, const QString &log, bool diskFull)
+void CPrinter::refuseJobs(const QString &failure, const QString &record, const QString &log,
+                          bool diskFull)
 {
     m_jobFailure = failure;
+    m_jobFailureRecord = record;
     m_jobDiskFull = diskFull;
     CLIENT_LOG("错误", LogModule::kPrint,
                QStringLiteral("[打印机操作] 打印任务未交给打印机，打印机：%1，%2")
@@ -316,7 +335,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
         // The hand-over goes on by itself; what the server made of it is told
         // by the job's state once it answers.
         m_lastJob = {m_printerName, 0, handOver->title, handOver->subscription};
-        refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机。"),
+        refuseJobs(tr(kNoAnswer), recorded(kNoAnswer),
                    QStringLiteral("打印服务器无应答，打印任务：%1").arg(handOver->title));
         return JobResult::Unanswered;
     }
@@ -324,14 +343,16 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (!created || !handOver->whole) {
         const int error = file.error();
         if (error == 0) {
-            refuseJobs(tr("打印文件生成不完整。"),
+            refuseJobs(tr(kFileIncomplete), recorded(kFileIncomplete),
                        QStringLiteral("打印文件不完整，%1字节").arg(file.written()));
             return JobResult::NotTaken;
         }
         const bool full = DiskSpace::isFullError(error, folder);
         const QString why = QString::fromLocal8Bit(std::strerror(error));
-        refuseJobs(full ? tr("打印文件无法写入：") + DatabaseOperator::diskFullText()
-                        : tr("打印文件无法写入打印任务文件夹，请检查该文件夹后重试。"),
+        refuseJobs(full ? tr(kFileUnwritable) + DatabaseOperator::diskFullText()
+                        : tr(kFolderUnwritable),
+                   full ? recorded(kFileUnwritable) + QString::fromUtf8(kDiskFullRecord)
+                        : recorded(kFolderUnwritable),
                    QStringLiteral("写入打印文件失败：%1，目录：%2").arg(why, folder), full);
         return JobResult::NotTaken;
     }
@@ -342,7 +363,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
         // Nothing of the job was sent: the print server made none, and no
         // later label of this printer goes either.
         m_lastJob = {m_printerName, 0, title, 0};
-        refuseJobs(tr("打印服务器无应答，此后的面单均未发给打印机。"),
+        refuseJobs(tr(kNothingSent), recorded(kNothingSent),
                    QStringLiteral("打印服务器无应答，打印任务未建立：%1，%2")
                        .arg(title, handOver->queueError));
         return JobResult::NotTaken;
@@ -350,7 +371,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (!handOver->taken && handOver->submitError == SpoolerBits::ERROR_TIMEOUT) {
         // The server's own words stay in the log.
         m_lastJob = {m_printerName, jobId, title, handOver->subscription};
-        refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机。"),
+        refuseJobs(tr(kNoAnswer), recorded(kNoAnswer),
                    QStringLiteral("打印服务器无应答，打印任务：%1，任务号：%2，%3")
                        .arg(title)
                        .arg(jobId)
@@ -361,7 +382,8 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (!handOver->taken) {
         // The clerk reads what happened; the operation and the server's or
         // the system's own words stay in the log.
-        refuseJobs(notTakenText(handOver->submitError, handOver->queueError),
+        const char *why = notTakenText(handOver->submitError, handOver->queueError);
+        refuseJobs(tr(why), recorded(why),
                    QStringLiteral("打印机未接收打印任务：%1（任务号：%2）")
                        .arg(handOver->queueError)
                        .arg(jobId));
@@ -379,9 +401,10 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     }
     const QString failure = jobInfoFailure(handOver->info);
     if (!failure.isEmpty()) {
-        refuseJobs(PrintFailures::shown(failure), QStringLiteral("打印任务%1：%2（%3）")
-                                                      .arg(jobId)
-                                                      .arg(failure, reasonsText(handOver->info)));
+        refuseJobs(PrintFailures::shown(failure), failure,
+                   QStringLiteral("打印任务%1：%2（%3）")
+                       .arg(jobId)
+                       .arg(failure, reasonsText(handOver->info)));
         return JobResult::NotTaken;
     }
     return JobResult::Printed;

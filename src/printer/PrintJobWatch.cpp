@@ -1037,23 +1037,23 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
         (cameOutInPart(order) ? partlyOut : noneOut) << order;
     }
     if (m_db) {
-        // The operation record only repeats what the clerk was told; a line the file refuses
-        // is missing from it, and nothing else depends on it.
+        // The operation record only repeats what the clerk was told (in Chinese, as it keeps
+        // every line); a line the file refuses is missing from it, and nothing else depends on it.
         if (byClerk && !notPrinted.isEmpty())
-            refusalChangesNothing(m_db->appendDbLog(clerkNotPrintedMessage(notPrinted, -1)));
+            refusalChangesNothing(m_db->appendDbLog(clerkNotPrintedMessage(notPrinted, -1, Wording::Record)));
         if (!byClerk && !noneOut.isEmpty())
-            refusalChangesNothing(m_db->appendDbLog(notPrintedMessage(noneOut, -1)));
+            refusalChangesNothing(m_db->appendDbLog(notPrintedMessage(noneOut, -1, {}, Wording::Record)));
         if (!byClerk && !partlyOut.isEmpty())
-            refusalChangesNothing(m_db->appendDbLog(partlyPrintedMessage(partlyOut, -1)));
+            refusalChangesNothing(m_db->appendDbLog(partlyPrintedMessage(partlyOut, -1, {}, Wording::Record)));
         if (byClerk && !printed.isEmpty())
-            refusalChangesNothing(m_db->appendDbLog(clerkPrintedMessage(printed, -1)));
+            refusalChangesNothing(m_db->appendDbLog(clerkPrintedMessage(printed, -1, Wording::Record)));
     }
     for (const PrintedOrder &order : qAsConst(confirmed))
         m_notices[order.runKey].confirmed << order;
     if (!confirmed.isEmpty() && m_db)
         // The operation record only repeats what the clerk was told; a line the file refuses is
         // missing from it, and nothing else depends on it.
-        refusalChangesNothing(m_db->appendDbLog(confirmedMessage(confirmed, -1)));
+        refusalChangesNothing(m_db->appendDbLog(confirmedMessage(confirmed, -1, Wording::Record)));
     QStringList awaitingNumbers;
     for (const PrintedOrder &order : awaiting) {
         awaitingNumbers << order.number;

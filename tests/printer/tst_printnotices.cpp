@@ -81,6 +81,13 @@ class TestPrintNotices : public QObject
         QSqlQuery query(fx->db()->userDatabase());
         return query.exec(sql) && query.next() ? query.value(0).toString() : QString();
     }
+    // The newest line of the operation record (tb_logs) that names `number`.
+    QString recordLine(const QString &number)
+    {
+        return text(QStringLiteral("select control_msg from tb_logs where control_msg like '%%1%' "
+                                   "order by msg_id desc limit 1")
+                        .arg(number));
+    }
     // Why the job of that number did not print, as its row in
     // print_job_watch keeps it.
     QString keptFailure(int jobId)
@@ -120,6 +127,7 @@ private slots:
     void noticeToldInTheTellersLanguage();
     void jobReasonToldInTheTellersLanguage_data();
     void jobReasonToldInTheTellersLanguage();
+    void runRecordKeptInChinese();
     void catalogues();
 };
 
@@ -311,14 +319,25 @@ void TestPrintNotices::noticeToldInTheTellersLanguage()
     dialog.reset();
     PrintJobWatch::instance()->holdNotices(true);
     fx->spooler.setJobState(1, ended(State::Aborted, {"job-completed-with-errors", "printer-stopped"}));
-    const bool settled =
-        QTest::qWaitFor([&] { return fx->scalar("select count(*) from print_notice") == 1; }, 5000);
+    // Settled: the notice kept, and the operation record's line written.
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            return fx->scalar("select count(*) from print_notice") == 1
+                   && !recordLine(PrintRunFixture::waybill(0)).isEmpty();
+        },
+        5000);
     const QString kept = text("select failure from print_notice");
+    const QString record = recordLine(PrintRunFixture::waybill(0));
     const bool stopped = PrintJobWatch::instance()->stopAndWait(5000);
     PrintJobWatch::instance()->holdNotices(false);
     QVERIFY(settled);
     QVERIFY(stopped);
     QCOMPARE(kept, QStringLiteral("打印任务被打印系统中止（打印时出错、打印机已停止）。"));
+    // The operation record repeats what the clerk is told, in Chinese.
+    QVERIFY2(record.endsWith(QStringLiteral("以下1条订单的面单没有打印出来，订单为未打印状态，打印次数"
+                                            "不会上传，请重新打印：\nKX7000000000000：打印任务被打印"
+                                            "系统中止（打印时出错、打印机已停止）。")),
+             qPrintable(record));
     QCOMPARE(DialogAnswers::shownTexts(), QStringList());
 
     catalogue.reset();
@@ -392,7 +411,46 @@ void TestPrintNotices::jobReasonToldInTheTellersLanguage()
     QVERIFY2(shown.first().contains(told), qPrintable(shown.first()));
     QCOMPARE(kept, QStringLiteral("打印任务已被用户取消。（已打出：KX7000000000000；未打出："
                                   "KX7100000000001）"));
+    QTRY_VERIFY2(recordLine(child).endsWith(QStringLiteral(
+                     "以下1条订单只打出了部分面单，订单为未打印状态，打印次数不会上传；请作废已打出的面"
+                     "单，再重新打印整单：\nKX7000000000000：打印任务已被用户取消。（已打出："
+                     "KX7000000000000；未打出：KX7100000000001）")),
+                 qPrintable(recordLine(child)));
     QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+}
+
+// A run whose job the queue refuses, under English: an order of two labels
+// whose mother's label came out and whose child's job the printer did not
+// accept. The clerk reads the run's box in English; the operation record
+// keeps the run's line in Chinese, as it keeps every line.
+void TestPrintNotices::runRecordKeptInChinese()
+{
+    const CatalogueScope english(2);
+    QVERIFY(english.isValid());
+    const QString mother = PrintRunFixture::waybill(0);
+    const QString child = QStringLiteral("KX7100000000001");
+    FakePrinterStatus::JobOutcome refused;
+    refused.refused = true;
+    refused.error =
+        QStringLiteral("Create-Job: Printer not accepting jobs. (client-error-not-accepting-jobs)");
+    fx->spooler.setJobOutcomes(printer(), {FakePrinterStatus::JobOutcome(), refused});
+    auto dialog = fx->dialog(fx->addOrders(1, {{"waybill_sub_no", child}}));
+    DialogAnswers::queueMessageBox(0);
+    dialog->onPrintClicked();
+    QCOMPARE(dialog->notTakenWaybills(), QStringList{mother});
+    const QStringList boxes = DialogAnswers::shownTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral(
+                 "Printing stopped: The printer did not accept the print job (it is set to refuse "
+                 "print jobs).")),
+             qPrintable(boxes.first()));
+    const QString line = recordLine(child);
+    QVERIFY2(line.contains(QStringLiteral("打印任务未交给打印机：打印机未接收打印任务（打印机已设为拒绝"
+                                          "接收打印任务）。以下1条订单未打印：KX7000000000000 订单"
+                                          "KX7000000000000已打出：KX7000000000000；未打出："
+                                          "KX7100000000001")),
+             qPrintable(line));
+    QVERIFY2(!line.contains(QStringLiteral("print")), qPrintable(line));
 }
 
 // The built catalogues: English counts one order and several orders each in
