@@ -4451,13 +4451,6 @@ label templates and system settings.
         </translation>
     </message>
     <message numerus="yes">
-        <source>打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，待您确认：%1</source>
-        <translation>
-            <numerusform>The print server cannot tell whether the labels of the following %n order came out. The order is unprinted until you confirm: %1</numerusform>
-            <numerusform>The print server cannot tell whether the labels of the following %n orders came out. The orders are unprinted until you confirm: %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>打印服务器无法告知以下%n条订单的面单是否已打出：%1。打印次数未上传；记录未能写入，列表中暂仍显示为已打印，可写入后将请您确认面单是否打出。</source>
         <translation>
             <numerusform>The print server cannot tell whether the labels of the following %n order came out: %1. Its print count has not been uploaded. The result could not be written, so the list still shows it as printed; once the file can be written, you will be asked whether its labels came out.</numerusform>

@@ -4424,12 +4424,6 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，待您确认：%1</source>
-        <translation>
-            <numerusform>列印伺服器無法告知以下%n筆訂單的面單是否已打出，訂單已改回未列印，待您確認：%1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>打印服务器无法告知以下%n条订单的面单是否已打出：%1。打印次数未上传；记录未能写入，列表中暂仍显示为已打印，可写入后将请您确认面单是否打出。</source>
         <translation>
             <numerusform>列印伺服器無法告知以下%n筆訂單的面單是否已打出：%1。列印次數未上傳；記錄未能寫入，列表中暫仍顯示為已列印，可寫入後將請您確認面單是否打出。</numerusform>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrintWords.h"
 #include "platform/PrinterStatus.h"
 
 #include <QCoreApplication>
@@ -105,13 +106,18 @@ public:
     // ended without it nor aborted or cancelled. After a job that did not
     // go, no further job of this printer is attempted (NotTaken at once).
     JobResult printJob(const PaintFn &paint);
-    // A job of this printer did not go: why, for the clerk; and whether it
-    // was the full disk of the job's file.
+    // A job of this printer did not go: why, for the clerk (or as the
+    // operation record keeps it, in Chinese); and whether it was the full
+    // disk of the job's file.
     bool jobRefused() const { return !m_jobFailure.isEmpty(); }
-    QString jobFailure() const { return m_jobFailure; }
+    QString jobFailure(Wording wording = Wording::Clerk) const
+    {
+        return wording == Wording::Clerk ? m_jobFailure : m_jobFailureRecord;
+    }
     bool jobDiskFull() const { return m_jobDiskFull; }
     // What the queue's report of a job it took says against it: the reason
-    // for the clerk, or empty when the job counts as printed.
+    // for the clerk as it is stored (PrintFailures: in Chinese, shown with
+    // PrintFailures::shown), or empty when the job counts as printed.
     static QString jobInfoFailure(const SpoolerJobInfo &info);
     // The options the job is created with (those Qt's CUPS print engine
     // passes): the paper's media name, the sides, landscape when turned.
@@ -152,10 +158,12 @@ private:
     static QPrinter *makeDevice(const QString &printerName);
     // The job for the print system (see printJob).
     JobResult spoolJob(const PaintFn &paint);
-    void refuseJobs(const QString &failure, const QString &log, bool diskFull = false);
+    void refuseJobs(const QString &failure, const QString &record, const QString &log,
+                    bool diskFull = false);
 
     QString m_printerName;
     QString m_jobFailure;
+    QString m_jobFailureRecord;
     bool m_jobDiskFull = false;
     QString m_errorText;
     bool m_checkUnanswered = false;

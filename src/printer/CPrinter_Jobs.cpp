@@ -5,6 +5,7 @@
 
 #include "Code128.h"
 #include "OwnPrintJobs.h"
+#include "PrintFailures.h"
 #include "PrintJobFolder.h"
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
@@ -202,69 +203,23 @@ QString reasonsText(const SpoolerJobInfo &info)
     return parts.join(QStringLiteral(", "));
 }
 
-// The reasons a clerk can act on, in the clerk's words; the print system's
-// own steps (processing-to-stop-point, job-completed-successfully, none)
-// and what the state already says are left out.
 struct ClerkReason
 {
     const char *reason;
     const char *text;
 };
-const ClerkReason kClerkReasons[] = {
-    {"job-canceled-by-user", QT_TRANSLATE_NOOP("CPrinter", "由用户取消")},
-    {"job-canceled-by-operator", QT_TRANSLATE_NOOP("CPrinter", "由打印服务器管理员取消")},
-    {"job-canceled-at-device", QT_TRANSLATE_NOOP("CPrinter", "在打印机上取消")},
-    {"job-completed-with-errors", QT_TRANSLATE_NOOP("CPrinter", "打印时出错")},
-    {"printer-stopped", QT_TRANSLATE_NOOP("CPrinter", "打印机已停止")},
-    {"printer-stopped-partly", QT_TRANSLATE_NOOP("CPrinter", "打印机已停止")},
-    {"document-format-error", QT_TRANSLATE_NOOP("CPrinter", "打印内容格式有误")},
-    {"unsupported-document-format", QT_TRANSLATE_NOOP("CPrinter", "打印机不支持该打印内容格式")},
-    {"document-unprintable-error", QT_TRANSLATE_NOOP("CPrinter", "打印内容无法打印")},
-    {"document-access-error", QT_TRANSLATE_NOOP("CPrinter", "打印机无法读取打印内容")},
-    {"job-data-insufficient", QT_TRANSLATE_NOOP("CPrinter", "打印内容不完整")},
-    {"submission-interrupted", QT_TRANSLATE_NOOP("CPrinter", "打印内容传送中断")},
-};
 
-// Who cancelled a job, said in the sentence itself ("cancelled by a user",
-// not "cancelled (cancelled by a user)").
-const ClerkReason kCancelledBy[] = {
-    {"job-canceled-by-user", QT_TRANSLATE_NOOP("CPrinter", "打印任务已被用户取消%1。")},
-    {"job-canceled-by-operator",
-     QT_TRANSLATE_NOOP("CPrinter", "打印任务已被打印服务器管理员取消%1。")},
-    {"job-canceled-at-device", QT_TRANSLATE_NOOP("CPrinter", "打印任务已在打印机上取消%1。")},
-};
-
-// "（reason、reason）" in the clerk's words, each once, without `told` (a
-// reason the sentence already says); empty when none of the reasons means
-// anything to a clerk.
-QString clerkReasons(const SpoolerJobInfo &info, const char *told = nullptr)
-{
-    QStringList texts;
-    for (const ClerkReason &known : kClerkReasons) {
-        if (!info.reasons.contains(QLatin1String(known.reason))
-            || (told && std::strcmp(told, known.reason) == 0))
-            continue;
-        const QString text = QCoreApplication::translate("CPrinter", known.text);
-        if (!texts.contains(text))
-            texts << text;
-    }
-    if (texts.isEmpty())
-        return {};
-    return QCoreApplication::translate("CPrinter", "（%1）")
-        .arg(texts.join(QCoreApplication::translate("CPrinter", "、")));
-}
-
-// Why the queue did not take a job, in the clerk's words: the print server
-// could not be reached, the printer is gone, or the server refused it (with
-// the reason where it means something to a clerk).
-QString notTakenText(quint32 error, const QString &serverWords)
+// Why the queue did not take a job, in the clerk's words (the source, of
+// CPrinter's context): the print server could not be reached, the printer
+// is gone, or the server refused it (with the reason where it means
+// something to a clerk).
+const char *notTakenText(quint32 error, const QString &serverWords)
 {
     if (error == SpoolerBits::ERROR_NO_SERVER)
-        return QCoreApplication::translate(
+        return QT_TRANSLATE_NOOP(
             "CPrinter", "无法连接打印服务器，打印任务未交给打印机。请检查打印服务是否已启动后重试。");
     if (error == SpoolerBits::ERROR_INVALID_PRINTER_NAME)
-        return QCoreApplication::translate("CPrinter",
-                                           "打印机不存在（可能已被删除），打印任务未交给打印机。");
+        return QT_TRANSLATE_NOOP("CPrinter", "打印机不存在（可能已被删除），打印任务未交给打印机。");
     static const ClerkReason refusals[] = {
         {"-not-accepting-jobs",
          QT_TRANSLATE_NOOP("CPrinter", "打印机未接收打印任务（打印机已设为拒绝接收打印任务）。")},
@@ -273,9 +228,26 @@ QString notTakenText(quint32 error, const QString &serverWords)
     };
     for (const ClerkReason &refusal : refusals) {
         if (serverWords.contains(QLatin1String(refusal.reason)))
-            return QCoreApplication::translate("CPrinter", refusal.text);
+            return refusal.text;
     }
-    return QCoreApplication::translate("CPrinter", "打印机未接收打印任务。");
+    return QT_TRANSLATE_NOOP("CPrinter", "打印机未接收打印任务。");
+}
+
+// Why a job did not go, of CPrinter's context.
+const char *const kNoAnswer =
+    QT_TRANSLATE_NOOP("CPrinter", "打印服务器无应答，未能确认打印任务是否已交给打印机。");
+const char *const kFileIncomplete = QT_TRANSLATE_NOOP("CPrinter", "打印文件生成不完整。");
+const char *const kFileUnwritable = QT_TRANSLATE_NOOP("CPrinter", "打印文件无法写入：");
+const char *const kFolderUnwritable =
+    QT_TRANSLATE_NOOP("CPrinter", "打印文件无法写入打印任务文件夹，请检查该文件夹后重试。");
+const char *const kNothingSent =
+    QT_TRANSLATE_NOOP("CPrinter", "打印服务器无应答，此后的面单均未发给打印机。");
+// DatabaseOperator::diskFullText() as the operation record keeps it.
+const char *const kDiskFullRecord = "磁盘空间已满，请清理磁盘后重试。";
+
+QString recorded(const char *source)
+{
+    return said(Wording::Record, "CPrinter", source);
 }
 
 } // namespace
@@ -314,35 +286,14 @@ PrinterStatus::JobOptions CPrinter::jobOptions(const QPrinter &printer)
 
 QString CPrinter::jobInfoFailure(const SpoolerJobInfo &info)
 {
-    using State = SpoolerJobInfo::State;
-    // The clerk reads why in words of the desk; the log of a refused job
-    // keeps the print system's own (reasonsText).
-    if (info.state == State::Aborted)
-        return tr("打印任务被打印系统中止%1。").arg(clerkReasons(info));
-    if (info.state == State::Canceled) {
-        for (const ClerkReason &by : kCancelledBy) {
-            if (info.reasons.contains(QLatin1String(by.reason)))
-                return QCoreApplication::translate("CPrinter", by.text)
-                    .arg(clerkReasons(info, by.reason));
-        }
-        return tr("打印任务已被取消%1。").arg(clerkReasons(info));
-    }
-    // The queue counts what it received in whole KiB, rounded up: 0 is nothing.
-    if (info.kOctets == 0)
-        return tr("打印机未收到打印内容%1。").arg(clerkReasons(info));
-    static const char *const refusedDocument[] = {
-        "document-format-error", "document-unprintable-error", "document-access-error",
-        "job-data-insufficient", "submission-interrupted",     "unsupported-document-format"};
-    for (const char *reason : refusedDocument) {
-        if (info.reasons.contains(QLatin1String(reason)))
-            return tr("打印机未能处理打印内容%1。").arg(clerkReasons(info));
-    }
-    return {};
+    return PrintFailures::ofJob(info);
 }
 
-void CPrinter::refuseJobs(const QString &failure, const QString &log, bool diskFull)
+void CPrinter::refuseJobs(const QString &failure, const QString &record, const QString &log,
+                          bool diskFull)
 {
     m_jobFailure = failure;
+    m_jobFailureRecord = record;
     m_jobDiskFull = diskFull;
     CLIENT_LOG("错误", LogModule::kPrint,
                QStringLiteral("[打印机操作] 打印任务未交给打印机，打印机：%1，%2")
@@ -384,7 +335,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
         // The hand-over goes on by itself; what the server made of it is told
         // by the job's state once it answers.
         m_lastJob = {m_printerName, 0, handOver->title, handOver->subscription};
-        refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机。"),
+        refuseJobs(tr(kNoAnswer), recorded(kNoAnswer),
                    QStringLiteral("打印服务器无应答，打印任务：%1").arg(handOver->title));
         return JobResult::Unanswered;
     }
@@ -392,14 +343,16 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (!created || !handOver->whole) {
         const int error = file.error();
         if (error == 0) {
-            refuseJobs(tr("打印文件生成不完整。"),
+            refuseJobs(tr(kFileIncomplete), recorded(kFileIncomplete),
                        QStringLiteral("打印文件不完整，%1字节").arg(file.written()));
             return JobResult::NotTaken;
         }
         const bool full = DiskSpace::isFullError(error, folder);
         const QString why = QString::fromLocal8Bit(std::strerror(error));
-        refuseJobs(full ? tr("打印文件无法写入：") + DatabaseOperator::diskFullText()
-                        : tr("打印文件无法写入打印任务文件夹，请检查该文件夹后重试。"),
+        refuseJobs(full ? tr(kFileUnwritable) + DatabaseOperator::diskFullText()
+                        : tr(kFolderUnwritable),
+                   full ? recorded(kFileUnwritable) + QString::fromUtf8(kDiskFullRecord)
+                        : recorded(kFolderUnwritable),
                    QStringLiteral("写入打印文件失败：%1，目录：%2").arg(why, folder), full);
         return JobResult::NotTaken;
     }
@@ -410,7 +363,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
         // Nothing of the job was sent: the print server made none, and no
         // later label of this printer goes either.
         m_lastJob = {m_printerName, 0, title, 0};
-        refuseJobs(tr("打印服务器无应答，此后的面单均未发给打印机。"),
+        refuseJobs(tr(kNothingSent), recorded(kNothingSent),
                    QStringLiteral("打印服务器无应答，打印任务未建立：%1，%2")
                        .arg(title, handOver->queueError));
         return JobResult::NotTaken;
@@ -418,7 +371,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (!handOver->taken && handOver->submitError == SpoolerBits::ERROR_TIMEOUT) {
         // The server's own words stay in the log.
         m_lastJob = {m_printerName, jobId, title, handOver->subscription};
-        refuseJobs(tr("打印服务器无应答，未能确认打印任务是否已交给打印机。"),
+        refuseJobs(tr(kNoAnswer), recorded(kNoAnswer),
                    QStringLiteral("打印服务器无应答，打印任务：%1，任务号：%2，%3")
                        .arg(title)
                        .arg(jobId)
@@ -429,7 +382,8 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (!handOver->taken) {
         // The clerk reads what happened; the operation and the server's or
         // the system's own words stay in the log.
-        refuseJobs(notTakenText(handOver->submitError, handOver->queueError),
+        const char *why = notTakenText(handOver->submitError, handOver->queueError);
+        refuseJobs(tr(why), recorded(why),
                    QStringLiteral("打印机未接收打印任务：%1（任务号：%2）")
                        .arg(handOver->queueError)
                        .arg(jobId));
@@ -447,9 +401,10 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     }
     const QString failure = jobInfoFailure(handOver->info);
     if (!failure.isEmpty()) {
-        refuseJobs(failure, QStringLiteral("打印任务%1：%2（%3）")
-                                .arg(jobId)
-                                .arg(failure, reasonsText(handOver->info)));
+        refuseJobs(PrintFailures::shown(failure), failure,
+                   QStringLiteral("打印任务%1：%2（%3）")
+                       .arg(jobId)
+                       .arg(failure, reasonsText(handOver->info)));
         return JobResult::NotTaken;
     }
     return JobResult::Printed;

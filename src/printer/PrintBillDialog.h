@@ -212,7 +212,9 @@ private:
     // A job did not go to the print system: the run stops.
     QStringList m_notTakenWaybills;
     QString m_jobFailure;
+    QString m_jobFailureRecord; // as the operation record keeps it (Chinese)
     QStringList m_partTexts;
+    QStringList m_partRecords; // m_partTexts as the operation record keeps them
     QStringList m_partNumbers; // the orders m_partTexts tell of
     QStringList m_awaitingWaybills;
     // The last run's key with the job watch.

@@ -190,9 +190,11 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     m_unprintedWaybills.clear();
     m_notTakenWaybills.clear();
     m_partTexts.clear();
+    m_partRecords.clear();
     m_partNumbers.clear();
     m_awaitingWaybills.clear();
     m_jobFailure.clear();
+    m_jobFailureRecord.clear();
     m_labelsOut = 0;
     m_printedBatches = 0;
     m_bookingRefused = false;
@@ -395,8 +397,11 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         // at a job the server did not answer.
         const CPrinter *device = printer->device();
         const bool silent = device && device->checkUnanswered();
-        if (silent)
+        if (silent) {
+            // A silent check says PrinterCheck::noAnswerText().
             m_jobFailure = device->errorText();
+            m_jobFailureRecord = PrinterCheck::noAnswerText(Wording::Record);
+        }
         (silent ? m_notTakenWaybills : m_unprintedWaybills) += orderNumbers;
         m_tally->addNotPrinted(orderNumbers);
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
@@ -421,8 +426,12 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         // unanswered): its order, an order of which only some labels came
         // out and the orders after it did not print.
         m_jobFailure = device ? device->jobFailure() : QString();
-        if (m_jobFailure.isEmpty())
-            m_jobFailure = tr("打印服务器未应答。");
+        m_jobFailureRecord = device ? device->jobFailure(Wording::Record) : QString();
+        if (m_jobFailure.isEmpty()) {
+            static const char *const unanswered = QT_TR_NOOP("打印服务器未应答。");
+            m_jobFailure = tr(unanswered);
+            m_jobFailureRecord = QString::fromUtf8(unanswered);
+        }
         m_notTakenWaybills += booking.notPrinted();
         // What of them still waits in the queue is cancelled first.
         booking.cancelPartly();
@@ -435,6 +444,7 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
             if (text.isEmpty())
                 continue;
             m_partTexts << text;
+            m_partRecords << booking.partText(number, Wording::Record);
             m_partNumbers << number;
         }
     }
@@ -508,11 +518,13 @@ void PrintBillDialog::tellNotTaken()
     }
     if (!m_unprintedWaybills.isEmpty())
         text += QLatin1Char('\n') + printrun::unprintedMessage(m_unprintedWaybills);
-    QString logText = printrun::notTakenText(m_jobFailure, m_notTakenWaybills, -1);
-    if (!m_partTexts.isEmpty())
-        logText += QLatin1Char(' ') + m_partTexts.join(QLatin1Char(' '));
+    // The log and the operation record keep it in Chinese.
+    QString logText = printrun::notTakenText(m_jobFailureRecord, m_notTakenWaybills, -1);
+    if (!m_partRecords.isEmpty())
+        logText += QLatin1Char(' ') + m_partRecords.join(QLatin1Char(' '));
     if (!m_awaitingWaybills.isEmpty())
-        logText += QLatin1Char(' ') + printrun::awaitingMessage(m_awaitingWaybills, -1);
+        logText += QLatin1Char(' ')
+                   + printrun::awaitingMessage(m_awaitingWaybills, -1, Wording::Record);
     CLIENT_LOG(LogLevel::kError, LogModule::kPrint, logText);
     if (m_database)
         // The operation record only repeats what the clerk was told; a line the file refuses is

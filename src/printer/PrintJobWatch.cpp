@@ -3,6 +3,7 @@
 #include "CPrinter.h"
 #include "OwnPrintJobs.h"
 #include "PrintConfirmDialog.h"
+#include "PrintFailures.h"
 #include "PrintedOrderStore.h"
 #include "PrintRunPlan.h"
 #include "UnbookedPrints.h"
@@ -82,20 +83,6 @@ bool aboutJob(const SpoolerJobInfo &info, const PrintedOrder::Job &job)
 {
     return info.title == job.title
            && (info.printerName.isEmpty() || queueOf(info.printerName) == queueOf(job.printerName));
-}
-
-// Why a job held without its whole document did not print (it was cancelled).
-QString withoutDocumentText()
-{
-    return QCoreApplication::translate("PrintJobWatch",
-                                       "打印服务器未收到完整的打印内容，打印任务已取消。");
-}
-
-// Why the end of a job of a deleted printer is unknown.
-QString printerDeletedText()
-{
-    return QCoreApplication::translate(
-        "PrintJobWatch", "打印机已被删除，其队列中的打印任务随之删除，打印服务器无法告知其结束状态。");
 }
 
 // The print server's notices of job ends, asked once a round for each
@@ -649,18 +636,18 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                         break;
                     }
                     answer.state = PrintedOrder::JobState::NotPrinted;
-                    answer.failure = tr("打印服务器未应答，打印任务未能建立。");
+                    answer.failure = PrintFailures::notCreated();
                     break;
                 }
                 case OwnPrintJobs::Unanswered::NotMade:
                     // Held without its document: cancelled, it never prints.
                     answer.state = PrintedOrder::JobState::NotPrinted;
-                    answer.failure = withoutDocumentText();
+                    answer.failure = PrintFailures::withoutDocument();
                     break;
                 case OwnPrintJobs::Unanswered::PrinterGone:
                     // It may have printed before its printer went.
                     answer.state = PrintedOrder::JobState::Unconfirmed;
-                    answer.failure = printerDeletedText();
+                    answer.failure = PrintFailures::printerDeleted();
                     answer.lost = PrintedOrder::Lost::PrinterDeleted;
                     break;
                 case OwnPrintJobs::Unanswered::Made:
@@ -694,7 +681,7 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                                    .arg(jobId)
                                    .arg(job.title));
                     answer.state = PrintedOrder::JobState::NotPrinted;
-                    answer.failure = withoutDocumentText();
+                    answer.failure = PrintFailures::withoutDocument();
                 } else if (told && aboutJob(info, job)) {
                     unseen.remove(key);
                     answer.state = watchJobState(info, &answer.failure);
@@ -733,18 +720,18 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                         // subscription gone long before its lease ended),
                         // the question says so.
                         answer.state = PrintedOrder::JobState::Unconfirmed;
-                        answer.failure = tr("打印任务已不在打印队列中，打印服务器未保留其结束状态。");
+                        answer.failure = PrintFailures::endNotKept();
                         if (printerGone(job.printerName)) {
                             // Deleted with its jobs (and the subscription
                             // of its jobs' ends): named as such.
-                            answer.failure = printerDeletedText();
+                            answer.failure = PrintFailures::printerDeleted();
                             answer.lost = PrintedOrder::Lost::PrinterDeleted;
                         } else if (memory->renumbered.contains(key)) {
                             answer.lost = PrintedOrder::Lost::ServerReset;
                         } else if (setUpSince(job)) {
                             // Deleted with its jobs and added again since
                             // (its numbers go on): no sign of a restart.
-                            answer.failure = printerDeletedText();
+                            answer.failure = PrintFailures::printerDeleted();
                             answer.lost = PrintedOrder::Lost::PrinterReplaced;
                         } else if (job.subscription > 0 && ends.wasGone(job.subscription)
                                    && job.made > 0
@@ -1050,23 +1037,23 @@ void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
         (cameOutInPart(order) ? partlyOut : noneOut) << order;
     }
     if (m_db) {
-        // The operation record only repeats what the clerk was told; a line the file refuses
-        // is missing from it, and nothing else depends on it.
+        // The operation record only repeats what the clerk was told (in Chinese, as it keeps
+        // every line); a line the file refuses is missing from it, and nothing else depends on it.
         if (byClerk && !notPrinted.isEmpty())
-            refusalChangesNothing(m_db->appendDbLog(clerkNotPrintedMessage(notPrinted, -1)));
+            refusalChangesNothing(m_db->appendDbLog(clerkNotPrintedMessage(notPrinted, -1, Wording::Record)));
         if (!byClerk && !noneOut.isEmpty())
-            refusalChangesNothing(m_db->appendDbLog(notPrintedMessage(noneOut, -1)));
+            refusalChangesNothing(m_db->appendDbLog(notPrintedMessage(noneOut, -1, {}, Wording::Record)));
         if (!byClerk && !partlyOut.isEmpty())
-            refusalChangesNothing(m_db->appendDbLog(partlyPrintedMessage(partlyOut, -1)));
+            refusalChangesNothing(m_db->appendDbLog(partlyPrintedMessage(partlyOut, -1, {}, Wording::Record)));
         if (byClerk && !printed.isEmpty())
-            refusalChangesNothing(m_db->appendDbLog(clerkPrintedMessage(printed, -1)));
+            refusalChangesNothing(m_db->appendDbLog(clerkPrintedMessage(printed, -1, Wording::Record)));
     }
     for (const PrintedOrder &order : qAsConst(confirmed))
         m_notices[order.runKey].confirmed << order;
     if (!confirmed.isEmpty() && m_db)
         // The operation record only repeats what the clerk was told; a line the file refuses is
         // missing from it, and nothing else depends on it.
-        refusalChangesNothing(m_db->appendDbLog(confirmedMessage(confirmed, -1)));
+        refusalChangesNothing(m_db->appendDbLog(confirmedMessage(confirmed, -1, Wording::Record)));
     QStringList awaitingNumbers;
     for (const PrintedOrder &order : awaiting) {
         awaitingNumbers << order.number;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintedOrder.h"
+#include "PrintWords.h"
 #include "PrintedOrderStore.h"
 #include "TraceabilityUpload.h"
 #include "platform/PrinterStatus.h"
@@ -175,22 +176,29 @@ public:
     // this replaces the earlier word), orders of which only some labels
     // came out (cameOutInPart: each names them), and orders whose
     // unanswered job printed after all. Each counts and names an order
-    // once, however many of its prints it tells of.
+    // once, however many of its prints it tells of. The operation record
+    // repeats them in Chinese (Wording::Record).
     static QString notPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10,
-                                     const QStringList &toldWaiting = {});
+                                     const QStringList &toldWaiting = {},
+                                     Wording wording = Wording::Clerk);
     static QString partlyPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10,
-                                        const QStringList &toldWaiting = {});
+                                        const QStringList &toldWaiting = {},
+                                        Wording wording = Wording::Clerk);
     static bool cameOutInPart(const PrintedOrder &order);
-    static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    static QString confirmedMessage(const QList<PrintedOrder> &orders, int shown = 10,
+                                    Wording wording = Wording::Clerk);
     // Orders whose jobs went with their deleted printer (or one deleted and
     // added again since): the clerk is asked about them next.
     static QString printerDeletedMessage(const QList<PrintedOrder> &orders, int shown = 10);
-    // The operation record's line of orders that began to wait for the clerk.
+    // The operation record's line of orders that began to wait for the
+    // clerk (in Chinese, as the record keeps every line).
     static QString awaitingLogText(const QStringList &numbers);
     // Orders the clerk said came out (booked and counted) or did not
     // (unprinted again).
-    static QString clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
-    static QString clerkNotPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10);
+    static QString clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10,
+                                       Wording wording = Wording::Clerk);
+    static QString clerkNotPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10,
+                                          Wording wording = Wording::Clerk);
     // A run refused: orders of it wait for the clerk's answer.
     static QString awaitingRunMessage(const QStringList &numbers, int shown = 10);
     // Orders whose jobs ended and whose settling the user's file refused (a

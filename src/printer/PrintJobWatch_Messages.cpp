@@ -1,5 +1,7 @@
 #include "PrintJobWatch.h"
 
+#include "PrintFailures.h"
+
 #include <QCoreApplication>
 
 // What the job watch tells the clerk: one text for each kind of end. Each
@@ -8,12 +10,16 @@
 
 namespace {
 
+const char *const kWatch = "PrintJobWatch";
+
 // At most `shown` of the lines, then "等".
-QString watchListed(const QStringList &lines, int shown, const QString &separator)
+QString watchListed(const QStringList &lines, int shown, const QString &separator,
+                    Wording wording = Wording::Clerk)
 {
     const bool all = shown < 0 || lines.size() <= shown;
     const QStringList shownLines = all ? lines : QStringList(lines.mid(0, shown));
-    return shownLines.join(separator) + (all ? QString() : QCoreApplication::translate("PrintJobWatch", "等"));
+    return shownLines.join(separator)
+           + (all ? QString() : said(wording, kWatch, QT_TRANSLATE_NOOP("PrintJobWatch", "等")));
 }
 
 // The orders' numbers, each once, in the order they came.
@@ -37,26 +43,41 @@ QStringList numbersOf(const QList<PrintedOrder> &orders)
 // One line for each order: its number and why its prints did not print
 // (each reason once); an order an earlier box told not to print again says
 // that this replaces it.
-QStringList whyLines(const QList<PrintedOrder> &orders, const QStringList &toldWaiting)
+QStringList whyLines(const QList<PrintedOrder> &orders, const QStringList &toldWaiting,
+                     Wording wording)
 {
     QStringList lines;
     for (const QString &number : numbersOf(orders)) {
         QStringList why;
-        for (const PrintedOrder &order : orders)
-            if (order.number == number && !why.contains(order.failure()))
-                why << order.failure();
+        for (const PrintedOrder &order : orders) {
+            const QString failure = wording == Wording::Clerk
+                                        ? PrintFailures::shown(order.failure())
+                                        : order.failure();
+            if (order.number == number && !why.contains(failure))
+                why << failure;
+        }
         // Two sentences one after the other.
         QString reasons;
         for (const QString &one : qAsConst(why))
             reasons = reasons.isEmpty()
                           ? one
-                          : QCoreApplication::translate("PrintJobWatch", "%1%2").arg(reasons, one);
-        QString line = QCoreApplication::translate("PrintJobWatch", "%1：%2").arg(number, reasons);
+                          : said(wording, kWatch, QT_TRANSLATE_NOOP("PrintJobWatch", "%1%2"))
+                                .arg(reasons, one);
+        QString line =
+            said(wording, kWatch, QT_TRANSLATE_NOOP("PrintJobWatch", "%1：%2")).arg(number, reasons);
         if (toldWaiting.contains(number))
-            line += QCoreApplication::translate("PrintJobWatch", "（以此取代此前“请勿重复打印”的提示）");
+            line += said(wording, kWatch,
+                         QT_TRANSLATE_NOOP("PrintJobWatch", "（以此取代此前“请勿重复打印”的提示）"));
         lines << line;
     }
     return lines;
+}
+
+// The orders' numbers as a list: at most `shown`, joined by "，".
+QString numbersListed(const QStringList &numbers, int shown, Wording wording)
+{
+    return watchListed(numbers, shown, said(wording, kWatch, QT_TRANSLATE_NOOP("PrintJobWatch", "，")),
+                       wording);
 }
 
 } // namespace
@@ -74,23 +95,11 @@ QString PrintedOrder::failure() const
     // on paper before the order is printed again whole.
     const QStringList out = labelsIn(JobState::Printed);
     const QStringList unknown = labelsIn(JobState::Unconfirmed);
-    if (out.isEmpty() && unknown.isEmpty())
-        return why;
     QStringList notOut;
     for (const QString &label : labels)
         if (!out.contains(label) && !unknown.contains(label))
             notOut << label;
-    const QString separator = QCoreApplication::translate("PrintJobWatch", "、");
-    QStringList parts;
-    if (!out.isEmpty())
-        parts << QCoreApplication::translate("PrintJobWatch", "已打出：%1").arg(out.join(separator));
-    if (!unknown.isEmpty())
-        parts << QCoreApplication::translate("PrintJobWatch", "是否打出无法得知：%1").arg(unknown.join(separator));
-    if (!notOut.isEmpty())
-        parts << QCoreApplication::translate("PrintJobWatch", "未打出：%1").arg(notOut.join(separator));
-    return QCoreApplication::translate("PrintJobWatch", "%1（%2）")
-        .arg(why, parts.join(QCoreApplication::translate("PrintJobWatch", "；")))
-        .trimmed();
+    return PrintFailures::ofOrder(why, out, unknown, notOut);
 }
 
 bool PrintJobWatch::cameOutInPart(const PrintedOrder &order)
@@ -100,22 +109,26 @@ bool PrintJobWatch::cameOutInPart(const PrintedOrder &order)
 }
 
 QString PrintJobWatch::notPrintedMessage(const QList<PrintedOrder> &orders, int shown,
-                                         const QStringList &toldWaiting)
+                                         const QStringList &toldWaiting, Wording wording)
 {
-    const QStringList lines = whyLines(orders, toldWaiting);
-    return tr("以下%n条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：\n%1",
-              nullptr, int(lines.size()))
-        .arg(watchListed(lines, shown, QStringLiteral("\n")));
+    const QStringList lines = whyLines(orders, toldWaiting, wording);
+    return said(wording, kWatch,
+                QT_TRANSLATE_N_NOOP("PrintJobWatch",
+                                    "以下%n条订单的面单没有打印出来，订单为未打印状态，打印次数不会上传，请重新打印：\n%1"),
+                int(lines.size()))
+        .arg(watchListed(lines, shown, QStringLiteral("\n"), wording));
 }
 
 QString PrintJobWatch::partlyPrintedMessage(const QList<PrintedOrder> &orders, int shown,
-                                            const QStringList &toldWaiting)
+                                            const QStringList &toldWaiting, Wording wording)
 {
-    const QStringList lines = whyLines(orders, toldWaiting);
-    return tr("以下%n条订单只打出了部分面单，订单为未打印状态，打印次数不会上传；"
-              "请作废已打出的面单，再重新打印整单：\n%1",
-              nullptr, int(lines.size()))
-        .arg(watchListed(lines, shown, QStringLiteral("\n")));
+    const QStringList lines = whyLines(orders, toldWaiting, wording);
+    return said(wording, kWatch,
+                QT_TRANSLATE_N_NOOP("PrintJobWatch",
+                                    "以下%n条订单只打出了部分面单，订单为未打印状态，打印次数不会上传；"
+                                    "请作废已打出的面单，再重新打印整单：\n%1"),
+                int(lines.size()))
+        .arg(watchListed(lines, shown, QStringLiteral("\n"), wording));
 }
 
 QString PrintJobWatch::printerDeletedMessage(const QList<PrintedOrder> &orders, int shown)
@@ -145,26 +158,37 @@ QString PrintJobWatch::printerDeletedMessage(const QList<PrintedOrder> &orders, 
                  .arg(watchListed(numbers, shown, tr("，")));
 }
 
-QString PrintJobWatch::confirmedMessage(const QList<PrintedOrder> &orders, int shown)
+QString PrintJobWatch::confirmedMessage(const QList<PrintedOrder> &orders, int shown,
+                                        Wording wording)
 {
     const QStringList numbers = numbersOf(orders);
-    return tr("以下%n条订单的打印任务已确认打印完成，已记为已打印：%1", nullptr, int(numbers.size()))
-        .arg(watchListed(numbers, shown, tr("，")));
+    return said(wording, kWatch,
+                QT_TRANSLATE_N_NOOP("PrintJobWatch",
+                                    "以下%n条订单的打印任务已确认打印完成，已记为已打印：%1"),
+                int(numbers.size()))
+        .arg(numbersListed(numbers, shown, wording));
 }
 
-QString PrintJobWatch::clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown)
+QString PrintJobWatch::clerkPrintedMessage(const QList<PrintedOrder> &orders, int shown,
+                                           Wording wording)
 {
     const QStringList numbers = numbersOf(orders);
-    return tr("以下%n条订单已按您的确认记为已打印，打印次数将上传：%1", nullptr, int(numbers.size()))
-        .arg(watchListed(numbers, shown, tr("，")));
+    return said(wording, kWatch,
+                QT_TRANSLATE_N_NOOP("PrintJobWatch",
+                                    "以下%n条订单已按您的确认记为已打印，打印次数将上传：%1"),
+                int(numbers.size()))
+        .arg(numbersListed(numbers, shown, wording));
 }
 
-QString PrintJobWatch::clerkNotPrintedMessage(const QList<PrintedOrder> &orders, int shown)
+QString PrintJobWatch::clerkNotPrintedMessage(const QList<PrintedOrder> &orders, int shown,
+                                              Wording wording)
 {
     const QStringList numbers = numbersOf(orders);
-    return tr("以下%n条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：%1", nullptr,
-              int(numbers.size()))
-        .arg(watchListed(numbers, shown, tr("，")));
+    return said(wording, kWatch,
+                QT_TRANSLATE_N_NOOP("PrintJobWatch",
+                                    "以下%n条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：%1"),
+                int(numbers.size()))
+        .arg(numbersListed(numbers, shown, wording));
 }
 
 QString PrintJobWatch::awaitingRunMessage(const QStringList &numbers, int shown)
@@ -178,9 +202,9 @@ QString PrintJobWatch::awaitingRunMessage(const QStringList &numbers, int shown)
 QString PrintJobWatch::awaitingLogText(const QStringList &numbers)
 {
     const QStringList orders = distinctNumbers(numbers);
-    return tr("打印服务器无法告知以下%n条订单的面单是否已打出，订单已改回未打印，待您确认：%1",
-              nullptr, int(orders.size()))
-        .arg(orders.join(tr("，")));
+    return QStringLiteral("打印服务器无法告知以下%1条订单的面单是否已打出，订单已改回未打印，待您确认：%2")
+        .arg(orders.size())
+        .arg(orders.join(QStringLiteral("，")));
 }
 
 QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
@@ -194,7 +218,7 @@ QString PrintJobWatch::unwrittenMessage(const QStringList &numbers, int shown)
 QString PrintJobWatch::unwrittenNotPrintedMessage(const QList<PrintedOrder> &orders, int shown,
                                                   const QStringList &toldWaiting)
 {
-    const QStringList lines = whyLines(orders, toldWaiting);
+    const QStringList lines = whyLines(orders, toldWaiting, Wording::Clerk);
     return tr("以下%n条订单的面单没有全部打印出来，打印次数不会上传，请重新打印整单（已打出的面单请作废）；"
               "但记录未能写入，列表中暂仍显示为已打印，可写入后将自动改回未打印：\n%1",
               nullptr, int(lines.size()))

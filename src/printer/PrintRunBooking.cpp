@@ -19,6 +19,8 @@
 
 namespace {
 
+const char *const kRun = "printrun";
+
 QString unspaced(const QString &number)
 {
     return QString(number).remove(QLatin1Char(' '));
@@ -245,7 +247,7 @@ void PrintRunBooking::cancelPartly()
     }
 }
 
-QString PrintRunBooking::partText(const QString &number) const
+QString PrintRunBooking::partText(const QString &number, Wording wording) const
 {
     for (const State &state : m_orders) {
         if (state.settled || state.order.number != number)
@@ -280,21 +282,22 @@ QString PrintRunBooking::partText(const QString &number) const
             else
                 out << label; // its job stays: it carries a booked order's label too
             if (result->taken && result->invoiceFailed)
-                notOut << QCoreApplication::translate("printrun", "%1的发票页").arg(label);
+                notOut << said(wording, kRun, QT_TRANSLATE_NOOP("printrun", "%1的发票页")).arg(label);
         }
         if (out.isEmpty() && mayBe.isEmpty())
             return {};
-        const QString separator = QCoreApplication::translate("printrun", "、");
+        const QString separator = said(wording, kRun, QT_TRANSLATE_NOOP("printrun", "、"));
         QStringList parts;
         if (!out.isEmpty())
-            parts << QCoreApplication::translate("printrun", "已打出：%1").arg(out.join(separator));
+            parts << said(wording, kRun, QT_TRANSLATE_NOOP("printrun", "已打出：%1")).arg(out.join(separator));
         if (!mayBe.isEmpty())
-            parts << QCoreApplication::translate("printrun", "可能已打出或还会打出：%1")
+            parts << said(wording, kRun, QT_TRANSLATE_NOOP("printrun", "可能已打出或还会打出：%1"))
                          .arg(mayBe.join(separator));
         if (!notOut.isEmpty())
-            parts << QCoreApplication::translate("printrun", "未打出：%1").arg(notOut.join(separator));
-        return QCoreApplication::translate("printrun", "订单%1%2")
-            .arg(number, parts.join(QCoreApplication::translate("printrun", "；")));
+            parts << said(wording, kRun, QT_TRANSLATE_NOOP("printrun", "未打出：%1"))
+                         .arg(notOut.join(separator));
+        return said(wording, kRun, QT_TRANSLATE_NOOP("printrun", "订单%1%2"))
+            .arg(number, parts.join(said(wording, kRun, QT_TRANSLATE_NOOP("printrun", "；"))));
     }
     return {};
 }

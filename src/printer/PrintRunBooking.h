@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CBasePrinter.h"
+#include "PrintWords.h"
 #include "PrintedOrder.h"
 
 #include <QList>
@@ -78,8 +79,9 @@ public:
     // it carries a booked order's label too), those that may have come out
     // or may still (a job the server did not answer, or one whose cancel
     // failed), and those that did not ("" when none came out or may: the
-    // order simply did not print).
-    QString partText(const QString &number) const;
+    // order simply did not print). The operation record keeps it in
+    // Chinese (Wording::Record).
+    QString partText(const QString &number, Wording wording = Wording::Clerk) const;
     bool bookingRefused() const { return m_refused; }
     // The traceability records of the orders booked that no job follows (a
     // sink took their labels): printed when they went, reported by the run.

@@ -154,12 +154,12 @@ QString unprintedText(const QStringList &waybills, int shown)
 namespace {
 
 // At most `shown` numbers (all when negative), then "等" when there are more.
-QString listedNumbers(const QStringList &waybills, int shown)
+QString listedNumbers(const QStringList &waybills, int shown, Wording wording = Wording::Clerk)
 {
     const bool all = shown < 0 || waybills.size() <= shown;
     const QStringList listed = all ? waybills : QStringList(waybills.mid(0, shown));
-    return listed.join(QCoreApplication::translate("printrun", "，"))
-           + (all ? QString() : QCoreApplication::translate("printrun", "等"));
+    return listed.join(said(wording, "printrun", QT_TRANSLATE_NOOP("printrun", "，")))
+           + (all ? QString() : said(wording, "printrun", QT_TRANSLATE_NOOP("printrun", "等")));
 }
 
 } // namespace
@@ -198,14 +198,15 @@ QString partlyPrintedMessage(const QStringList &partTexts)
                            "再重新打印整单。");
 }
 
-QString awaitingMessage(const QStringList &waybills, int shown)
+QString awaitingMessage(const QStringList &waybills, int shown, Wording wording)
 {
-    return QCoreApplication::translate(
-               "printrun",
-               "以下%n条订单的打印任务交给打印服务器时未获应答，尚不知打印服务器是否已完整收到："
-               "%1。打印服务器告知打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。",
-               nullptr, waybills.size())
-        .arg(listedNumbers(waybills, shown));
+    return said(wording, "printrun",
+                QT_TRANSLATE_N_NOOP(
+                    "printrun",
+                    "以下%n条订单的打印任务交给打印服务器时未获应答，尚不知打印服务器是否已完整收到："
+                    "%1。打印服务器告知打印完成后自动记为已打印，否则仍为未打印；确认前请勿重复打印。"),
+                waybills.size())
+        .arg(listedNumbers(waybills, shown, wording));
 }
 
 QString unbookedMessage(const QStringList &waybills, int shown)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintRecord.h"
+#include "PrintWords.h"
 #include "database/PrintHistoryRecord.h"
 
 #include <QBitArray>
@@ -124,8 +125,9 @@ QString unprintedMessage(const QStringList &waybills, int shown = 10);
 
 // Orders that did not print because a job did not go to the print system
 // (`reason`, a sentence for the clerk): the log line "打印任务未交给打印机：
-// %1以下%2条订单未打印：" and the numbers (at most `shown`, then "等"), and
-// for the clerk the same in the interface's language, saying that they stay
+// %1以下%2条订单未打印：" and the numbers (at most `shown`, then "等"), with
+// the reason as the operation record keeps it (in Chinese), and for the
+// clerk the same in the interface's language, saying that they stay
 // unprinted.
 QString notTakenText(const QString &reason, const QStringList &waybills, int shown = 10);
 QString notTakenMessage(const QString &reason, const QStringList &waybills, int shown = 10);
@@ -138,7 +140,8 @@ QString partlyPrintedMessage(const QStringList &partTexts);
 // Orders whose last job went and the print server did not answer: whether
 // they printed is settled by the job's state (booked then, or left
 // unprinted); not to be printed again meanwhile. At most `shown` numbers.
-QString awaitingMessage(const QStringList &waybills, int shown = 10);
+// The operation record repeats it in Chinese (Wording::Record).
+QString awaitingMessage(const QStringList &waybills, int shown = 10, Wording wording = Wording::Clerk);
 
 // The orders whose labels went to the printer and the user's file refused to
 // book (UnbookedPrints, by the numbers they are booked under), for the

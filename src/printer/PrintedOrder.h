@@ -41,7 +41,7 @@ struct PrintedOrder
         QString title;
         QStringList labels; // the numbers of the order's labels it carried
         JobState state = JobState::Followed;
-        QString failure; // why it did not print, for the clerk
+        QString failure; // why it did not print, as stored (PrintFailures)
         // The subscription to the server's notices of job ends it was made
         // under (its end is learnt there once the queue forgot the job); 0: none.
         int subscription = 0;
@@ -168,7 +168,8 @@ struct PrintedOrder
     // Why it did not print, for the clerk: the first job's that did not,
     // and which of its labels came out all the same (or may have), so that
     // the clerk knows what is on paper (PrintJobWatch_Messages.cpp). It is
-    // kept with the notice of its settling.
+    // kept with the notice of its settling as stored (in Chinese), and
+    // shown with PrintFailures::shown.
     QString failure() const;
 
     // Its part of a run's records: the counts it added, taken off history,

@@ -32,7 +32,7 @@ struct Notice
     qint64 id = 0;
     NoticeKind kind = NoticeKind::None;
     QString number;
-    QString failure;
+    QString failure; // as stored (PrintFailures: in Chinese; an older row's as it stands)
 };
 
 // A print_job_watch of an older file gains the column of the orders'

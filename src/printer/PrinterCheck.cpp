@@ -20,9 +20,10 @@ struct Reading
 
 } // namespace
 
-QString PrinterCheck::noAnswerText()
+QString PrinterCheck::noAnswerText(Wording wording)
 {
-    return tr("打印服务器无应答，请检查打印服务器或网络后重试！");
+    return said(wording, "PrinterCheck",
+                QT_TRANSLATE_NOOP("PrinterCheck", "打印服务器无应答，请检查打印服务器或网络后重试！"));
 }
 
 PrinterCheck::Result PrinterCheck::beforeRun(const QString &printerName)

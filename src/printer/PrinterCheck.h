@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintWords.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -23,6 +25,7 @@ public:
     };
     static Result beforeRun(const QString &printerName);
 
-    // The tip for a print server that did not answer.
-    static QString noAnswerText();
+    // The tip for a print server that did not answer (as the operation
+    // record keeps it: Wording::Record).
+    static QString noAnswerText(Wording wording = Wording::Clerk);
 };

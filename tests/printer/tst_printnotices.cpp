@@ -13,13 +13,19 @@
 #include "common/message_box.h"
 #include "platform/DialogAnswers.h"
 #include "platform/ModalHooks.h"
+#include "printer/PrintFailures.h"
 #include "printer/PrintRunPlan.h"
 #include "printer/PrintedOrderStore.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -69,6 +75,30 @@ class TestPrintNotices : public QObject
     std::unique_ptr<PrintRunFixture> fx;
 
     QString printer() const { return QString::fromLatin1(PrintRunFixture::kPrinter); }
+    // The first value the statement reads from the user's file.
+    QString text(const QString &sql)
+    {
+        QSqlQuery query(fx->db()->userDatabase());
+        return query.exec(sql) && query.next() ? query.value(0).toString() : QString();
+    }
+    // The newest line of the operation record (tb_logs) that names `number`.
+    QString recordLine(const QString &number)
+    {
+        return text(QStringLiteral("select control_msg from tb_logs where control_msg like '%%1%' "
+                                   "order by msg_id desc limit 1")
+                        .arg(number));
+    }
+    // Why the job of that number did not print, as its row in
+    // print_job_watch keeps it.
+    QString keptFailure(int jobId)
+    {
+        const QJsonArray jobs =
+            QJsonDocument::fromJson(text("select jobs from print_job_watch").toUtf8()).array();
+        for (const QJsonValue &job : jobs)
+            if (job.toObject().value("id").toInt() == jobId)
+                return job.toObject().value("failure").toString();
+        return {};
+    }
 
 private slots:
     void init()
@@ -93,6 +123,11 @@ private slots:
     void oneBoxForTheRun_data();
     void oneBoxForTheRun();
     void noticeLeavesWhenItsBoxIsClosed();
+    void noticeToldInTheTellersLanguage_data();
+    void noticeToldInTheTellersLanguage();
+    void jobReasonToldInTheTellersLanguage_data();
+    void jobReasonToldInTheTellersLanguage();
+    void runRecordKeptInChinese();
     void catalogues();
 };
 
@@ -248,6 +283,176 @@ void TestPrintNotices::noticeLeavesWhenItsBoxIsClosed()
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
 }
 
+void TestPrintNotices::noticeToldInTheTellersLanguage_data()
+{
+    QTest::addColumn<int>("settledIn"); // the language when the job ended
+    QTest::addColumn<int>("toldIn");    // the language of the start that tells it
+    QTest::addColumn<QString>("told");
+    QTest::newRow("English, told in 中文简体")
+        << 2 << 0 << "KX7000000000000：打印任务被打印系统中止（打印时出错、打印机已停止）。";
+    QTest::newRow("中文简体, told in English")
+        << 0 << 2
+        << "KX7000000000000: The print system aborted the print job (an error while printing, "
+           "the printer is stopped).";
+    QTest::newRow("English, told in 中文繁体")
+        << 2 << 1 << "KX7000000000000：列印任務被列印系統中止（列印時發生錯誤、印表機已停止）。";
+}
+
+// A job ends without printing while the program runs in one language; the
+// program ends before the box, and the next start, in another language,
+// tells it in its own. The notice in the user's file is the same in every
+// language.
+void TestPrintNotices::noticeToldInTheTellersLanguage()
+{
+    QFETCH(int, settledIn);
+    QFETCH(int, toldIn);
+    QFETCH(QString, told);
+    std::optional<CatalogueScope> catalogue;
+    catalogue.emplace(settledIn);
+    QVERIFY(catalogue->isValid());
+    FakePrinterStatus::JobOutcome pending;
+    pending.info = ended(State::Pending, {"job-queued"});
+    fx->spooler.setJobOutcomes(printer(), {pending});
+    auto dialog = fx->dialog(fx->addOrders(1));
+    dialog->onPrintClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    PrintJobWatch::instance()->holdNotices(true);
+    fx->spooler.setJobState(1, ended(State::Aborted, {"job-completed-with-errors", "printer-stopped"}));
+    // Settled: the notice kept, and the operation record's line written.
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            return fx->scalar("select count(*) from print_notice") == 1
+                   && !recordLine(PrintRunFixture::waybill(0)).isEmpty();
+        },
+        5000);
+    const QString kept = text("select failure from print_notice");
+    const QString record = recordLine(PrintRunFixture::waybill(0));
+    const bool stopped = PrintJobWatch::instance()->stopAndWait(5000);
+    PrintJobWatch::instance()->holdNotices(false);
+    QVERIFY(settled);
+    QVERIFY(stopped);
+    QCOMPARE(kept, QStringLiteral("打印任务被打印系统中止（打印时出错、打印机已停止）。"));
+    // The operation record repeats what the clerk is told, in Chinese.
+    QVERIFY2(record.endsWith(QStringLiteral("以下1条订单的面单没有打印出来，订单为未打印状态，打印次数"
+                                            "不会上传，请重新打印：\nKX7000000000000：打印任务被打印"
+                                            "系统中止（打印时出错、打印机已停止）。")),
+             qPrintable(record));
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+
+    catalogue.reset();
+    catalogue.emplace(toldIn);
+    QVERIFY(catalogue->isValid());
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    QVERIFY2(box.contains(told), qPrintable(box));
+    QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+}
+
+void TestPrintNotices::jobReasonToldInTheTellersLanguage_data()
+{
+    QTest::addColumn<int>("settledIn"); // the language when the child's job ended
+    QTest::addColumn<int>("toldIn");    // the language of the start that tells the order
+    QTest::addColumn<QString>("told");
+    QTest::newRow("English, told in 中文简体")
+        << 2 << 0
+        << "KX7000000000000：打印任务已被用户取消。（已打出：KX7000000000000；未打出："
+           "KX7100000000001）";
+    QTest::newRow("中文简体, told in English")
+        << 0 << 2
+        << "KX7000000000000: The print job was cancelled by a user. (printed: KX7000000000000; "
+           "not printed: KX7100000000001)";
+}
+
+// An order of two labels: the child's job is cancelled while the program
+// runs in one language, the mother's is still out when the program ends.
+// The next start, in another language, sees the mother's print and tells
+// the order in its own language: why the child's did not print, and what
+// came out. What the user's file keeps of it is the same in every language.
+void TestPrintNotices::jobReasonToldInTheTellersLanguage()
+{
+    QFETCH(int, settledIn);
+    QFETCH(int, toldIn);
+    QFETCH(QString, told);
+    const QString child = QStringLiteral("KX7100000000001");
+    std::optional<CatalogueScope> catalogue;
+    catalogue.emplace(settledIn);
+    QVERIFY(catalogue->isValid());
+    FakePrinterStatus::JobOutcome pending;
+    pending.info = ended(State::Pending, {"job-queued"});
+    fx->spooler.setJobOutcomes(printer(), {pending});
+    auto dialog = fx->dialog(fx->addOrders(1, {{"waybill_sub_no", child}}));
+    dialog->onPrintClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+    fx->spooler.setJobState(2, ended(State::Canceled, {"job-canceled-by-user"}));
+    QTRY_COMPARE(keptFailure(2), QStringLiteral("打印任务已被用户取消。"));
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+
+    catalogue.reset();
+    catalogue.emplace(toldIn);
+    QVERIFY(catalogue->isValid());
+    QString kept; // the notice while its box is open
+    QStringList shown;
+    ModalHooks::setInformation([&](ModalHooks::Parent, const QString &, const QString &box,
+                                   const QString &) {
+        shown << box;
+        kept = text("select failure from print_notice");
+        return 0;
+    });
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 1);
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().contains(told), qPrintable(shown.first()));
+    QCOMPARE(kept, QStringLiteral("打印任务已被用户取消。（已打出：KX7000000000000；未打出："
+                                  "KX7100000000001）"));
+    QTRY_VERIFY2(recordLine(child).endsWith(QStringLiteral(
+                     "以下1条订单只打出了部分面单，订单为未打印状态，打印次数不会上传；请作废已打出的面"
+                     "单，再重新打印整单：\nKX7000000000000：打印任务已被用户取消。（已打出："
+                     "KX7000000000000；未打出：KX7100000000001）")),
+                 qPrintable(recordLine(child)));
+    QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+}
+
+// A run whose job the queue refuses, under English: an order of two labels
+// whose mother's label came out and whose child's job the printer did not
+// accept. The clerk reads the run's box in English; the operation record
+// keeps the run's line in Chinese, as it keeps every line.
+void TestPrintNotices::runRecordKeptInChinese()
+{
+    const CatalogueScope english(2);
+    QVERIFY(english.isValid());
+    const QString mother = PrintRunFixture::waybill(0);
+    const QString child = QStringLiteral("KX7100000000001");
+    FakePrinterStatus::JobOutcome refused;
+    refused.refused = true;
+    refused.error =
+        QStringLiteral("Create-Job: Printer not accepting jobs. (client-error-not-accepting-jobs)");
+    fx->spooler.setJobOutcomes(printer(), {FakePrinterStatus::JobOutcome(), refused});
+    auto dialog = fx->dialog(fx->addOrders(1, {{"waybill_sub_no", child}}));
+    DialogAnswers::queueMessageBox(0);
+    dialog->onPrintClicked();
+    QCOMPARE(dialog->notTakenWaybills(), QStringList{mother});
+    const QStringList boxes = DialogAnswers::shownTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral(
+                 "Printing stopped: The printer did not accept the print job (it is set to refuse "
+                 "print jobs).")),
+             qPrintable(boxes.first()));
+    const QString line = recordLine(child);
+    QVERIFY2(line.contains(QStringLiteral("打印任务未交给打印机：打印机未接收打印任务（打印机已设为拒绝"
+                                          "接收打印任务）。以下1条订单未打印：KX7000000000000 订单"
+                                          "KX7000000000000已打出：KX7000000000000；未打出："
+                                          "KX7100000000001")),
+             qPrintable(line));
+    QVERIFY2(!line.contains(QStringLiteral("print")), qPrintable(line));
+}
+
 // The built catalogues: English counts one order and several orders each in
 // its own form; 中文繁体 reads 只 where "only" is meant.
 void TestPrintNotices::catalogues()
@@ -299,14 +504,17 @@ void TestPrintNotices::catalogues()
                                               "not to print it again)")),
                  qPrintable(PrintJobWatch::notPrintedMessage(one, 10, {"KX7000000000001"})));
         QVERIFY(PrintJobWatch::unwrittenAnswerMessage({"KX1", "KX2"}).contains("2 orders came out"));
-        // Cancelled, spelt so everywhere, and said once.
-        QCOMPARE(CPrinter::jobInfoFailure(ended(State::Canceled, {"job-canceled-by-user"})),
-                 QStringLiteral("The print job was cancelled by a user."));
-        QCOMPARE(CPrinter::jobInfoFailure(
-                     ended(State::Canceled, {"job-canceled-at-device", "printer-stopped"})),
+        // Cancelled, spelt so everywhere, and said once; kept in Chinese,
+        // read in the clerk's language.
+        const QString byUser = CPrinter::jobInfoFailure(ended(State::Canceled, {"job-canceled-by-user"}));
+        QCOMPARE(byUser, QStringLiteral("打印任务已被用户取消。"));
+        QCOMPARE(PrintFailures::shown(byUser), QStringLiteral("The print job was cancelled by a user."));
+        QCOMPARE(PrintFailures::shown(CPrinter::jobInfoFailure(
+                     ended(State::Canceled, {"job-canceled-at-device", "printer-stopped"}))),
                  QStringLiteral("The print job was cancelled at the printer (the printer is "
                                 "stopped)."));
-        QCOMPARE(CPrinter::jobInfoFailure(ended(State::Aborted, {"job-canceled-by-operator"})),
+        QCOMPARE(PrintFailures::shown(
+                     CPrinter::jobInfoFailure(ended(State::Aborted, {"job-canceled-by-operator"}))),
                  QStringLiteral("The print system aborted the print job (cancelled by the "
                                 "print server's administrator)."));
     }

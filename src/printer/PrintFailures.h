@@ -1,0 +1,41 @@
+#pragma once
+
+// Why a print job did not print, or why an order's prints did not, as kept
+// with the job (print_job_watch's jobs) and with the notice of the order's
+// settling (print_notice). Stored in Chinese whatever the interface
+// language, like every other stored value: a notice settled under one
+// language and told after a start under another reads in the clerk's
+// language then (shown()). What earlier versions stored translated is
+// shown as it stands.
+
+#include <QString>
+#include <QStringList>
+
+struct SpoolerJobInfo;
+
+namespace PrintFailures {
+
+// What the queue's report of a job that ended says against it, in the
+// clerk's words (the print system's own stay in the log): empty when the
+// job counts as printed.
+QString ofJob(const SpoolerJobInfo &info);
+// A job whose creation the print server did not answer, and of which it
+// holds no trace.
+QString notCreated();
+// A job held without its whole document, cancelled.
+QString withoutDocument();
+// A job whose printer was deleted, and its queue with it.
+QString printerDeleted();
+// A job the queue forgot without a notice of its end.
+QString endNotKept();
+
+// An order's: why (a job's, as stored), and which of its labels came out,
+// which may have (the server cannot tell), and which did not.
+QString ofOrder(const QString &why, const QStringList &out, const QStringList &unknown,
+                const QStringList &notOut);
+
+// A stored reason in the clerk's language. A text that is none of these
+// (an earlier version's, translated) is shown as it is.
+QString shown(const QString &stored);
+
+} // namespace PrintFailures
