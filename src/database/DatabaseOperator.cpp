@@ -515,9 +515,12 @@ bool DatabaseOperator::inTransaction(const QSqlDatabase &db, const std::function
     return false;
 }
 
+const char *const DatabaseOperator::kDiskFullSource =
+    QT_TRANSLATE_NOOP("DatabaseOperator", "磁盘空间已满，请清理磁盘后重试。");
+
 QString DatabaseOperator::diskFullText()
 {
-    return QCoreApplication::translate("DatabaseOperator", "磁盘空间已满，请清理磁盘后重试。");
+    return QCoreApplication::translate("DatabaseOperator", kDiskFullSource);
 }
 
 QSqlError DatabaseOperator::userFileWriteError()

@@ -107,6 +107,8 @@ public:
     // A full disk. The one text that tells the clerk a write failed for want
     // of disk space, so that space is freed rather than waited for.
     static QString diskFullText();
+    // diskFullText() as stored and logged: its Chinese source.
+    static const char *const kDiskFullSource;
     // The last failed write of the calling thread's connection to the user's
     // file (an invalid error when none since the last clear), and whether it
     // failed on a full disk. Clear it before a write whose failure is to be

@@ -242,8 +242,6 @@ const char *const kFolderUnwritable =
     QT_TRANSLATE_NOOP("CPrinter", "打印文件无法写入打印任务文件夹，请检查该文件夹后重试。");
 const char *const kNothingSent =
     QT_TRANSLATE_NOOP("CPrinter", "打印服务器无应答，此后的面单均未发给打印机。");
-// DatabaseOperator::diskFullText() as the operation record keeps it.
-const char *const kDiskFullRecord = "磁盘空间已满，请清理磁盘后重试。";
 
 QString recorded(const char *source)
 {
@@ -351,7 +349,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
         const QString why = QString::fromLocal8Bit(std::strerror(error));
         refuseJobs(full ? tr(kFileUnwritable) + DatabaseOperator::diskFullText()
                         : tr(kFolderUnwritable),
-                   full ? recorded(kFileUnwritable) + QString::fromUtf8(kDiskFullRecord)
+                   full ? recorded(kFileUnwritable) + QString::fromUtf8(DatabaseOperator::kDiskFullSource)
                         : recorded(kFolderUnwritable),
                    QStringLiteral("写入打印文件失败：%1，目录：%2").arg(why, folder), full);
         return JobResult::NotTaken;
