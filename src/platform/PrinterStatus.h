@@ -130,6 +130,9 @@ struct SpoolerPrinterInfo
     quint32 attributes = 0;
     quint32 status = 0;
     quint32 jobCount = 0;
+    // The queue's identity at the print server (PrinterStatus::printerId);
+    // 0 when the server gives none.
+    int printerId = 0;
 };
 
 // Every call may be made from any thread, and every call that asks the print
@@ -175,15 +178,18 @@ public:
         return 0;
     }
 
-    // How long ago, by the print server's own clock, the printer was set up
-    // as it stands (added, or its settings last changed): a printer deleted
-    // and added again since a job went was set up after it. False when the
-    // server could not be asked or does not say.
-    virtual bool printerSetUpSecondsAgo(const QString &printerName, qint64 *seconds)
+    // The print server's identity of the printer of that name as it stands:
+    // each queue the server adds gets a number of its own, kept over the
+    // server's restarts, and a queue deleted and added again gets a new,
+    // higher one (a server set up anew gives the numbers out again from the
+    // start). True when the server answered, with *id 0 when it gives none;
+    // false when it could not be asked or has no such printer (lastError():
+    // ERROR_INVALID_PRINTER_NAME).
+    virtual bool printerId(const QString &printerName, int *id)
     {
         Q_UNUSED(printerName)
-        Q_UNUSED(seconds)
-        return false;
+        *id = 0;
+        return true;
     }
 
     // The printers a print dialog lists (queues and their saved option sets

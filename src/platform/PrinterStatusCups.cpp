@@ -212,6 +212,14 @@ quint32 textBytes(ipp_t *response, const char *name)
     return quint32(length + 1) * 2;
 }
 
+// printer-id of a Get-Printer-Attributes answer (CUPS 2.2 and later give
+// it); 0 when there is none.
+int queueId(ipp_t *response)
+{
+    ipp_attribute_t *attribute = ippFindAttribute(response, "printer-id", IPP_TAG_INTEGER);
+    return attribute ? qMax(0, ippGetInteger(attribute, 0)) : 0;
+}
+
 // Every job group of a Get-Jobs answer in turn: `take` with each named
 // attribute of the group, then `groupEnd`.
 template <typename Take, typename GroupEnd>
@@ -318,7 +326,7 @@ bool CupsPrinterStatus::printerInfo(SpoolerHandle handle, quint32 bufferBytes,
     requestAttributes(request.get(),
                       {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
                        "queued-job-count", "printer-name", "device-uri", "printer-make-and-model",
-                       "printer-info", "printer-location"});
+                       "printer-info", "printer-location", "printer-id"});
     Reply reply = ask("Get-Printer-Attributes", std::move(request));
     if (!note(reply))
         return false;
@@ -351,6 +359,7 @@ bool CupsPrinterStatus::printerInfo(SpoolerHandle handle, quint32 bufferBytes,
     printerBits(state, accepting, reasons, &result.status, &result.attributes);
     if (ipp_attribute_t *jobs = ippFindAttribute(response, "queued-job-count", IPP_TAG_INTEGER))
         result.jobCount = quint32(qMax(0, ippGetInteger(jobs, 0)));
+    result.printerId = queueId(response);
     *info = result;
     t_lastError = ERROR_SUCCESS;
     return true;
@@ -486,25 +495,20 @@ double CupsPrinterStatus::dotsPerInch(const QString &printerName)
     return units == IPP_RES_PER_CM ? across * 2.54 : double(across);
 }
 
-bool CupsPrinterStatus::printerSetUpSecondsAgo(const QString &printerName, qint64 *seconds)
+bool CupsPrinterStatus::printerId(const QString &printerName, int *id)
 {
+    *id = 0;
     const QByteArray uri = printerUri(printerName);
-    if (uri.isEmpty())
+    if (uri.isEmpty()) {
+        t_lastError = ERROR_INVALID_PRINTER_NAME;
         return false;
+    }
     IppPtr request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, uri);
-    requestAttributes(request.get(), {"printer-config-change-time", "printer-up-time"});
+    requestAttributes(request.get(), {"printer-id"});
     const Reply reply = ask("Get-Printer-Attributes", std::move(request));
     if (!note(reply))
         return false;
-    ipp_attribute_t *changed = ippFindAttribute(reply.response.get(), "printer-config-change-time",
-                                                IPP_TAG_INTEGER);
-    ipp_attribute_t *up = ippFindAttribute(reply.response.get(), "printer-up-time", IPP_TAG_INTEGER);
-    if (!changed || !up)
-        return false;
-    const qint64 ago = qint64(ippGetInteger(up, 0)) - qint64(ippGetInteger(changed, 0));
-    if (ago < 0)
-        return false;
-    *seconds = ago;
+    *id = queueId(reply.response.get());
     return true;
 }
 

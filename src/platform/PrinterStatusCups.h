@@ -38,7 +38,8 @@
 //   completed, cancelled and aborted jobs are not part of the queue.
 //
 // The size of the printer record is reckoned as the fixed part plus the
-// printer's texts (name, device, model, description, location) in UTF-16.
+// printer's texts (name, device, model, description, location) in UTF-16;
+// its printerId is the queue's printer-id.
 class CupsPrinterStatus : public PrinterStatus
 {
 public:
@@ -54,9 +55,9 @@ public:
     quint32 lastError() const override;
     // printer-resolution-default of the queue (from its driver), in dots per inch.
     double dotsPerInch(const QString &printerName) override;
-    // printer-up-time less printer-config-change-time (both the scheduler's
-    // clock, in seconds).
-    bool printerSetUpSecondsAgo(const QString &printerName, qint64 *seconds) override;
+    // printer-id (from the scheduler's NextPrinterId, which printers.conf
+    // keeps); 0 when the server gives none.
+    bool printerId(const QString &printerName, int *id) override;
     // The destinations as the client library lists them (cupsGetDests2 on a
     // connection of our own): the queues, the instances of the user's
     // lpoptions, the default among them.

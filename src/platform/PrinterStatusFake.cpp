@@ -19,6 +19,8 @@ FakePrinterStatus &FakePrinterStatus::operator=(const FakePrinterStatus &other)
     QMutexLocker ours(&m_mutex);
     m_printers = other.m_printers;
     m_handles = other.m_handles;
+    m_handleIds = other.m_handleIds;
+    m_nextPrinterId = other.m_nextPrinterId;
     m_jobOutcomes = other.m_jobOutcomes;
     m_jobs = other.m_jobs;
     m_submitted = other.m_submitted;
@@ -41,13 +43,41 @@ FakePrinterStatus &FakePrinterStatus::operator=(const FakePrinterStatus &other)
 void FakePrinterStatus::setPrinter(const QString &name, const QList<State> &states)
 {
     QMutexLocker lock(&m_mutex);
-    m_printers.insert(name, Printer{states, 0});
+    auto it = m_printers.find(name);
+    if (it == m_printers.end())
+        it = m_printers.insert(name, Printer{{}, 0, m_nextPrinterId++});
+    it->states = states;
+    it->opened = 0;
 }
 
 void FakePrinterStatus::removePrinter(const QString &name)
 {
     QMutexLocker lock(&m_mutex);
     m_printers.remove(name);
+}
+
+void FakePrinterStatus::setPrinterId(const QString &name, int id)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_printers.find(name);
+    if (it != m_printers.end())
+        it->id = id;
+}
+
+bool FakePrinterStatus::printerId(const QString &printerName, int *id)
+{
+    QMutexLocker lock(&m_mutex);
+    *id = 0;
+    if (silent())
+        return false;
+    const auto it = m_printers.constFind(printerName);
+    if (it == m_printers.cend() || it->states.isEmpty()) {
+        t_fakeLastError = ERROR_INVALID_PRINTER_NAME;
+        return false;
+    }
+    *id = it->id;
+    t_fakeLastError = ERROR_SUCCESS;
+    return true;
 }
 
 void FakePrinterStatus::setSilent(bool silent)
@@ -85,6 +115,7 @@ bool FakePrinterStatus::open(const QString &printerName, SpoolerHandle *handle)
     ++it->opened;
     *handle = m_nextHandle++;
     m_handles.insert(*handle, state);
+    m_handleIds.insert(*handle, it->id);
     t_fakeLastError = ERROR_SUCCESS;
     return true;
 }
@@ -114,6 +145,7 @@ bool FakePrinterStatus::printerInfo(SpoolerHandle handle, quint32 bufferBytes,
     info->status = it->status;
     info->attributes = it->attributes;
     info->jobCount = quint32(it->jobs.size());
+    info->printerId = m_handleIds.value(handle);
     t_fakeLastError = ERROR_SUCCESS;
     return true;
 }
@@ -145,6 +177,7 @@ void FakePrinterStatus::close(SpoolerHandle handle)
 {
     QMutexLocker lock(&m_mutex);
     m_handles.remove(handle);
+    m_handleIds.remove(handle);
 }
 
 SpoolerJobInfo FakePrinterStatus::takenJob()

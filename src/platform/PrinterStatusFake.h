@@ -57,8 +57,15 @@ public:
     {
         setPrinter(name, QList<State>{state});
     }
+    // A printer set for the first time gets an identity of its own
+    // (printerId(): 1, 2, ... in turn), kept as its states are set again;
+    // removed and set again it gets a new one, as a print server gives a
+    // queue deleted and added again.
     void setPrinter(const QString &name, const QList<State> &states);
     void removePrinter(const QString &name);
+    // The identity the server gives the printer (one set) from now on (0:
+    // none, as a server that does not tell it).
+    void setPrinterId(const QString &name, int id);
     // Every call fails as a server that does not answer does.
     void setSilent(bool silent);
 
@@ -69,6 +76,7 @@ public:
                      QVector<quint32> *statuses) override;
     void close(SpoolerHandle handle) override;
     quint32 lastError() const override;
+    bool printerId(const QString &printerName, int *id) override;
 
     // The outcomes of the jobs handed to the printer, one per job in turn (the
     // last one stays); without any, every job is taken and printed.
@@ -134,12 +142,15 @@ private:
     {
         QList<State> states;
         int opened = 0;
+        int id = 0;
     };
     bool silent();
 
     mutable QMutex m_mutex;
     QHash<QString, Printer> m_printers;
     QHash<SpoolerHandle, State> m_handles;
+    QHash<SpoolerHandle, int> m_handleIds; // the printer's identity when it was opened
+    int m_nextPrinterId = 1;
     QHash<QString, QList<JobOutcome>> m_jobOutcomes;
     QHash<int, JobOutcome> m_jobs; // job id -> its outcome
     QHash<int, SpoolerJobInfo> m_later; // job id -> what the queue reports now

@@ -213,6 +213,7 @@ struct CPrinter::QueueReading
     bool offline = false; // the printer works offline (nothing more was read)
     quint32 error = ERROR_SUCCESS;
     quint32 status = 0;
+    int printerId = 0;              // the printer's identity at the print server; 0: not known
     QVector<SpoolerQueuedJob> jobs; // the queue, first job first
 };
 
@@ -256,6 +257,7 @@ bool CPrinter::checkStatus()
     const auto check = std::make_shared<Check>();
     const bool makeDevice = !m_printer;
     m_checkUnanswered = false;
+    m_printerId = 0;
     const bool ended = SpoolerCall::run(
         [spooler, name, check, makeDevice] {
             // Qt's printer asks the print server about the printer while it
@@ -277,6 +279,8 @@ bool CPrinter::checkStatus()
         checkBoundMs());
     if (ended && check->device)
         m_printer = check->device.release();
+    if (ended)
+        m_printerId = check->reading.printerId;
     if (!ended || (!check->opened && check->openError == ERROR_TIMEOUT)) {
         tellNoAnswer("打开打印机");
         return false;
@@ -321,6 +325,7 @@ void CPrinter::readQueue(PrinterStatus *spooler, SpoolerHandle handle, QueueRead
         reading->error = spooler->lastError();
         return;
     }
+    reading->printerId = info.printerId;
     if (info.attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) {
         reading->offline = true;
         return;

@@ -43,6 +43,8 @@ public:
     // The queue's jobs of this program (OwnPrintJobs) do not count, and those
     // of them that never got their document are cancelled first. Makes the
     // printer device first when it is not made yet.
+    // The check also reads the printer's identity at the print server, kept
+    // with each job that goes after it (SpooledJob::printerId).
     bool checkStatus();
     // The last check ended because the print server did not answer in time
     // (errorText() says so).
@@ -90,6 +92,9 @@ public:
         // The subscription to the server's notices of job ends the job was
         // made under (OwnPrintJobs::endSubscription); 0: none.
         int subscription = 0;
+        // The printer's identity at the print server (PrinterStatus::printerId)
+        // as the batch's check read it; 0: not known.
+        int printerId = 0;
     };
     const SpooledJob &lastJob() const { return m_lastJob; }
     using PaintFn = std::function<void(QPainter *painter)>;
@@ -170,5 +175,6 @@ private:
     QPrinter *m_printer = nullptr; // made by the check, or by printer()
     PrintJobSink *m_sink = nullptr;
     double m_dotsPerInch = -1; // not asked yet
+    int m_printerId = 0;       // as the last check read it; 0: not known
     SpooledJob m_lastJob;
 };

@@ -332,7 +332,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (!ended) {
         // The hand-over goes on by itself; what the server made of it is told
         // by the job's state once it answers.
-        m_lastJob = {m_printerName, 0, handOver->title, handOver->subscription};
+        m_lastJob = {m_printerName, 0, handOver->title, handOver->subscription, m_printerId};
         refuseJobs(tr(kNoAnswer), recorded(kNoAnswer),
                    QStringLiteral("打印服务器无应答，打印任务：%1").arg(handOver->title));
         return JobResult::Unanswered;
@@ -360,7 +360,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     if (handOver->subscriptionSilent) {
         // Nothing of the job was sent: the print server made none, and no
         // later label of this printer goes either.
-        m_lastJob = {m_printerName, 0, title, 0};
+        m_lastJob = {m_printerName, 0, title, 0, m_printerId};
         refuseJobs(tr(kNothingSent), recorded(kNothingSent),
                    QStringLiteral("打印服务器无应答，打印任务未建立：%1，%2")
                        .arg(title, handOver->queueError));
@@ -368,7 +368,7 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     }
     if (!handOver->taken && handOver->submitError == SpoolerBits::ERROR_TIMEOUT) {
         // The server's own words stay in the log.
-        m_lastJob = {m_printerName, jobId, title, handOver->subscription};
+        m_lastJob = {m_printerName, jobId, title, handOver->subscription, m_printerId};
         refuseJobs(tr(kNoAnswer), recorded(kNoAnswer),
                    QStringLiteral("打印服务器无应答，打印任务：%1，任务号：%2，%3")
                        .arg(title)
@@ -376,7 +376,8 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
                        .arg(handOver->queueError));
         return JobResult::Unanswered;
     }
-    m_lastJob = {m_printerName, handOver->taken ? jobId : 0, title, handOver->subscription};
+    m_lastJob = {m_printerName, handOver->taken ? jobId : 0, title, handOver->subscription,
+                 m_printerId};
     if (!handOver->taken) {
         // The clerk reads what happened; the operation and the server's or
         // the system's own words stay in the log.

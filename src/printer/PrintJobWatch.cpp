@@ -1,11 +1,12 @@
 #include "PrintJobWatch.h"
 
 #include "CPrinter.h"
+#include "JobLossCause.h"
 #include "OwnPrintJobs.h"
 #include "PrintConfirmDialog.h"
 #include "PrintFailures.h"
-#include "PrintedOrderStore.h"
 #include "PrintRunPlan.h"
+#include "PrintedOrderStore.h"
 #include "UnbookedPrints.h"
 
 #include "common/ClientLog.h"
@@ -564,41 +565,8 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
     QHash<QString, int> &unseen = memory->unseen;
     const qint64 now = Clock::currentSecsSinceEpoch();
     JobEnds ends(PrinterStatus::instance());
-    // Whether the server says the printer no longer exists (asked once a
-    // round for each printer, and only for a job it cannot tell the end of).
-    QHash<QString, bool> gonePrinters;
-    const auto printerGone = [&gonePrinters](const QString &printerName) {
-        const QString queue = queueOf(printerName);
-        const auto known = gonePrinters.constFind(queue);
-        if (known != gonePrinters.cend())
-            return *known;
-        PrinterStatus *spooler = PrinterStatus::instance();
-        SpoolerHandle handle = 0;
-        const bool open = spooler->open(queue, &handle);
-        const bool gone =
-            !open && spooler->lastError() == SpoolerBits::ERROR_INVALID_PRINTER_NAME;
-        if (open)
-            spooler->close(handle);
-        gonePrinters.insert(queue, gone);
-        return gone;
-    };
-    // Whether the printer the server lists under the job's queue was set up
-    // after the job went (deleted and added again: the job went with the
-    // old one), by the server's own clock; asked once a round for each
-    // printer, and only for a job it cannot tell the end of.
-    QHash<QString, qint64> setUpAgo;
-    const auto setUpSince = [&setUpAgo, now](const PrintedOrder::Job &job) {
-        const QString queue = queueOf(job.printerName);
-        auto known = setUpAgo.constFind(queue);
-        if (known == setUpAgo.cend()) {
-            qint64 ago = -1;
-            if (!PrinterStatus::instance()->printerSetUpSecondsAgo(queue, &ago))
-                ago = -1;
-            known = setUpAgo.insert(queue, ago);
-        }
-        // Within the second of the job: seconds are all either clock tells.
-        return job.made > 0 && *known >= 0 && *known <= now - job.made;
-    };
+    // Why the server cannot tell a job's end, where the program sees it.
+    JobLossCause causes(PrinterStatus::instance());
     for (const PrintedOrder &order : qAsConst(snapshot)) {
         for (const PrintedOrder::Job &job : order.jobs) {
             if (job.state != PrintedOrder::JobState::Followed
@@ -714,32 +682,27 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                             ++waiting[job.printerName];
                             continue;
                         }
-                        unseen.remove(key);
-                        // The clerk's to confirm; where the server shows it
-                        // lost its state (numbers given out again, the
-                        // subscription gone long before its lease ended),
-                        // the question says so.
-                        answer.state = PrintedOrder::JobState::Unconfirmed;
-                        answer.failure = PrintFailures::endNotKept();
-                        if (printerGone(job.printerName)) {
-                            // Deleted with its jobs (and the subscription
-                            // of its jobs' ends): named as such.
-                            answer.failure = PrintFailures::printerDeleted();
-                            answer.lost = PrintedOrder::Lost::PrinterDeleted;
-                        } else if (memory->renumbered.contains(key)) {
-                            answer.lost = PrintedOrder::Lost::ServerReset;
-                        } else if (setUpSince(job)) {
-                            // Deleted with its jobs and added again since
-                            // (its numbers go on): no sign of a restart.
-                            answer.failure = PrintFailures::printerDeleted();
-                            answer.lost = PrintedOrder::Lost::PrinterReplaced;
-                        } else if (job.subscription > 0 && ends.wasGone(job.subscription)
-                                   && job.made > 0
-                                   && now - job.made < OwnPrintJobs::kSubscriptionLeaseSeconds
-                                                           - kEarlyGoneSeconds) {
-                            answer.lost = PrintedOrder::Lost::ServerReset;
+                        // The clerk's to confirm; where the server shows
+                        // why, the question says so.
+                        const bool goneEarly =
+                            job.subscription > 0 && ends.wasGone(job.subscription) && job.made > 0
+                            && now - job.made
+                                   < OwnPrintJobs::kSubscriptionLeaseSeconds - kEarlyGoneSeconds;
+                        PrintedOrder::Lost lost = PrintedOrder::Lost::Unknown;
+                        if (!causes.cause(job, memory->renumbered.contains(key), goneEarly,
+                                          &lost)) {
+                            ++waiting[job.printerName];
+                            continue;
                         }
+                        unseen.remove(key);
                         memory->renumbered.remove(key);
+                        answer.state = PrintedOrder::JobState::Unconfirmed;
+                        answer.lost = lost;
+                        answer.failure =
+                            lost == PrintedOrder::Lost::PrinterDeleted
+                                    || lost == PrintedOrder::Lost::PrinterReplaced
+                                ? PrintFailures::printerDeleted()
+                                : PrintFailures::endNotKept();
                         break;
                     }
                 }

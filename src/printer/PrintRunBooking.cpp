@@ -102,6 +102,7 @@ void PrintRunBooking::settle(State &state)
             job.jobId = spooled.jobId;
             job.title = spooled.title;
             job.subscription = spooled.subscription;
+            job.printerId = spooled.printerId;
             auto it = std::find_if(printed.jobs.begin(), printed.jobs.end(),
                                    [&](const PrintedOrder::Job &j) { return j.sameJob(job); });
             if (it == printed.jobs.end()) {

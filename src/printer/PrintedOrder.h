@@ -29,8 +29,8 @@ struct PrintedOrder
     enum class JobState { Followed, Printed, NotPrinted, Unconfirmed };
     // Why the server cannot tell, where the program can see it: it lost its
     // state (restarted without it), or the job's printer was deleted, and
-    // its jobs with it (PrinterReplaced: and a printer of that name was
-    // set up again after the job went).
+    // its jobs with it (PrinterReplaced: and the server now has another
+    // printer of that name, told by its identity: Job::printerId).
     enum class Lost { Unknown = 0, ServerReset = 1, PrinterDeleted = 2, PrinterReplaced = 3 };
 
     // One job of the print system that carried labels of the order.
@@ -49,6 +49,10 @@ struct PrintedOrder
         // version), and, once Unconfirmed, whether the server lost its state.
         qint64 made = 0;
         Lost lost = Lost::Unknown;
+        // The identity the print server gave the printer it went to
+        // (PrinterStatus::printerId, read by its batch's printer check); 0:
+        // not known (the server gives none, a row of an older version).
+        int printerId = 0;
 
         bool sameJob(const Job &other) const
         {
@@ -130,7 +134,7 @@ struct PrintedOrder
         return false;
     }
     // The printers deleted with jobs of it whose end is unknown (lost:
-    // PrinterDeleted, or PrinterReplaced for those set up again since).
+    // PrinterDeleted, or PrinterReplaced for those added again since).
     QStringList deletedPrinters(Lost lost = Lost::PrinterDeleted) const
     {
         QStringList printers;

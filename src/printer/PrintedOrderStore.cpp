@@ -67,6 +67,8 @@ QString jobsText(const QVector<PrintedOrder::Job> &jobs)
             o.insert(QStringLiteral("made"), job.made);
         if (job.lost != PrintedOrder::Lost::Unknown)
             o.insert(QStringLiteral("lost"), int(job.lost));
+        if (job.printerId > 0)
+            o.insert(QStringLiteral("printerId"), job.printerId);
         array.append(o);
     }
     return compact(array);
@@ -92,6 +94,7 @@ QVector<PrintedOrder::Job> jobsOf(const QString &text)
         job.failure = o.value(QStringLiteral("failure")).toString();
         job.subscription = o.value(QStringLiteral("subscription")).toInt();
         job.made = qint64(o.value(QStringLiteral("made")).toDouble());
+        job.printerId = qMax(0, o.value(QStringLiteral("printerId")).toInt());
         switch (o.value(QStringLiteral("lost")).toInt()) {
         case int(PrintedOrder::Lost::ServerReset):
             job.lost = PrintedOrder::Lost::ServerReset;

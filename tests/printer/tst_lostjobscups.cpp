@@ -184,6 +184,10 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
     QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(boxTexts().size(), 1);
     QCOMPARE(CupsRun::upload(*fx), QStringList());
+    // The printer is the one the jobs went to: nothing tells it deleted and
+    // added again (a restarted scheduler sets its printers up anew).
+    for (const QString &text : PrintConfirm::shownQuestions() + boxTexts())
+        QVERIFY2(!text.contains(QStringLiteral("删除")), qPrintable(text));
 }
 
 NQP_TEST_MAIN(TestLostJobsCups)

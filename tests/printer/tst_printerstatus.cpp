@@ -66,6 +66,7 @@ private slots:
     void realQueues();
     void cupsMapping();
     void cupsRecordSize();
+    void cupsPrinterIdentity();
     void printsLabelPageThroughCupsPdf();
 
 private:
@@ -492,6 +493,49 @@ void TestPrinterStatus::cupsRecordSize()
     QVERIFY(!cups.printerInfo(handle, needed - 1, &info, &needed));
     QVERIFY(cups.printerInfo(handle, needed, &info, &needed));
     cups.close(handle);
+}
+
+// Each queue has an identity of its own at the scheduler, read alone and
+// with the printer record; a queue deleted and added again under its name
+// gets a new, higher one.
+void TestPrinterStatus::cupsPrinterIdentity()
+{
+    if (!m_cupsWhy.isEmpty())
+        QSKIP(qPrintable(m_cupsWhy));
+    CupsPrinterStatus cups;
+    const auto idOf = [&](const QString &name) {
+        int id = -1;
+        return cups.printerId(name, &id) ? id : -1;
+    };
+    const int ready = idOf(QStringLiteral("nqp_ready"));
+    QVERIFY(ready > 0);
+    QCOMPARE(idOf(QStringLiteral("nqp_ready/labels")), ready);
+    SpoolerHandle handle = 0;
+    QVERIFY(cups.open(QStringLiteral("nqp_ready"), &handle));
+    SpoolerPrinterInfo info;
+    quint32 needed = 0;
+    QVERIFY(cups.printerInfo(handle, 8192, &info, &needed));
+    QCOMPARE(info.printerId, ready);
+    cups.close(handle);
+
+    const QString queue = QStringLiteral("nqp_again");
+    QCOMPARE(m_cups.addQueue(queue), QString());
+    const int first = idOf(queue);
+    QVERIFY(first > 0);
+    QVERIFY(first != ready);
+    // Set up again in place: the same printer.
+    QCOMPARE(m_cups.addQueue(queue), QString());
+    QCOMPARE(idOf(queue), first);
+    QCOMPARE(m_cups.command(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), queue}),
+             QString());
+    int id = -1;
+    QVERIFY(!cups.printerId(queue, &id));
+    QCOMPARE(cups.lastError(), ERROR_INVALID_PRINTER_NAME);
+    QCOMPARE(id, 0);
+    QCOMPARE(m_cups.addQueue(queue), QString());
+    QVERIFY2(idOf(queue) > first, qPrintable(QString::number(idOf(queue))));
+    QCOMPARE(m_cups.command(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), queue}),
+             QString());
 }
 
 void TestPrinterStatus::printsLabelPageThroughCupsPdf()

@@ -105,6 +105,7 @@ private:
 
 Q_DECLARE_METATYPE(JobOutcome)
 Q_DECLARE_METATYPE(SpoolerJobInfo)
+Q_DECLARE_METATYPE(PrintedOrder::Lost)
 
 class TestPrintJobWatch : public QObject
 {
@@ -197,6 +198,8 @@ private slots:
     void followedAgainAfterAStart();
     void jobLeftTheQueue_data();
     void jobLeftTheQueue();
+    void lostWithItsPrinter_data();
+    void lostWithItsPrinter();
     void countTimeIsChinaTimeWhenMade();
     void oldCountTimesTurnChinaTime();
 };
@@ -896,6 +899,105 @@ void TestPrintJobWatch::jobLeftTheQueue()
     }
     QCOMPARE(keysOf(upload()), counted ? QStringList{"S0"} : QStringList());
     QVERIFY(upload().isEmpty());
+}
+
+void TestPrintJobWatch::lostWithItsPrinter_data()
+{
+    // The identity the server gave the printer when the job went (0: none)
+    // and gives the printer of that name once the job is lost.
+    QTest::addColumn<int>("then");
+    QTest::addColumn<int>("now");
+    QTest::addColumn<bool>("renumbered"); // the job's number is another job's now
+    QTest::addColumn<bool>("closed");     // the program was closed meanwhile
+    QTest::addColumn<PrintedOrder::Lost>("lost");
+    using Lost = PrintedOrder::Lost;
+    QTest::newRow("another printer of that name")
+        << 1 << 2 << false << false << Lost::PrinterReplaced;
+    QTest::newRow("another printer of that name, found at a start")
+        << 1 << 2 << false << true << Lost::PrinterReplaced;
+    QTest::newRow("the same printer") << 1 << 1 << false << false << Lost::ServerReset;
+    QTest::newRow("the same printer, found at a start")
+        << 1 << 1 << false << true << Lost::ServerReset;
+    // A server set up anew gives the identities out again from the start.
+    QTest::newRow("an identity given out again") << 3 << 1 << false << false << Lost::ServerReset;
+    // Job numbers given out again tell the server's reset before anything.
+    QTest::newRow("numbers given out again, another printer")
+        << 1 << 2 << true << false << Lost::ServerReset;
+    QTest::newRow("no identity told") << 0 << 0 << false << false << Lost::Unknown;
+    QTest::newRow("no identity told then") << 0 << 2 << false << false << Lost::Unknown;
+    QTest::newRow("no identity told, found at a start") << 0 << 0 << false << true << Lost::Unknown;
+}
+
+// A job leaves the queue of its printer, which the server still lists, and
+// its subscription is gone at once with its notices: the server cannot tell
+// how it ended. Whether the printer of that name is the one the job went to
+// is told by the identity the server gives each queue, kept with the job in
+// its row: another one (a higher number) is a printer deleted and added
+// again, and the clerk reads so, not that the server restarted; the same one
+// lost its jobs with the server's state; without an identity the question
+// names no cause at all.
+void TestPrintJobWatch::lostWithItsPrinter()
+{
+    QFETCH(int, then);
+    QFETCH(int, now);
+    QFETCH(bool, renumbered);
+    QFETCH(bool, closed);
+    QFETCH(PrintedOrder::Lost, lost);
+    fx->spooler.setPrinterId(printer(), then);
+    fx->spooler.setJobOutcomes(printer(), {::outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(1));
+    dialog->onPrintClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QVERIFY(QTest::qWaitFor([&] { return fx->spooler.askedAbout(1) >= 1; }, 5000));
+    const QJsonObject kept =
+        QJsonDocument::fromJson(column("select jobs from print_job_watch").value(0).toUtf8())
+            .array()
+            .at(0)
+            .toObject();
+    QCOMPARE(kept.value(QStringLiteral("printerId")).toInt(), then);
+    if (closed)
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+
+    if (renumbered)
+        fx->spooler.renumber(1, FakePrinterStatus::takenJob(), QStringLiteral("Office-2"),
+                             QStringLiteral("report.pdf"), FakePrinterStatus::takenJob());
+    else
+        fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
+    fx->spooler.dropSubscriptions();
+    fx->spooler.setPrinterId(printer(), now);
+    const bool replaced = lost == PrintedOrder::Lost::PrinterReplaced;
+    if (replaced)
+        DialogAnswers::queueMessageBox(0);
+    if (closed)
+        PrintJobWatch::instance()->start(fx->db());
+    const QString number = PrintRunFixture::waybill(0);
+    QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList{number});
+    const QList<PrintedOrder> awaiting = PrintJobWatch::instance()->awaitingClerk();
+    QCOMPARE(awaiting.size(), 1);
+    QCOMPARE(awaiting.first().jobs.size(), 1);
+    QCOMPARE(int(awaiting.first().jobs.first().lost), int(lost));
+    QCOMPARE(status(number), 0);
+    QCOMPARE(countedKeys(), QStringList());
+
+    // The box names the printer added again before the question; nothing
+    // else is told of it.
+    QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
+    const QString question = PrintConfirm::shownQuestions().first();
+    QVERIFY2(question.contains(number), qPrintable(question));
+    QCOMPARE(question.contains(QStringLiteral("重新启动")),
+             lost == PrintedOrder::Lost::ServerReset);
+    if (replaced) {
+        QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+        const QString box = DialogAnswers::shownTexts().first();
+        QVERIFY2(box.contains(
+                     QStringLiteral("打印机“%1”在打印任务交出后被删除并重新添加").arg(printer())),
+                 qPrintable(box));
+        QVERIFY2(box.contains(number), qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("重新启动")), qPrintable(box));
+    } else {
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+    }
 }
 
 // A count is kept in China time when it is made and sent as it stands: a

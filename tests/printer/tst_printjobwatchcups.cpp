@@ -149,6 +149,7 @@ private slots:
     void followedAgainAfterAStart();
     void printerDeletedWhileJobsWait();
     void labelOutOfAnOrderNotPrinted();
+    void printerDeletedAndAddedAgain_data();
     void printerDeletedAndAddedAgain();
 };
 
@@ -504,12 +505,23 @@ void TestPrintJobWatchCups::labelOutOfAnOrderNotPrinted()
     QVERIFY2(!box.contains(QStringLiteral("面单没有打印出来")), qPrintable(box));
 }
 
+void TestPrintJobWatchCups::printerDeletedAndAddedAgain_data()
+{
+    // The program was closed while the printer was away: the watch finds
+    // the printer of that name another one, by the identity kept with each
+    // job in the user's file. Otherwise it may ask while the printer is away.
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("while the jobs are followed") << false;
+    QTest::newRow("while the program was closed") << true;
+}
+
 // A printer is deleted while a dozen of its jobs wait in its stopped queue,
 // and added again at once. The server did not restart, and the clerk is
 // told what the program saw: the queue was deleted and added again, its
 // jobs went with it; each order once, counted as orders.
 void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
 {
+    QFETCH(bool, closed);
     const QString queue = QStringLiteral("nqp_readded");
     QCOMPARE(m_cups.addQueue(queue), QString());
     QString stopped = QStringLiteral("not stopped");
@@ -526,8 +538,12 @@ void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
     dialog.reset();
     QCOMPARE(stopped, QString());
     QCOMPARE(PrintJobWatch::instance()->followedCount(), kOrders);
+    if (closed)
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(kCupsWaitMs));
     QCOMPARE(cups("/usr/sbin/lpadmin", {"-x", queue}), QString());
     QCOMPARE(m_cups.addQueue(queue), QString());
+    if (closed)
+        PrintJobWatch::instance()->start(fx->db());
     QTRY_VERIFY2_WITH_TIMEOUT(PrintJobWatch::instance()->awaitingNumbers().size() == kOrders,
                               qPrintable(schedulerLog()), kCupsWaitMs);
     for (int i = 0; i < kOrders; ++i)
@@ -550,8 +566,10 @@ void TestPrintJobWatchCups::printerDeletedAndAddedAgain()
     for (const QString &box : boxTexts()) {
         if (!box.contains(printerWords))
             continue;
-        QVERIFY2(box.contains(QStringLiteral("%1已被删除").arg(printerWords))
-                     || box.contains(QStringLiteral("%1在打印任务交出后被删除并重新添加").arg(printerWords)),
+        const QString readded =
+            QStringLiteral("%1在打印任务交出后被删除并重新添加").arg(printerWords);
+        QVERIFY2(box.contains(readded)
+                     || (!closed && box.contains(QStringLiteral("%1已被删除").arg(printerWords))),
                  qPrintable(box));
         int named = 0;
         for (int i = 0; i < kOrders; ++i)

@@ -41,6 +41,11 @@ public:
         QMutexLocker lock(&m_lock);
         return FakePrinterStatus::lastError();
     }
+    bool printerId(const QString &printerName, int *id) override
+    {
+        QMutexLocker lock(&m_lock);
+        return FakePrinterStatus::printerId(printerName, id);
+    }
     bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
                    const JobOptions &options, int *jobId, QString *error) override
     {
