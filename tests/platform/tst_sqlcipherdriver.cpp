@@ -1,3 +1,4 @@
+#include "NamedConnection.h"
 #include "TestSupport.h"
 
 #include "platform/sqlcipher/SqlCipherDriver.h"
@@ -27,34 +28,7 @@ namespace {
 
 const QString kKey = QStringLiteral("tqz947");
 
-// One named connection, removed again when it goes out of scope. Queries on it
-// must be declared after it so they end first.
-struct Connection
-{
-    Connection(const QString &name, const QString &path, const QString &key = QString(),
-               const QString &options = QString())
-        : name(name)
-    {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(options);
-        opened = db.open();
-        if (opened && !key.isEmpty())
-            keyed = sqlCipherSetKey(db, key);
-    }
-    ~Connection()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-    SqlCipherDriver *driver() const { return qobject_cast<SqlCipherDriver *>(db.driver()); }
-
-    QString name;
-    QSqlDatabase db;
-    bool opened = false;
-    bool keyed = false;
-};
+using Connection = NamedConnection;
 
 QByteArray fileHead(const QString &path)
 {

@@ -3,6 +3,7 @@
 // key, an immutable read), as another process sees them; and rekey() does
 // not swap a file another connection of the process has open.
 #include "ProcessLocks.h"
+#include "NamedConnection.h"
 #include "TestSupport.h"
 
 #include "platform/sqlcipher/SqlCipherDriver.h"
@@ -20,33 +21,7 @@ namespace {
 
 const QString kKey = QStringLiteral("lk5120");
 
-// One named connection, removed again when it goes out of scope.
-struct Connection
-{
-    Connection(const QString &name, const QString &path, const QString &key = QString(),
-               const QString &options = QString())
-        : name(name)
-    {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(options);
-        opened = db.open();
-        if (opened && !key.isEmpty())
-            keyed = sqlCipherSetKey(db, key);
-    }
-    ~Connection()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-    SqlCipherDriver *driver() const { return qobject_cast<SqlCipherDriver *>(db.driver()); }
-
-    QString name;
-    QSqlDatabase db;
-    bool opened = false;
-    bool keyed = false;
-};
+using Connection = NamedConnection;
 
 qlonglong countRows(const QSqlDatabase &db)
 {
