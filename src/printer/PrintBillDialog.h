@@ -217,6 +217,8 @@ private:
     QStringList m_partRecords; // m_partTexts as the operation record keeps them
     QStringList m_partNumbers; // the orders m_partTexts tell of
     QStringList m_awaitingWaybills;
+    // Their rows in print_job_watch (0: held for the disk, no row yet).
+    QHash<QString, qint64> m_awaitingRows;
     // The last run's key with the job watch.
     int m_runKey = 0;
     // Orders of the last run whose labels all went to the print system.

@@ -193,6 +193,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     m_partRecords.clear();
     m_partNumbers.clear();
     m_awaitingWaybills.clear();
+    m_awaitingRows.clear();
     m_jobFailure.clear();
     m_jobFailureRecord.clear();
     m_labelsOut = 0;
@@ -449,6 +450,8 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         }
     }
     m_awaitingWaybills += booking.awaiting();
+    for (const QString &number : booking.awaiting())
+        m_awaitingRows.insert(number, booking.rowOf(number));
     m_labelsOut += booking.booked().size() + booking.awaiting().size();
     // Orders whose jobs the watch follows (or will, once a held booking is
     // written) wait for the queue; the others printed when they went.
@@ -503,9 +506,25 @@ void PrintBillDialog::tellNotTaken()
     QStringList awaiting;
     const QStringList waiting = m_tally ? m_tally->numbers(PrintRunTally::Outcome::Waiting)
                                         : m_awaitingWaybills;
-    for (const QString &number : qAsConst(m_awaitingWaybills))
-        if (waiting.contains(number) && !awaiting.contains(number))
+    // The watch settles on its own thread, and what it settled reaches this
+    // window a moment after its write: the file says whether the order's
+    // jobs are still followed, so that this box never tells not to print
+    // again an order the watch's box tells settled.
+    bool read = false;
+    QList<qint64> rows;
+    for (const qint64 row : qAsConst(m_awaitingRows))
+        if (row > 0)
+            rows << row;
+    const QSet<qint64> followed =
+        m_database && !rows.isEmpty()
+            ? PrintedOrderStore::stillFollowed(m_database->userDatabase(), rows, &read)
+            : QSet<qint64>();
+    for (const QString &number : qAsConst(m_awaitingWaybills)) {
+        const qint64 row = m_awaitingRows.value(number);
+        const bool settled = read && row > 0 && !followed.contains(row);
+        if (waiting.contains(number) && !settled && !awaiting.contains(number))
             awaiting << number;
+    }
     // The run may stop at the last order, whose job went unanswered.
     QString text = notTaken.isEmpty() ? tr("打印已停止：%1").arg(m_jobFailure)
                                       : printrun::notTakenMessage(m_jobFailure, notTaken);

@@ -27,6 +27,7 @@ void PrintConfirm::setOrders(const QList<PrintedOrder> &orders)
         item.number = order.number;
         item.labels = order.labels.isEmpty() ? QStringList{order.number} : order.labels;
         item.printTime = order.printTime;
+        item.onPaper = order.labelsIn(PrintedOrder::JobState::Printed);
         for (const PrintedOrder::Job &job : order.jobs)
             if (job.jobId > 0 && !item.jobIds.contains(job.jobId))
                 item.jobIds << job.jobId;
@@ -111,6 +112,10 @@ QString PrintConfirm::line(int i) const
             jobs << QString::number(id);
         text += tr("，打印任务号：%1").arg(jobs.join(tr("、")));
     }
+    // What the server reported printed is on paper: the clerk checks the
+    // rest.
+    if (!it.onPaper.isEmpty())
+        text += tr("，其中已打出：%1").arg(it.onPaper.join(tr("、")));
     return text;
 }
 

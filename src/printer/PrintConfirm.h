@@ -29,6 +29,9 @@ public:
         QStringList labels;
         QString printTime;
         QList<int> jobIds; // the print server's numbers of its jobs
+        // Its labels the server reported printed (their jobs completed):
+        // on paper whatever the answer.
+        QStringList onPaper;
         bool cameOut = false;
         bool serverReset = false; // the server appears to have lost its jobs
     };
@@ -47,7 +50,8 @@ public:
     // appears to have lost its queued jobs. It counts orders as orders and
     // prints as prints (an order printed twice is one order, two lines).
     QString question() const;
-    // One print: the order, its labels, when it was printed and its jobs.
+    // One print: the order, its labels, when it was printed, its jobs, and
+    // which of its labels the server reported printed.
     QString line(int i) const;
     // The question and every line, as one text.
     QString text() const;

@@ -78,7 +78,10 @@ const char *const kPrinterDeleted = QT_TRANSLATE_NOOP(
     "PrintJobWatch", "打印机已被删除，其队列中的打印任务随之删除，打印服务器无法告知其结束状态。");
 const char *const kEndNotKept =
     QT_TRANSLATE_NOOP("PrintJobWatch", "打印任务已不在打印队列中，打印服务器未保留其结束状态。");
-const char *const kSeen[] = {kNotCreated, kWithoutDocument, kPrinterDeleted, kEndNotKept};
+const char *const kBrokenOff = QT_TRANSLATE_NOOP(
+    "PrintJobWatch", "打印途中程序已退出，其余面单未交给打印服务器，订单未完整打出。");
+const char *const kSeen[] = {kNotCreated, kWithoutDocument, kPrinterDeleted, kEndNotKept,
+                             kBrokenOff};
 
 // An order's: why, then which of its labels came out: "%1（%2）", the
 // parts joined by "；", the labels of a part by "、".
@@ -244,6 +247,11 @@ QString printerDeleted()
 QString endNotKept()
 {
     return chinese(kEndNotKept);
+}
+
+QString brokenOff()
+{
+    return chinese(kBrokenOff);
 }
 
 QString ofOrder(const QString &why, const QStringList &out, const QStringList &unknown,

@@ -28,6 +28,9 @@ QString withoutDocument();
 QString printerDeleted();
 // A job the queue forgot without a notice of its end.
 QString endNotKept();
+// An order of which the program handed only some labels over before it
+// ended (killed, a power cut).
+QString brokenOff();
 
 // An order's: why (a job's, as stored), and which of its labels came out,
 // which may have (the server cannot tell), and which did not.

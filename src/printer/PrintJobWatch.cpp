@@ -46,6 +46,25 @@ PrintedOrder::JobState watchJobState(const SpoolerJobInfo &info, QString *failur
     }
 }
 
+// A job of an order whose labels did not all go (the program ended between
+// two of them) that the queue has not begun to print, and that carries no
+// label of an order that went whole.
+bool brokenOffJob(const QList<PrintedOrder> &orders, const PrintedOrder &order,
+                  const PrintedOrder::Job &job, const SpoolerJobInfo &info)
+{
+    using State = SpoolerJobInfo::State;
+    if (order.handedOver() || (info.state != State::Pending && info.state != State::Held))
+        return false;
+    for (const PrintedOrder &other : orders) {
+        if (!other.handedOver())
+            continue;
+        for (const PrintedOrder::Job &carried : other.jobs)
+            if (carried.sameJob(job))
+                return false;
+    }
+    return true;
+}
+
 // A job still followed that only waits: held, or on a queue that is stopped.
 // What ended of its run is told without waiting for it.
 bool onlyWaits(const SpoolerJobInfo &info)
@@ -284,11 +303,39 @@ int PrintJobWatch::newRun()
     return key;
 }
 
+qint64 PrintJobWatch::handOver(const QString &file, const std::function<qint64()> &write)
+{
+    QMutexLocker hand(&m_handMutex);
+    const qint64 row = write();
+    if (row > 0)
+        m_handing[file].insert(row);
+    return row;
+}
+
+void PrintJobWatch::letGo(const QString &file, qint64 row)
+{
+    QMutexLocker hand(&m_handMutex);
+    const auto it = m_handing.find(file);
+    if (it == m_handing.end())
+        return;
+    it->remove(row);
+    if (it->isEmpty())
+        m_handing.erase(it);
+}
+
 void PrintJobWatch::follow(const PrintedOrder &order)
 {
+    letGo(order.filePath, order.id);
     QMutexLocker lock(&m_mutex);
     if (m_stopping || order.id <= 0 || order.filePath != m_files.user)
         return;
+    // Its row, once the run's to hand over, is followed as booked now.
+    for (int i = 0; i < m_orders.size(); ++i) {
+        if (m_orders.at(i).id == order.id) {
+            m_orders.removeAt(i);
+            break;
+        }
+    }
     m_orders << order;
     m_askNow = true;
     m_wake.wakeAll();
@@ -444,6 +491,9 @@ void PrintJobWatch::loop(int session, Files files)
         QList<PrintedOrderStore::Notice> notices = PrintedOrderStore::notices(user);
         int awaiting = 0;
         {
+            // The rows a run of this process still hands over are its own.
+            QMutexLocker hand(&m_handMutex);
+            const QSet<qint64> handing = m_handing.value(files.user);
             QMutexLocker lock(&m_mutex);
             // Shown in this process already (their box still open, or the
             // file refused to let them go): not told again; they leave the
@@ -457,7 +507,8 @@ void PrintJobWatch::loop(int session, Files files)
             for (PrintedOrder order : earlier) {
                 const auto same = [&](const PrintedOrder &o) { return o.id == order.id; };
                 const bool known = std::any_of(m_orders.cbegin(), m_orders.cend(), same)
-                                   || std::any_of(m_awaiting.cbegin(), m_awaiting.cend(), same);
+                                   || std::any_of(m_awaiting.cbegin(), m_awaiting.cend(), same)
+                                   || handing.contains(order.id);
                 if (known || m_session != session)
                     continue;
                 order.filePath = files.user;
@@ -653,8 +704,27 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                 } else if (told && aboutJob(info, job)) {
                     unseen.remove(key);
                     answer.state = watchJobState(info, &answer.failure);
-                    if (answer.state == PrintedOrder::JobState::Followed && onlyWaits(info))
+                    if (answer.state == PrintedOrder::JobState::Followed
+                        && brokenOffJob(snapshot, order, job, info)) {
+                        // Of an order the program ended in the middle of, not
+                        // printing yet: what did not come out never does, as
+                        // a run cancels the rest of an order printed in part.
+                        // Cancelled, or asked again next round.
+                        if (!PrinterStatus::instance()->cancelJob(job.printerName, jobId)) {
+                            ++waiting[job.printerName];
+                            continue;
+                        }
+                        CLIENT_LOG(LogLevel::kWarning, LogModule::kPrint,
+                                   QStringLiteral("[打印操作] 订单%1打印途中程序已退出，"
+                                                  "已取消其尚未打印的打印任务%2")
+                                       .arg(order.number)
+                                       .arg(jobId));
+                        answer.state = PrintedOrder::JobState::NotPrinted;
+                        answer.failure = PrintFailures::brokenOff();
+                    } else if (answer.state == PrintedOrder::JobState::Followed
+                               && onlyWaits(info)) {
                         waitsOnly.insert(key);
+                    }
                 } else {
                     // The server lists the number for another job: it gave
                     // the numbers out again (it lost its state).

@@ -108,6 +108,17 @@ public:
     int newRun();
     // The order's booking was written (its row): follow its jobs.
     void follow(const PrintedOrder &order);
+    // An order of several labels has a row from its first job on, written
+    // while its run still hands the others over: write() writes it and
+    // answers its row (0: refused). Until the run follows it (follow) or
+    // lets it go (letGo: it did not go whole, the run tells the clerk), the
+    // watch neither follows nor settles that row; a row so left by an
+    // earlier process (ended between two labels) is followed from the start
+    // of the watch on its file: its jobs still waiting in the queue are
+    // cancelled, and the order is told as not printed, naming its labels on
+    // paper.
+    qint64 handOver(const QString &file, const std::function<qint64()> &write);
+    void letGo(const QString &file, qint64 row);
     // Stores a run's record (PrintRunPages::storeRun) without the orders of
     // it found not printed so far; an order found later is taken out of the
     // stored record. The run's key in print_history_table; 0 when the file
@@ -346,6 +357,12 @@ private:
     int m_pollMs = kPollMs;
     JobInfoFn m_jobInfo;
     QWaitCondition m_wake;
+
+    // The rows of orders a run of this process hands over, by user file;
+    // held while such a row is written, and while a start reads the rows it
+    // follows (before m_mutex).
+    QMutex m_handMutex;
+    QHash<QString, QSet<qint64>> m_handing;
 
     QMutex m_runMutex; // guards m_runs and the stores of runs
     QHash<int, Run> m_runs;

@@ -84,8 +84,12 @@ QString numbersListed(const QStringList &numbers, int shown, Wording wording)
 
 QString PrintedOrder::failure() const
 {
-    QString why;
+    // The program ended between two of its labels: that is why, whatever
+    // became of the jobs that went.
+    QString why = handedOver() ? QString() : PrintFailures::brokenOff();
     for (const Job &job : jobs) {
+        if (!why.isEmpty())
+            break;
         if (job.state == JobState::NotPrinted) {
             why = job.failure;
             break;
@@ -100,6 +104,14 @@ QString PrintedOrder::failure() const
         if (!out.contains(label) && !unknown.contains(label))
             notOut << label;
     return PrintFailures::ofOrder(why, out, unknown, notOut);
+}
+
+QString PrintedOrder::onPaper() const
+{
+    if (labels.isEmpty())
+        return jobs.isEmpty() ? QString() : jobs.first().failure;
+    const QStringList out = labelsIn(JobState::Printed);
+    return out.isEmpty() ? QString() : PrintFailures::ofOrder({}, out, {}, {});
 }
 
 bool PrintJobWatch::cameOutInPart(const PrintedOrder &order)
@@ -183,12 +195,28 @@ QString PrintJobWatch::clerkPrintedMessage(const QList<PrintedOrder> &orders, in
 QString PrintJobWatch::clerkNotPrintedMessage(const QList<PrintedOrder> &orders, int shown,
                                               Wording wording)
 {
+    // Each order once, with the labels of it the server reported printed:
+    // they are on paper whatever the clerk's answer said of the order.
     const QStringList numbers = numbersOf(orders);
-    return said(wording, kWatch,
-                QT_TRANSLATE_N_NOOP("PrintJobWatch",
-                                    "以下%n条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：%1"),
-                int(numbers.size()))
-        .arg(numbersListed(numbers, shown, wording));
+    QStringList listed;
+    bool onPaper = false;
+    for (const QString &number : numbers) {
+        QString out;
+        for (const PrintedOrder &order : orders)
+            if (order.number == number && out.isEmpty())
+                out = order.onPaper();
+        onPaper = onPaper || !out.isEmpty();
+        listed << number + (wording == Wording::Clerk ? PrintFailures::shown(out) : out);
+    }
+    QString text = said(wording, kWatch,
+                        QT_TRANSLATE_N_NOOP("PrintJobWatch",
+                                            "以下%n条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：%1"),
+                        int(numbers.size()))
+                       .arg(numbersListed(listed, shown, wording));
+    if (onPaper)
+        text += said(wording, kWatch,
+                     QT_TRANSLATE_NOOP("PrintJobWatch", "\n括号中列出的面单已打出，请作废后再重新打印整单。"));
+    return text;
 }
 
 QString PrintJobWatch::awaitingRunMessage(const QStringList &numbers, int shown)

@@ -37,6 +37,31 @@ PrintRunBooking::PrintRunBooking(DatabaseOperator *db, const QString &tableName,
         PrintJobWatch::instance()->start(db);
 }
 
+PrintRunBooking::~PrintRunBooking()
+{
+    if (!m_db)
+        return;
+    for (const State &state : qAsConst(m_orders)) {
+        if (state.settled || state.row <= 0)
+            continue;
+        // Refused, the row stays: the next start tells the order as printed in
+        // part a second time, which is better than not at all.
+        if (!PrintedOrderStore::forget(m_db->userDatabase(), state.row))
+            CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                       QStringLiteral("[打印操作] 未完整打出的订单%1的打印任务记录未能删除")
+                           .arg(state.order.number));
+        PrintJobWatch::instance()->letGo(m_db->userDatabase().databaseName(), state.row);
+    }
+}
+
+qint64 PrintRunBooking::rowOf(const QString &number) const
+{
+    for (const State &state : m_orders)
+        if (state.settled && state.order.number == number)
+            return state.row;
+    return 0;
+}
+
 void PrintRunBooking::addOrder(const Order &order)
 {
     State state;
@@ -56,29 +81,41 @@ bool PrintRunBooking::labelResult(const ns_print::CBasePrinter::LabelResult &res
     state.results << result;
     if (result.index == state.order.endLabel - 1)
         settle(state);
+    else if ((result.taken || result.unanswered) && !result.jobs.isEmpty())
+        handOver(state);
     return !m_refused;
 }
 
-void PrintRunBooking::settle(State &state)
+void PrintRunBooking::handOver(State &state)
+{
+    if (!m_db || m_refused)
+        return;
+    PrintedOrder printed = printedOf(state, false);
+    const QSqlDatabase user = m_db->userDatabase();
+    const qint64 row = PrintJobWatch::instance()->handOver(
+        printed.filePath, [&] { return PrintedOrderStore::book(user, printed) ? printed.id : 0; });
+    if (row > 0) {
+        state.row = row;
+        return;
+    }
+    // Refused (a full disk): its jobs are followed once the order is booked
+    // whole; a program ended before then leaves them unknown, as before
+    // they had a row.
+    CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+               QStringLiteral("[打印操作] 订单%1已交出的面单未能记录，继续打印其余面单")
+                   .arg(state.order.number));
+}
+
+PrintedOrder PrintRunBooking::printedOf(const State &state, bool booked) const
 {
     const Order &order = state.order;
-    if (state.results.size() != order.endLabel - order.firstLabel)
-        return;
-    bool unanswered = false;
-    for (const auto &result : qAsConst(state.results)) {
-        if ((!result.taken && !result.unanswered) || result.invoiceFailed)
-            return; // a label of it (or its invoice page) did not go: the order did not print
-        unanswered = unanswered || result.unanswered;
-    }
-    if (!m_db)
-        return;
-
     PrintedOrder printed;
+    printed.id = state.row;
     printed.filePath = m_db->userDatabase().databaseName();
     printed.tableName = m_tableName;
     printed.seqId = order.seqId;
     printed.number = order.number;
-    printed.booked = !unanswered;
+    printed.booked = booked;
     const QDateTime now = Clock::now();
     printed.printTime = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     // The count goes to the gateway later, maybe from another zone: China
@@ -113,9 +150,29 @@ void PrintRunBooking::settle(State &state)
                 it->labels << label;
         }
     }
+    return printed;
+}
+
+void PrintRunBooking::settle(State &state)
+{
+    const Order &order = state.order;
+    if (state.results.size() != order.endLabel - order.firstLabel)
+        return;
+    bool unanswered = false;
+    for (const auto &result : qAsConst(state.results)) {
+        if ((!result.taken && !result.unanswered) || result.invoiceFailed)
+            return; // a label of it (or its invoice page) did not go: the order did not print
+        unanswered = unanswered || result.unanswered;
+    }
+    if (!m_db)
+        return;
+
+    // Its row written as its labels went, if any, is replaced by the whole.
+    PrintedOrder printed = printedOf(state, !unanswered);
     state.settled = true;
     (unanswered ? m_awaiting : m_booked) << order.number;
     if (PrintedOrderStore::book(m_db->userDatabase(), printed)) {
+        state.row = printed.id;
         if (!printed.jobs.isEmpty())
             PrintJobWatch::instance()->follow(printed);
         else if (printed.trace)

@@ -52,11 +52,20 @@ public:
     // and its key with the job watch.
     PrintRunBooking(DatabaseOperator *db, const QString &tableName, const QString &userName,
                     const QString &runTime, int runKey);
+    // The rows of the orders that did not go whole are let go: the run
+    // tells the clerk of them.
+    ~PrintRunBooking();
+    PrintRunBooking(const PrintRunBooking &) = delete;
+    PrintRunBooking &operator=(const PrintRunBooking &) = delete;
 
     void addOrder(const Order &order);
     // One label's result, in print order (CBasePrinter::setOnLabelResult).
-    // False once the file refused a booking: the order is held
-    // (UnbookedPrints) and the batch stops.
+    // A label of an order of several that went (and is not its last) keeps
+    // the order's row in print_job_watch up with the jobs so far, unbooked:
+    // a program ended before the order's last label leaves the jobs on
+    // paper followed and told at the next start. False once the file
+    // refused a booking: the order is held (UnbookedPrints) and the batch
+    // stops.
     bool labelResult(const ns_print::CBasePrinter::LabelResult &result);
 
     // After the batch. Orders booked (also those whose booking is held),
@@ -64,6 +73,9 @@ public:
     // their labels went, or only some (partly()), in print order.
     const QStringList &booked() const { return m_booked; }
     const QStringList &awaiting() const { return m_awaiting; }
+    // The row in print_job_watch of an order booked or waiting (0: none,
+    // its booking held for the disk).
+    qint64 rowOf(const QString &number) const;
     QStringList notPrinted() const;
     QStringList partly() const;
     // The jobs of the orders printed in part that still wait in the queue
@@ -100,7 +112,12 @@ private:
         Order order;
         QVector<ns_print::CBasePrinter::LabelResult> results;
         bool settled = false; // booked, held or waiting
+        qint64 row = 0;       // its row in print_job_watch, once a job of it went
     };
+    // The order as booked (booked: its print status raised), with the jobs
+    // of the labels that went so far.
+    PrintedOrder printedOf(const State &state, bool booked) const;
+    void handOver(State &state);
     void settle(State &state);
 
     QPointer<DatabaseOperator> m_db;

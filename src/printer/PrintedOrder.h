@@ -95,6 +95,27 @@ struct PrintedOrder
     // The notice of its settling kept for the clerk (print_notice); not stored.
     qint64 noticeId = 0;
 
+    // Every label of it went to the print system. Its row is written when
+    // the first of its jobs went and kept up as the others go (the run
+    // books it at its last): a row left with labels that no job carried was
+    // left by an end of the program between two of its labels. (A row whose
+    // jobs name no labels is an older version's: it was written whole.)
+    bool handedOver() const
+    {
+        bool named = false;
+        for (const Job &job : jobs)
+            named = named || !job.labels.isEmpty();
+        if (!named)
+            return true;
+        for (const QString &label : labels) {
+            bool carried = false;
+            for (const Job &job : jobs)
+                carried = carried || job.labels.contains(label);
+            if (!carried)
+                return false;
+        }
+        return true;
+    }
     // Every job ended.
     bool ended() const
     {
@@ -103,10 +124,12 @@ struct PrintedOrder
                 return false;
         return true;
     }
-    // Every job printed (an order without a job to follow printed when it
-    // went): it stays booked and is counted.
+    // Every label went and every job printed (an order without a job to
+    // follow printed when it went): it stays booked and is counted.
     bool printed() const
     {
+        if (!handedOver())
+            return false;
         for (const Job &job : jobs)
             if (job.state != JobState::Printed)
                 return false;
@@ -117,6 +140,9 @@ struct PrintedOrder
     // whether its labels came out.
     bool awaitsClerk() const
     {
+        // Not all of its labels went: it did not print, whatever the rest.
+        if (!handedOver())
+            return false;
         bool unconfirmed = false;
         for (const Job &job : jobs) {
             if (job.state == JobState::Followed || job.state == JobState::NotPrinted)
@@ -148,8 +174,8 @@ struct PrintedOrder
     }
     // Of an order not printed: its labels whose jobs completed with their
     // documents (they are on paper), and those whose jobs' end the server
-    // could not tell. A label carried by a job that did not print is in
-    // neither.
+    // could not tell. A label carried by a job that did not print, or by
+    // none, is in neither.
     QStringList labelsIn(JobState state) const
     {
         QStringList out;
@@ -175,6 +201,10 @@ struct PrintedOrder
     // kept with the notice of its settling as stored (in Chinese), and
     // shown with PrintFailures::shown.
     QString failure() const;
+    // Of an order the clerk said did not come out: its labels the server
+    // reported printed, as stored with its notice ("（已打出：…）", empty
+    // when none); an order read back from its notice keeps what was stored.
+    QString onPaper() const;
 
     // Its part of a run's records: the counts it added, taken off history,
     // and its check rows taken out of checks.

@@ -205,7 +205,10 @@ bool note(const QSqlDatabase &user, const PrintedOrder &order, NoticeKind kind, 
     QSqlQuery query(user);
     const QString sql = QStringLiteral(
         "INSERT INTO print_notice (kind, waybill_no, failure) VALUES (?, ?, ?)");
-    if (!runBound(query, sql, {int(kind), boundText(order.number), boundText(order.failure())})) {
+    // The clerk's "not printed" keeps what of the order is on paper.
+    const QString failure =
+        kind == NoticeKind::ClerkNotPrinted ? order.onPaper() : order.failure();
+    if (!runBound(query, sql, {int(kind), boundText(order.number), boundText(failure)})) {
         logFailedStatement(sql);
         return false;
     }
@@ -420,12 +423,14 @@ bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace)
             return queueCount(user, booking) && (!pends || pend(user, booking));
         if (!runBound(
                 query,
+                // Its row written while its labels went (order.id) is
+                // replaced by the whole one.
                 QStringLiteral(
-                    "INSERT INTO print_job_watch (table_name, seq_id, waybill_no, booked, "
-                    "print_time, count_time, before_time, ser_seq_id, client_code, customer_code, "
-                    "user_name, run_time, checks, counts, labels, jobs, trace) VALUES (?, ?, ?, ?, "
-                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {boundText(booking.tableName), booking.seqId, boundText(booking.number),
+                    "INSERT OR REPLACE INTO print_job_watch (id, table_name, seq_id, waybill_no, "
+                    "booked, print_time, count_time, before_time, ser_seq_id, client_code, "
+                    "customer_code, user_name, run_time, checks, counts, labels, jobs, trace) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {booking.id > 0 ? QVariant(booking.id) : boundNull(), boundText(booking.tableName), booking.seqId, boundText(booking.number),
                  booking.booked ? 1 : 0, boundText(booking.printTime),
                  boundText(booking.countTime),
                  booking.beforeTime.isNull() ? boundNull() : QVariant(booking.beforeTime),
@@ -437,7 +442,8 @@ bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace)
                  compact(QJsonArray::fromStringList(booking.labels)), jobsText(booking.jobs),
                  traceText(booking.trace)}))
             return false;
-        booking.id = query.lastInsertId().toLongLong();
+        if (booking.id <= 0)
+            booking.id = query.lastInsertId().toLongLong();
         return booking.id > 0;
     });
     if (!written) {
@@ -532,6 +538,24 @@ bool dropNotices(const QSqlDatabase &user, const QList<qint64> &ids)
                 return false;
         return true;
     });
+}
+
+bool forget(const QSqlDatabase &user, qint64 id)
+{
+    return id <= 0 || run(user, QStringLiteral("DELETE FROM print_job_watch WHERE id = ?"), {id});
+}
+
+QSet<qint64> stillFollowed(const QSqlDatabase &user, const QList<qint64> &ids, bool *ok)
+{
+    QSet<qint64> followed;
+    bool read = false;
+    const QList<PrintedOrder> orders = load(user, &read);
+    if (ok)
+        *ok = read;
+    for (const PrintedOrder &order : orders)
+        if (ids.contains(order.id) && !order.ended())
+            followed.insert(order.id);
+    return followed;
 }
 
 bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order)

@@ -53,6 +53,12 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
 // without jobs it goes to trace_pending at once when pendTrace (else the
 // caller reports it). False: nothing written (a full disk, a locked file).
 [[nodiscard]] bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace = false);
+// An order whose labels some jobs took while its run hands them over: with
+// order.booked false, book() writes its row (its print status untouched)
+// and, called again as more of them go, replaces it (order.id); its last
+// label books it so. The run lets the row go (forget) when the order did
+// not go whole: the run tells the clerk of it.
+[[nodiscard]] bool forget(const QSqlDatabase &user, qint64 id);
 // Every job printed: an order not booked yet is booked now, its print count
 // is queued, its traceability record goes to trace_pending, its row goes,
 // and the notice for the clerk is kept. Once: an order whose row is gone
@@ -71,6 +77,10 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
 // The notices not told yet, oldest first; told ones leave the file.
 QList<Notice> notices(const QSqlDatabase &user, bool *ok = nullptr);
 [[nodiscard]] bool dropNotices(const QSqlDatabase &user, const QList<qint64> &ids);
+// Of the rows ids, those still followed: in the file, with a job whose end
+// is not known yet. *ok false when they could not be read.
+QSet<qint64> stillFollowed(const QSqlDatabase &user, const QList<qint64> &ids,
+                           bool *ok = nullptr);
 // The jobs' states as they stand (jobs that ended before the others).
 [[nodiscard]] bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);
 // Its check rows out of the run stored in SysConfig.db, and what it added to
