@@ -4301,6 +4301,10 @@ label templates and system settings.
             <numerusform> An order printed more than once has a line for each print (%n orders; prints in all: %1; told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>，其中已打出：%1</source>
+        <translation>, of which printed: %1</translation>
+    </message>
 </context>
 <context>
     <name>PrintConfirmDialog</name>
@@ -4560,6 +4564,16 @@ label templates and system settings.
             <numerusform>Not all labels of the following %n orders printed. Their print counts will not be uploaded; print each whole order again (discard the labels that printed). The result could not be written, so the list still shows them as printed; they will be unprinted once the file can be written:
 %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>打印途中程序已退出，其余面单未交给打印服务器，订单未完整打出。</source>
+        <translation>The program ended in the middle of the print: the rest of the labels were not handed to the print server, and the order did not print whole.</translation>
+    </message>
+    <message>
+        <source>
+括号中列出的面单已打出，请作废后再重新打印整单。</source>
+        <translation>
+The labels listed in brackets came out: void them, then print the whole order again.</translation>
     </message>
 </context>
 <context>

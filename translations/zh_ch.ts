@@ -4281,6 +4281,10 @@
             <numerusform>同一訂單列印了多次的，每次列印為一行（%n筆訂單共%1次列印，按列印時間和列印任務號區分），請只勾選面單確已打出的那幾次。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>，其中已打出：%1</source>
+        <translation>，其中已打出：%1</translation>
+    </message>
 </context>
 <context>
     <name>PrintConfirmDialog</name>
@@ -4524,6 +4528,16 @@
             <numerusform>以下%n筆訂單的面單沒有全部列印出來，列印次數不會上傳，請重新列印整單（已打出的面單請作廢）；但記錄未能寫入，列表中暫仍顯示為已列印，可寫入後將自動改回未列印：
 %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>打印途中程序已退出，其余面单未交给打印服务器，订单未完整打出。</source>
+        <translation>列印途中程式已退出，其餘面單未交給列印伺服器，訂單未完整打出。</translation>
+    </message>
+    <message>
+        <source>
+括号中列出的面单已打出，请作废后再重新打印整单。</source>
+        <translation>
+括號中列出的面單已打出，請作廢後再重新列印整單。</translation>
     </message>
 </context>
 <context>

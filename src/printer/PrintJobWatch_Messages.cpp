@@ -206,7 +206,11 @@ QString PrintJobWatch::clerkNotPrintedMessage(const QList<PrintedOrder> &orders,
             if (order.number == number && out.isEmpty())
                 out = order.onPaper();
         onPaper = onPaper || !out.isEmpty();
-        listed << number + (wording == Wording::Clerk ? PrintFailures::shown(out) : out);
+        listed << (out.isEmpty() ? number
+                                 : said(wording, kWatch, QT_TRANSLATE_NOOP("PrintJobWatch", "%1%2"))
+                                       .arg(number, wording == Wording::Clerk
+                                                        ? PrintFailures::shown(out)
+                                                        : out));
     }
     QString text = said(wording, kWatch,
                         QT_TRANSLATE_N_NOOP("PrintJobWatch",

@@ -134,6 +134,8 @@ private slots:
     void serverCannotTell();
     void orderPrintedTwice_data();
     void orderPrintedTwice();
+    void motherOutChildLost_data();
+    void motherOutChildLost();
     void questionCountsOrders_data();
     void questionCountsOrders();
     void notPrintedAgainBeforeTheAnswer();
@@ -314,6 +316,69 @@ void TestPrintConfirm::orderPrintedTwice()
     QVERIFY2(!told.contains(QStringLiteral("改回未打印")), qPrintable(told));
     QCOMPARE(upload(), QStringList{"S0:1"});
     QCOMPARE(upload(), QStringList());
+}
+
+void TestPrintConfirm::motherOutChildLost_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("restarted"); // the box comes at the next start
+    QTest::addColumn<QString>("line");   // what the question's line says of the mother
+    QTest::addColumn<QString>("out");    // and the box after the answer
+    QTest::newRow("told at once") << 0 << false << "，其中已打出：" << "（已打出：";
+    QTest::newRow("told at the next start") << 0 << true << "，其中已打出：" << "（已打出：";
+    QTest::newRow("English") << 2 << false << ", of which printed: " << " (printed: ";
+}
+
+// A mother and her child: the mother's job printed (the program saw it
+// complete), the child's was still queued when the server restarted and
+// lost it. The question names the mother as out; the clerk answers that the
+// order did not come out whole, and the box that says it is unprinted again
+// names the mother as on paper, also when it comes at the next start.
+void TestPrintConfirm::motherOutChildLost()
+{
+    QFETCH(int, language);
+    QFETCH(bool, restarted);
+    QFETCH(QString, line);
+    QFETCH(QString, out);
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    const QString mother = PrintRunFixture::waybill(0);
+    runWaiting(fx->addOrders(1, {{"waybill_sub_no", kChild}}));
+    QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    // The watch saw the mother's job complete: kept with the order's jobs.
+    QTRY_VERIFY(fx->scalar("select count(*) from print_job_watch where jobs like '%\"state\":1%'") == 1);
+    fx->spooler.leaveQueue(2, FakePrinterStatus::jobIn(State::Pending));
+    fx->spooler.dropSubscriptions();
+    QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList{mother});
+    QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
+    const QString question = PrintConfirm::shownQuestions().first();
+    QVERIFY2(question.contains(line + mother), qPrintable(question));
+    QVERIFY2(!question.contains(line + kChild) && !question.contains(mother + "、" + kChild + "）" + line),
+             qPrintable(question));
+
+    if (restarted)
+        PrintJobWatch::instance()->holdNotices(true);
+    else
+        DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->answerClerk({}, {rowOf(mother)});
+    QTRY_VERIFY(!PrintJobWatch::instance()->answersPending());
+    QTRY_COMPARE(scalar("select count(*) from print_job_watch"), 0);
+    if (restarted) {
+        QCOMPARE(scalar("select count(*) from print_notice"), 1);
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+        PrintJobWatch::instance()->holdNotices(false);
+        QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+        DialogAnswers::queueMessageBox(0);
+        PrintJobWatch::instance()->start(fx->db());
+    }
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    QVERIFY2(box.contains(mother + out + mother), qPrintable(box));
+    QVERIFY2(!box.contains(kChild), qPrintable(box));
+    QCOMPARE(status(0), 0);
+    QCOMPARE(countedKeys(), QStringList());
+    QTRY_COMPARE(scalar("select count(*) from print_notice"), 0);
 }
 
 void TestPrintConfirm::questionCountsOrders_data()

@@ -25,12 +25,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QTest>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -100,6 +102,17 @@ private:
     bool m_waitForWatch;
     bool m_watchSettled = false;
 };
+
+// Every log line (from any thread) passes g_onLine first while it is set.
+std::function<void(const QString &)> g_onLine;
+QtMessageHandler g_previousHandler = nullptr;
+void lineHook(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (g_onLine)
+        g_onLine(text);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
 
 } // namespace
 
@@ -195,6 +208,7 @@ private slots:
     void unansweredJob_data();
     void unansweredJob();
     void unansweredMidOrder();
+    void settledAsTheRunsBoxIsMade();
     void followedAgainAfterAStart();
     void jobLeftTheQueue_data();
     void jobLeftTheQueue();
@@ -764,6 +778,62 @@ void TestPrintJobWatch::unansweredMidOrder()
     QCOMPARE(box.count(mother), 2); // the order, and its label
     QCOMPARE(status(mother), 0);
     QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+}
+
+// The watch settles the order whose job went unanswered (its job was
+// cancelled) after the run's window last took in what the watch told it and
+// before its box is made: the watch's write and its log line come first,
+// what it settled reaches the window later. The run's box does not tell the
+// clerk not to print the order again; the watch's box tells it not printed,
+// replacing nothing.
+void TestPrintJobWatch::settledAsTheRunsBoxIsMade()
+{
+    const int jobId = 7;
+    ns_print::setPrinterFactory([jobId](const QString &name, int) -> ns_print::CBasePrinter * {
+        return new UnansweredPrinter(name, 1, jobId);
+    });
+    const int head = UnansweredPrinter::jobOf(0);
+    fx->spooler.nameJob(head, printer(), QStringLiteral("nqp-test-0"));
+    fx->spooler.nameJob(jobId, printer(), QStringLiteral("nqp-test-1"));
+    fx->spooler.setJobState(head, FakePrinterStatus::takenJob());
+    fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Processing));
+    const QString waiting = PrintRunFixture::waybill(1);
+    // The run's summary line comes after its last events and before its box:
+    // there the job is cancelled, and the run goes on once the watch said it
+    // took the order back.
+    QSemaphore settled;
+    bool cancelled = false;
+    g_onLine = [&](const QString &line) {
+        if (line.contains(QStringLiteral("订单改回未打印：") + waiting))
+            settled.release();
+        if (line.contains(QStringLiteral("[打印机操作] 订单打印完成")) && !cancelled) {
+            cancelled = true;
+            fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Canceled, 12,
+                                                                  {"job-canceled-at-device"}));
+            settled.tryAcquire(1, 20000);
+        }
+    };
+    g_previousHandler = qInstallMessageHandler(lineHook);
+    auto dialog = fx->dialog(fx->addOrders(3));
+    DialogAnswers::queueMessageBox(0); // the run's stop
+    DialogAnswers::queueMessageBox(0); // what the watch tells
+    dialog->onPrintClicked();
+    qInstallMessageHandler(g_previousHandler);
+    g_onLine = nullptr;
+
+    QVERIFY(cancelled);
+    QCOMPARE(dialog->awaitingWaybills(), QStringList{waiting});
+    QVERIFY(!DialogAnswers::shownTexts().isEmpty());
+    const QString runBox = DialogAnswers::shownTexts().first();
+    QVERIFY2(!runBox.contains(QStringLiteral("请勿重复打印")), qPrintable(runBox));
+    QVERIFY2(runBox.contains(PrintRunFixture::waybill(2)), qPrintable(runBox));
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
+    const QString told = DialogAnswers::shownTexts().last();
+    QVERIFY2(told.contains(waiting + QStringLiteral("：")) && told.contains(QStringLiteral("没有打印出来")),
+             qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("取代此前")), qPrintable(told));
+    QCOMPARE(status(waiting), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
 }
 

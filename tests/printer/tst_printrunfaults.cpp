@@ -17,6 +17,10 @@
 #include "printer/PrintRunPlan.h"
 
 #include <QDir>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -25,6 +29,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -103,6 +108,84 @@ int runPrintChild(const QString &appDir, const QString &sinkDir, const QString &
     return 0;
 }
 
+// A print queue whose hand-over of the job numbered `hangAt` (counted from
+// 1) never returns: the server took the jobs before it, and the program is
+// killed while it waits for that one.
+class HangingQueue : public WatchedSpooler
+{
+public:
+    explicit HangingQueue(int hangAt) : m_hangAt(hangAt) {}
+    bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
+                   const JobOptions &options, int *jobId, QString *error) override
+    {
+        if (++m_calls >= m_hangAt) {
+            m_hung = true;
+            for (;;)
+                QThread::sleep(1);
+        }
+        return WatchedSpooler::submitJob(printerName, title, filePath, options, jobId, error);
+    }
+    bool hung() const { return m_hung; }
+
+private:
+    const int m_hangAt;
+    std::atomic<int> m_calls{0};
+    std::atomic<bool> m_hung{false};
+};
+
+// Prints every order of the order list of the user "tester" in appDir
+// through the real layouts, one job of the print queue for each label, the
+// queue keeping them waiting; the job numbered `hangAt` is never taken, and
+// the child says "READY" while it waits for it: the parent kills it there.
+int runQueueChild(const QString &appDir, const QString &token, int hangAt)
+{
+    AppPaths::setAppDir(appDir);
+    if (!JsonConfig::instance()->load(appDir + QStringLiteral("/config.json")))
+        return 2;
+    SessionEvents::instance()->setSessionActive(true);
+    g_sessionToken = token;
+    GlobalData::instance()->setUserName(QStringLiteral("tester"));
+    DatabaseOperator db;
+    if (!db.openUserConfigDatabase() || !db.openSystemDatabase()
+        || !db.openUserDatabase(QStringLiteral("tester")))
+        return 3;
+    const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
+    HangingQueue spooler(hangAt);
+    spooler.setPrinter(printer, FakePrinterStatus::State{});
+    FakePrinterStatus::JobOutcome waiting;
+    waiting.info = FakePrinterStatus::jobIn(SpoolerJobInfo::State::Pending);
+    spooler.setJobOutcomes(printer, {waiting});
+    PrinterStatus::install(&spooler);
+    CPrinter::setAcceptCheck([](const QPrinter &, const QString &) { return true; });
+    ns_print::CBasePrinter::setRetryPause([](int) {});
+    PrinterCatalogue::install({[printer] { return QStringList{printer}; },
+                               [printer] { return printer; }});
+
+    QList<int> ids;
+    QSqlQuery query(db.userDatabase());
+    if (!query.exec(QStringLiteral("select seq_id from order_waybill order by seq_id")))
+        return 4;
+    while (query.next())
+        ids << query.value(0).toInt();
+
+    PrintBillDialog dialog(&db, QStringLiteral("order_waybill"));
+    dialog.setSeqIds(ids);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!spooler.hung())
+            return;
+        std::fputs("READY\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    });
+    watch.start(0);
+    dialog.onPrintClicked();
+    std::fputs("DONE\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestPrintRunFaults : public QObject
@@ -138,6 +221,7 @@ private slots:
     void purgeWaitsForTheRun_data();
     void purgeWaitsForTheRun();
     void killedRunBookedWhatPrinted();
+    void killedBetweenTwoLabelsOfAnOrder();
 };
 
 // The printer check of the batch fails: nothing of the run is booked,
@@ -355,10 +439,95 @@ void TestPrintRunFaults::killedRunBookedWhatPrinted()
     QCOMPARE(ids.size(), count);
 }
 
+// Two orders of three labels each, their jobs waiting in the queue; the
+// program is killed while the queue takes the second order's second child,
+// after it took her mother and first child. At the next start the jobs the
+// queue took are followed: the first order is counted once its jobs
+// printed; of the second, the job the queue has not begun is cancelled, and
+// the clerk is told once that it did not print whole, naming the label on
+// paper and those that are not. It stays unprinted and uncounted.
+void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
+{
+    DialogAnswers::setScripted(true);
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    ns_print::setPrinterFactory({}); // the real layouts: a job for each label
+    const QString first = PrintRunFixture::waybill(0);
+    const QString second = PrintRunFixture::waybill(1);
+    const QStringList children{QStringLiteral("KX7100000000011"), QStringLiteral("KX7100000000012")};
+    const QStringList others{QStringLiteral("KX7100000000021"), QStringLiteral("KX7100000000022")};
+    fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
+    fx->addOrders(1, {{"waybill_sub_no", others.join(QLatin1Char(','))}}, "order_waybill", 1);
+    QProcess child;
+    QByteArray output;
+    connect(&child, &QProcess::readyReadStandardOutput, this,
+            [&] { output += child.readAllStandardOutput(); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--queue-child"), fx->data.app.path(), QStringLiteral("print-token"),
+                 QStringLiteral("6")});
+    QVERIFY(child.waitForStarted(10000));
+    // The parent's event loop serves the child's route-label requests meanwhile.
+    const bool ready = QTest::qWaitFor(
+        [&] { return output.contains("READY") || child.state() == QProcess::NotRunning; }, 45000);
+    const QByteArray errors = child.readAllStandardError();
+    QVERIFY2(ready && output.contains("READY"), (output + errors.right(2000)).constData());
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // The queue as the killed program left it: the five jobs it took, each
+    // known by the number and title the program kept with it.
+    QSqlQuery rows(fx->db()->userDatabase());
+    QVERIFY(rows.exec("select waybill_no, jobs from print_job_watch order by id"));
+    QStringList followed;
+    QHash<int, QString> titles;
+    while (rows.next()) {
+        followed << rows.value(0).toString();
+        for (const QJsonValue &job : QJsonDocument::fromJson(rows.value(1).toString().toUtf8()).array())
+            titles.insert(job.toObject().value("id").toInt(), job.toObject().value("title").toString());
+    }
+    QCOMPARE(followed, (QStringList{first, second}));
+    QCOMPARE(titles.size(), 5);
+    const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
+    for (int job = 1; job <= 5; ++job) {
+        QVERIFY(titles.contains(job));
+        fx->spooler.nameJob(job, printer, titles.value(job));
+        // The second order's first child still waits; the rest printed.
+        fx->spooler.setJobState(job, job == 5 ? FakePrinterStatus::jobIn(SpoolerJobInfo::State::Pending)
+                                              : FakePrinterStatus::takenJob());
+    }
+    QCOMPARE(fx->scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                            .arg(second)),
+             0);
+
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(fx->spooler.cancelledJobs(), QList<int>{5});
+    QCOMPARE(fx->scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                            .arg(first)),
+             1);
+    QCOMPARE(fx->scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                            .arg(second)),
+             0);
+    QCOMPARE(fx->countedKeys(), QStringList{"S0"});
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    QVERIFY2(box.startsWith(QStringLiteral("以下1条订单只打出了部分面单")), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("已打出：") + second + QStringLiteral("；未打出：")
+                          + others.join(QStringLiteral("、"))),
+             qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("打印途中程序已退出")), qPrintable(box));
+    QVERIFY2(!box.contains(first), qPrintable(box));
+    QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     nqpPrepareTestEnvironment();
+    if (argc >= 5 && qstrcmp(argv[1], "--queue-child") == 0)
+        return runQueueChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             QByteArray(argv[4]).toInt());
     if (argc >= 6 && qstrcmp(argv[1], "--print-child") == 0)
         return runPrintChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                              QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());
