@@ -647,8 +647,18 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
     }
     // The first page that answers takes the place of the submitted records.
     const QJsonValue lists = obj.value(QStringLiteral("lists"));
-    if (storeList(lists))
-        m_purgePending = m_purgePending && !lists.isArray();
+    if (!storeList(lists)) {
+        // The run ends at the page the file refused: what it holds is shown,
+        // and the clerk hears why the list is not the gateway's.
+        m_purgePending = false;
+        refreshList();
+        updateCountLabel();
+        endQuery();
+        tellKeptEdits();
+        tellListRefused();
+        return;
+    }
+    m_purgePending = m_purgePending && !lists.isArray();
     const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
     slot_setProgressBarValue(pages, m_serverPage);
     if (m_serverPage < pages) {
@@ -666,14 +676,35 @@ bool QKXDataReview::storeList(const QJsonValue &lists)
 {
     // A record an earlier request brought over the clerk's later values
     // takes no row's place: the row keeps them, told.
+    m_db->clearUserFileWriteError();
     if (!WeighingSettle::keepOverLateRecords(m_db, lists.toArray(), &m_overtaken)) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("数据审核：读取或保存较早提交的记录失败，列表未保存"));
+        m_listRefusal = m_db->refusalText(tr("服务器的称重记录没能保存到本机，列表仍是本机原有的记录。"));
         return false;
     }
-    Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray(),
-                                  &m_keptEdits);
+    int stored = 0;
+    if (!Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray(),
+                                       &stored, &m_keptEdits)) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("数据审核：服务器的%1条称重记录保存失败，列表未保存")
+                       .arg(lists.toArray().size()));
+        m_listRefusal = m_db->refusalText(tr("服务器的称重记录没能保存到本机，列表仍是本机原有的记录。"));
+        return false;
+    }
     return true;
+}
+
+void QKXDataReview::tellListRefused()
+{
+    const QString refusal = std::exchange(m_listRefusal, {});
+    if (refusal.isEmpty())
+        return;
+    message_box::information(
+        this, tr("提示"),
+        refusal + QLatin1Char('\n')
+            + tr("本机可以写入后，再次查询或搜索，服务器上的记录会保存到本机。"),
+        tr("确定"));
 }
 
 void QKXDataReview::tellKeptEdits()
@@ -727,13 +758,16 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
         if (obj.isEmpty())
             continue;
         const QJsonValue lists = obj.value(QStringLiteral("lists"));
-        if (storeList(lists))
-            m_purgePending = m_purgePending && !lists.isArray();
+        // Refused, the replies after it are not stored either: told once.
+        if (!storeList(lists))
+            break;
+        m_purgePending = m_purgePending && !lists.isArray();
     }
     m_purgePending = false;
     refreshList();
     updateCountLabel();
     tellKeptEdits();
+    tellListRefused();
 }
 
 // ---- submission ----
