@@ -1413,6 +1413,10 @@ Click &quot;Query&quot; again later to check it, and do not submit again.</trans
         <source>请勿重复增加；本机可以写入后点击“查询”，再补打这些子单。</source>
         <translation>Do not add them again. Once this computer can write, click &quot;Query&quot;, then reprint these child waybills.</translation>
     </message>
+    <message>
+        <source>本地数据库更新失败，没有查询。</source>
+        <translation>Could not update the local database; nothing was searched.</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>
@@ -6473,11 +6477,11 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
     </message>
     <message>
         <source>服务器的称重记录没能保存到本机，列表仍是本机原有的记录。</source>
-        <translation>The server's weighing records could not be saved on this computer; the list still shows the records this computer had.</translation>
+        <translation>The server&apos;s weighing records could not be saved on this computer; the list still shows the records this computer had.</translation>
     </message>
     <message>
         <source>本机可以写入后，再次查询或搜索，服务器上的记录会保存到本机。</source>
-        <translation>Once this computer can write, Query or Search again and the server's records will be saved on this computer.</translation>
+        <translation>Once this computer can write, Query or Search again and the server&apos;s records will be saved on this computer.</translation>
     </message>
 </context>
 <context>

@@ -1403,6 +1403,10 @@
         <source>请勿重复增加；本机可以写入后点击“查询”，再补打这些子单。</source>
         <translation>請勿重複增加；本機可以寫入後點選「查詢」，再補印這些子單。</translation>
     </message>
+    <message>
+        <source>本地数据库更新失败，没有查询。</source>
+        <translation>本地資料庫更新失敗，沒有查詢。</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>

@@ -471,8 +471,13 @@ void ChildPrintWidget::slotSelect()
 void ChildPrintWidget::startQuery()
 {
     // The table only caches server rows: it is emptied before anything else.
-    if (!m_db || !m_db->clearChildPrint())
+    if (!m_db)
         return;
+    m_db->clearUserFileWriteError();
+    if (!m_db->clearChildPrint()) {
+        message(tr("提示"), m_db->refusalText(tr("本地数据库更新失败，没有查询。")));
+        return;
+    }
     // The range as of now: an end on the last day offered follows China's
     // today past its midnight.
     m_dayEdits->refresh();
