@@ -922,6 +922,10 @@
             <numerusform>%n batches of print counts were counted by the server but could not be deleted locally; they will be counted twice at the next upload.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>部分证件上传记录未能写入本地</source>
+        <translation>Some ID picture upload records could not be saved on this computer</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
@@ -1393,6 +1397,25 @@ Click &quot;Query&quot; again later to check it, and do not submit again.</trans
     <message>
         <source>未能确认是否打印单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;</source>
         <translation>Not known whether printed: &lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>查询结果未能保存到本机，列表不完整。</source>
+        <translation>The search results could not be saved on this computer; the list is incomplete.</translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已增加%n条子单，但没能保存到本机，没有打印。</source>
+        <translation>
+            <numerusform>The server added %n child waybill, but it could not be saved on this computer and was not printed.</numerusform>
+            <numerusform>The server added %n child waybills, but they could not be saved on this computer and were not printed.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>请勿重复增加；本机可以写入后点击“查询”，再补打这些子单。</source>
+        <translation>Do not add them again. Once this computer can write, click &quot;Query&quot;, then reprint these child waybills.</translation>
+    </message>
+    <message>
+        <source>本地数据库更新失败，没有查询。</source>
+        <translation>Could not update the local database; nothing was searched.</translation>
     </message>
 </context>
 <context>
@@ -2254,6 +2277,16 @@ Stop syncing and query the data?</translation>
         <translation>
             <numerusform>Page %1 still not received after %n retry</numerusform>
             <numerusform>Page %1 still not received after %n retries</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>IdPictureHolds</name>
+    <message numerus="yes">
+        <source>证件上传有%n条运单未收到应答，待核对的记录未能保存到本机，退出后不再记得：服务器仍可能收到这些图片，再次上传前请先点击“查询”核对。</source>
+        <translation>
+            <numerusform>The ID picture upload of %n waybill got no answer and its note to check it could not be saved on this computer; after the exit this is forgotten. The server may still receive the picture: before uploading it again, click &quot;Query&quot; to check.</numerusform>
+            <numerusform>The ID picture uploads of %n waybills got no answer and their notes to check them could not be saved on this computer; after the exit this is forgotten. The server may still receive the pictures: before uploading them again, click &quot;Query&quot; to check.</numerusform>
         </translation>
     </message>
 </context>
@@ -6456,6 +6489,14 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
             <numerusform>%n records were not deleted.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>服务器的称重记录没能保存到本机，列表仍是本机原有的记录。</source>
+        <translation>The server&apos;s weighing records could not be saved on this computer; the list still shows the records this computer had.</translation>
+    </message>
+    <message>
+        <source>本机可以写入后，再次查询或搜索，服务器上的记录会保存到本机。</source>
+        <translation>Once this computer can write, Query or Search again and the server&apos;s records will be saved on this computer.</translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -7284,6 +7325,13 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
 （不会再次上传，本机可写入后记录）</source>
         <translation>%1. Received by the server, result not recorded on this computer: %2
 (not uploaded again; recorded once this computer can write)</translation>
+    </message>
+    <message numerus="yes">
+        <source>其中%n条未能记录到本机：程序退出前再次上传仍会先核对，退出后不再记得。请腾出空间后点击“查询”，以便本机记录。</source>
+        <translation>
+            <numerusform>%n of them could not be recorded on this computer: until the program exits, it is checked with the server before another upload; after an exit this is forgotten. Free some space and click &quot;Query&quot; so that this computer records it.</numerusform>
+            <numerusform>%n of them could not be recorded on this computer: until the program exits, they are checked with the server before another upload; after an exit this is forgotten. Free some space and click &quot;Query&quot; so that this computer records them.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -914,6 +914,10 @@
             <numerusform>%n批列印次數已被伺服器計入，但未能從本地刪除，下次上傳時會被重複計算。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>部分证件上传记录未能写入本地</source>
+        <translation>部分證件上傳記錄未能寫入本地</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
@@ -1384,6 +1388,24 @@
     <message>
         <source>未能确认是否打印单数:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;</source>
         <translation>未能確認是否列印筆數:&lt;font color=&apos;#e67e00&apos;&gt;%1&lt;/font&gt;筆&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>查询结果未能保存到本机，列表不完整。</source>
+        <translation>查詢結果未能儲存到本機，列表不完整。</translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器已增加%n条子单，但没能保存到本机，没有打印。</source>
+        <translation>
+            <numerusform>伺服器已增加%n筆子單，但沒能儲存到本機，沒有列印。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>请勿重复增加；本机可以写入后点击“查询”，再补打这些子单。</source>
+        <translation>請勿重複增加；本機可以寫入後點選「查詢」，再補印這些子單。</translation>
+    </message>
+    <message>
+        <source>本地数据库更新失败，没有查询。</source>
+        <translation>本地資料庫更新失敗，沒有查詢。</translation>
     </message>
 </context>
 <context>
@@ -2243,6 +2265,15 @@
         <source>第%1页已重试%n次仍未取得</source>
         <translation>
             <numerusform>第%1頁已重試%n次仍未取得</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>IdPictureHolds</name>
+    <message numerus="yes">
+        <source>证件上传有%n条运单未收到应答，待核对的记录未能保存到本机，退出后不再记得：服务器仍可能收到这些图片，再次上传前请先点击“查询”核对。</source>
+        <translation>
+            <numerusform>證件上傳有%n筆運單未收到應答，待核對的記錄未能儲存到本機，結束後不再記得：伺服器仍可能收到這些圖片，再次上傳前請先點選「查詢」核對。</numerusform>
         </translation>
     </message>
 </context>
@@ -6403,6 +6434,14 @@
             <numerusform>%n筆資料沒有刪除。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>服务器的称重记录没能保存到本机，列表仍是本机原有的记录。</source>
+        <translation>伺服器的秤重記錄沒能儲存到本機，列表仍是本機原有的記錄。</translation>
+    </message>
+    <message>
+        <source>本机可以写入后，再次查询或搜索，服务器上的记录会保存到本机。</source>
+        <translation>本機可以寫入後，再次查詢或搜尋，伺服器上的記錄會儲存到本機。</translation>
+    </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
@@ -7229,6 +7268,12 @@
 （不会再次上传，本机可写入后记录）</source>
         <translation>%1、伺服器已收到、本機未能記錄結果數量：%2筆
 （不會再次上傳，本機可寫入後記錄）</translation>
+    </message>
+    <message numerus="yes">
+        <source>其中%n条未能记录到本机：程序退出前再次上传仍会先核对，退出后不再记得。请腾出空间后点击“查询”，以便本机记录。</source>
+        <translation>
+            <numerusform>其中%n筆未能記錄到本機：程式退出前再次上傳仍會先核對，結束後不再記得。請騰出空間後點選「查詢」，以便本機記錄。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,7 @@
 #include "printer/PrintRunPlan.h"
 #include "printer/UnbookedPrints.h"
 #include "settings/addressbook/Controller.h"
+#include "tool/IdPictureHolds.h"
 #include "tool/PullSignback_controller.h"
 #include "widgets/address/AddressParser.h"
 
@@ -539,8 +540,13 @@ void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNot
     // What may be counted twice (a reply that never came) in grey; what is
     // certain (counted twice, labels lost) in red.
     const bool unanswered = notice.unanswered > 0;
+    const bool picturesOnly = notice.unconfirmedPictures > 0 && !unanswered
+                              && notice.heldAdding <= 0 && notice.unbooked.isEmpty()
+                              && notice.unsavedAnswers.isEmpty();
     window->setTexts(
-        unanswered ? tr("未收到打印次数上传的回复") : tr("部分打印数据未能写入本地"),
+        unanswered     ? tr("未收到打印次数上传的回复")
+        : picturesOnly ? tr("部分证件上传记录未能写入本地")
+                       : tr("部分打印数据未能写入本地"),
         unanswered
             ? tr("%n批打印次数可能已被计入，下次上传时可能被重复计算。", nullptr, notice.unanswered)
             : QString(),
@@ -553,6 +559,8 @@ void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNot
         certain << printrun::unbookedAtExitMessage(notice.unbooked);
     if (!notice.unsavedAnswers.isEmpty())
         certain << PrintJobWatch::unsavedAnswersAtExitMessage(notice.unsavedAnswers);
+    if (notice.unconfirmedPictures > 0)
+        certain << IdPictureHolds::unconfirmedAtExitMessage(notice.unconfirmedPictures);
     window->setWarning(certain.join(QLatin1Char('\n')));
     // The button now only closes the notice.
     disconnect(window.get(), &WaitWindow::buttonClicked, this, nullptr);
@@ -747,6 +755,18 @@ void CManager::shutdown()
         CLIENT_LOG("错误", "窗口主体",
                    QStringLiteral("退出时以下订单面单是否打出的确认未能保存，下次启动时再次确认：")
                        + notice.unsavedAnswers.join(QLatin1Char(',')));
+    // Identity pictures whose upload got no answer and whose note the file
+    // refused: a last try while the file is open; what stays held ends with
+    // the process.
+    IdPictureHolds &pictures = IdPictureHolds::instance();
+    if (m_database)
+        // What stays held is counted just below and told at the exit.
+        refusalChangesNothing(pictures.write(m_database));
+    notice.unconfirmedPictures = pictures.allSent();
+    if (notice.unconfirmedPictures > 0)
+        CLIENT_LOG("错误", "窗口主体",
+                   QStringLiteral("退出时%1条证件上传未收到应答，待核对记录未能保存")
+                       .arg(notice.unconfirmedPictures));
     // What the session's end left going: the address upload's end, and the
     // print-count batches out, which wait for their replies up to their own
     // time-outs and take what the gateway took off their users' files. The

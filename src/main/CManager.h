@@ -189,10 +189,13 @@ private:
         // Orders whose clerk's answer (did their labels come out) the file
         // never took: asked again at the next start.
         QStringList unsavedAnswers;
+        // Identity pictures sent without an answer whose note the file never
+        // took: nothing keeps them from going again after the exit.
+        int unconfirmedPictures = 0;
         bool isEmpty() const
         {
             return unanswered <= 0 && heldAdding <= 0 && unbooked.isEmpty()
-                   && unsavedAnswers.isEmpty();
+                   && unsavedAnswers.isEmpty() && unconfirmedPictures <= 0;
         }
     };
     // The exit's wait of shutdown(), in window (made when needed): the

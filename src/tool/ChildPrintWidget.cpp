@@ -471,8 +471,13 @@ void ChildPrintWidget::slotSelect()
 void ChildPrintWidget::startQuery()
 {
     // The table only caches server rows: it is emptied before anything else.
-    if (!m_db || !m_db->clearChildPrint())
+    if (!m_db)
         return;
+    m_db->clearUserFileWriteError();
+    if (!m_db->clearChildPrint()) {
+        message(tr("提示"), m_db->refusalText(tr("本地数据库更新失败，没有查询。")));
+        return;
+    }
     // The range as of now: an end on the last day offered follows China's
     // today past its midnight.
     m_dayEdits->refresh();
@@ -528,11 +533,21 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
         if (m_unsettled.contains(ChildPrintRules::motherOf(o)))
             m_queryUnsettled << o;
     QList<OrderRecord *> records = ChildPrintRules::recordsOf(keyed);
-    const bool stored = m_db && m_db->saveChildPrintOrders(records, true)
-                        && ChildPrintRules::storePieces(m_db, orders, false);
+    if (m_db)
+        m_db->clearUserFileWriteError();
+    // The page's orders and their pieces are stored whole or not at all.
+    const bool stored =
+        m_db && DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+            return m_db->saveChildPrintOrders(records, true)
+                   && ChildPrintRules::storePieces(m_db, orders, false);
+        });
     ChildPrintRules::releaseRecords(records);
-    if (!stored)
+    if (!stored) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
+        // The list shows what the file holds: the gateway's page is missing.
+        if (m_db)
+            message(tr("提示"), m_db->refusalText(tr("查询结果未能保存到本机，列表不完整。")));
+    }
     if (stored && m_replyPages != m_replyPage && m_replyPages != 0 && m_replyPage < m_replyPages) {
         requestResultPage(m_replyPage + 1);
         return;
@@ -661,11 +676,25 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
     QStringList created;
     for (const OrderRecord *record : qAsConst(records))
         created << record->serSeqId;
-    if (m_db
-        && !(m_db->saveChildPrintOrders(records, false)
-             && ChildPrintRules::storePieces(m_db, reply.created, true)))
-        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
+    if (m_db)
+        m_db->clearUserFileWriteError();
+    const bool stored =
+        !m_db || DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+            return m_db->saveChildPrintOrders(records, false)
+                   && ChildPrintRules::storePieces(m_db, reply.created, true);
+        });
     ChildPrintRules::releaseRecords(records);
+    if (!stored) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
+        // The gateway made them: told, so that they are not added again;
+        // a query brings them once the file takes them.
+        if (!keyed.isEmpty())
+            message(tr("提示"),
+                    m_db->refusalText(tr("服务器已增加%n条子单，但没能保存到本机，没有打印。", nullptr,
+                                         keyed.size()))
+                        + QLatin1Char('\n')
+                        + tr("请勿重复增加；本机可以写入后点击“查询”，再补打这些子单。"));
+    }
     if (!reply.errorText.isEmpty())
         message(tr("提交失败"), ChildPrintRules::addFailureText(reply));
     if (withoutId > 0) {
@@ -677,7 +706,7 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
     refreshPaging();
     // The children of this add alone: rows of an earlier add stay ticked but
     // were printed with their own add.
-    if (!keyed.isEmpty())
+    if (stored && !keyed.isEmpty())
         startPrint(ChildPrintRules::seqIdsOf(m_db, created));
 }
 

@@ -1,4 +1,5 @@
 #include "IdCardUpload.h"
+#include "IdPictureHolds.h"
 
 #include <QDateTimeEdit>
 #include <QDir>
@@ -160,7 +161,7 @@ QKXDialog::QKXDialog(QWidget *parent) : QDialog(parent)
 }
 
 QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, int unrecorded,
-                                 const QString &reason, QWidget *parent)
+                                 const QString &reason, int unconfirmedHeld, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("resultDialog"));
@@ -173,14 +174,19 @@ QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, int
     if (unconfirmed > 0)
         text += QLatin1Char('\n')
                 + tr("3、未收到应答、结果未确认数量：%1条\n（再次上传前先向服务器核对）").arg(unconfirmed);
-    if (unrecorded > 0) {
+    // What the file did not note is kept by the program while it runs only.
+    if (unconfirmedHeld > 0)
+        text += QLatin1Char('\n')
+                + tr("其中%n条未能记录到本机：程序退出前再次上传仍会先核对，退出后不再记得。"
+                     "请腾出空间后点击“查询”，以便本机记录。",
+                     nullptr, unconfirmedHeld);
+    if (unrecorded > 0)
         text += QLatin1Char('\n')
                 + tr("%1、服务器已收到、本机未能记录结果数量：%2条\n（不会再次上传，本机可写入后记录）")
                       .arg(unconfirmed > 0 ? 4 : 3)
                       .arg(unrecorded);
-        if (!reason.isEmpty())
-            text += QLatin1Char('\n') + reason;
-    }
+    if ((unrecorded > 0 || unconfirmedHeld > 0) && !reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
     textLabel = new QLabel(text, this);
     textLabel->setObjectName(QStringLiteral("resultLabel"));
     textLabel->setContentsMargins(6, 0, 0, 5);
@@ -318,19 +324,25 @@ void QKXIDCardUpload::setupUi()
     page->addLayout(bottom);
 
     resetDateRange();
+    // What an earlier page of this process held for the file (a logout came
+    // before the file took it) goes in first: the rows sent without an
+    // answer keep their note, and nothing below empties them.
     // The rows whose upload is not settled stay: their pictures may be at
     // the gateway, and only the list query tells. Refused, the last list
     // stays as it was stored (查询 empties it before it asks again); an
     // earlier page may have held pictures of it that the gateway took and
     // the file refused to record, lost with that page at a logout or an
     // exit, so its rows not uploaded are asked for before any of them goes.
-    if (!keepUnsettledOnly()) {
+    const bool heldWritten = recordHeld();
+    if (!heldWritten || !keepUnsettledOnly()) {
+        const QStringList held = heldRows() + IdPictureHolds::instance().sent(m_db);
         for (const QList<QVariant> &row : m_db->query(
                  QStringLiteral("select ser_seq_id from tb_id_picture_upload where ser_seq_id <> '' "
                                 "and (submit_status is null or submit_status <> ?) and "
                                 "operation_msg is not ?;"),
                  {QStringLiteral("已提交"), IdPictures::unconfirmedNote()}, false))
-            m_unchecked.insert(row.value(0).toString());
+            if (!held.contains(row.value(0).toString()))
+                m_unchecked.insert(row.value(0).toString());
     }
     m_listSql = QStringLiteral(
         "select select_status,seq_id,ser_seq_id,operation_msg,waybill_no,order_no,sender_address,"
@@ -873,7 +885,7 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
                 // The gateway holds the picture and the file does not say
                 // so: held here, never told as done nor sent again, and
                 // written when the file takes it.
-                m_unrecordedResults.insert(result.value(0), result);
+                IdPictureHolds::instance().holdResult(m_db, result);
                 ++unrecorded;
                 noteRefusal(unrecordedReason, m_db);
             } else {
@@ -899,9 +911,11 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                QStringLiteral("证件上传有%1条运单未收到应答，向服务器核对").arg(unanswered.size()));
     for (const QString &serSeqId : qAsConst(unanswered))
-        m_unrecordedSent.insert(serSeqId, m_sentAt.toString(kDateTimeFormat));
+        IdPictureHolds::instance().holdSent(m_db, serSeqId,
+                                            m_sentAt.toString(kDateTimeFormat));
     // Noted in the file, the list query settles them (now and after a
-    // restart); a note the file refuses is held here meanwhile.
+    // restart); a note the file refuses is held in the process meanwhile
+    // (also over a logout), and the result says what an exit loses.
     if (!recordHeld())
         noteRefusal(m_runUnrecordedReason, m_db);
     settleUnconfirmed([this] { finishRun(); });
@@ -910,9 +924,13 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
 void QKXIDCardUpload::finishRun()
 {
     int unconfirmed = 0;
+    int unconfirmedHeld = 0;
     const QStringList unsettled = unconfirmedRows();
-    for (const QString &serSeqId : qAsConst(m_runUnanswered))
+    const QStringList held = IdPictureHolds::instance().sent(m_db);
+    for (const QString &serSeqId : qAsConst(m_runUnanswered)) {
         unconfirmed += unsettled.contains(serSeqId) ? 1 : 0;
+        unconfirmedHeld += held.contains(serSeqId) ? 1 : 0;
+    }
     m_runUnanswered.clear();
     refreshList();
     updateCountLabel();
@@ -924,8 +942,9 @@ void QKXIDCardUpload::finishRun()
     m_lastResult = {m_runSucceeded, m_runFailed};
     m_lastUnconfirmed = unconfirmed;
     m_lastUnrecorded = m_runUnrecorded;
+    m_lastUnconfirmedHeld = unconfirmedHeld;
     QKXResultDialog dialog(m_runSucceeded, m_runFailed, unconfirmed, m_runUnrecorded,
-                           m_runUnrecordedReason);
+                           m_runUnrecordedReason, unconfirmedHeld);
     m_runUnrecorded = 0;
     m_runUnrecordedReason.clear();
     connect(&dialog, &QKXResultDialog::continueSig, this, [this] { m_continue = true; });
@@ -1023,7 +1042,7 @@ void QKXIDCardUpload::settleUnchecked(const QStringList &values)
     const QStringList result{serSeqId, values.value(1), values.value(6), values.value(13)};
     m_db->clearUserFileWriteError();
     if (!m_db->updateIdPictureUpload(result))
-        m_unrecordedResults.insert(serSeqId, result);
+        IdPictureHolds::instance().holdResult(m_db, result);
 }
 
 QStringList QKXIDCardUpload::uncheckedRows() const
@@ -1035,32 +1054,24 @@ QStringList QKXIDCardUpload::uncheckedRows() const
 
 QStringList QKXIDCardUpload::heldRows() const
 {
-    return m_unrecordedResults.keys();
+    return IdPictureHolds::instance().results(m_db);
 }
 
 bool QKXIDCardUpload::recordHeld()
 {
     m_db->clearUserFileWriteError();
-    for (auto it = m_unrecordedResults.begin(); it != m_unrecordedResults.end();)
-        it = m_db->updateIdPictureUpload(it.value()) ? m_unrecordedResults.erase(it) : ++it;
-    for (auto it = m_unrecordedSent.begin(); it != m_unrecordedSent.end();)
-        it = m_db->exec(QStringLiteral("update tb_id_picture_upload set operation_msg = ?, "
-                                       "submit_time = ? where ser_seq_id = ?;"),
-                        {IdPictures::unconfirmedNote(), it.value(), it.key()})
-                 ? m_unrecordedSent.erase(it)
-                 : ++it;
-    return m_unrecordedResults.isEmpty() && m_unrecordedSent.isEmpty();
+    return IdPictureHolds::instance().write(m_db);
 }
 
 void QKXIDCardUpload::tellHeldRefused()
 {
     info(m_db->refusalText(tr("本机未能记录%n条运单的上传结果，暂不能查询或上传。", nullptr,
-                               m_unrecordedResults.size() + m_unrecordedSent.size())));
+                               IdPictureHolds::instance().count(m_db))));
 }
 
 QStringList QKXIDCardUpload::unconfirmedRows() const
 {
-    QStringList out = m_unrecordedSent.keys();
+    QStringList out = IdPictureHolds::instance().sent(m_db);
     for (const QList<QVariant> &row : m_db->query(
              QStringLiteral("select ser_seq_id from tb_id_picture_upload where operation_msg = ? "
                             "and ser_seq_id <> '' order by ser_seq_id;"),

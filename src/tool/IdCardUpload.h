@@ -56,14 +56,16 @@ public:
 // apart (unconfirmed), neither uploaded nor failed; so are the rows the
 // gateway took whose result the user's file refused (unrecorded), with the
 // reason the store gave (a full disk, a busy or read-only file) in the
-// clerk's words.
+// clerk's words. unconfirmedHeld: the unconfirmed rows whose note the file
+// refused (held by the program until it exits, told so, with the reason).
 class QKXResultDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     QKXResultDialog(int succeeded, int failed, int unconfirmed = 0, int unrecorded = 0,
-                    const QString &reason = QString(), QWidget *parent = nullptr);
+                    const QString &reason = QString(), int unconfirmedHeld = 0,
+                    QWidget *parent = nullptr);
     QLabel *textLabel = nullptr;
     QPushButton *doneButton = nullptr;
     QPushButton *continueButton = nullptr;
@@ -123,8 +125,12 @@ public:
     // The rows the last result dialog told as taken by the gateway and not
     // recorded in the user's file.
     int lastUnrecorded() const { return m_lastUnrecorded; }
-    // The rows whose result or sending the user's file refused, held by the
-    // page until the file takes them; none of them is sent again meanwhile.
+    // The rows the last result dialog told as not confirmed whose note the
+    // file refused (held by the program, IdPictureHolds).
+    int lastUnconfirmedHeld() const { return m_lastUnconfirmedHeld; }
+    // The rows whose result the user's file refused, held in the process
+    // (IdPictureHolds, over a logout) until the file takes them; none of
+    // them is sent again meanwhile.
     QStringList heldRows() const;
     // The rows (ser_seq_id) whose upload got no answer and is not settled
     // yet: the rows that keep IdPictures::unconfirmedNote(), also after 查询,
@@ -177,7 +183,7 @@ private:
     // gateway holds is written (held while the file refuses it); either way
     // the row is checked.
     void settleUnchecked(const QStringList &values);
-    // Writes what the page holds for the file; false (nothing sent or
+    // Writes what the process holds for the file; false (nothing sent or
     // emptied then) while some of it is refused.
     bool recordHeld();
     void tellHeldRefused();
@@ -196,11 +202,9 @@ private:
     QPair<int, int> m_lastResult{-1, -1};
     int m_lastUnconfirmed = -1;
     int m_lastUnrecorded = -1;
-    // What the file refused to record: an upload's result the gateway gave
-    // (the values of updateIdPictureUpload, by ser_seq_id), and the note of a
-    // row sent without an answer (its sending time, by ser_seq_id).
-    QMap<QString, QStringList> m_unrecordedResults;
-    QMap<QString, QString> m_unrecordedSent;
+    int m_lastUnconfirmedHeld = -1;
+    // What the file refused to record (an upload's result the gateway gave,
+    // the note of a row sent without an answer) is held in IdPictureHolds.
     // uncheckedRows(), until the gateway's list named them or a 查询 emptied
     // the table.
     QSet<QString> m_unchecked;

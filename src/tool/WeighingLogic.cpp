@@ -311,8 +311,8 @@ QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyE
     return committed ? stored : QList<StoredElement>();
 }
 
-int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted,
-                        QList<KeptEdit> *kept)
+bool storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted,
+                         int *storedCount, QList<KeptEdit> *kept)
 {
     int stored = 0;
     QList<KeptEdit> edits;
@@ -368,20 +368,24 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
                     continue;
                 }
             }
-            if (db->saveWeightReview(values)) {
-                ++stored;
-                if (ownRecord)
-                    settled << values.at(3);
-            }
+            // A record the file refuses refuses the list: a later one
+            // brings it whole.
+            if (!db->saveWeightReview(values))
+                return false;
+            ++stored;
+            if (ownRecord)
+                settled << values.at(3);
         }
         return WeighingsOut::remove(db->userDatabase(), settled)
                && WeighingsOut::removeLapsed(db->userDatabase(), settled);
     });
+    if (storedCount)
+        *storedCount = ok ? stored : 0;
     if (!ok)
-        return 0;
+        return false;
     if (kept)
         *kept << edits;
-    return stored;
+    return true;
 }
 
 QString stateText(const QString &state)

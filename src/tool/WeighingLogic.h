@@ -156,9 +156,12 @@ struct KeptEdit
 // kept, told in *kept). purgeSubmitted: the local records of states "0" and
 // "1" are deleted first (the reply is the new picture of what was
 // submitted), but for those out. Marks that cannot be read store nothing.
-// Returns the number of records stored.
-int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted,
-                        QList<KeptEdit> *kept = nullptr);
+// False when the file did not take the list (a record, a mark or the purge
+// refused, or the marks unread): nothing of it is stored then. *stored: the
+// number of records stored (0 for a list that names none).
+[[nodiscard]] bool storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists,
+                                       bool purgeSubmitted, int *stored = nullptr,
+                                       QList<KeptEdit> *kept = nullptr);
 
 // List texts (translated).
 QString stateText(const QString &state);

@@ -112,9 +112,11 @@ private:
     // The records stored to go after the run or look on its way (m_sendQueued),
     // once none is.
     void sendQueued();
-    // Stores a list reply's records (false when it could not be looked at:
-    // nothing of it is stored).
+    // Stores a list reply's records; false when the file did not take them
+    // (or the rows could not be looked at): nothing of the list is stored,
+    // and tellListRefused() tells it once the run has ended.
     [[nodiscard]] bool storeList(const QJsonValue &lists);
+    void tellListRefused();
     void parseQueryReply(const QByteArray &body);
     void parseSearchReplies(const QVector<QByteArray> &bodies);
     // Tells the records a list found at the gateway in an earlier version
@@ -153,6 +155,7 @@ private:
     WeighingSettle::Outcome m_checked; // what that look found so far
     QList<Weighing::KeptEdit> m_keptEdits; // found so far by the list under way
     QList<Weighing::KeptEdit> m_overtaken; // rows an earlier request overtook, found so far
+    QString m_listRefusal; // why the file refused the list under way (the clerk's words)
     QStringList m_sendQueued;              // the waybills stored to go after the run on its way
     HttpThread *m_thread = nullptr;
     WeighingSettler *m_settler = nullptr;

@@ -31,6 +31,8 @@
 #include "printer/PrintRunPlan.h"
 #include "printer/PrintedOrderStore.h"
 #include "printer/UnbookedPrints.h"
+#include "tool/IdPictureHolds.h"
+#include "tool/IdPictureRules.h"
 
 #include <QMutexLocker>
 #include <QPushButton>
@@ -80,6 +82,7 @@ private slots:
         DiskBudget::lift();
         PrintConfirm::clearScripted();
         UnbookedPrints::instance()->clear();
+        IdPictureHolds::instance().clear();
         UpdateSwap::setQuitHandler({});
         DialogAnswers::clear();
         ClientLog::closeLogFile();
@@ -136,23 +139,32 @@ private slots:
         QTest::addColumn<bool>("answer");   // the clerk's answer the file refused
         QTest::addColumn<bool>("roomAtExit");
         QTest::addColumn<QStringList>("warning"); // the notice's lines; empty: no notice
+        // An identity picture sent without an answer whose note the file refused.
+        QTest::addColumn<bool>("picture");
         const QString unbooked = printrun::unbookedAtExitMessage({kLabel});
         const QString twice =
             QStringLiteral("1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。");
         const QString unsaved = PrintJobWatch::unsavedAnswersAtExitMessage({kAnswered});
-        QTest::newRow("a label, still full") << true << -1 << false << false << QStringList{unbooked};
-        QTest::newRow("a label, room at exit") << true << -1 << false << true << QStringList{};
+        QTest::newRow("a label, still full") << true << -1 << false << false << QStringList{unbooked} << false;
+        QTest::newRow("a label, room at exit") << true << -1 << false << true << QStringList{} << false;
         QTest::newRow("order list counts, still full")
-            << false << 0 << false << false << QStringList{twice};
+            << false << 0 << false << false << QStringList{twice} << false;
         // A grabbed order's count is its whole count: sent again it changes
         // nothing, and nothing is said.
-        QTest::newRow("grabbed counts, still full") << false << 2 << false << false << QStringList{};
+        QTest::newRow("grabbed counts, still full") << false << 2 << false << false << QStringList{} << false;
         QTest::newRow("both, still full")
-            << true << 1 << false << false << QStringList{twice, unbooked};
-        QTest::newRow("an answer, still full") << false << -1 << true << false << QStringList{unsaved};
-        QTest::newRow("an answer, room at exit") << false << -1 << true << true << QStringList{};
+            << true << 1 << false << false << QStringList{twice, unbooked} << false;
+        QTest::newRow("an answer, still full") << false << -1 << true << false << QStringList{unsaved} << false;
+        QTest::newRow("an answer, room at exit") << false << -1 << true << true << QStringList{} << false;
         QTest::newRow("a label and an answer, still full")
-            << true << -1 << true << false << QStringList{unbooked, unsaved};
+            << true << -1 << true << false << QStringList{unbooked, unsaved} << false;
+        const QString pictures = IdPictureHolds::unconfirmedAtExitMessage(1);
+        QTest::newRow("an unanswered picture, still full")
+            << false << -1 << false << false << QStringList{pictures} << true;
+        QTest::newRow("an unanswered picture, room at exit")
+            << false << -1 << false << true << QStringList{} << true;
+        QTest::newRow("a label and an unanswered picture, still full")
+            << true << -1 << false << false << QStringList{unbooked, pictures} << true;
     }
 
     void exitTellsWhatTheFileRefused()
@@ -162,6 +174,7 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(bool, roomAtExit);
         QFETCH(QStringList, warning);
+        QFETCH(bool, picture);
 
         TestAppDir app;
         GatewayThread gw;
@@ -184,6 +197,10 @@ private slots:
         QVERIFY(query.exec(QStringLiteral("insert into order_waybill (waybill_no, ser_seq_id, "
                                           "order_status, print_status) values ('%1', 'S71', 1, 0)")
                                .arg(kLabel)));
+        if (picture)
+            QVERIFY(query.exec(QStringLiteral(
+                "insert into tb_id_picture_upload (ser_seq_id, waybill_no, submit_status, "
+                "operation_msg) values ('P71', 'KX7100000000003', '未提交', '待上传证件')")));
         if (countKind >= 0) {
             QMutexLocker lock(&printCountsMutex);
             for (int i = 1; i <= 5; ++i)
@@ -231,6 +248,10 @@ private slots:
                      qPrintable(DialogAnswers::shownTexts().first()));
             QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
         }
+        if (picture)
+            // Its upload got no answer and the file refused its note, as
+            // 证件上传 does.
+            IdPictureHolds::instance().holdSent(db, QStringLiteral("P71"), kPrinted);
         if (label) {
             // The label came out; its booking is refused and held, as the
             // print run does.
@@ -276,7 +297,9 @@ private slots:
         if (warning.isEmpty()) {
             QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QLatin1Char('\n'))));
         } else {
-            QCOMPARE(seen, QStringList{QStringLiteral("部分打印数据未能写入本地||")
+            const bool picturesOnly = picture && !label && countKind < 0 && !answer;
+            QCOMPARE(seen, QStringList{(picturesOnly ? QStringLiteral("部分证件上传记录未能写入本地||")
+                                                     : QStringLiteral("部分打印数据未能写入本地||"))
                                        + warning.join(QLatin1Char('\n'))});
             // A start meanwhile learns how long the notice may stay: long
             // enough to note the labels' numbers.
@@ -302,6 +325,15 @@ private slots:
                                  "where waybill_no = 'S71'"),
                      roomAtExit ? QStringLiteral("1") : QStringLiteral("0"));
             QCOMPARE(UnbookedPrints::instance()->isHeld(db), !roomAtExit);
+        }
+        // The picture's note is written when the exit found room: the next
+        // start asks the gateway before the picture goes again.
+        if (picture) {
+            QCOMPARE(valueOf(db, "select operation_msg || '|' || submit_time from "
+                                 "tb_id_picture_upload where ser_seq_id = 'P71'"),
+                     roomAtExit ? IdPictures::unconfirmedNote() + QLatin1Char('|') + kPrinted
+                                : QString());
+            QCOMPARE(IdPictureHolds::instance().allSent(), roomAtExit ? 0 : 1);
         }
         // The answer is written when the exit found room: the order booked
         // and counted once, the print no longer asked about, and the clerk

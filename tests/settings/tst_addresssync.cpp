@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QSqlQuery>
 
+#include "DiskBudget.h"
 #include "GatewayTestSupport.h"
 #include "ReplyRewriter.h"
 #include "TestSupport.h"
@@ -176,6 +178,10 @@ private:
     }
 
 private slots:
+    // Before any file opens: every connection goes through it (no budget
+    // but where a case sets one).
+    void initTestCase() { DiskBudget::install(); }
+
     void init()
     {
         fx = std::make_unique<SettingsFixture>();
@@ -198,6 +204,7 @@ private slots:
     }
     void cleanup()
     {
+        DiskBudget::lift();
         controller.reset();
         watcher.reset();
         Clock::install(nullptr);
@@ -401,6 +408,45 @@ private slots:
             QCOMPARE(addressColumn(db(), "user_id", "addresser_name = '客户007'"),
                      QStringList{"880007"});
         }
+    }
+
+    // The gateway's page the full disk refuses: the run ends unfinished and
+    // the stored time stays; the address-book page says why (the full
+    // disk), not only that the run did not finish. With room the next run
+    // stores the book and the page says nothing of it.
+    void refusedPageTold()
+    {
+        gw().addRoute("POST", kSync, scriptedSync(5, 100, PagingFault::None));
+        QVERIFY(db()->setAddressSyncTime("100"));
+        {
+            QSqlQuery query(db()->userDatabase());
+            QVERIFY(query.exec("pragma wal_checkpoint(truncate)"));
+        }
+        DiskBudget::limitTo(0);
+        startController();
+        QTRY_COMPARE_WITH_TIMEOUT(watcher->total(), 1, 20000);
+        QCOMPARE(watcher->failed, 1);
+        DiskBudget::lift();
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+        QCOMPARE(db()->addressSyncTime(), QStringLiteral("100"));
+        QCOMPARE(controller->lastSyncRefusal(), DatabaseOperator::diskFullText());
+        DialogAnswers::setScripted(true);
+        {
+            AddressBookReceiver page(db());
+            page.setupUi();
+            QVERIFY(!page.syncLabel->isHidden());
+            QCOMPARE(page.syncLabel->text(),
+                     QStringLiteral("通讯录同步未完成，下次同步时重新获取 ")
+                         + DatabaseOperator::diskFullText());
+        }
+        controller->requestSyncRun();
+        QTRY_COMPARE_WITH_TIMEOUT(watcher->total(), 2, 20000);
+        QCOMPARE(watcher->complete, 1);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"5"});
+        QVERIFY(controller->lastSyncRefusal().isEmpty());
+        AddressBookReceiver page(db());
+        page.setupUi();
+        QVERIFY(page.syncLabel->isHidden());
     }
 
     // A page whose number is missing, null or stuck, or whose page count is

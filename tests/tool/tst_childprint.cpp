@@ -84,6 +84,7 @@ private slots:
     void localPages();
     void headerTickAcrossPages();
     void refusedTicksTold();
+    void refusedListTold();
     void addReplies_data();
     void addReplies();
     void listBeforeFollowsTheGatewaysClock_data();
@@ -474,6 +475,49 @@ void TestChildPrint::refusedTicksTold()
     QVERIFY(page.model()->isRowChecked(1));
     QVERIFY(readOnly.exec("PRAGMA query_only = 0"));
     QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where select_status = 1"), 1);
+}
+
+// A query the file refuses (a read-only file) is told with why, and nothing
+// is asked; a result page the file refuses (a trigger of this connection
+// refuses its rows) is told, and nothing of it is stored. The same query
+// stores it once the file takes it.
+void TestChildPrint::refusedListTold()
+{
+    seed({order("M1", childMother(1)), order("C1", "KX91", childMother(1))});
+    ChildPrintWidget page(m_fx->db());
+    typeNumbers(page, childMother(1));
+    QSqlQuery query(m_fx->db()->userDatabase());
+    QVERIFY(query.exec("PRAGMA query_only = 1"));
+    DialogAnswers::setScripted(true);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(toolShownBoxes(), QStringList{QStringLiteral("提示|本地数据库更新失败，没有查询。\n")
+                                           + DatabaseOperator::readOnlyText()});
+    QCOMPARE(m_fx->gateway.requestCount(kQuery1), 0);
+    QVERIFY(query.exec("PRAGMA query_only = 0"));
+
+    QVERIFY(query.exec("create temp trigger refuse_rows before insert on tb_child_print "
+                       "begin select raise(abort, 'refused'); end"));
+    DialogAnswers::clear();
+    DialogAnswers::setScripted(true);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.requestCount(kQuery1), 1);
+    QCOMPARE(toolShownBoxes(),
+             QStringList{QStringLiteral("提示|查询结果未能保存到本机，列表不完整。")});
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 0);
+    QCOMPARE(page.model()->rowCount(), 0);
+
+    QVERIFY(query.exec("drop trigger refuse_rows"));
+    DialogAnswers::clear();
+    DialogAnswers::setScripted(true);
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(toolShownBoxes(), QStringList());
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 2);
+    QCOMPARE(page.model()->rowCount(), 2);
 }
 
 void TestChildPrint::addReplies_data()

@@ -23,6 +23,7 @@
 #include "platform/DialogAnswers.h"
 #include "platform/SteadyClock.h"
 #include "tool/IdCardUpload.h"
+#include "tool/IdPictureHolds.h"
 #include "tool/WeighingBusiness.h"
 #include "tool/WeighingPage.h"
 #include "tool/WeighingReview.h"
@@ -213,6 +214,7 @@ private slots:
     void cleanup()
     {
         m_f.reset();
+        IdPictureHolds::instance().clear();
         GlobalData::instance()->mainWindow = nullptr;
         SteadyClock::install(nullptr);
     }
@@ -251,10 +253,11 @@ private slots:
     }
 
     // The same, and the page goes with its session (a logout, or an exit and
-    // a new start on the same files) before there is room. The file still
-    // lists both not uploaded and the new page holds nothing of them: it
-    // asks the gateway before any of them goes, and holds what it hears.
-    // One upload in all.
+    // a new start on the same files) before there is room. After a logout
+    // the process still holds them: the new page sends nothing and tells
+    // why. After an exit the file still lists both not uploaded and the new
+    // page holds nothing of them: it asks the gateway before any of them
+    // goes, and holds what it hears. One upload in all.
     void idPicturesTakenBeforeTheSessionEnds()
     {
         QFETCH(bool, restart);
@@ -268,14 +271,31 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        if (restart)
+        if (restart) {
+            // What the process held ends with it.
+            IdPictureHolds::instance().clear();
             QVERIFY(m_f->restart());
-        else
+        } else {
             QVERIFY(m_f->database()->openUserDatabase(WeighingFixture::kUser));
+        }
         QKXIDCardUpload page(m_f->database());
         showPage(page);
         // The last list stays: the file refuses to empty it.
         QCOMPARE(rows(kStates), (QStringList{"7001|未提交", "7002|未提交"}));
+        if (!restart) {
+            // Held over the logout: neither goes, nor is asked for.
+            QCOMPARE(page.heldRows(), (QStringList{"7001", "7002"}));
+            QVERIFY(page.uncheckedRows().isEmpty());
+            const int lists = m_f->gateway().requestCount(kList + "/1/50");
+            answerBoxes(1, 0);
+            QTest::mouseClick(child<QPushButton>(&page, "batchButton"), Qt::LeftButton);
+            QCOMPARE(shownBoxes(), QStringList{refusal(
+                                       QStringLiteral("本机未能记录2条运单的上传结果，暂不能查询或上传。"))});
+            QCOMPARE(m_f->gateway().requestCount(kList + "/1/50"), lists);
+            QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
+            roomAgain(page);
+            return;
+        }
         QCOMPARE(page.uncheckedRows(), (QStringList{"7001", "7002"}));
         QVERIFY(page.heldRows().isEmpty());
 
@@ -318,6 +338,116 @@ private slots:
         QCOMPARE(rows(kStates), (QStringList{"7001|未提交", "7002|未提交"}));
 
         roomAgain(page);
+    }
+
+    // 证件上传: an upload held on its way gets no answer, and the full disk
+    // refuses its "待核对" note. The result tells it with the full disk, and
+    // that the program keeps it until it exits only. A logout and a login
+    // (the disk still full): the new page holds it; 批量上传 sends nothing
+    // and says why. With room the note is written and the gateway asked;
+    // while the held request may still be taken the picture does not go
+    // again, and once the gateway lists it taken it is recorded. One upload
+    // in all.
+    void unconfirmedUploadOverALogout()
+    {
+        start(kDiskBytes);
+        setShipments();
+        QTemporaryDir pictures;
+        const QString file = pictures.filePath(waybill(1) + ".jpg");
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(file));
+        const QString list = kList + "/1/50";
+        const QString note = QStringLiteral("未收到应答，上传结果待核对");
+        {
+            QKXIDCardUpload page(m_f->database());
+            showPage(page);
+            QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+            QTRY_VERIFY(!page.requestThread()->isRunning());
+            QCOMPARE(rows(kStates), (QStringList{"7001|未提交", "7002|未提交"}));
+            page.requestThread()->setTimeout(3000);
+            m_f->gateway().setFault(kUpload, SandboxFault::actLate(3600 * 1000).times(1));
+            fillDisk();
+            QString told;
+            ModalSteps steps;
+            steps.add([&](QWidget *w) {
+                auto *dialog = qobject_cast<QKXResultDialog *>(w);
+                QVERIFY(dialog);
+                told = dialog->textLabel->text();
+                QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
+            });
+            page.matchAndUpload({IdPictures::Candidate{"7001", waybill(1),
+                                                       QStringLiteral("收件人1"), phone(1)}},
+                                {file});
+            QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy() && steps.remaining() == 0, 20000);
+            QCOMPARE(told, QStringLiteral("上传结果：\n1、上传图片成功运单数量：0条\n2、上传失败数量：0条\n"
+                                          "3、未收到应答、结果未确认数量：1条\n"
+                                          "（再次上传前先向服务器核对）\n"
+                                          "其中1条未能记录到本机：程序退出前再次上传仍会先核对，"
+                                          "退出后不再记得。请腾出空间后点击“查询”，以便本机记录。\n")
+                               + DatabaseOperator::diskFullText());
+            QCOMPARE(page.lastUnconfirmedHeld(), 1);
+            QCOMPARE(page.unconfirmedRows(), QStringList{"7001"});
+            QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
+        }
+        QCOMPARE(rows("select ser_seq_id, operation_msg from tb_id_picture_upload "
+                      "where ser_seq_id = '7001'"),
+                 QStringList{QStringLiteral("7001|待上传证件")});
+
+        // The logout and the login; the disk still full.
+        QVERIFY(m_f->database()->openUserDatabase(WeighingFixture::kUser));
+        QKXIDCardUpload page(m_f->database());
+        showPage(page);
+        QCOMPARE(page.unconfirmedRows(), QStringList{"7001"});
+        const auto batch = [&](const QStringList &told) {
+            DialogAnswers::clear();
+            DialogAnswers::setScripted(true);
+            ModalSteps steps;
+            steps.add(ModalSteps::click("uploadButton"));
+            DialogAnswers::queueFileNames({file});
+            answerBoxes(1, 0);
+            QTest::mouseClick(child<QPushButton>(&page, "batchButton"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+            QTRY_VERIFY(!page.requestThread()->isRunning());
+            QCOMPARE(shownBoxes(), told);
+            QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
+        };
+        const int listsBefore = m_f->gateway().requestCount(list);
+        batch({refusal(QStringLiteral("本机未能记录1条运单的上传结果，暂不能查询或上传。"))});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_f->gateway().requestCount(list), listsBefore);
+
+        // Room: the note is written, the gateway asked; nine minutes on it
+        // lists the picture not taken yet, and it stays unconfirmed.
+        m_f->disk()->unfill();
+        m_steady.advanceSecs(9 * 60);
+        batch({});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_f->gateway().requestCount(list), listsBefore + 1);
+        QCOMPARE(page.unconfirmedRows(), QStringList{"7001"});
+        QVERIFY(page.heldRows().isEmpty());
+        QCOMPARE(rows("select ser_seq_id, operation_msg from tb_id_picture_upload "
+                      "where ser_seq_id = '7001'"),
+                 QStringList{"7001|" + note});
+
+        // The held request is taken: the gateway lists the picture.
+        QJsonObject state = m_f->gateway().state("customs").value(WeighingFixture::kUser).toObject();
+        QJsonArray listed = state.value("shipments").toArray();
+        QJsonObject taken = listed.at(0).toObject();
+        taken["uploadStatus"] = 1;
+        taken["remark"] = QStringLiteral("已上传");
+        listed[0] = taken;
+        state["shipments"] = listed;
+        m_f->gateway().state("customs").insert(WeighingFixture::kUser, state);
+        batch({});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(page.unconfirmedRows().isEmpty());
+        QCOMPARE(rows(kStates), (QStringList{"7001|已提交", "7002|未提交"}));
+        QCOMPARE(m_f->gateway().requests(kUpload).size(), 1);
     }
 
     // 业务维护 ▸ 查询 on a full disk: the gateway's list cannot be stored;

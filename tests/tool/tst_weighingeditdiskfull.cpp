@@ -21,6 +21,7 @@
 
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
+#include "monitor/MonitorSearchWidget.h"
 #include "platform/DialogAnswers.h"
 #include "tool/WeighingBusiness.h"
 #include "tool/WeighingPage.h"
@@ -285,6 +286,89 @@ private slots:
         QCOMPARE(marked(), QStringList());
         QCOMPARE(m_f->records("waybill_no,actual_weight,submit_status,operation_msg"),
                  QStringList{number + QLatin1Char('|') + weight + QLatin1Char('|') + stored});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
+    }
+
+    // 数据审核 ▸ 保存并提交 whose answer the full disk refused sends the
+    // clerk to 查询 (or 搜索): on the still full disk the gateway's list is
+    // refused too. The clerk is told so with the full disk, the rows and the
+    // weighing's mark stay as they were (nothing of the list half-stored);
+    // with room the same button stores the gateway's record once and
+    // settles the weighing.
+    void reviewListOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("search");
+        QTest::newRow("查询") << false;
+        QTest::newRow("搜索") << true;
+    }
+
+    void reviewListOnAFullDisk()
+    {
+        QFETCH(bool, search);
+        const QString number = waybill(1);
+        QVERIFY(m_f->addRecords(2, QStringLiteral("0")));
+        QVERIFY(m_f->database()->exec(
+            "update tb_weight_data_review set select_status = 1 where waybill_no = ?", {number}));
+        bool filled = false;
+        fillOnAnswer(&filled);
+        QKXDataReview page(m_f->database());
+        page.resize(1400, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ModalSteps steps;
+        steps.add([&](QWidget *w) {
+            auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
+            QVERIFY(dialog);
+            dialog->weightEdit->setText(QStringLiteral("3.75"));
+            QTest::mouseClick(dialog->saveSubmitButton, Qt::LeftButton);
+        });
+        answerBoxes(1, 0);
+        QTest::mouseClick(child<QPushButton>(&page, "editButton"), Qt::LeftButton);
+        QCOMPARE(steps.remaining(), 0);
+        QTRY_VERIFY(!page.runOnItsWay());
+        QVERIFY(filled);
+        QCOMPARE(shownBoxes().size(), 1);
+        QVERIFY(shownBoxes().first().startsWith(
+            QStringLiteral("提示|服务器已答复1条称重，但答复没能保存到本机：")));
+        const auto marked = [&] {
+            QStringList out;
+            for (const OutWeighing &w : WeighingsOut::load(m_f->database()->userDatabase()))
+                out << w.waybill;
+            return out;
+        };
+        QCOMPARE(marked(), QStringList{number});
+        const QString columns = QStringLiteral("waybill_no,actual_weight,submit_status,operation_msg");
+        const QStringList before = m_f->records(columns);
+        QCOMPARE(before.size(), 2);
+
+        const auto list = [&] {
+            DialogAnswers::clear();
+            answerBoxes(1, 0);
+            if (search) {
+                page.searchBox()->lineEdit()->setText(number + QLatin1Char(',') + waybill(2));
+                QTest::mouseClick(page.searchBox()->searchButton(), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
+            }
+            QTRY_VERIFY(!page.runOnItsWay());
+            QTRY_VERIFY(!page.isBusy());
+        };
+        // Still full: told, nothing of the list stored.
+        list();
+        QCOMPARE(shownBoxes(),
+                 QStringList{QStringLiteral("提示|服务器的称重记录没能保存到本机，列表仍是本机原有的记录。\n")
+                             + DatabaseOperator::diskFullText()
+                             + QStringLiteral("\n本机可以写入后，再次查询或搜索，服务器上的记录会保存到本机。")});
+        QCOMPARE(m_f->records(columns), before);
+        QCOMPARE(marked(), QStringList{number});
+
+        // With room: the gateway's record stored once, the weighing settled.
+        m_f->disk()->unfill();
+        list();
+        QCOMPARE(shownBoxes(), QStringList());
+        QCOMPARE(marked(), QStringList());
+        QCOMPARE(m_f->records(columns).filter(number),
+                 QStringList{number + QStringLiteral("|3.75|1|")});
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 1);
     }
 

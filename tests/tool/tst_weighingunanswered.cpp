@@ -852,7 +852,7 @@ private slots:
                                            {"actualWeight", weight},
                                            {"clientOpDate", double(at)},
                                            {"opDate", double(at)}}};
-        Weighing::storeFetchedRecords(db(), lists, true);
+        QVERIFY(Weighing::storeFetchedRecords(db(), lists, true));
         QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight,ser_seq_id"),
                  QStringList{record});
         QCOMPARE(marks().isEmpty(), settled);

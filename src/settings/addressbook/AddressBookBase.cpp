@@ -885,6 +885,12 @@ void AddressBookBase::slotSyncRunEnded(bool complete, int withoutId)
         return;
     }
     QString text = tr("通讯录同步未完成，下次同步时重新获取");
+    // The file refused what the gateway listed: why, so that room is made.
+    if (const Controller *controller = GlobalData::instance()->addressBookController) {
+        const QString refusal = controller->lastSyncRefusal();
+        if (!refusal.isEmpty())
+            text += QLatin1Char(' ') + refusal;
+    }
     if (withoutId > 0)
         text += QLatin1Char(' ') + listRowsWithoutKeyText(withoutId);
     syncLabel->setText(text);

@@ -88,9 +88,13 @@ void Controller::startWork(DatabaseOperator *database)
             Qt::QueuedConnection);
     connect(worker, &CSyncDataAddressBook::uploadsAtGateway, this, &Controller::uploadsAtGateway,
             Qt::QueuedConnection);
+    connect(worker, &CSyncDataAddressBook::runRefused, this,
+            [this](const QString &reason) { pendingRefusal = reason; }, Qt::QueuedConnection);
     connect(worker, &CSyncDataAddressBook::runEnded, this, [this](bool complete, int withoutId) {
         syncOutcome = complete ? 0 : 1;
         syncWithoutId = withoutId;
+        syncRefusal = complete ? QString() : pendingRefusal;
+        pendingRefusal.clear();
         emit syncRunEnded(complete, withoutId);
     }, Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);

@@ -31,6 +31,9 @@ public:
     AddressBookUploader *uploader() const { return upload; }
     // How the last synchronisation ended; false before the first end.
     bool lastSyncRun(bool &complete, int &withoutId) const;
+    // Why the user's file refused the last synchronisation, in the clerk's
+    // words; empty when it did not (or for a failure of another kind).
+    QString lastSyncRefusal() const { return syncRefusal; }
     // A synchronisation run soon (after the one under way): a request of a
     // page changed entries at the gateway and got no answer.
     void requestSyncRun();
@@ -52,4 +55,6 @@ private:
     AddressBookUploader *upload = nullptr;
     int syncOutcome = -1; // -1 none yet, 0 complete, 1 unfinished
     int syncWithoutId = 0;
+    QString pendingRefusal; // of the run under way (runRefused)
+    QString syncRefusal;    // of the last run that ended
 };

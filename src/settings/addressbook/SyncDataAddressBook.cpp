@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPair>
+#include <QSqlError>
 #include <QTimer>
 
 #include "AddressBookJson.h"
@@ -336,14 +337,17 @@ CSyncDataAddressBook::PageResult CSyncDataAddressBook::handleBody(const QByteArr
         return PageResult::Complete; // dropped: stopWork() ends the run
     staleIds = stale;
 
+    database->clearUserFileWriteError();
     if (!database->mergeSyncedAddresses(page.records)) {
         // The stored time stays, so the next run brings this page again.
         logError(QStringLiteral("通讯录数据保存失败，本次同步中止。"));
+        emit runRefused(DatabaseOperator::refusalReason(database->userFileWriteError()));
         return PageResult::Fail;
     }
     // Without a last time every address comes anyway; deletions are not applied.
     if (!lastTime.isEmpty() && !database->deleteAddressesByUserIds(page.deletedIds)) {
         logError(QStringLiteral("通讯录数据保存失败，本次同步中止。"));
+        emit runRefused(DatabaseOperator::refusalReason(database->userFileWriteError()));
         return PageResult::Fail;
     }
 

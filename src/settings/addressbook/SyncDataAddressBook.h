@@ -106,6 +106,10 @@ signals:
     // A run ended: complete when its last page was handled; withoutId
     // addresses of the run had no server id and were left out.
     void runEnded(bool complete, int withoutId);
+    // The user's file refused a page of the run (the run ends unfinished):
+    // why, in the clerk's words (DatabaseOperator::refusalReason; empty for
+    // a failure that is none of a full disk, a busy or a read-only file).
+    void runRefused(const QString &reason);
     // A complete run found entries an upload had sent without an answer
     // that the gateway does not hold: they may be uploaded again.
     void uploadsReleased();

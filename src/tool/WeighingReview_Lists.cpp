@@ -1,0 +1,261 @@
+// The lists of the weighing data review: the time-range query (page after
+// page of the gateway's records) and the number search, each stored in the
+// user's file as the gateway's picture of what was submitted; a list the
+// file refuses is told.
+#include "WeighingReview.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <utility>
+
+#include "WeighingLogic.h"
+#include "WeighingReviewRules.h"
+#include "WeighingSettle.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
+#include "common/message_box.h"
+#include "common/widgets/WaitLoadingWidget.h"
+#include "communication/GatewayReply.h"
+#include "communication/HttpThread.h"
+#include "communication/MainWindowCalls.h"
+#include "database/DatabaseOperator.h"
+#include "database/WeighingsOut.h"
+#include "monitor/MonitorSearchWidget.h"
+
+namespace {
+
+const QString kQueryPath = QStringLiteral("/kx_nqp_toolbox/weightService/f20");
+
+} // namespace
+
+// ---- time-range query ----
+
+void QKXDataReview::slotQuery()
+{
+    // One list at a time: a query started while another list runs would
+    // mix its replies with that list's; nor while records wait for their
+    // look at the gateway before they go (their submission takes the thread).
+    if (runOnItsWay() || m_busy || !m_checking.isEmpty())
+        return;
+    m_serverPage = 1;
+    // Today is China's today now, also on a page made the day before: the
+    // weighings made since its midnight are asked for too.
+    moveRangeOn();
+    if (m_stateBox->currentData().toString() == QLatin1String(Weighing::kNotSubmitted)) {
+        // Nothing is asked: the list holds the records never submitted (and
+        // those out, until their own records settle them).
+        // The purge of submitted records is made again at the next opening; nothing the clerk
+        // keeps depends on it.
+        refusalChangesNothing(WeighingsOut::deleteSubmitted(m_db->userDatabase()));
+    } else {
+        // The submitted records go when the reply that replaces them comes.
+        m_purgePending = true;
+    }
+    requestPage(1);
+}
+
+void QKXDataReview::requestPage(int page)
+{
+    WeighingReview::Filters f;
+    f.start = ChinaRange::text(m_startEdit->dateTime());
+    f.end = ChinaRange::text(m_endEdit->dateTime());
+    f.card = m_cardEdit->text();
+    f.employee = m_employeeEdit->text();
+    f.configuration = m_configBox->currentIndex() > 0;
+    if (f.configuration) {
+        const DatabaseOperator::Rows rows =
+            m_db->query(QStringLiteral("select customer_code,orignDeptCode,employeeCode from "
+                                       "tb_weight_bussiness where bussiness_name = ?;"),
+                        {m_configBox->currentText()}, false);
+        if (!rows.isEmpty()) {
+            f.configurationFound = true;
+            f.configurationCard = rows.first().value(0).toString();
+            f.configurationEmployee = rows.first().value(2).toString();
+        }
+    }
+    f.weighWay = m_wayBox->currentData().toString();
+    f.light = m_lightBox->currentData().toString();
+    f.state = m_stateBox->currentData().toString();
+    if (f.state == QLatin1String("2")) {
+        refreshList();
+        updateCountLabel();
+        endQuery();
+        return;
+    }
+    if (!m_busy) {
+        m_busy = true;
+        slot_startBackground();
+        slot_startLoading();
+    }
+    m_requestKind = QueryKind;
+    m_thread->wait();
+    m_thread->addRequests(
+        {GlobalData::hostUrl() + kQueryPath
+         + QStringLiteral("/%1/%2").arg(page).arg(WeighingReview::kServerPageSize)},
+        {QJsonDocument(WeighingReview::queryBody(f)).toJson(QJsonDocument::Indented)});
+    m_runOnItsWay = true;
+    m_thread->start();
+}
+
+void QKXDataReview::ask(const QString &text)
+{
+    message_box::question(this, tr("提示"), text, tr("取消"), tr("确定"));
+}
+
+bool QKXDataReview::readReply(const QByteArray &body, QJsonObject *obj)
+{
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.saysNothing()) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("[响应] 数据异常: ") + reply.parseError);
+        ask(tr("服务器数据异常。"));
+        return false;
+    }
+    if (!reply.accepted()) {
+        ask(reply.errorMessage.isEmpty() ? tr("服务器数据异常。") : reply.errorMessage);
+        return false;
+    }
+    *obj = reply.objObject();
+    return true;
+}
+
+void QKXDataReview::parseQueryReply(const QByteArray &body)
+{
+    QJsonObject obj;
+    if (!readReply(body, &obj) || obj.isEmpty()) {
+        m_purgePending = false;
+        endQuery();
+        tellKeptEdits();
+        return;
+    }
+    // The first page that answers takes the place of the submitted records.
+    const QJsonValue lists = obj.value(QStringLiteral("lists"));
+    if (!storeList(lists)) {
+        // The run ends at the page the file refused: what it holds is shown,
+        // and the clerk hears why the list is not the gateway's.
+        m_purgePending = false;
+        refreshList();
+        updateCountLabel();
+        endQuery();
+        tellKeptEdits();
+        tellListRefused();
+        return;
+    }
+    m_purgePending = m_purgePending && !lists.isArray();
+    const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
+    slot_setProgressBarValue(pages, m_serverPage);
+    if (m_serverPage < pages) {
+        ++m_serverPage;
+        requestPage(m_serverPage);
+        return;
+    }
+    refreshList();
+    updateCountLabel();
+    endQuery();
+    tellKeptEdits();
+}
+
+bool QKXDataReview::storeList(const QJsonValue &lists)
+{
+    // A record an earlier request brought over the clerk's later values
+    // takes no row's place: the row keeps them, told.
+    m_db->clearUserFileWriteError();
+    if (!WeighingSettle::keepOverLateRecords(m_db, lists.toArray(), &m_overtaken)) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("数据审核：读取或保存较早提交的记录失败，列表未保存"));
+        m_listRefusal = m_db->refusalText(tr("服务器的称重记录没能保存到本机，列表仍是本机原有的记录。"));
+        return false;
+    }
+    int stored = 0;
+    if (!Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray(),
+                                       &stored, &m_keptEdits)) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("数据审核：服务器的%1条称重记录保存失败，列表未保存")
+                       .arg(lists.toArray().size()));
+        m_listRefusal = m_db->refusalText(tr("服务器的称重记录没能保存到本机，列表仍是本机原有的记录。"));
+        return false;
+    }
+    return true;
+}
+
+void QKXDataReview::tellListRefused()
+{
+    const QString refusal = std::exchange(m_listRefusal, {});
+    if (refusal.isEmpty())
+        return;
+    message_box::information(
+        this, tr("提示"),
+        refusal + QLatin1Char('\n')
+            + tr("本机可以写入后，再次查询或搜索，服务器上的记录会保存到本机。"),
+        tr("确定"));
+}
+
+void QKXDataReview::tellKeptEdits()
+{
+    const QList<Weighing::KeptEdit> kept = std::exchange(m_keptEdits, {});
+    const QList<Weighing::KeptEdit> overtaken = std::exchange(m_overtaken, {});
+    QStringList texts;
+    if (!overtaken.isEmpty())
+        texts << WeighingSettle::overtakenText(overtaken);
+    if (!kept.isEmpty())
+        texts << WeighingSettle::keptEditsText(kept, false);
+    if (!texts.isEmpty())
+        message_box::information(this, tr("提示"), texts.join(QLatin1Char('\n')), tr("确定"));
+}
+
+// ---- number search ----
+
+void QKXDataReview::slotSearch(const QStringList &numbers)
+{
+    if (numbers.isEmpty()) {
+        m_search->slotSearchFinished();
+        message_box::information(this, tr("提示"), tr("请输入运单号进行查询！"), tr("确定"));
+        return;
+    }
+    // Refused while a list runs (or a submission waits for its look):
+    // nothing is deleted and no overlay shown.
+    if (runOnItsWay() || m_busy || !m_checking.isEmpty()) {
+        m_search->slotSearchFinished();
+        return;
+    }
+    // The submitted records go when the first reply comes.
+    m_purgePending = true;
+    const QList<QByteArray> bodies = WeighingReview::searchBodies(numbers);
+    QStringList urls;
+    for (int i = 0; i < bodies.size(); ++i)
+        urls << GlobalData::hostUrl() + kQueryPath + QStringLiteral("/1/50");
+    MainWindowCalls::startLoading();
+    m_requestKind = SearchKind;
+    m_thread->wait();
+    m_thread->addRequests(urls, bodies);
+    m_runOnItsWay = true;
+    m_thread->start();
+}
+
+void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
+{
+    for (const QByteArray &body : bodies) {
+        QJsonObject obj;
+        if (!readReply(body, &obj))
+            break;
+        if (obj.isEmpty())
+            continue;
+        const QJsonValue lists = obj.value(QStringLiteral("lists"));
+        // Refused, the replies after it are not stored either: told once.
+        if (!storeList(lists))
+            break;
+        m_purgePending = m_purgePending && !lists.isArray();
+    }
+    m_purgePending = false;
+    refreshList();
+    updateCountLabel();
+    tellKeptEdits();
+    tellListRefused();
+}
