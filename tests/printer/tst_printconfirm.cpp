@@ -172,14 +172,16 @@ void TestPrintConfirm::serverCannotTell()
         clock.advanceSecs(OwnPrintJobs::kSubscriptionLeaseSeconds - 3600);
     const QList<SpoolerJobInfo> ends{FakePrinterStatus::takenJob(), FakePrinterStatus::takenJob(),
                                      FakePrinterStatus::takenJob()};
-    for (int job = 1; job <= 3; ++job) {
-        if (renumbered)
-            fx->spooler.renumber(job, ends.at(job - 1), QStringLiteral("Office-2"),
-                                 QStringLiteral("report.pdf"), FakePrinterStatus::takenJob());
-        else
-            fx->spooler.leaveQueue(job, ends.at(job - 1));
-    }
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        for (int job = 1; job <= 3; ++job) {
+            if (renumbered)
+                fx->spooler.renumber(job, ends.at(job - 1), QStringLiteral("Office-2"),
+                                     QStringLiteral("report.pdf"), FakePrinterStatus::takenJob());
+            else
+                fx->spooler.leaveQueue(job, ends.at(job - 1));
+        }
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers().size(), 2);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
     QCOMPARE(status(0), 0);
@@ -257,9 +259,11 @@ void TestPrintConfirm::orderPrintedTwice()
     QCOMPARE(status(0), 2);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     QCOMPARE(scalar("select count(*) from print_history_table", true), 2);
-    for (int job = 1; job <= 2; ++job)
-        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        for (int job = 1; job <= 2; ++job)
+            fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 2);
     QCOMPARE(status(0), 0);
     QCOMPARE(countedKeys(), QStringList());
@@ -357,9 +361,11 @@ void TestPrintConfirm::questionCountsOrders()
     runWaiting(twice);
     clock.advanceSecs(90);
     runWaiting(twice + once);
-    for (int job = 1; job <= 3; ++job)
-        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        for (int job = 1; job <= 3; ++job)
+            fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 3);
 
     QTRY_VERIFY(PrintConfirmDialog::current() && PrintConfirmDialog::current()->isVisible());
@@ -393,8 +399,10 @@ void TestPrintConfirm::notPrintedAgainBeforeTheAnswer()
 {
     const QList<int> ids = fx->addOrders(1);
     runWaiting(ids);
-    fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList{PrintRunFixture::waybill(0)});
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     const int made = fx->spooler.submittedJobs().size();
@@ -504,9 +512,11 @@ void TestPrintConfirm::busyFileWhileAnswering()
     QFETCH(bool, runHoldsBoxes);
     PrintJobWatch *watch = PrintJobWatch::instance();
     runWaiting(fx->addOrders(4));
-    for (int job = 1; job <= 4; ++job)
-        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        for (int job = 1; job <= 4; ++job)
+            fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(watch->awaitingNumbers().size(), 4);
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     QStringList numbers;
