@@ -462,9 +462,11 @@ void TestPrintConfirm::heldJobAmongCancelled()
 {
     runWaiting(fx->addOrders(3));
     DialogAnswers::queueMessageBox(0);
-    fx->spooler.setJobState(1, WatchedSpooler::jobIn(State::Held, 12, {"job-hold-until-specified"}));
-    for (int job = 2; job <= 3; ++job)
-        fx->spooler.setJobState(job, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
+    fx->spooler.atOnce([&] {
+        fx->spooler.setJobState(1, WatchedSpooler::jobIn(State::Held, 12, {"job-hold-until-specified"}));
+        for (int job = 2; job <= 3; ++job)
+            fx->spooler.setJobState(job, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
+    });
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
     for (int i = 1; i < 3; ++i)
