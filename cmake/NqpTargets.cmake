@@ -244,9 +244,13 @@ endfunction()
 
 # nqp_add_test(<name> SOURCES ... [DEPENDS ...] [TIMEOUT s])
 # A QtTest executable run by ctest in its own temporary application folder.
+# Each links nqp_test_home (tests/support/OwnHome.cpp): run by ctest or by
+# hand, the process has a home folder of its own and none of the settings of
+# the user who runs it.
 function(nqp_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:nqp_resources>)
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:nqp_resources>
+                 $<TARGET_OBJECTS:nqp_test_home>)
   target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test nqp_testsupport ${ARG_DEPENDS})
   nqp_test_definitions(${name})
   nqp_test_moc(${name})

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 
@@ -9,7 +10,46 @@ using namespace SpoolerBits;
 
 namespace {
 thread_local quint32 t_fakeLastError = ERROR_SUCCESS;
+// atOnce() calls of this thread under way.
+thread_local int t_atOnce = 0;
+
+// What NQP_FAKE_QUEUE_PAUSE_MS asks: after each change made outside
+// atOnce(), the thread that made it sleeps this long. The job watch of the
+// tests asks every 50 ms: with a pause of a few hundred it runs rounds
+// between the parts of a change a test makes in several steps, and sees
+// the queue half changed, as it may on a busy machine.
+void pauseAfterChange()
+{
+    static const int pauseMs = qEnvironmentVariableIntValue("NQP_FAKE_QUEUE_PAUSE_MS");
+    if (pauseMs > 0 && t_atOnce == 0)
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+}
 } // namespace
+
+// The lock of a change to what the queue says: released, then the pause.
+class FakePrinterStatus::ChangeLock
+{
+public:
+    explicit ChangeLock(QRecursiveMutex *mutex) : m_lock(mutex) {}
+    ~ChangeLock()
+    {
+        m_lock.unlock();
+        pauseAfterChange();
+    }
+    ChangeLock(const ChangeLock &) = delete;
+    ChangeLock &operator=(const ChangeLock &) = delete;
+
+private:
+    QMutexLocker m_lock;
+};
+
+void FakePrinterStatus::atOnce(const std::function<void()> &change)
+{
+    ChangeLock lock(&m_mutex);
+    ++t_atOnce;
+    change();
+    --t_atOnce;
+}
 
 FakePrinterStatus &FakePrinterStatus::operator=(const FakePrinterStatus &other)
 {
@@ -42,7 +82,7 @@ FakePrinterStatus &FakePrinterStatus::operator=(const FakePrinterStatus &other)
 
 void FakePrinterStatus::setPrinter(const QString &name, const QList<State> &states)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     auto it = m_printers.find(name);
     if (it == m_printers.end())
         it = m_printers.insert(name, Printer{{}, 0, m_nextPrinterId++});
@@ -52,13 +92,13 @@ void FakePrinterStatus::setPrinter(const QString &name, const QList<State> &stat
 
 void FakePrinterStatus::removePrinter(const QString &name)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     m_printers.remove(name);
 }
 
 void FakePrinterStatus::setPrinterId(const QString &name, int id)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     const auto it = m_printers.find(name);
     if (it != m_printers.end())
         it->id = id;
@@ -82,7 +122,7 @@ bool FakePrinterStatus::printerId(const QString &printerName, int *id)
 
 void FakePrinterStatus::setSilent(bool silent)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     m_silent = silent;
 }
 
@@ -192,7 +232,7 @@ SpoolerJobInfo FakePrinterStatus::takenJob()
 void FakePrinterStatus::setJobOutcomes(const QString &printerName,
                                        const QList<JobOutcome> &outcomes)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     m_jobOutcomes.insert(printerName, outcomes);
 }
 
@@ -365,19 +405,19 @@ bool FakePrinterStatus::subscriptions(QVector<Subscription> *list)
 
 void FakePrinterStatus::setJobState(int jobId, const SpoolerJobInfo &info)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     m_later.insert(jobId, info);
 }
 
 void FakePrinterStatus::nameJob(int jobId, const QString &printerName, const QString &title)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     m_named.insert(jobId, {printerName, title});
 }
 
 void FakePrinterStatus::forgetJobs(const QList<int> &jobIds)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     for (int id : jobIds)
         if (!m_forgotten.contains(id))
             m_forgotten.append(id);
@@ -385,7 +425,7 @@ void FakePrinterStatus::forgetJobs(const QList<int> &jobIds)
 
 void FakePrinterStatus::leaveQueue(int jobId, const SpoolerJobInfo &end)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     m_later.insert(jobId, end);
     SpoolerJobInfo info;
     if (currentInfo(jobId, &info))
@@ -397,7 +437,7 @@ void FakePrinterStatus::leaveQueue(int jobId, const SpoolerJobInfo &end)
 void FakePrinterStatus::renumber(int jobId, const SpoolerJobInfo &end, const QString &printerName,
                                  const QString &title, const SpoolerJobInfo &other)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     m_later.insert(jobId, end);
     SpoolerJobInfo info;
     if (currentInfo(jobId, &info))
@@ -408,13 +448,13 @@ void FakePrinterStatus::renumber(int jobId, const SpoolerJobInfo &end, const QSt
 
 void FakePrinterStatus::refuseCancels(bool refuse)
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     m_refuseCancels = refuse;
 }
 
 void FakePrinterStatus::dropSubscriptions()
 {
-    QMutexLocker lock(&m_mutex);
+    ChangeLock lock(&m_mutex);
     m_subscriptions.clear();
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMutex>
 
+#include <functional>
+
 // A print queue that answers what it is told, for tests. Each printer has a
 // list of states; every open() of it moves to the next state (the last one
 // stays), so a test can script what consecutive checks see. Its calls may
@@ -111,6 +113,12 @@ public:
     // Every subscription is gone (its lease ran out, the server was set up
     // anew): no notice of any job.
     void dropSubscriptions();
+    // The changes `change` makes to what the queue says (leaveQueue, then
+    // dropSubscriptions, say) are seen whole: no call of another thread is
+    // answered while it runs, so a watch asking from its own thread sees the
+    // queue as it was before or as it is after, never half changed. A change
+    // made in several steps outside it may be seen between them.
+    void atOnce(const std::function<void()> &change);
     // At once: the job ended as `end` and the queue no longer lists it (its
     // notice stays with the subscriptions that cover it).
     void leaveQueue(int jobId, const SpoolerJobInfo &end);
@@ -145,8 +153,10 @@ private:
         int id = 0;
     };
     bool silent();
+    class ChangeLock;
 
-    mutable QMutex m_mutex;
+    // Recursive: the changes run inside atOnce() take it again.
+    mutable QRecursiveMutex m_mutex;
     QHash<QString, Printer> m_printers;
     QHash<SpoolerHandle, State> m_handles;
     QHash<SpoolerHandle, int> m_handleIds; // the printer's identity when it was opened

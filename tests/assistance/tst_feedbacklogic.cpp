@@ -133,10 +133,12 @@ private slots:
     {
         TestAppDir app;
         const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
+        // Past 1,200 characters wherever the temporary folder lies.
         QString deep = QStringLiteral("中文目录");
-        while (app.file(deep).size() < 1200 - 20)
+        const QString name = QStringLiteral("/图片.png");
+        while (app.file(deep + name).size() < 1200)
             deep += QStringLiteral("/") + QString(100, QLatin1Char('d'));
-        const QString longPath = app.write(deep + QStringLiteral("/图片.png"), "deep picture");
+        const QString longPath = app.write(deep + name, "deep picture");
         QVERIFY2(longPath.size() >= 1200, qPrintable(QString::number(longPath.size())));
 
         const auto converted = toLocal8BitPath(longPath);

@@ -134,7 +134,7 @@ void TestSchema::wrongKeyDoesNotOpenOrTouchTheFile()
     QVERIFY(f.openSystemFiles());
     f.db.reset();
     const QString path = f.app.file(QStringLiteral("SysConfig.db"));
-    const QByteArray before = readAll(path);
+    const QByteArray before = databaseFileBytes(path);
 
     QVERIFY(!writeTestConfig(f.app.path(), QJsonObject{{"database", QJsonObject{{"key", "another"}}}})
                  .isEmpty());
@@ -142,7 +142,7 @@ void TestSchema::wrongKeyDoesNotOpenOrTouchTheFile()
     QCOMPARE(f.db->databaseKey(), QStringLiteral("another"));
     QVERIFY(!f.db->openSystemDatabase());
     QVERIFY(!f.db->systemDatabase().isOpen());
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(databaseFileBytes(path), before);
 
     QVERIFY(!writeTestConfig(f.app.path()).isEmpty());
     f.restart();

@@ -1,11 +1,14 @@
 #include "support/DbTestSupport.h"
 
+#include "ProcessLocks.h"
 #include "database/SlicedWrite.h"
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
-#include <QFile>
+#include <sqlcipher/sqlite3.h>
+
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -20,6 +23,25 @@
 // one that makes the slice it waits for commit after the piece it is in.
 
 namespace {
+
+// The first size bytes of the log's index (the -shm file) of the
+// connection's file, as SQLite maps it for the connection (which has read
+// the file in WAL mode): through the connection's own handle, as a
+// descriptor of the test's own on the file, closed again, would drop the
+// locks the process holds on it. Empty when it is not mapped.
+QByteArray walIndexHead(const QSqlDatabase &db, int size)
+{
+    auto *handle = static_cast<sqlite3 *>(db.driver()->handle().value<void *>());
+    sqlite3_file *file = nullptr;
+    if (!handle
+        || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK
+        || !file || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return {};
+    void volatile *region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32 * 1024, 0, &region) != SQLITE_OK || !region)
+        return {};
+    return QByteArray(static_cast<const char *>(const_cast<void *>(region)), size);
+}
 
 // A table t of rows 1..count with v = 0, every gapEvery-th rowid missing
 // (0: none).
@@ -457,9 +479,7 @@ void TestSlicedWrite::logCopiedAndBegunAnewAtTheEnd()
     // The frames in the log and those copied into the file, as the log's
     // index (the -shm file) has them: its header's mxFrame, and the nBackfill
     // after its two copies.
-    QFile shm(db.databaseName() + "-shm");
-    QVERIFY(shm.open(QIODevice::ReadOnly));
-    const QByteArray index = shm.read(100);
+    const QByteArray index = walIndexHead(db, 100);
     QCOMPARE(index.size(), 100);
     quint32 frames = 0, copied = 0;
     memcpy(&frames, index.constData() + 16, 4);
@@ -469,6 +489,9 @@ void TestSlicedWrite::logCopiedAndBegunAnewAtTheEnd()
     QVERIFY2(done ? frames >= 1 && frames <= 2 : frames > 2 && copied == frames,
              qPrintable(QStringLiteral("%1 frames, %2 copied").arg(frames).arg(copied)));
     QCOMPARE(count(db, "PRAGMA user_version"), 7);
+    // Looking at the index left the process's locks on it.
+    QCOMPARE(ProcessLocks::indexLockHolders({db.databaseName() + "-shm"}),
+             QList<qint64>{QCoreApplication::applicationPid()});
 }
 
 void TestSlicedWrite::statementKeepsToItsRange_data()

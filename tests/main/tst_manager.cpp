@@ -1,3 +1,4 @@
+#include "ProcessLocks.h"
 #include "TestSupport.h"
 
 #include "CManager.h"
@@ -28,19 +29,23 @@ private slots:
         QVERIFY(QFileInfo(dir.file(QStringLiteral("NQPClient.log"))).isFile());
         QVERIFY(QFileInfo(dir.file(QStringLiteral("data"))).isDir());
         for (const QString &name : {QStringLiteral("SysConfig.db"), QStringLiteral("UserConfig.db")}) {
-            const QByteArray head = readAll(dir.file(name)).left(16);
+            const QByteArray head = databaseFileBytes(dir.file(name), 16);
             QVERIFY2(!head.isEmpty(), qPrintable(name));
             QVERIFY2(!head.startsWith("SQLite format 3"), qPrintable(name + QStringLiteral(" is not encrypted")));
         }
 
         // A second start finds the files and keeps them.
         ClientLog::closeLogFile();
-        const QByteArray system = readAll(dir.file(QStringLiteral("SysConfig.db")));
+        const QByteArray system = databaseFileBytes(dir.file(QStringLiteral("SysConfig.db")), 4096);
         CManager again;
         again.setLoginRunner([](LoginWidget *) { return 0; });
         QVERIFY(!again.init());
         QVERIFY(again.errorText().isEmpty());
-        QCOMPARE(readAll(dir.file(QStringLiteral("SysConfig.db"))).left(4096), system.left(4096));
+        QCOMPARE(databaseFileBytes(dir.file(QStringLiteral("SysConfig.db")), 4096), system);
+        // Looking at the file while the start has it open leaves the
+        // process's locks on it.
+        QCOMPARE(ProcessLocks::sharedLockHolders({dir.file(QStringLiteral("SysConfig.db"))}),
+                 QList<qint64>{QCoreApplication::applicationPid()});
     }
 
     // The program sets its font in the step before the login dialog: the
@@ -134,7 +139,7 @@ private slots:
             // The blocker stopped the open, and it is left as it was.
             QVERIFY2(log.contains(QStringLiteral("打开数据库失败， 文件：") + dir.file(blocker)),
                      qPrintable(log.all()));
-            QCOMPARE(readAll(dir.file(blocker)), garbage);
+            QCOMPARE(databaseFileBytes(dir.file(blocker)), garbage);
         }
     }
 

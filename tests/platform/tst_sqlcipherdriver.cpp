@@ -32,7 +32,7 @@ using Connection = NamedConnection;
 
 QByteArray fileHead(const QString &path)
 {
-    return readAll(path).left(16);
+    return databaseFileBytes(path, 16);
 }
 
 const QByteArray kPlainHeader("SQLite format 3\0", 16);
@@ -286,7 +286,7 @@ private slots:
         }
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(fileHead(file) != kPlainHeader);
-        QVERIFY(!readAll(file).contains("CREATE TABLE"));
+        QVERIFY(!databaseFileBytes(file).contains("CREATE TABLE"));
 
         Connection c(QStringLiteral("r"), file, kKey);
         QVERIFY(c.keyed);
@@ -486,7 +486,7 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("INSERT INTO t(name) VALUES('after')")));
         }
         QVERIFY(fileHead(file) != kPlainHeader);
-        QVERIFY(!readAll(file).contains("收件人"));
+        QVERIFY(!databaseFileBytes(file).contains("收件人"));
         QVERIFY(!QFileInfo::exists(file + QStringLiteral(".rekey")));
 
         Connection c(QStringLiteral("again"), file, kKey);
@@ -904,7 +904,7 @@ private slots:
             QVERIFY(keyed.keyed);
         }
         QCOMPARE(int(fileHead(file).size()), 16);
-        const QByteArray before = readAll(file);
+        const QByteArray before = databaseFileBytes(file);
         const QDateTime modified = QFileInfo(file).lastModified();
         QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
         QVERIFY(!QFile::exists(file + QStringLiteral("-shm")));
@@ -921,7 +921,7 @@ private slots:
         }
         QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
         QVERIFY(!QFile::exists(file + QStringLiteral("-shm")));
-        QCOMPARE(readAll(file), before);
+        QCOMPARE(databaseFileBytes(file), before);
         QCOMPARE(QFileInfo(file).lastModified(), modified);
 
         // A file that does not exist is not made.

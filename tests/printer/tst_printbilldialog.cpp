@@ -11,8 +11,11 @@
 #include "common/TitleBar.h"
 #include "common/widgets/InputWidgets.h"
 #include "ComboPopupShots.h"
+#include "OwnHome.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
@@ -277,22 +280,40 @@ void TestPrintBillDialog::windowAndOptions()
 void TestPrintBillDialog::queuesOfCups_data()
 {
     QTest::addColumn<QVariant>("saved");
+    QTest::addColumn<QString>("ownDefault"); // the clerk's own default (lpoptions), if any
     QTest::addColumn<QString>("selected");
-    QTest::newRow("missing") << QVariant() << "nqp_second";
-    QTest::newRow("present") << QVariant("nqp_first") << "nqp_first";
-    QTest::newRow("stale") << QVariant("nqp_removed") << "nqp_first";
+    QTest::newRow("missing") << QVariant() << "" << "nqp_second";
+    QTest::newRow("present") << QVariant("nqp_first") << "" << "nqp_first";
+    QTest::newRow("stale") << QVariant("nqp_removed") << "" << "nqp_first";
+    QTest::newRow("missing, the clerk's own default") << QVariant() << "nqp_first" << "nqp_first";
+    QTest::newRow("present, the clerk's own default")
+        << QVariant("nqp_second") << "nqp_first" << "nqp_second";
 }
 
 void TestPrintBillDialog::queuesOfCups()
 {
     QFETCH(QVariant, saved);
+    QFETCH(QString, ownDefault);
     QFETCH(QString, selected);
     if (!m_cupsWhy.isEmpty())
         QSKIP(qPrintable(m_cupsWhy));
+    // The clerk's own default printer, in the home folder of the test's own
+    // (never the home of the person running the tests).
+    QCOMPARE(QDir::homePath(), QString::fromLocal8Bit(nqpTestHome()));
+    const QString lpoptions = QDir::home().filePath(QStringLiteral(".cups/lpoptions"));
+    QFile::remove(lpoptions);
+    if (!ownDefault.isEmpty()) {
+        QVERIFY(QDir::home().mkpath(QStringLiteral(".cups")));
+        QFile file(lpoptions);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("Default " + ownDefault.toUtf8() + "\n") > 0);
+    }
+    const auto ownDefaultGoes = qScopeGuard([&] { QFile::remove(lpoptions); });
     PrinterCatalogue::install({}); // the print system's own list
     QCOMPARE(PrinterCatalogue::availablePrinterNames(),
              (QStringList{"nqp_first", "nqp_second"}));
-    QCOMPARE(PrinterCatalogue::defaultPrinterName(), QStringLiteral("nqp_second"));
+    QCOMPARE(PrinterCatalogue::defaultPrinterName(),
+             ownDefault.isEmpty() ? QStringLiteral("nqp_second") : ownDefault);
 
     QVERIFY(setSavedPrinter(fx->data.app.path(), saved));
     const QByteArray before = readAll(configPath());

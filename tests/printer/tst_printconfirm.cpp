@@ -174,14 +174,16 @@ void TestPrintConfirm::serverCannotTell()
         clock.advanceSecs(OwnPrintJobs::kSubscriptionLeaseSeconds - 3600);
     const QList<SpoolerJobInfo> ends{FakePrinterStatus::takenJob(), FakePrinterStatus::takenJob(),
                                      FakePrinterStatus::takenJob()};
-    for (int job = 1; job <= 3; ++job) {
-        if (renumbered)
-            fx->spooler.renumber(job, ends.at(job - 1), QStringLiteral("Office-2"),
-                                 QStringLiteral("report.pdf"), FakePrinterStatus::takenJob());
-        else
-            fx->spooler.leaveQueue(job, ends.at(job - 1));
-    }
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        for (int job = 1; job <= 3; ++job) {
+            if (renumbered)
+                fx->spooler.renumber(job, ends.at(job - 1), QStringLiteral("Office-2"),
+                                     QStringLiteral("report.pdf"), FakePrinterStatus::takenJob());
+            else
+                fx->spooler.leaveQueue(job, ends.at(job - 1));
+        }
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers().size(), 2);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
     QCOMPARE(status(0), 0);
@@ -259,9 +261,11 @@ void TestPrintConfirm::orderPrintedTwice()
     QCOMPARE(status(0), 2);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     QCOMPARE(scalar("select count(*) from print_history_table", true), 2);
-    for (int job = 1; job <= 2; ++job)
-        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        for (int job = 1; job <= 2; ++job)
+            fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 2);
     QCOMPARE(status(0), 0);
     QCOMPARE(countedKeys(), QStringList());
@@ -422,9 +426,11 @@ void TestPrintConfirm::questionCountsOrders()
     runWaiting(twice);
     clock.advanceSecs(90);
     runWaiting(twice + once);
-    for (int job = 1; job <= 3; ++job)
-        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        for (int job = 1; job <= 3; ++job)
+            fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 3);
 
     QTRY_VERIFY(PrintConfirmDialog::current() && PrintConfirmDialog::current()->isVisible());
@@ -458,8 +464,10 @@ void TestPrintConfirm::notPrintedAgainBeforeTheAnswer()
 {
     const QList<int> ids = fx->addOrders(1);
     runWaiting(ids);
-    fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList{PrintRunFixture::waybill(0)});
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     const int made = fx->spooler.submittedJobs().size();
@@ -519,9 +527,11 @@ void TestPrintConfirm::heldJobAmongCancelled()
 {
     runWaiting(fx->addOrders(3));
     DialogAnswers::queueMessageBox(0);
-    fx->spooler.setJobState(1, WatchedSpooler::jobIn(State::Held, 12, {"job-hold-until-specified"}));
-    for (int job = 2; job <= 3; ++job)
-        fx->spooler.setJobState(job, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
+    fx->spooler.atOnce([&] {
+        fx->spooler.setJobState(1, WatchedSpooler::jobIn(State::Held, 12, {"job-hold-until-specified"}));
+        for (int job = 2; job <= 3; ++job)
+            fx->spooler.setJobState(job, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
+    });
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
     for (int i = 1; i < 3; ++i)
@@ -569,9 +579,11 @@ void TestPrintConfirm::busyFileWhileAnswering()
     QFETCH(bool, runHoldsBoxes);
     PrintJobWatch *watch = PrintJobWatch::instance();
     runWaiting(fx->addOrders(4));
-    for (int job = 1; job <= 4; ++job)
-        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        for (int job = 1; job <= 4; ++job)
+            fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(watch->awaitingNumbers().size(), 4);
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     QStringList numbers;

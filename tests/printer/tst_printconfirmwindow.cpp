@@ -98,8 +98,10 @@ class TestPrintConfirmWindow : public QObject
     // The server loses the run's job: the order waits for the clerk.
     void loseJob()
     {
-        fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
-        fx->spooler.dropSubscriptions();
+        fx->spooler.atOnce([this] {
+            fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
+            fx->spooler.dropSubscriptions();
+        });
         QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(),
                      QStringList{PrintRunFixture::waybill(0)});
     }

@@ -924,13 +924,15 @@ void TestPrintJobWatch::jobLeftTheQueue()
         QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
 
     const QString number = PrintRunFixture::waybill(0);
-    if (left == QLatin1String("renumbered"))
-        fx->spooler.renumber(1, end, QStringLiteral("Office-2"), QStringLiteral("report.pdf"),
-                             FakePrinterStatus::takenJob());
-    else
-        fx->spooler.leaveQueue(1, end);
-    if (!noticeKept)
-        fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        if (left == QLatin1String("renumbered"))
+            fx->spooler.renumber(1, end, QStringLiteral("Office-2"), QStringLiteral("report.pdf"),
+                                 FakePrinterStatus::takenJob());
+        else
+            fx->spooler.leaveQueue(1, end);
+        if (!noticeKept)
+            fx->spooler.dropSubscriptions();
+    });
     const bool asked = outcome == QLatin1String("asked");
     if (outcome == QLatin1String("not printed"))
         DialogAnswers::queueMessageBox(0);
@@ -1029,13 +1031,15 @@ void TestPrintJobWatch::lostWithItsPrinter()
     if (closed)
         QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
 
-    if (renumbered)
-        fx->spooler.renumber(1, FakePrinterStatus::takenJob(), QStringLiteral("Office-2"),
-                             QStringLiteral("report.pdf"), FakePrinterStatus::takenJob());
-    else
-        fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
-    fx->spooler.setPrinterId(printer(), now);
+    fx->spooler.atOnce([&] {
+        if (renumbered)
+            fx->spooler.renumber(1, FakePrinterStatus::takenJob(), QStringLiteral("Office-2"),
+                                 QStringLiteral("report.pdf"), FakePrinterStatus::takenJob());
+        else
+            fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+        fx->spooler.setPrinterId(printer(), now);
+    });
     const bool replaced = lost == PrintedOrder::Lost::PrinterReplaced;
     if (replaced)
         DialogAnswers::queueMessageBox(0);

@@ -14,4 +14,9 @@ namespace ProcessLocks {
 // Empty when the question could not be asked.
 QList<qint64> sharedLockHolders(const QStringList &paths);
 
+// The same for log indexes (-shm files): the process that holds a lock on
+// the index's byte that every connection that maps it holds for as long as
+// it does (SQLite's DMS byte).
+QList<qint64> indexLockHolders(const QStringList &paths);
+
 } // namespace ProcessLocks

@@ -3,6 +3,7 @@
 #include "KeyRounds.h"
 
 #include "common/JsonConfig.h"
+#include "platform/sqlcipher/SqlCipherFileHead.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,14 @@ QByteArray readAll(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QByteArray databaseFileBytes(const QString &path, int size)
+{
+    QByteArray bytes;
+    if (!SqlCipherFileHead::read(path, size, &bytes))
+        return {};
+    return bytes;
 }
 
 void nqpPrepareTestEnvironment(const char *mainSourceFile, bool fewKeyRounds)

@@ -39,8 +39,15 @@ QString testDataPath(const QString &name);
 // returns its path ("" when it cannot be written or loaded).
 QString writeTestConfig(const QString &appDir, const QJsonObject &overrides = {});
 
-// Reads a whole file; empty when it cannot be read.
+// Reads a whole file; empty when it cannot be read. Not for a database file
+// (databaseFileBytes).
 QByteArray readAll(const QString &path);
+
+// Up to size bytes from the start of a database file as they lie on the disk,
+// read through SQLite's own handle on it (SqlCipherFileHead): a descriptor of
+// the test's own, closed again, would drop every lock the process's
+// connections hold on the file. Empty when it cannot be read.
+QByteArray databaseFileBytes(const QString &path, int size = 64 * 1024 * 1024);
 
 // QTEST_MAIN with the test environment the whole suite relies on: scripted
 // dialogs and a UTF-8 local codec.

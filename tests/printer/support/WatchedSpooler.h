@@ -75,6 +75,13 @@ public:
         }
         FakePrinterStatus::setJobState(jobId, info);
     }
+    // FakePrinterStatus::atOnce, under this class's lock as well (taken
+    // first, as every call here takes it).
+    void atOnce(const std::function<void()> &change)
+    {
+        QMutexLocker lock(&m_lock);
+        FakePrinterStatus::atOnce(change);
+    }
     // The queue cannot be asked about the job (no answer) until its next state.
     void silence(int jobId)
     {
@@ -90,7 +97,8 @@ public:
     int submittedCount() const { return submittedJobs().size(); }
 
 private:
-    mutable QMutex m_lock;
+    // Recursive: setJobState() inside atOnce() takes it again.
+    mutable QRecursiveMutex m_lock;
     QHash<int, bool> m_silent;
     QHash<int, int> m_asked;
 };

@@ -1,0 +1,91 @@
+// Linked into every test program (nqp_add_test): before main() runs, the
+// process gets a home folder of its own, made fresh under the temporary
+// folder and removed when the process ends, and none of the per-user
+// settings of whoever runs the tests: a default printer of their own
+// (~/.cups/lpoptions, PRINTER, LPDEST), a print server of their own
+// (~/.cups/client.conf, CUPS_SERVER), their language (LANGUAGE), their
+// folders for settings and caches (XDG_*_HOME), their scaling, fonts, style
+// and theme for Qt. What a test needs of these it sets itself. Children of
+// the test (print servers, helper programs) inherit the same.
+//
+// Plain C and POSIX only: it runs before any Qt object exists.
+
+#include "OwnHome.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+#include <unistd.h>
+
+namespace {
+
+// Plain storage: set before the program's own initialisers run, which must
+// not set it again.
+char g_home[4096];
+pid_t g_owner = 0;
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    ::remove(path);
+    return 0;
+}
+
+void removeHome()
+{
+    // A child made by fork() alone leaves the folder to its parent.
+    if (g_home[0] && ::getpid() == g_owner)
+        ::nftw(g_home, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void makeOwnHome()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    const int length = std::snprintf(g_home, sizeof g_home, "%s/nqp-home-XXXXXX",
+                                     (tmp && *tmp) ? tmp : "/tmp");
+    if (length <= 0 || size_t(length) >= sizeof g_home || !::mkdtemp(g_home)) {
+        std::fprintf(stderr, "test: no home folder of its own (%s): %s\n", g_home,
+                     std::strerror(errno));
+        std::abort();
+    }
+    g_owner = ::getpid();
+    std::atexit(removeHome);
+    ::setenv("HOME", g_home, 1);
+
+    static const char *const personal[] = {
+        // Folders below the home that the user may have moved elsewhere.
+        "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+        // The print system: the user's default printer and server.
+        "PRINTER", "LPDEST", "CUPS_SERVER", "CUPS_USER", "CUPS_ENCRYPTION",
+        // The language: LANGUAGE comes before LANG for the languages Qt offers.
+        "LANGUAGE",
+        // How Qt draws: scaling, fonts' resolution, style and theme.
+        "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+        "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",
+        "QT_DEVICE_PIXEL_RATIO", "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME"};
+    for (const char *name : personal)
+        ::unsetenv(name);
+    // One locale, as ctest sets it: a run of the program by hand gets the same.
+    static const char *const locale[] = {"LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE",
+                                         "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
+                                         "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
+                                         "LC_IDENTIFICATION"};
+    for (const char *name : locale)
+        ::unsetenv(name);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+// Before every other initialiser of the program (Qt's among them).
+__attribute__((constructor(101))) void ownHomeFirst()
+{
+    makeOwnHome();
+}
+
+} // namespace
+
+const char *nqpTestHome()
+{
+    return g_home;
+}

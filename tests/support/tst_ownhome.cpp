@@ -1,0 +1,107 @@
+#include "OwnHome.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
+
+// Every test program runs with a home folder of its own and none of the
+// user's own settings, so that what the person running the suite set up
+// for themselves (a default printer, a language, their folders) changes no
+// result.
+class OwnHomeTest : public QObject
+{
+    Q_OBJECT
+
+    static QString usersHome()
+    {
+        const passwd *user = getpwuid(getuid());
+        return user ? QString::fromLocal8Bit(user->pw_dir) : QString();
+    }
+
+private slots:
+    void homeIsTheProcesssOwn()
+    {
+        const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+        QCOMPARE(home, QString::fromLocal8Bit(nqpTestHome()));
+        QCOMPARE(QDir::homePath(), home);
+        QVERIFY(QFileInfo(home).isDir());
+        QVERIFY(home != usersHome());
+        // Made under the temporary folder, as the test's other files are.
+        QVERIFY2(home.startsWith(QDir::tempPath() + QLatin1Char('/')), qPrintable(home));
+        // The folders Qt keeps settings and caches in are below it.
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                    .startsWith(home + QLatin1Char('/')));
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                    .startsWith(home + QLatin1Char('/')));
+        // Printed for homeGoesWithTheProcess, which runs this case alone.
+        qInfo("home: %s", nqpTestHome());
+    }
+
+    // What the user running the suite set in the environment for
+    // themselves is not seen by the test nor by what it starts.
+    void usersSettingsAreNotSeen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value"); // empty: not set
+        for (const char *name : {"PRINTER", "LPDEST", "CUPS_SERVER", "LANGUAGE", "XDG_CONFIG_HOME",
+                                 "XDG_DATA_HOME", "XDG_CACHE_HOME", "QT_SCALE_FACTOR",
+                                 "QT_FONT_DPI", "LC_MESSAGES"})
+            QTest::newRow(name) << QString::fromLatin1(name) << QString();
+        QTest::newRow("LANG") << "LANG" << "C.UTF-8";
+        QTest::newRow("LC_ALL") << "LC_ALL" << "C.UTF-8";
+    }
+    void usersSettingsAreNotSeen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        const QString home = QString::fromLocal8Bit(nqpTestHome());
+        // A child started by the test sees what the test runs with.
+        QProcess child;
+        child.start(QStringLiteral("/usr/bin/env"), QStringList());
+        QVERIFY(child.waitForFinished(30000));
+        const QStringList seen = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
+        QVERIFY(seen.contains(QStringLiteral("HOME=") + home));
+        if (value.isEmpty()) {
+            QVERIFY(!qEnvironmentVariableIsSet(name.toLatin1().constData()));
+            QVERIFY(seen.filter(QRegularExpression(QLatin1Char('^') + name + QLatin1Char('='))).isEmpty());
+        } else {
+            QCOMPARE(qEnvironmentVariable(name.toLatin1().constData()), value);
+            QVERIFY(seen.contains(name + QLatin1Char('=') + value));
+        }
+    }
+
+    // Another run of the program, with the user's own settings in its
+    // environment, gets a home of its own as well, and leaves none behind.
+    void homeGoesWithTheProcess()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString usersOwn = QDir::temp().filePath(QStringLiteral("somebodys-home"));
+        environment.insert(QStringLiteral("HOME"), usersOwn);
+        environment.insert(QStringLiteral("PRINTER"), QStringLiteral("Somebodys-Printer"));
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("homeIsTheProcesssOwn"), QStringLiteral("usersSettingsAreNotSeen")});
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(output));
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("home: (\\S+)")).match(output);
+        QVERIFY2(told.hasMatch(), qPrintable(output));
+        const QString childsHome = told.captured(1);
+        QVERIFY(childsHome != QString::fromLocal8Bit(nqpTestHome()));
+        QVERIFY(childsHome != usersOwn);
+        QVERIFY2(!QFileInfo::exists(childsHome), qPrintable(childsHome));
+    }
+};
+
+NQP_TEST_MAIN(OwnHomeTest)
+#include "tst_ownhome.moc"
