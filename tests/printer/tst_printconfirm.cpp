@@ -352,8 +352,10 @@ void TestPrintConfirm::motherOutChildLost()
     fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
     // The watch saw the mother's job complete: kept with the order's jobs.
     QTRY_VERIFY(fx->scalar("select count(*) from print_job_watch where jobs like '%\"state\":1%'") == 1);
-    fx->spooler.leaveQueue(2, FakePrinterStatus::jobIn(State::Pending));
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        fx->spooler.leaveQueue(2, FakePrinterStatus::jobIn(State::Pending));
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList{mother});
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     const QString question = PrintConfirm::shownQuestions().first();
