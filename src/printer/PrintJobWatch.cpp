@@ -294,19 +294,44 @@ void PrintJobWatch::follow(const PrintedOrder &order)
     m_wake.wakeAll();
 }
 
-qint64 PrintJobWatch::storeRun(DatabaseOperator *db, int runKey, PrintHistoryRecord history,
-                               QList<PrintCheckRecord> checks, const QString &userName)
+bool PrintJobWatch::addToRun(DatabaseOperator *db, int runKey, const QString &userName,
+                             const PrintHistoryRecord &part, const QList<PrintCheckRecord> &checks)
 {
     QMutexLocker lock(&m_runMutex);
     Run &run = m_runs[runKey];
-    for (const PrintedOrder &order : qAsConst(run.takenOut))
-        order.takeOutOf(history, checks);
-    const qint64 runId = PrintRunPages::storeRun(db, history, checks, userName);
-    if (runId > 0) {
-        run.stored = true;
-        run.takenOut.clear();
+    run.given = true;
+    run.held << Run::Part{userName, part, checks};
+    // Behind a part still held it waits too: the file is not asked again
+    // for each order (a busy file would make each wait its time-out).
+    return run.held.size() == 1 && writeHeldParts(db, run);
+}
+
+bool PrintJobWatch::runRecorded(int runKey)
+{
+    QMutexLocker lock(&m_runMutex);
+    const auto run = m_runs.constFind(runKey);
+    return run != m_runs.cend() && (run->runId > 0 || !run->held.isEmpty() || run->given);
+}
+
+bool PrintJobWatch::storeHeldRun(DatabaseOperator *db, int runKey)
+{
+    QMutexLocker lock(&m_runMutex);
+    const auto run = m_runs.find(runKey);
+    return run == m_runs.end() || writeHeldParts(db, *run);
+}
+
+bool PrintJobWatch::writeHeldParts(DatabaseOperator *db, Run &run)
+{
+    while (!run.held.isEmpty()) {
+        const Run::Part &part = run.held.first();
+        const qint64 runId =
+            db ? PrintRunPages::addToRun(db, run.runId, part.counts, part.checks, part.userName) : 0;
+        if (runId < 1)
+            return false;
+        run.runId = runId;
+        run.held.removeFirst();
     }
-    return runId;
+    return true;
 }
 
 void PrintJobWatch::reportPendingTrace()
@@ -498,6 +523,8 @@ void PrintJobWatch::loop(int session, Files files)
         // What the watch remembers of each job between rounds.
         Memory memory;
         for (;;) {
+            // What SysConfig.db has not taken out of the runs' records yet.
+            refusalChangesNothing(applyTakeOuts(userName, systemName)); // m_takeOutsLeft says it
             dropTold(session, files.user, userName);
             applyAnswers(session, files.user, userName, systemName);
             const bool out = askRound(session, userName, systemName, &memory);
@@ -519,7 +546,7 @@ void PrintJobWatch::loop(int session, Files files)
                 break;
             if (!m_askNow) {
                 if (out || !m_orders.isEmpty() || !m_heldAnswers.value(files.user).isEmpty()
-                    || toldPending(files.user))
+                    || toldPending(files.user) || m_takeOutsLeft)
                     m_wake.wait(&m_mutex, QDeadlineTimer(m_pollMs));
                 else
                     m_wake.wait(&m_mutex);
@@ -794,10 +821,8 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                 ? PrintedOrderStore::settlePrinted(user, order,
                                                    order.booked ? Kind::None : Kind::Confirmed,
                                                    &order.noticeId)
-                : takeOut(order, systemName)
-                      && PrintedOrderStore::settleNotPrinted(
-                          user, order, cameOutInPart(order) ? Kind::PartlyPrinted : Kind::NotPrinted,
-                          &order.noticeId);
+                : settleNotPrinted(userName, systemName, order,
+                                   cameOutInPart(order) ? Kind::PartlyPrinted : Kind::NotPrinted);
         if (!done) {
             const QString reason = refusalOf(userName, systemName);
             // Held by another connection: each of the rest would wait the
@@ -945,15 +970,69 @@ void PrintJobWatch::dropTold(int session, const QString &file, const QString &us
     }
 }
 
+bool PrintJobWatch::settleNotPrinted(const QString &userName, const QString &systemName,
+                                     PrintedOrder &order, PrintedOrderStore::NoticeKind notice)
+{
+    const QSqlDatabase user = QSqlDatabase::database(userName, false);
+    qint64 takeOutId = 0;
+    if (!PrintedOrderStore::settleNotPrinted(user, order, notice, &order.noticeId, &takeOutId))
+        return false;
+    // Taken by the user's file: its part of the run's record follows. What
+    // SysConfig.db refuses stays a take-out in the user's file, tried again
+    // each round (and at the next start after an exit or a kill).
+    if (takeOutId > 0
+        && (!takeOut(order, systemName) || !PrintedOrderStore::dropTakeOut(user, takeOutId))) {
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印操作] 未打印订单的打印记录未能从打印核对中去除，稍后重试：")
+                       + order.number);
+        QMutexLocker lock(&m_mutex);
+        m_takeOutsLeft = true;
+    }
+    return true;
+}
+
+bool PrintJobWatch::applyTakeOuts(const QString &userName, const QString &systemName)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_takeOutsLeft = false;
+    }
+    const QSqlDatabase user = QSqlDatabase::database(userName, false);
+    bool read = false;
+    const QList<PrintedOrderStore::TakeOut> pending = PrintedOrderStore::takeOuts(user, &read);
+    for (const PrintedOrderStore::TakeOut &takeOutRow : pending) {
+        // Once taken, a take-out changes nothing a second time.
+        if (!takeOut(takeOutRow.order, systemName)
+            || !PrintedOrderStore::dropTakeOut(user, takeOutRow.id)) {
+            QMutexLocker lock(&m_mutex);
+            m_takeOutsLeft = true;
+            return false;
+        }
+    }
+    if (!read) {
+        QMutexLocker lock(&m_mutex);
+        m_takeOutsLeft = true;
+    }
+    return read;
+}
+
 bool PrintJobWatch::takeOut(const PrintedOrder &order, const QString &systemName)
 {
     QMutexLocker lock(&m_runMutex);
-    if (order.runKey > 0) {
+    if (order.runKey > 0 && !order.checks.isEmpty()) {
         const auto run = m_runs.find(order.runKey);
-        if (run != m_runs.end() && !run->stored) {
-            // The run's record is not stored yet: it is stored without it.
-            run->takenOut.insert(order.id, order);
-            return true;
+        if (run != m_runs.end()) {
+            // Its part was never written: it is not written now.
+            for (int i = 0; i < run->held.size(); ++i) {
+                const Run::Part &part = run->held.at(i);
+                if (part.userName == order.userName && !part.checks.isEmpty()
+                    && part.checks.first().printTime == order.runTime
+                    && part.checks.first().printSequence.toInt() == order.checks.first().first
+                    && part.checks.first().waybillNo == order.checks.first().second) {
+                    run->held.removeAt(i);
+                    return true;
+                }
+            }
         }
     }
     return PrintedOrderStore::takeOutOfRun(QSqlDatabase::database(systemName, false), order);
