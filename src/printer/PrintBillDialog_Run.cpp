@@ -268,6 +268,9 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
             runHeld = true;
         }
     }
+    // Held parts may have been written meanwhile (UnbookedPrints retries
+    // while events run between labels): only what is still held is told.
+    runHeld = runHeld && database && unbooked->isHeld(database);
     if (!alive)
         return false;
     QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
