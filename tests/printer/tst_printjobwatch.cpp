@@ -792,7 +792,8 @@ void TestPrintJobWatch::followedAgainAfterAStart()
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(status(PrintRunFixture::waybill(1)), 0);
-    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    // The run's record follows the user's file once that took the settling.
+    QTRY_COMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(column("select waybill_no from print_check_table", true),
              QStringList{PrintRunFixture::waybill(0)});
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
