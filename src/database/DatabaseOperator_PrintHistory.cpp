@@ -133,6 +133,85 @@ qint64 newestRunAt(DatabaseOperator *db, const QString &printTime)
     return query.value(0).toLongLong();
 }
 
+namespace {
+
+// The run's label rows, keyed to runId, in the caller's transaction.
+bool insertLabels(const QSqlDatabase &db, const QList<PrintCheckRecord> &checks,
+                  const QString &userName, qint64 runId)
+{
+    TableRowWriter insert(
+        db, QStringLiteral("insert into print_check_table(user_name, print_time, "
+                           "print_sequence, print_lable,waybill_no, se_name, re_name, "
+                           "package_counts, is_signback_waybill,is_invoice_waybill, run_id) "
+                           "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"));
+    for (const PrintCheckRecord &record : checks) {
+        if (insert.write({boundText(userName), boundText(record.printTime),
+                          boundText(record.printSequence), boundText(record.printLabel),
+                          boundText(record.waybillNo), boundText(record.senderName),
+                          boundText(record.receiverName), boundText(record.packageCounts),
+                          record.isSignbackWaybill ? QStringLiteral("1") : QStringLiteral("0"),
+                          record.isInvoiceWaybill ? QStringLiteral("1") : QStringLiteral("0"),
+                          runId})
+            != TableRowWriter::Written)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+qint64 addToRun(DatabaseOperator *database, qint64 runId, const PrintHistoryRecord &part,
+                const QList<PrintCheckRecord> &checks, const QString &userName)
+{
+    if (!database)
+        return 0;
+    const QSqlDatabase db = database->systemDatabase();
+    qint64 id = runId;
+    const bool stored = DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery query(db);
+        const QVariantList counts{part.motherWaybillCounts.toInt(), part.childWaybillCounts.toInt(),
+                                  part.signbackWaybillCounts.toInt(),
+                                  part.invoiceWaybillCounts.toInt()};
+        if (id > 0) {
+            if (!runBound(query,
+                          QStringLiteral("update print_history_table set mother_waybill_counts = "
+                                         "mother_waybill_counts + ?, child_waybill_counts = "
+                                         "child_waybill_counts + ?, signback_waybill_counts = "
+                                         "signback_waybill_counts + ?, invoice_waybill_counts = "
+                                         "invoice_waybill_counts + ? where run_id = ? and "
+                                         "user_name = ?"),
+                          counts + QVariantList{id, boundText(userName)}))
+                return false;
+            // The row is gone (the history cleared meanwhile): the run starts again.
+            if (query.numRowsAffected() < 1)
+                id = 0;
+        }
+        if (id < 1) {
+            if (!runBound(query,
+                          QStringLiteral("insert into print_history_table(print_time, user_name, "
+                                         "mother_waybill_counts, child_waybill_counts, "
+                                         "signback_waybill_counts, invoice_waybill_counts) "
+                                         "values(?, ?, ?, ?, ?, ?);"),
+                          QVariantList{boundText(part.printTime), boundText(userName)} + counts))
+                return false;
+            id = query.lastInsertId().toLongLong();
+            if (id < 1)
+                return false;
+        }
+        return runBound(query,
+                        QStringLiteral("update print_history_table set waybill_counts = "
+                                       "mother_waybill_counts + child_waybill_counts + "
+                                       "signback_waybill_counts + invoice_waybill_counts, "
+                                       "mother_child_counts = mother_waybill_counts + "
+                                       "child_waybill_counts where run_id = ?"),
+                        {id})
+               && insertLabels(db, checks, userName, id);
+    });
+    if (!stored)
+        logFailedCountsStatement(QStringLiteral("update print_history_table"));
+    return stored ? id : 0;
+}
+
 qint64 storeRun(DatabaseOperator *database, const PrintHistoryRecord &history,
                 const QList<PrintCheckRecord> &checks, const QString &userName)
 {
@@ -155,25 +234,7 @@ qint64 storeRun(DatabaseOperator *database, const PrintHistoryRecord &history,
                        boundText(history.invoiceWaybillCounts)}))
             return false;
         runId = query.lastInsertId().toLongLong();
-        if (runId < 1)
-            return false;
-        TableRowWriter insert(
-            db, QStringLiteral("insert into print_check_table(user_name, print_time, "
-                               "print_sequence, print_lable,waybill_no, se_name, re_name, "
-                               "package_counts, is_signback_waybill,is_invoice_waybill, run_id) "
-                               "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"));
-        for (const PrintCheckRecord &record : checks) {
-            if (insert.write({boundText(userName), boundText(record.printTime),
-                              boundText(record.printSequence), boundText(record.printLabel),
-                              boundText(record.waybillNo), boundText(record.senderName),
-                              boundText(record.receiverName), boundText(record.packageCounts),
-                              record.isSignbackWaybill ? QStringLiteral("1") : QStringLiteral("0"),
-                              record.isInvoiceWaybill ? QStringLiteral("1") : QStringLiteral("0"),
-                              runId})
-                != TableRowWriter::Written)
-                return false;
-        }
-        return true;
+        return runId > 0 && insertLabels(db, checks, userName, runId);
     });
     if (!stored)
         logFailedCountsStatement(QStringLiteral("insert into print_history_table"));

@@ -41,6 +41,13 @@ qint64 newestRunAt(DatabaseOperator *db, const QString &printTime);
 // (nothing written).
 qint64 storeRun(DatabaseOperator *db, const PrintHistoryRecord &history,
                 const QList<PrintCheckRecord> &checks, const QString &userName);
+// What one order of a print run of userName adds to the run's record, whole
+// or not at all: its counts (part's, added to the run's row runId, or a new
+// row of part.printTime when runId is 0 or its row is gone) and its labels,
+// keyed to that row. The row's key; 0 when the file refused it (nothing
+// written).
+[[nodiscard]] qint64 addToRun(DatabaseOperator *db, qint64 runId, const PrintHistoryRecord &part,
+                              const QList<PrintCheckRecord> &checks, const QString &userName);
 // Gives the user's labels of printTime that no run claims yet to the run.
 bool claimRunLabels(DatabaseOperator *db, const QString &printTime, qint64 runId);
 // The counts of the user's run runId into record (its print time too), as

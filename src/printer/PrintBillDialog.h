@@ -224,8 +224,10 @@ private:
     // Orders of the last run whose labels all went to the print system.
     int m_labelsOut = 0;
     // How SysConfig.db refused the last run's record it was given (a full
-    // disk, a busy or read-only file: DatabaseOperator::refusalReason).
+    // disk, a busy or read-only file: DatabaseOperator::refusalReason), and
+    // whether a part of that record is held (PrintRunBooking::runRecordHeld).
     QSqlError m_runFileError;
+    bool m_runRecordHeld = false;
 
     TitleBar *m_titleBar = nullptr;
     QPushButton *m_printButton = nullptr;

@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kUploadDelayMs = 500;
 
-// The runs' records go to SysConfig.db (PrintRunPages::storeRun): its last
+// The runs' records go to SysConfig.db (PrintRunPages::addToRun): its last
 // failed write on this thread's connection, cleared before a store whose
 // failure is told and read right after it.
 SqlCipherDriver *runFileDriver(DatabaseOperator *db)
@@ -199,6 +199,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     m_labelsOut = 0;
     m_printedBatches = 0;
     m_bookingRefused = false;
+    m_runRecordHeld = false;
     QSet<bool> printed;
     const QList<printrun::Batch> batches = printrun::batches(m_seqIds.size());
     for (int b = 0; b < batches.size(); ++b) {
@@ -243,29 +244,36 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
         return false;
     }
 
-    printrun::completeHistory(run.history);
-    // The run's row and its labels, whole: a file that refuses them keeps
-    // them waiting with the labels it refused (UnbookedPrints). The events
-    // waiting run first, and may delete the dialog: the run's records are
-    // stored all the same.
+    // The run's row and its labels were written as its orders were booked
+    // (PrintRunBooking): what SysConfig.db refused waits with the labels the
+    // user's file refused (UnbookedPrints). A run none of whose orders was
+    // settled keeps its row all the same, without labels. The events waiting
+    // run first, and may delete the dialog: the row is stored all the same.
     const QPointer<DatabaseOperator> database(m_database);
     const QString userName = GlobalData::instance()->userName();
     const auto runKey = m_runKey; // the dialog may be gone after the events
+    bool runHeld = m_runRecordHeld;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    bool runHeld = false;
-    QSqlError runFileWasRefused;
-    clearRunFileError(database);
-    if (database
-        && PrintJobWatch::instance()->storeRun(database, runKey, run.history, run.checks, userName)
-               < 1) {
-        unbooked->addRun(database, run.history, run.checks, userName, runKey);
-        runHeld = true;
-        runFileWasRefused = runFileError(database); // before other writes to that file
+    if (database && !PrintJobWatch::instance()->runRecorded(runKey)) {
+        PrintHistoryRecord empty = run.history;
+        for (QString *count : {&empty.waybillCounts, &empty.motherChildCounts,
+                               &empty.motherWaybillCounts, &empty.childWaybillCounts,
+                               &empty.signbackWaybillCounts, &empty.invoiceWaybillCounts})
+            *count = QStringLiteral("0");
+        clearRunFileError(database);
+        if (!PrintJobWatch::instance()->addToRun(database, runKey, userName, empty, {})) {
+            unbooked->addRun(database, runKey);
+            const QSqlError refused = runFileError(database); // before other writes to that file
+            if (alive && !runHeld)
+                m_runFileError = refused;
+            runHeld = true;
+        }
     }
+    // Held parts may have been written meanwhile (UnbookedPrints retries
+    // while events run between labels): only what is still held is told.
+    runHeld = runHeld && database && unbooked->isHeld(database);
     if (!alive)
         return false;
-    if (runHeld)
-        m_runFileError = runFileWasRefused;
     QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
 
     const QString summary = printrun::summaryText(counters);
@@ -353,8 +361,10 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
             records << record;
         }
         booked.endLabel = records.size();
-        for (int c = checksAt; c < run->checks.size(); ++c)
+        for (int c = checksAt; c < run->checks.size(); ++c) {
             booked.checks.append({run->checks.at(c).printSequence.toInt(), run->checks.at(c).waybillNo});
+            booked.checkRows << run->checks.at(c);
+        }
         const auto added = [](const QString &after, const QString &was) {
             return after.toInt() - was.toInt();
         };
@@ -421,6 +431,10 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         return false;
     if (booking.bookingRefused())
         m_bookingRefused = true;
+    if (booking.runRecordHeld() && !m_runRecordHeld) {
+        m_runRecordHeld = true;
+        m_runFileError = booking.runFileError();
+    }
     const CPrinter *device = printer->device();
     if ((device && device->jobRefused()) || printer->jobUnanswered()) {
         // The batch stopped at a label whose job did not go (or went

@@ -11,7 +11,6 @@
 
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
-#include "database/PrintRunPages.h"
 #include "database/SqlStatement.h"
 #include "platform/Clock.h"
 #include "platform/ModalHooks.h"
@@ -341,21 +340,6 @@ void PrintJobWatch::follow(const PrintedOrder &order)
     m_wake.wakeAll();
 }
 
-qint64 PrintJobWatch::storeRun(DatabaseOperator *db, int runKey, PrintHistoryRecord history,
-                               QList<PrintCheckRecord> checks, const QString &userName)
-{
-    QMutexLocker lock(&m_runMutex);
-    Run &run = m_runs[runKey];
-    for (const PrintedOrder &order : qAsConst(run.takenOut))
-        order.takeOutOf(history, checks);
-    const qint64 runId = PrintRunPages::storeRun(db, history, checks, userName);
-    if (runId > 0) {
-        run.stored = true;
-        run.takenOut.clear();
-    }
-    return runId;
-}
-
 void PrintJobWatch::reportPendingTrace()
 {
     m_reporter.reportPending();
@@ -549,6 +533,8 @@ void PrintJobWatch::loop(int session, Files files)
         // What the watch remembers of each job between rounds.
         Memory memory;
         for (;;) {
+            // What SysConfig.db has not taken out of the runs' records yet.
+            refusalChangesNothing(applyTakeOuts(userName, systemName)); // m_takeOutsLeft says it
             dropTold(session, files.user, userName);
             applyAnswers(session, files.user, userName, systemName);
             const bool out = askRound(session, userName, systemName, &memory);
@@ -570,7 +556,7 @@ void PrintJobWatch::loop(int session, Files files)
                 break;
             if (!m_askNow) {
                 if (out || !m_orders.isEmpty() || !m_heldAnswers.value(files.user).isEmpty()
-                    || toldPending(files.user))
+                    || toldPending(files.user) || m_takeOutsLeft)
                     m_wake.wait(&m_mutex, QDeadlineTimer(m_pollMs));
                 else
                     m_wake.wait(&m_mutex);
@@ -864,10 +850,8 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                 ? PrintedOrderStore::settlePrinted(user, order,
                                                    order.booked ? Kind::None : Kind::Confirmed,
                                                    &order.noticeId)
-                : takeOut(order, systemName)
-                      && PrintedOrderStore::settleNotPrinted(
-                          user, order, cameOutInPart(order) ? Kind::PartlyPrinted : Kind::NotPrinted,
-                          &order.noticeId);
+                : settleNotPrinted(userName, systemName, order,
+                                   cameOutInPart(order) ? Kind::PartlyPrinted : Kind::NotPrinted);
         if (!done) {
             const QString reason = refusalOf(userName, systemName);
             // Held by another connection: each of the rest would wait the
@@ -1014,21 +998,6 @@ void PrintJobWatch::dropTold(int session, const QString &file, const QString &us
             notices->erase(it);
     }
 }
-
-bool PrintJobWatch::takeOut(const PrintedOrder &order, const QString &systemName)
-{
-    QMutexLocker lock(&m_runMutex);
-    if (order.runKey > 0) {
-        const auto run = m_runs.find(order.runKey);
-        if (run != m_runs.end() && !run->stored) {
-            // The run's record is not stored yet: it is stored without it.
-            run->takenOut.insert(order.id, order);
-            return true;
-        }
-    }
-    return PrintedOrderStore::takeOutOfRun(QSqlDatabase::database(systemName, false), order);
-}
-
 
 void PrintJobWatch::settled(int session, const QList<PrintedOrder> &printed,
                             const QList<PrintedOrder> &notPrinted,

@@ -119,12 +119,19 @@ public:
     // paper.
     qint64 handOver(const QString &file, const std::function<qint64()> &write);
     void letGo(const QString &file, qint64 row);
-    // Stores a run's record (PrintRunPages::storeRun) without the orders of
-    // it found not printed so far; an order found later is taken out of the
-    // stored record. The run's key in print_history_table; 0 when the file
-    // refused it (then it stays to be stored later, the same way).
-    qint64 storeRun(DatabaseOperator *db, int runKey, PrintHistoryRecord history,
-                    QList<PrintCheckRecord> checks, const QString &userName);
+    // What an order of run runKey adds to the run's record, written as the
+    // order is booked (PrintRunPages::addToRun: the run's row with the first
+    // of them): a kill after it leaves what was printed in the record. True
+    // when written; false when held in the process (the file refused it, or
+    // an earlier part of the run waits to be written: the parts go in
+    // order), to be written by storeHeldRun. A part held when its order is
+    // taken back (PrintedOrderStore::takeOutOfRun) is dropped instead.
+    [[nodiscard]] bool addToRun(DatabaseOperator *db, int runKey, const QString &userName,
+                                const PrintHistoryRecord &part, const QList<PrintCheckRecord> &checks);
+    // A part of run runKey was given (written or held).
+    bool runRecorded(int runKey);
+    // The held parts of run runKey written, in order; true when none is held.
+    [[nodiscard]] bool storeHeldRun(DatabaseOperator *db, int runKey);
 
     // Traceability records of orders settled printed otherwise were written
     // to the file's trace_pending (a held booking of labels no job follows,
@@ -252,9 +259,18 @@ private:
     };
     struct Run
     {
-        bool stored = false;
-        QHash<qint64, PrintedOrder> takenOut; // before it was stored, by row
+        qint64 runId = 0; // its row in print_history_table; 0 before its first part
+        bool given = false; // a part was given (its held part may be dropped since)
+        // Parts the file refused, to be written in order.
+        struct Part
+        {
+            QString userName;
+            PrintHistoryRecord counts;
+            QList<PrintCheckRecord> checks;
+        };
+        QList<Part> held;
     };
+    bool writeHeldParts(DatabaseOperator *db, Run &run); // m_runMutex held
 
     PrintJobWatch() = default;
     void loop(int session, Files files);
@@ -278,6 +294,15 @@ private:
     // wait that long again).
     bool writeAnswer(const QString &userName, const QString &systemName, PrintedOrder &order,
                      bool out, bool silent, QString *reason, bool *busy);
+    // Not printed: settled in the user's file first (with the take-out of
+    // its part of the run's record), and only then out of that record in
+    // SysConfig.db: an answer or a settling the user's file refuses changes
+    // neither file. False: the user's file refused it.
+    [[nodiscard]] bool settleNotPrinted(const QString &userName, const QString &systemName, PrintedOrder &order,
+                          PrintedOrderStore::NoticeKind notice);
+    // The take-outs the user's file keeps, out of SysConfig.db; true when
+    // none is left.
+    [[nodiscard]] bool applyTakeOuts(const QString &userName, const QString &systemName);
     bool takeOut(const PrintedOrder &order, const QString &systemName);
     // A write the connections named refused (clearRefusals() before it): why
     // in the clerk's words (a full disk first, then a busy or read-only
@@ -354,6 +379,7 @@ private:
     int m_session = 0;
     bool m_stopping = true;
     bool m_askNow = false; // a new order: ask at once
+    bool m_takeOutsLeft = false; // SysConfig.db refused a take-out: asked again each round
     int m_pollMs = kPollMs;
     JobInfoFn m_jobInfo;
     QWaitCondition m_wake;

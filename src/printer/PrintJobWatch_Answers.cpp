@@ -81,9 +81,8 @@ bool PrintJobWatch::writeAnswer(const QString &userName, const QString &systemNa
     const QSqlDatabase user = QSqlDatabase::database(userName, false);
     const bool done =
         out ? PrintedOrderStore::settlePrinted(user, order, Kind::ClerkPrinted, &order.noticeId)
-            : takeOut(order, systemName)
-                  && PrintedOrderStore::settleNotPrinted(
-                      user, order, silent ? Kind::None : Kind::ClerkNotPrinted, &order.noticeId);
+            : settleNotPrinted(userName, systemName, order,
+                               silent ? Kind::None : Kind::ClerkNotPrinted);
     if (done) {
         CLIENT_LOG(LogLevel::kRun, LogModule::kPrint,
                    out ? QStringLiteral("[打印操作] 用户确认面单已打出，计入打印次数：") + order.number

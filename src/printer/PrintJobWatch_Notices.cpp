@@ -45,6 +45,11 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
         due.printerDeleted += it->printerDeleted;
         it = m_notices.erase(it);
     }
+    // The clerk's answers are told in the order the prints were made, also
+    // when the file took them over two rounds.
+    for (QList<PrintedOrder> *list : {&due.clerkPrinted, &due.clerkNotPrinted})
+        std::stable_sort(list->begin(), list->end(),
+                         [](const PrintedOrder &a, const PrintedOrder &b) { return a.id < b.id; });
     for (const QList<PrintedOrder> *list : {&due.notPrinted, &due.partlyPrinted, &due.confirmed,
                                             &due.clerkPrinted, &due.clerkNotPrinted})
         for (const PrintedOrder &order : *list)

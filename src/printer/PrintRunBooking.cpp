@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/PrinterStatus.h"
 #include "platform/SpoolerCall.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include <QCoreApplication>
 
@@ -171,6 +172,25 @@ void PrintRunBooking::settle(State &state)
     PrintedOrder printed = printedOf(state, !unanswered);
     state.settled = true;
     (unanswered ? m_awaiting : m_booked) << order.number;
+    // Its part of the run's record goes first, in its own step: what went to
+    // the print system is in the record whatever ends the run (a kill, a
+    // file refusing the booking). Refused, it is held and written later.
+    PrintHistoryRecord part;
+    part.printTime = m_runTime;
+    part.motherWaybillCounts = QString::number(order.motherCount);
+    part.childWaybillCounts = QString::number(order.childCount);
+    part.signbackWaybillCounts = QString::number(order.signBackCount);
+    part.invoiceWaybillCounts = QString::number(order.invoiceCount);
+    if (SqlCipherDriver *driver = sqlCipherDriver(m_db->systemDatabase()))
+        driver->clearLastWriteError();
+    if (!PrintJobWatch::instance()->addToRun(m_db, m_runKey, m_userName, part, order.checkRows)) {
+        if (!m_runRecordHeld) {
+            const SqlCipherDriver *driver = sqlCipherDriver(m_db->systemDatabase());
+            m_runFileError = driver ? driver->lastWriteError() : QSqlError();
+        }
+        m_runRecordHeld = true;
+        UnbookedPrints::instance()->addRun(m_db, m_runKey);
+    }
     if (PrintedOrderStore::book(m_db->userDatabase(), printed)) {
         state.row = printed.id;
         if (!printed.jobs.isEmpty())

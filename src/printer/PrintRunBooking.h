@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -39,6 +40,7 @@ public:
         // Its part of the run's record: check rows (print_sequence,
         // waybill_no) and the counts its labels added.
         QVector<QPair<int, QString>> checks;
+        QList<PrintCheckRecord> checkRows; // the same rows whole, as the record keeps them
         int motherCount = 0;
         int childCount = 0;
         int signBackCount = 0;
@@ -95,12 +97,19 @@ public:
     // Chinese (Wording::Record).
     QString partText(const QString &number, Wording wording = Wording::Clerk) const;
     bool bookingRefused() const { return m_refused; }
+    // An order's part of the run's record is held (SysConfig.db refused it,
+    // UnbookedPrints writes it later), and how that file refused it (a full
+    // disk, a busy or read-only file: DatabaseOperator::refusalReason).
+    bool runRecordHeld() const { return m_runRecordHeld; }
+    const QSqlError &runFileError() const { return m_runFileError; }
     // The traceability records of the orders booked that no job follows (a
     // sink took their labels): printed when they went, reported by the run.
     // The others' go with them: the job watch reports them once their jobs
     // printed, and a held order's once it is booked and settled.
     const QVector<sTraceabilityInfo> &unfollowedTrace() const { return m_unfollowedTrace; }
-    // The run's record without the orders not booked or waiting.
+    // The run's record as the run numbers its labels, without the orders
+    // not booked or waiting (what the run's record in SysConfig.db holds: an
+    // order's part goes there when the order is settled, addToRun).
     void trimRecord(PrintRunRecord *run) const;
     // The labels that went to the print system (and those whose job went
     // unanswered).
@@ -137,5 +146,7 @@ private:
     QSet<QString> m_completed;
     QSet<QString> m_mayPrint;
     bool m_refused = false;
+    bool m_runRecordHeld = false;
+    QSqlError m_runFileError;
     int m_labelsOut = 0;
 };

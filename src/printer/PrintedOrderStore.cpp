@@ -173,6 +173,11 @@ bool hasNoticeTable(const QSqlDatabase &user)
     return !user.record(QStringLiteral("print_notice")).isEmpty();
 }
 
+bool hasTakeOutTable(const QSqlDatabase &user)
+{
+    return !user.record(QStringLiteral("run_take_out")).isEmpty();
+}
+
 bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
@@ -316,6 +321,15 @@ bool upgrade(const QSqlDatabase &user)
             QStringLiteral("CREATE TABLE IF NOT EXISTS trace_pending (id INTEGER PRIMARY KEY "
                            "AUTOINCREMENT, record TEXT NOT NULL)");
         if (!query.exec(sql) && !hasPendingTable(user)) {
+            logFailedStatement(sql);
+            return false;
+        }
+    }
+    if (!hasTakeOutTable(user)) {
+        const QString sql = QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS run_take_out (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "user_name TEXT, run_time TEXT, run_key INTEGER, checks TEXT, counts TEXT)");
+        if (!query.exec(sql) && !hasTakeOutTable(user)) {
             logFailedStatement(sql);
             return false;
         }
@@ -471,8 +485,13 @@ bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order, NoticeKi
 }
 
 bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order, NoticeKind notice,
-                      qint64 *noticeId)
+                      qint64 *noticeId, qint64 *takeOutId)
 {
+    if (takeOutId)
+        *takeOutId = 0;
+    // A file of an older version gains the table of the take-outs first.
+    if (!order.checks.isEmpty() && !hasTakeOutTable(user) && !upgrade(user))
+        return false;
     return DatabaseOperator::inTransaction(user, [&] {
         bool mine = false;
         if (!dropRow(user, order, &mine))
@@ -483,8 +502,66 @@ bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order, Notic
             if (!unbook(user, order))
                 return false;
         }
+        if (!mine || order.checks.isEmpty())
+            return true;
+        // Its part of the run's record leaves SysConfig.db after this
+        // commit; until then the take-out waits here (a kill between the two
+        // files, SysConfig.db refusing it).
+        QSqlQuery query(user);
+        const QString sql = QStringLiteral(
+            "INSERT INTO run_take_out (user_name, run_time, run_key, checks, counts) "
+            "VALUES (?, ?, ?, ?, ?)");
+        if (!runBound(query, sql,
+                      {boundText(order.userName), boundText(order.runTime), order.runKey,
+                       checksText(order.checks),
+                       compact(QJsonArray{order.motherCount, order.childCount,
+                                          order.signBackCount, order.invoiceCount})})) {
+            logFailedStatement(sql);
+            return false;
+        }
+        if (takeOutId)
+            *takeOutId = query.lastInsertId().toLongLong();
         return true;
     });
+}
+
+QList<TakeOut> takeOuts(const QSqlDatabase &user, bool *ok)
+{
+    QList<TakeOut> out;
+    if (ok)
+        *ok = true;
+    if (!hasTakeOutTable(user))
+        return out;
+    QSqlQuery query(user);
+    const QString sql = QStringLiteral(
+        "SELECT id, user_name, run_time, run_key, checks, counts FROM run_take_out ORDER BY id");
+    if (!runBound(query, sql, {})) {
+        logFailedStatement(sql);
+        if (ok)
+            *ok = false;
+        return out;
+    }
+    while (query.next()) {
+        TakeOut takeOut;
+        takeOut.id = query.value(0).toLongLong();
+        PrintedOrder &o = takeOut.order;
+        o.userName = query.value(1).toString();
+        o.runTime = query.value(2).toString();
+        o.runKey = query.value(3).toInt();
+        o.checks = checksOf(query.value(4).toString());
+        const QJsonArray counts = arrayOf(query.value(5).toString());
+        o.motherCount = counts.at(0).toInt();
+        o.childCount = counts.at(1).toInt();
+        o.signBackCount = counts.at(2).toInt();
+        o.invoiceCount = counts.at(3).toInt();
+        out << takeOut;
+    }
+    return out;
+}
+
+bool dropTakeOut(const QSqlDatabase &user, qint64 id)
+{
+    return id <= 0 || run(user, QStringLiteral("DELETE FROM run_take_out WHERE id = ?"), {id});
 }
 
 bool awaitClerk(const QSqlDatabase &user, const PrintedOrder &order)

@@ -37,7 +37,7 @@ struct Notice
 
 // A print_job_watch of an older file gains the column of the orders'
 // traceability records (trace: a JSON object, NULL for none), and the file
-// gains trace_pending and print_notice. True when all are there.
+// gains trace_pending, print_notice and run_take_out. True when all are there.
 [[nodiscard]] bool upgrade(const QSqlDatabase &user);
 
 // The orders print_job_watch holds, in booking order; *ok false when it
@@ -67,9 +67,23 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
                    NoticeKind notice = NoticeKind::None, qint64 *noticeId = nullptr);
 // A job did not print: a booked order's print status goes down by the print
 // (its print_time back to what it was, unless it changed since), nothing is
-// counted, its row goes, and the notice for the clerk is kept.
+// counted, its row goes, and the notice for the clerk is kept. Its part of
+// the run's record in SysConfig.db is to leave that file only after this
+// commit: it is kept as a take-out (run_take_out, *takeOutId; 0 for an order
+// without one) until takeOutOfRun has taken it and dropTakeOut dropped it.
 [[nodiscard]] bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order,
-                      NoticeKind notice = NoticeKind::NotPrinted, qint64 *noticeId = nullptr);
+                      NoticeKind notice = NoticeKind::NotPrinted, qint64 *noticeId = nullptr,
+                      qint64 *takeOutId = nullptr);
+// The take-outs the user's file keeps (each with the user, run time, run
+// key, check rows and counts of its order), oldest first; *ok false when
+// they could not be read.
+struct TakeOut
+{
+    qint64 id = 0;
+    PrintedOrder order;
+};
+QList<TakeOut> takeOuts(const QSqlDatabase &user, bool *ok = nullptr);
+[[nodiscard]] bool dropTakeOut(const QSqlDatabase &user, qint64 id);
 // The server cannot tell the end of a job of the order: its booking is
 // taken back (as by settleNotPrinted) and its row stays, unbooked, with its
 // jobs' states, until the clerk's answer settles it.

@@ -61,13 +61,15 @@ void UnbookedPrints::addOrder(DatabaseOperator *db, const PrintedOrder &order)
     retryLater(db);
 }
 
-void UnbookedPrints::addRun(DatabaseOperator *db, const PrintHistoryRecord &history,
-                            const QList<PrintCheckRecord> &checks, const QString &userName,
-                            int runKey)
+void UnbookedPrints::addRun(DatabaseOperator *db, int runKey)
 {
     if (!db)
         return;
-    m_runs << HeldRun{fileOf(db), history, checks, userName, runKey};
+    const QString file = fileOf(db);
+    for (const HeldRun &held : qAsConst(m_runs))
+        if (held.filePath == file && held.runKey == runKey)
+            return;
+    m_runs << HeldRun{file, runKey};
     retryLater(db);
 }
 
@@ -116,10 +118,7 @@ bool UnbookedPrints::book(DatabaseOperator *db)
             ++i;
             continue;
         }
-        const HeldRun &run = m_runs.at(i);
-        if (PrintJobWatch::instance()->storeRun(db, run.runKey, run.history, run.checks,
-                                                run.userName)
-            < 1)
+        if (!PrintJobWatch::instance()->storeHeldRun(db, m_runs.at(i).runKey))
             return false;
         m_runs.removeAt(i);
     }

@@ -14,8 +14,8 @@ class DatabaseOperator;
 
 // What went to the printer and the user's file refused to book (a full
 // disk): each order's print status and queued print count (or its row of
-// followed jobs, PrintedOrderStore::book), and the run's history with its
-// labels. It is held here, in this process, and booked as it was printed
+// followed jobs, PrintedOrderStore::book), and the parts of a run's record
+// SysConfig.db refused (held by the job watch). It is held here, in this process, and booked as it was printed
 // (its print time) as soon as the files take it: before the next print run
 // prints anything (PrintBillDialog), and every kRetryMs meanwhile. Each order
 // is booked once: its count reaches the gateway once, and only when the jobs
@@ -46,10 +46,9 @@ public:
     void addLabel(DatabaseOperator *db, const Label &label);
     // An order whose labels all went.
     void addOrder(DatabaseOperator *db, const PrintedOrder &order);
-    // A run's record, stored by the job watch under its key (runKey).
-    void addRun(DatabaseOperator *db, const PrintHistoryRecord &history,
-                const QList<PrintCheckRecord> &checks, const QString &userName,
-                int runKey = 0);
+    // Parts of a run's record SysConfig.db refused, held by the job watch
+    // under the run's key (PrintJobWatch::addToRun) and written here.
+    void addRun(DatabaseOperator *db, int runKey);
     // Books what is held for db's user file, in the order it was printed,
     // labels before runs, and stops at the first the files refuse. True when
     // nothing of that file is held any more.
@@ -75,9 +74,6 @@ private:
     struct HeldRun
     {
         QString filePath;
-        PrintHistoryRecord history;
-        QList<PrintCheckRecord> checks;
-        QString userName;
         int runKey = 0;
     };
 

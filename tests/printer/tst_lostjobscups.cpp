@@ -163,7 +163,9 @@ void TestLostJobsCups::serverKilledWhileJobsWait()
     for (int i = 1; i < 4; ++i)
         QCOMPARE(status(i), 0);
     QCOMPARE(countedKeys(), QStringList{"S0"});
-    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    // The run's record follows the user's file once that took the answer.
+    QTRY_COMPARE_WITH_TIMEOUT(scalar("select waybill_counts from print_history_table", true), 1,
+                              kCupsWaitMs);
     QCOMPARE(scalar("select count(*) from print_check_table", true), 1);
     QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, kCupsWaitMs);
     const QString told = boxTexts().last();

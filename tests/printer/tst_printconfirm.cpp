@@ -144,6 +144,7 @@ private slots:
     void logoutBeforeTheRunsBox();
     void busyFileWhileAnswering_data();
     void busyFileWhileAnswering();
+    void refusedAnswerLeavesTheRunsRecord();
 };
 
 void TestPrintConfirm::serverCannotTell_data()
@@ -649,6 +650,62 @@ void TestPrintConfirm::busyFileWhileAnswering()
     QCOMPARE(DialogAnswers::shownTexts().size(), runHoldsBoxes ? 1 : 2);
     QCOMPARE(PrintConfirm::shownQuestions().size(), 1);
     QCOMPARE(upload(), (QStringList{"S0:1", "S1:1"}));
+}
+
+// The server lost the jobs of two orders; the clerk answers that neither
+// came out while another connection holds the user's file. The box says the
+// answer was not saved, and it is true of both files: the run's record in
+// SysConfig.db keeps both orders. The process ends with the answer unsaved
+// (as at a kill); at the next start the clerk says both came out: both are
+// counted and 打印核对 holds every label confirmed.
+void TestPrintConfirm::refusedAnswerLeavesTheRunsRecord()
+{
+    PrintJobWatch *watch = PrintJobWatch::instance();
+    runWaiting(fx->addOrders(2));
+    for (int job = 1; job <= 2; ++job)
+        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+    fx->spooler.dropSubscriptions();
+    QTRY_COMPARE(watch->awaitingNumbers().size(), 2);
+    QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
+    const QStringList numbers{PrintRunFixture::waybill(0), PrintRunFixture::waybill(1)};
+    const auto record = [&] {
+        return QStringLiteral("%1/%2").arg(scalar("select waybill_counts from print_history_table", true))
+            .arg(scalar("select count(*) from print_check_table", true));
+    };
+    QCOMPARE(record(), QStringLiteral("2/2"));
+
+    QSqlDatabase user = fx->db()->userDatabase();
+    QSqlQuery hold(user);
+    QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+    DialogAnswers::queueMessageBox(0);
+    watch->answerClerk({}, {rowOf(numbers.at(0)), rowOf(numbers.at(1))});
+    QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownTexts().size(), 1,
+                              int(5 * WaitBounds::kBusyTimeoutMs));
+    const QString box = DialogAnswers::shownTexts().first();
+    QVERIFY2(box.startsWith(DatabaseOperator::busyText() + QLatin1Char('\n')), qPrintable(box));
+    QVERIFY2(box.contains(PrintJobWatch::unwrittenAnswerMessage(numbers)), qPrintable(box));
+    QCOMPARE(record(), QStringLiteral("2/2"));
+    QCOMPARE(watch->awaitingNumbers(), numbers);
+
+    // The process ends before the file is free: the answer is lost with it
+    // (the watch's thread may be waiting for the file meanwhile).
+    QVERIFY(watch->stopAndWait(int(3 * WaitBounds::kBusyTimeoutMs)));
+    QCOMPARE(watch->endHeldAnswers(), numbers);
+    QVERIFY(hold.exec("COMMIT"));
+    QCOMPARE(record(), QStringLiteral("2/2"));
+    QCOMPARE(status(0), 0);
+
+    // The next start asks again; both came out.
+    DialogAnswers::queueMessageBox(0);
+    watch->start(fx->db());
+    QTRY_COMPARE(watch->awaitingNumbers().size(), 2);
+    QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 2);
+    watch->answerClerk({rowOf(numbers.at(0)), rowOf(numbers.at(1))}, {});
+    QTRY_COMPARE(watch->awaitingNumbers(), QStringList());
+    QTRY_VERIFY(!watch->answersPending());
+    QCOMPARE(countedKeys(), (QStringList{"S0", "S1"}));
+    QCOMPARE(record(), QStringLiteral("2/2"));
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
 }
 
 NQP_TEST_MAIN(TestPrintConfirm)

@@ -210,6 +210,8 @@ private slots:
     void unansweredMidOrder();
     void settledAsTheRunsBoxIsMade();
     void followedAgainAfterAStart();
+    void recordRefusesTheTakeBack_data();
+    void recordRefusesTheTakeBack();
     void jobLeftTheQueue_data();
     void jobLeftTheQueue();
     void lostWithItsPrinter_data();
@@ -860,11 +862,62 @@ void TestPrintJobWatch::followedAgainAfterAStart()
     QCOMPARE(countedKeys(), QStringList{"S0"});
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(status(PrintRunFixture::waybill(1)), 0);
-    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    // The run's record follows the user's file once that took the settling.
+    QTRY_COMPARE(scalar("select waybill_counts from print_history_table", true), 1);
     QCOMPARE(column("select waybill_no from print_check_table", true),
              QStringList{PrintRunFixture::waybill(0)});
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
     QVERIFY(DialogAnswers::shownTexts().first().contains(PrintRunFixture::waybill(1)));
+    QCOMPARE(keysOf(upload()), QStringList{"S0"});
+}
+
+void TestPrintJobWatch::recordRefusesTheTakeBack_data()
+{
+    QTest::addColumn<bool>("restart"); // the program ends before SysConfig.db takes it
+    QTest::newRow("taken in a later round") << false;
+    QTest::newRow("taken at the next start") << true;
+}
+
+// A job ends without printing while SysConfig.db refuses to change the run's
+// record: the order is taken back in the user's file all the same (unprinted,
+// not counted, the clerk told), and its part of the record waits there as a
+// take-out. It leaves the record once SysConfig.db takes it: in a later
+// round, or at the next start when the program ended first (as at a kill).
+void TestPrintJobWatch::recordRefusesTheTakeBack()
+{
+    QFETCH(bool, restart);
+    fx->spooler.setJobOutcomes(printer(), {outcome(WatchedSpooler::jobIn(State::Pending))});
+    auto dialog = fx->dialog(fx->addOrders(2));
+    dialog->onPrintClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+    dialog.reset();
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
+    QSqlQuery system(fx->db()->systemDatabase());
+    QVERIFY(system.exec("alter table print_check_table rename to checks_away"));
+
+    DialogAnswers::queueMessageBox(0);
+    fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
+    fx->spooler.setJobState(2, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
+    QTRY_COMPARE(PrintJobWatch::instance()->followedCount(), 0);
+    const QString taken = PrintRunFixture::waybill(1);
+    QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
+    QCOMPARE(status(taken), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    QVERIFY2(DialogAnswers::shownTexts().first().contains(taken), qPrintable(DialogAnswers::shownTexts().first()));
+    QCOMPARE(scalar("select count(*) from run_take_out"), 1);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 2);
+
+    if (restart)
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+    QVERIFY(system.exec("alter table checks_away rename to print_check_table"));
+    if (restart)
+        PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(scalar("select count(*) from run_take_out"), 0);
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 1);
+    QCOMPARE(column("select waybill_no from print_check_table", true),
+             QStringList{PrintRunFixture::waybill(0)});
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
     QCOMPARE(keysOf(upload()), QStringList{"S0"});
 }
 

@@ -266,6 +266,12 @@ void TestPrintNoticesDisk::answerRefused()
     QStringList notPrinted;
     for (int i = 0; i < 3; ++i)
         (out.contains(i) ? printed : notPrinted) << PrintRunFixture::waybill(i);
+    // SysConfig.db's log starts again from its beginning: that file has room
+    // to change the run's record, the user's file has none.
+    QSqlQuery system(fx->db()->systemDatabase());
+    QVERIFY(system.exec("pragma wal_checkpoint(restart)") && system.next());
+    QCOMPARE(system.value(0).toInt(), 0);
+    system.finish();
     QVERIFY(fillDisk());
     DialogAnswers::queueMessageBox(0);
     watch()->answerClerk(rowsOf(printed), rowsOf(notPrinted));
@@ -282,6 +288,9 @@ void TestPrintNoticesDisk::answerRefused()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(status(i), 0);
     QCOMPARE(scalar("select count(*) from print_job_watch"), 3);
+    // The box is true of both files: the run's record keeps every label.
+    QCOMPARE(scalar("select waybill_counts from print_history_table", true), 3);
+    QCOMPARE(scalar("select count(*) from print_check_table", true), 3);
     QVERIFY2(box.contains(PrintJobWatch::heldAnswersExitText()), qPrintable(box));
     const int made = fx->spooler.submittedJobs().size();
     auto again = fx->dialog({ids.first()});

@@ -923,8 +923,8 @@ void TestPrintRun::dialogDeletedDuringRun_data()
     // Released once this many labels are out (each booked as it went out):
     // after the first, or before the last of the batch.
     QTest::addColumn<int>("atLabel");
-    // Whether the run got to store its records before the dialog went: a
-    // release that takes effect only once every label is out.
+    // Whether every label got out before the dialog went: a release that
+    // takes effect only once every label is out.
     QTest::addColumn<bool>("stored");
     QTest::newRow("dialog deleted after the first label") << false << 1 << false;
     QTest::newRow("dialog deleted before the last label") << false << 3 << false;
@@ -965,8 +965,7 @@ void TestPrintRun::dialogDeletedDuringRun()
     QVERIFY(dialog.isNull());
     QVERIFY(log.contains(QStringLiteral("[打印操作] 打印窗口已关闭，打印中止！")));
     // The run stopped after the label it was printing; the labels that came
-    // out are all booked, the run's records are stored only when it had got
-    // to them.
+    // out are all booked, and in the run's record, stored as they were booked.
     const int out = sinkRun.sink.jobs.size();
     if (stored)
         QCOMPARE(out, count);
@@ -974,7 +973,9 @@ void TestPrintRun::dialogDeletedDuringRun()
         QVERIFY2(out >= atLabel && out < count, qPrintable(QString::number(out)));
     QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), out);
     QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), out);
-    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), stored ? 1 : 0);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
+    QCOMPARE(fx->scalar("select waybill_counts from print_history_table", true), out);
+    QCOMPARE(fx->scalar("select count(*) from print_check_table", true), out);
     delete page.data();
 }
 

@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(scalar("select sum(print_counts) from tb_job_print_counts"), m_out.size());
     }
 
-    // Every label is booked, and then SysConfig.db refuses the run's record:
+    // Every label is booked while SysConfig.db refuses the run's record:
     // the clerk hears why that file refused it (its full disk, or that the
     // write failed), not the user's file's state, and that the record is
     // kept for later. Once the file takes it, it is written.
@@ -214,11 +214,20 @@ private slots:
         QSqlDatabase system = fx->db()->systemDatabase();
         QSqlQuery query(system);
         if (full) {
-            // The run file's log starts empty: the record needs room of its own.
+            // The run file's log starts empty: the record needs room of its
+            // own. The user's file's log is long and starts again from its
+            // beginning: its bookings need none.
+            QSqlQuery pad(fx->db()->userDatabase());
+            QVERIFY(pad.exec("create table pad (x)"));
+            QVERIFY(pad.exec("insert into pad values (randomblob(1000000))"));
+            QVERIFY(pad.exec("drop table pad"));
+            QVERIFY(pad.exec("pragma wal_checkpoint(restart)") && pad.next());
+            QCOMPARE(pad.value(0).toInt(), 0);
+            pad.finish();
             QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
             QCOMPARE(query.value(0).toInt(), 0);
             query.finish();
-            m_afterLabels = [] { DiskBudget::limitTo(0); };
+            DiskBudget::limitTo(0);
         } else {
             QVERIFY(query.exec("alter table print_history_table rename to history_away"));
         }

@@ -396,7 +396,9 @@ void TestPrintRunFaults::purgeWaitsForTheRun()
 }
 
 // A run killed between two labels: every label that reached the print queue
-// has its order booked (print status and queued print count), no other.
+// has its order booked (print status and queued print count), no other, and
+// is in the run's record (打印历史's run with its count, a 打印核对 line
+// each), stored as the orders were booked.
 void TestPrintRunFaults::killedRunBookedWhatPrinted()
 {
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
@@ -437,6 +439,20 @@ void TestPrintRunFaults::killedRunBookedWhatPrinted()
                  i < out ? 1 : 0);
     }
     QCOMPARE(ids.size(), count);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
+    QCOMPARE(fx->scalar("select waybill_counts from print_history_table where user_name = 'tester'",
+                        true),
+             out);
+    QStringList checked;
+    QSqlQuery labels(fx->data.db->systemDatabase());
+    QVERIFY(labels.exec("select waybill_no from print_check_table where user_name = 'tester' and "
+                        "run_id = (select run_id from print_history_table) order by print_sequence"));
+    while (labels.next())
+        checked << labels.value(0).toString().remove(QLatin1Char(' '));
+    QStringList printedNumbers;
+    for (int i = 0; i < out; ++i)
+        printedNumbers << PrintRunFixture::waybill(i);
+    QCOMPARE(checked, printedNumbers);
 }
 
 // Two orders of three labels each, their jobs waiting in the queue; the

@@ -191,7 +191,9 @@ void TestServerRestartCups::stoppedBeforeTheDocument()
     QCOMPARE(fx->countedKeys(), QStringList{"S0"});
     QCOMPARE(CupsRun::upload(*fx), QStringList{"S0"});
     QCOMPARE(CupsRun::upload(*fx), QStringList());
-    QCOMPARE(fx->scalar("select waybill_counts from print_history_table", true), 1);
+    // The run's record follows the user's file once that took the settlings.
+    QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select waybill_counts from print_history_table", true), 1,
+                              kCupsWaitMs);
     QCOMPARE(fx->scalar("select count(*) from print_check_table", true), 1);
     // The last box names the second order as not printed.
     QTRY_VERIFY2_WITH_TIMEOUT(boxTexts().last().contains(PrintRunFixture::waybill(1)),
