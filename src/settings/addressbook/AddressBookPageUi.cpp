@@ -204,10 +204,9 @@ void AddressBookBase::initAccountComboBox(const QString &deptCode)
     sUserInfo user;
     if (db)
         db->loadCurrentUser(user);
-    const QList<AddressBookRules::AccountItem> items = AddressBookRules::accountItems(
-        addressType, s, user.userId, deptCode, GlobalData::instance()->departments());
-    for (const AddressBookRules::AccountItem &item : items)
-        accountCombo->addItem(item.text, item.data);
+    AccountChoice::fill(accountCombo,
+                        AddressBookRules::accountItems(addressType, s, user.userId, deptCode,
+                                                       GlobalData::instance()->departments()));
     const bool shown = accountCombo->count() > 0;
     accountLabel->setVisible(shown);
     accountCombo->setVisible(shown);
@@ -230,12 +229,8 @@ void AddressBookBase::slotSearchUserInfo()
 {
     currentPage = 0;
     buildSearchCondition(searchFieldCombo->currentData().toInt(), addressType, searchLine->text());
-    if (accountCombo && accountCombo->count() > 0)
-        AddressBookRules::applyAccount(filter, addressType, session(), accountCombo->currentIndex(),
-                                       accountCombo->currentText(),
-                                       accountCombo->currentData().toString());
-    else
-        AddressBookRules::applyAccount(filter, addressType, session(), -1, QString(), QString());
+    AddressBookRules::applyAccount(filter, addressType, session(),
+                                   AccountChoice::current(accountCombo));
     search(addressType);
     searchLine->searchRunning = false;
 }
