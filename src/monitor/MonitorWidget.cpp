@@ -237,9 +237,8 @@ void MonitorWidget::fillAccountComboBox(const QString &deptCode)
     m_accountCombo->clear();
     const bool unrestricted =
         global->accountType == 1 || (global->accountType == 2 && global->hasDataPermission(6));
-    AccountChoice::fill(m_accountCombo,
-                        AccountChoice::items(unrestricted, tr("全部"), tr("本账号"), 1,
-                                             global->departments(), deptCode));
+    AccountChoice::fill(m_accountCombo, AccountChoice::items(unrestricted, tr("全部"), tr("本账号"),
+                                                             1, global->departments(), deptCode));
     m_accountLabel->show();
     m_accountCombo->show();
     m_accountCombo->setCurrentIndex(unrestricted ? 1 : 0);

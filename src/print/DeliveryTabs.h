@@ -32,7 +32,7 @@ QString selectionText(const DatabaseOperator::OrderCounters &c);
 // department (with "全部") or only the user's own (deptCode), each followed by
 // its sub-users.
 QVector<AccountChoice::Item> accountItems(int accountType, bool dataPermission0,
-                                  const QVector<DepartmentRecord> &departments,
-                                  const QString &deptCode);
+                                          const QVector<DepartmentRecord> &departments,
+                                          const QString &deptCode);
 
 } // namespace DeliveryTabs

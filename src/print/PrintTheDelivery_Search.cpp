@@ -102,7 +102,8 @@ OrderSearchTerms::Account PrintTheDelivery::searchAccount() const
 
 void PrintTheDelivery::applyAccountKeys(QJsonObject &body)
 {
-    if (OrderSearchTerms::applyAccount(body, AccountChoice::current(m_accountCombo), searchAccount()))
+    if (OrderSearchTerms::applyAccount(body, AccountChoice::current(m_accountCombo),
+                                       searchAccount()))
         m_searchCondition = OrderSearchTerms::restrictToSubmitted(m_searchCondition);
 }
 
@@ -151,8 +152,8 @@ void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
     if (m_storingSearch)
         return; // the search whose rows are being stored goes first
     // The account keys go into the caller's object, as it is now.
-    const bool restrict =
-        OrderSearchTerms::applyAccount(query, AccountChoice::current(m_accountCombo), searchAccount());
+    const bool restrict = OrderSearchTerms::applyAccount(
+        query, AccountChoice::current(m_accountCombo), searchAccount());
     const QByteArray body = QJsonDocument(query).toJson(QJsonDocument::Compact);
     uploadPrintCounts([this, body, condition, restrict](bool ok) {
         if (!ok)

@@ -335,8 +335,8 @@ void TestMonitorPage::departmentNamedWithAColon()
     GlobalData *global = GlobalData::instance();
     global->accountType = 1;
     global->setDataPermissions(QStringLiteral("000000000000"));
-    global->setDepartments({{"D001", "华南业务部", {{"u1001", "zhangsan"}}},
-                            {"D002", "华东:二部", {}}});
+    global->setDepartments(
+        {{"D001", "华南业务部", {{"u1001", "zhangsan"}}}, {"D002", "华东:二部", {}}});
     MonitorWidget page(fx.db());
     page.fillAccountComboBox(QStringLiteral("D001"));
     QComboBox *combo = page.accountCombo();

@@ -282,12 +282,12 @@ void TestOrderSearch::accountRule_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("restricted");
 
-    QTest::newRow("main, whole company") << 1 << false << false << int(AccountChoice::Everyone) << QVariant()
-                                         << QByteArray("{}") << false;
-    QTest::newRow("main, empty combo") << 1 << false << false << int(AccountChoice::None) << QVariant()
-                                       << QByteArray("{}") << false;
-    QTest::newRow("main, own account") << 1 << false << false << int(AccountChoice::OwnAccount) << QVariant(1)
-                                       << QByteArray(R"({"isLoginUser":1})") << true;
+    QTest::newRow("main, whole company") << 1 << false << false << int(AccountChoice::Everyone)
+                                         << QVariant() << QByteArray("{}") << false;
+    QTest::newRow("main, empty combo") << 1 << false << false << int(AccountChoice::None)
+                                       << QVariant() << QByteArray("{}") << false;
+    QTest::newRow("main, own account") << 1 << false << false << int(AccountChoice::OwnAccount)
+                                       << QVariant(1) << QByteArray(R"({"isLoginUser":1})") << true;
     QTest::newRow("main, own department")
         << 1 << false << false << int(AccountChoice::Department) << QVariant("D001")
         << QByteArray(R"({"deptRelateCode":"D001"})") << true;
@@ -310,7 +310,8 @@ void TestOrderSearch::accountRule_data()
         << 2 << false << true << int(AccountChoice::OwnAccount) << QVariant(1)
         << QByteArray(R"({"isLoginUser":1})") << true;
     QTest::newRow("sub without data permission")
-        << 2 << false << false << int(AccountChoice::OwnAccount) << QVariant(1) << QByteArray("{}") << false;
+        << 2 << false << false << int(AccountChoice::OwnAccount) << QVariant(1) << QByteArray("{}")
+        << false;
 }
 
 void TestOrderSearch::accountRule()
@@ -330,7 +331,9 @@ void TestOrderSearch::accountRule()
     account.userId = "u0003";
     account.deptRelateCode = "D001";
     QJsonObject object;
-    QCOMPARE(OrderSearchTerms::applyAccount(object, {AccountChoice::Kind(kind), entryData}, account), restricted);
+    QCOMPARE(
+        OrderSearchTerms::applyAccount(object, {AccountChoice::Kind(kind), entryData}, account),
+        restricted);
     QCOMPARE(QJsonDocument(object).toJson(QJsonDocument::Compact), body);
 }
 

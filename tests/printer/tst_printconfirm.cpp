@@ -393,8 +393,10 @@ void TestPrintConfirm::questionReadsAsSentences_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QStringList>("joins"); // where one sentence meets the next
     QTest::newRow("中文简体") << 0
-                          << QStringList{"未保留）。其中1条", "而丢失。请核对", "打印次数。同一订单"};
-    QTest::newRow("中文繁体") << 1 << QStringList{"）。其中1筆", "而丟失。請核對", "列印次數。同一訂單"};
+                              << QStringList{"未保留）。其中1条", "而丢失。请核对",
+                                             "打印次数。同一订单"};
+    QTest::newRow("中文繁体") << 1
+                              << QStringList{"）。其中1筆", "而丟失。請核對", "列印次數。同一訂單"};
     QTest::newRow("English") << 2
                              << QStringList{"were not kept). The print jobs of 1 of these",
                                             "print server restarted. Check the labels",

@@ -14,6 +14,7 @@
 #include "CatalogueScope.h"
 #include "GatewayTestSupport.h"
 #include "TestSupport.h"
+#include "../print/support/WriteLockHolder.h"
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
@@ -30,7 +31,6 @@
 #include "support/AddressBookSeed.h"
 #include "support/EntryDialog.h"
 #include "support/SettingsFixture.h"
-#include "../print/support/WriteLockHolder.h"
 
 namespace {
 
