@@ -1,7 +1,7 @@
-// 通讯录 in the main window at its size after a first login (the smallest it
-// takes), in every language: the pager under the list is whole, its page
-// buttons side by side, every caption and button read to its end and inside
-// the window, and the counts beside it too.
+// 通讯录 in the main window at the smallest size it takes (a first login
+// shows it at its normal size, no smaller), in every language: the pager
+// under the list is whole, its page buttons side by side, every caption and
+// button read to its end and inside the window, and the counts beside it too.
 #include "CatalogueScope.h"
 #include "TestSupport.h"
 #include "support/MainFixtures.h"
