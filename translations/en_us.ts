@@ -4301,15 +4301,15 @@ label templates and system settings.
     <message numerus="yes">
         <source>打印服务器似乎已重新启动，排队中的打印任务已丢失，无法告知以下%n条订单的面单是否已打出。</source>
         <translation>
-            <numerusform>The print server appears to have restarted and lost its queued jobs: it cannot tell whether the labels of the following %n order came out. </numerusform>
-            <numerusform>The print server appears to have restarted and lost its queued jobs: it cannot tell whether the labels of the following %n orders came out. </numerusform>
+            <numerusform>The print server appears to have restarted and lost its queued jobs: it cannot tell whether the labels of the following %n order came out.</numerusform>
+            <numerusform>The print server appears to have restarted and lost its queued jobs: it cannot tell whether the labels of the following %n orders came out.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>打印服务器无法告知以下%n条订单的面单是否已打出（打印任务已不在打印队列中，其结束状态未保留）。</source>
         <translation>
-            <numerusform>The print server cannot tell whether the labels of the following %n order came out (the print job is no longer in the print queue and its end was not kept). </numerusform>
-            <numerusform>The print server cannot tell whether the labels of the following %n orders came out (the print jobs are no longer in the print queue and their ends were not kept). </numerusform>
+            <numerusform>The print server cannot tell whether the labels of the following %n order came out (the print job is no longer in the print queue and its end was not kept).</numerusform>
+            <numerusform>The print server cannot tell whether the labels of the following %n orders came out (the print jobs are no longer in the print queue and their ends were not kept).</numerusform>
         </translation>
     </message>
     <message>
@@ -4323,15 +4323,15 @@ label templates and system settings.
     <message numerus="yes">
         <source>其中%n条订单的打印任务似乎因打印服务器重新启动而丢失。</source>
         <translation>
-            <numerusform> The print jobs of %n of these orders appear to have been lost when the print server restarted.</numerusform>
-            <numerusform> The print jobs of %n of these orders appear to have been lost when the print server restarted.</numerusform>
+            <numerusform>The print jobs of %n of these orders appear to have been lost when the print server restarted.</numerusform>
+            <numerusform>The print jobs of %n of these orders appear to have been lost when the print server restarted.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>同一订单打印了多次的，每次打印为一行（%n条订单共%1次打印，按打印时间和打印任务号区分），请只勾选面单确已打出的那几次。</source>
         <translation>
-            <numerusform> An order printed more than once has a line for each print (%n order; prints in all: %1; told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
-            <numerusform> An order printed more than once has a line for each print (%n orders; prints in all: %1; told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
+            <numerusform>An order printed more than once has a line for each print (%n order; prints in all: %1; told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
+            <numerusform>An order printed more than once has a line for each print (%n orders; prints in all: %1; told apart by print time and print job no.): tick only the prints whose labels did come out.</numerusform>
         </translation>
     </message>
     <message>
@@ -4515,7 +4515,7 @@ label templates and system settings.
     </message>
     <message>
         <source>若保存之前退出程序，退出时将列出未保存的确认，下次启动时将再次请您确认。</source>
-        <translation> If you exit the program before it is saved, the exit lists the answers not saved, and you will be asked again at the next start.</translation>
+        <translation>If you exit the program before it is saved, the exit lists the answers not saved, and you will be asked again at the next start.</translation>
     </message>
     <message numerus="yes">
         <source>您对以下%n条订单面单是否打出的确认未能保存：%1。这些订单未记为已打印，打印次数未上传；下次启动时将再次请您确认。</source>
@@ -9125,6 +9125,13 @@ Consignee already added!</translation>
     <message>
         <source>暂不支持P.O.BOX地址</source>
         <translation>P.O. Box addresses are not supported</translation>
+    </message>
+</context>
+<context>
+    <name>Sentences</name>
+    <message>
+        <source>%1%2</source>
+        <translation>%1 %2</translation>
     </message>
 </context>
 <context>

@@ -9067,6 +9067,13 @@
     </message>
 </context>
 <context>
+    <name>Sentences</name>
+    <message>
+        <source>%1%2</source>
+        <translation>%1%2</translation>
+    </message>
+</context>
+<context>
     <name>SignbackWidget</name>
     <message>
         <source>&lt; 返回</source>

@@ -323,11 +323,7 @@ void CManager::showAnnouncement()
 void CManager::createMainWindow()
 {
     auto *window = new MainWindow(m_database);
-    // The window's own layout would replace these limits with its contents'
-    // at every activation; it keeps its contents' minimum only below them.
-    window->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
-    window->setMinimumSize(1024, 680);
-    window->setMaximumSize(1920, 1080);
+    window->setSizeLimits();
     if (m_userDatabaseExisted) {
         window->showMaximized();
     } else {

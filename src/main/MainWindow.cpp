@@ -273,6 +273,13 @@ QWidget *MainWindow::toolPage()
     return m_toolPage;
 }
 
+void MainWindow::setSizeLimits()
+{
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setMinimumSize(1024, 680);
+    setMaximumSize(1920, 1080);
+}
+
 QWidget *MainWindow::settingsPage()
 {
     if (!m_settingsPage) {

@@ -67,6 +67,13 @@ public:
     void replyCloudTemplates(const QByteArray &body);
     void requestCloudTemplates();
 
+    // The limits of the window's size: 1024 x 680 to 1920 x 1080. A first
+    // login shows the window at its normal size, the smallest, so every
+    // page's texts fit there in every language. The window's own layout
+    // would replace these limits with its contents' at every activation; it
+    // keeps its contents' minimum only below them.
+    void setSizeLimits();
+
     // What the pages offer the window (see PageHooks).
     PageHooks &pageHooks() { return m_hooks; }
 

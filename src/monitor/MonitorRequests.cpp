@@ -53,35 +53,25 @@ bool hasAccountChoice(int accountType, bool mayChooseAll, bool mayChooseOwnDept)
     return accountType == 1 || (accountType == 2 && (mayChooseAll || mayChooseOwnDept));
 }
 
-namespace {
-
-void addItemKey(QJsonObject &keys, const AccountChoice &choice)
-{
-    const QString key = choice.itemText.contains(QLatin1Char(':'))
-                            ? QStringLiteral("orderUserId")
-                            : QStringLiteral("deptRelateCode");
-    keys.insert(key, choice.itemData.toString());
-}
-
-} // namespace
-
-QJsonObject accountKeys(const AccountChoice &choice)
+QJsonObject accountKeys(const AccountSelection &choice)
 {
     QJsonObject keys;
-    const bool unrestricted =
-        choice.accountType == 1 || (choice.accountType == 2 && choice.mayChooseAll);
-    const bool ownDepartment =
-        choice.accountType == 2 && !choice.mayChooseAll && choice.mayChooseOwnDept;
-    if (unrestricted) {
-        if (choice.index == 1)
-            keys.insert(QStringLiteral("isLoginUser"), choice.itemData.toInt());
-        else if (choice.itemCount > 0 && choice.index > 0)
-            addItemKey(keys, choice);
-    } else if (ownDepartment) {
-        if (choice.index == 0)
-            keys.insert(QStringLiteral("isLoginUser"), choice.itemData.toInt());
-        else if (choice.itemCount > 0 && choice.index > 0)
-            addItemKey(keys, choice);
+    if (!hasAccountChoice(choice.accountType, choice.mayChooseAll, choice.mayChooseOwnDept))
+        return keys;
+    const AccountChoice::Entry &entry = choice.entry;
+    switch (entry.kind) {
+    case AccountChoice::OwnAccount:
+        keys.insert(QStringLiteral("isLoginUser"), entry.data.toInt());
+        break;
+    case AccountChoice::Department:
+        keys.insert(QStringLiteral("deptRelateCode"), entry.data.toString());
+        break;
+    case AccountChoice::User:
+        keys.insert(QStringLiteral("orderUserId"), entry.data.toString());
+        break;
+    case AccountChoice::Everyone:
+    case AccountChoice::None:
+        break;
     }
     return keys;
 }

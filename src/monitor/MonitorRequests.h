@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AccountChoice.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -68,21 +70,18 @@ QByteArray numbersBody(const QStringList &numbers);
 QByteArray routeBody(const QString &waybillNo);
 
 // The account choice of the page: the account's kind and permissions and
-// the combo item selected.
-struct AccountChoice
+// the combo item selected (its stored kind and data).
+struct AccountSelection
 {
     int accountType = 0;           // 1 main account, 2 sub-account
     bool mayChooseAll = false;     // data permission 6
     bool mayChooseOwnDept = false; // data permission 7
-    int index = -1;
-    int itemCount = 0;
-    QString itemText;
-    QVariant itemData;
+    AccountChoice::Entry entry;
 };
 // Whether the account gets the account combo at all.
 bool hasAccountChoice(int accountType, bool mayChooseAll, bool mayChooseOwnDept);
 // At most one of "isLoginUser", "deptRelateCode" and "orderUserId".
-QJsonObject accountKeys(const AccountChoice &choice);
+QJsonObject accountKeys(const AccountSelection &choice);
 
 // The five totals of a query reply, tiles 1..5.
 struct StatusTotals

@@ -237,16 +237,8 @@ void MonitorWidget::fillAccountComboBox(const QString &deptCode)
     m_accountCombo->clear();
     const bool unrestricted =
         global->accountType == 1 || (global->accountType == 2 && global->hasDataPermission(6));
-    if (unrestricted)
-        m_accountCombo->addItem(tr("全部"));
-    m_accountCombo->addItem(tr("本账号"), 1);
-    for (const DepartmentRecord &dept : global->departments()) {
-        if (!unrestricted && dept.deptRelateCode != deptCode)
-            continue;
-        m_accountCombo->addItem(dept.deptName, dept.deptRelateCode);
-        for (const auto &child : dept.children)
-            m_accountCombo->addItem(dept.deptName + QLatin1Char(':') + child.second, child.first);
-    }
+    AccountChoice::fill(m_accountCombo, AccountChoice::items(unrestricted, tr("全部"), tr("本账号"),
+                                                             1, global->departments(), deptCode));
     m_accountLabel->show();
     m_accountCombo->show();
     m_accountCombo->setCurrentIndex(unrestricted ? 1 : 0);
@@ -255,17 +247,12 @@ void MonitorWidget::fillAccountComboBox(const QString &deptCode)
 
 QJsonObject MonitorWidget::appendAccountKeys() const
 {
-    MonitorRequests::AccountChoice choice;
+    MonitorRequests::AccountSelection choice;
     const GlobalData *global = GlobalData::instance();
     choice.accountType = global->accountType;
     choice.mayChooseAll = global->hasDataPermission(6);
     choice.mayChooseOwnDept = global->hasDataPermission(7);
-    if (m_accountCombo) {
-        choice.index = m_accountCombo->currentIndex();
-        choice.itemCount = m_accountCombo->count();
-        choice.itemText = m_accountCombo->currentText();
-        choice.itemData = m_accountCombo->currentData();
-    }
+    choice.entry = AccountChoice::current(m_accountCombo);
     return MonitorRequests::accountKeys(choice);
 }
 

@@ -59,23 +59,14 @@ QString selectionText(const DatabaseOperator::OrderCounters &c)
         .arg(c.selectedCancelledPieces);
 }
 
-QVector<AccountItem> accountItems(int accountType, bool dataPermission0,
-                                  const QVector<DepartmentRecord> &departments,
-                                  const QString &deptCode)
+QVector<AccountChoice::Item> accountItems(int accountType, bool dataPermission0,
+                                          const QVector<DepartmentRecord> &departments,
+                                          const QString &deptCode)
 {
-    QVector<AccountItem> items;
     const bool allowAll = accountType == 1 || (accountType == 2 && dataPermission0);
-    if (allowAll)
-        items.append({QCoreApplication::translate("PrintTheDelivery", "全部"), QVariant()});
-    items.append({QCoreApplication::translate("PrintTheDelivery", "本账号"), 1});
-    for (const DepartmentRecord &d : departments) {
-        if (!allowAll && d.deptRelateCode != deptCode)
-            continue;
-        items.append({d.deptName, d.deptRelateCode});
-        for (const QPair<QString, QString> &child : d.children)
-            items.append({d.deptName + QLatin1Char(':') + child.second, child.first, true});
-    }
-    return items;
+    return AccountChoice::items(allowAll, QCoreApplication::translate("PrintTheDelivery", "全部"),
+                                QCoreApplication::translate("PrintTheDelivery", "本账号"), 1,
+                                departments, deptCode);
 }
 
 } // namespace DeliveryTabs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AccountChoice.h"
 #include "common/DepartmentRecord.h"
 #include "database/DatabaseOperator.h"
 
@@ -26,21 +27,12 @@ QStringList tileTexts(const DatabaseOperator::OrderCounters &c);
 // The selection line under the table.
 QString selectionText(const DatabaseOperator::OrderCounters &c);
 
-struct AccountItem
-{
-    QString text;
-    QVariant data; // invalid for "全部", 1 for "本账号", else a code or user id
-    bool user = false; // a department's sub-user (data is the user id), not a department
-};
-// The role of the account combo's items that holds AccountItem::user: what
-// tells a sub-user from a department, whatever the item's text holds.
-constexpr int kAccountUserRole = Qt::UserRole + 1;
 // The items of the account combo: "全部" only for a main account or a
-// sub-account with data permission 0; then "本账号"; then every department
-// (with "全部") or only the user's own (deptCode), each followed by its
-// sub-users.
-QVector<AccountItem> accountItems(int accountType, bool dataPermission0,
-                                  const QVector<DepartmentRecord> &departments,
-                                  const QString &deptCode);
+// sub-account with data permission 0; then "本账号" (data 1); then every
+// department (with "全部") or only the user's own (deptCode), each followed by
+// its sub-users.
+QVector<AccountChoice::Item> accountItems(int accountType, bool dataPermission0,
+                                          const QVector<DepartmentRecord> &departments,
+                                          const QString &deptCode);
 
 } // namespace DeliveryTabs

@@ -87,25 +87,28 @@ DatabaseOperator::ListCondition condition(const QString &column, const QStringLi
     return c;
 }
 
-bool applyAccount(QJsonObject &body, const AccountEntry &entry, const Account &account)
+bool applyAccount(QJsonObject &body, const AccountChoice::Entry &entry, const Account &account)
 {
     const bool main = account.accountType == 1;
     const bool sub = account.accountType == 2 && (account.allData || account.departmentData);
     if (!main && !sub)
         return false;
-    if (!entry.data.isValid() || entry.data.isNull())
-        return false; // "全部", or no entry at all
-    if (entry.data.type() == QVariant::Int) {
+    const QString value = entry.data.toString();
+    switch (entry.kind) {
+    case AccountChoice::OwnAccount:
         body.insert(QStringLiteral("isLoginUser"), entry.data.toInt());
         return true;
-    }
-    const QString value = entry.data.toString();
-    if (!entry.user) {
+    case AccountChoice::Department:
         body.insert(QStringLiteral("deptRelateCode"), value);
         return main || value != account.deptRelateCode;
+    case AccountChoice::User:
+        body.insert(QStringLiteral("orderUserId"), value);
+        return main || value != account.userId;
+    case AccountChoice::Everyone:
+    case AccountChoice::None:
+        break;
     }
-    body.insert(QStringLiteral("orderUserId"), value);
-    return main || value != account.userId;
+    return false; // "全部", or no entry at all
 }
 
 DatabaseOperator::ListCondition restrictToSubmitted(const DatabaseOperator::ListCondition &c)

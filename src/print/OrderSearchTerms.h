@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AccountChoice.h"
 #include "database/DatabaseOperator.h"
 
 #include <QJsonObject>
@@ -44,20 +45,11 @@ struct Account
     QString deptRelateCode;
 };
 
-// The chosen entry of the account combo: its data and whether it is a
-// department's sub-user (DeliveryTabs::AccountItem). An empty combo is an
-// entry with empty data.
-struct AccountEntry
-{
-    QVariant data;
-    bool user = false;
-};
-
 // Adds the account key of the entry to body ("isLoginUser" for "本账号",
 // "deptRelateCode" for a department, "orderUserId" for a sub-user; nothing
 // for "全部") and returns whether the list is to be restricted to submitted
 // orders.
-bool applyAccount(QJsonObject &body, const AccountEntry &entry, const Account &account);
+bool applyAccount(QJsonObject &body, const AccountChoice::Entry &entry, const Account &account);
 
 // The condition restricted to submitted orders: "(...) and order_status > '0'",
 // or "order_status > '0'" for the empty condition.

@@ -4,7 +4,6 @@
 #include "PrintTheDelivery.h"
 
 #include "CheckAllRunner.h"
-#include "DeliveryTabs.h"
 #include "OrderSearchTerms.h"
 #include "PrintCountUpload.h"
 #include "ServerOrderImport.h"
@@ -29,17 +28,6 @@
 namespace {
 
 const QString kSearchPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/%1/%2");
-
-// The chosen entry of the account combo; none when there is no combo.
-OrderSearchTerms::AccountEntry accountEntry(const QComboBox *combo)
-{
-    OrderSearchTerms::AccountEntry entry;
-    if (combo && combo->currentIndex() >= 0) {
-        entry.data = combo->currentData();
-        entry.user = combo->currentData(DeliveryTabs::kAccountUserRole).toBool();
-    }
-    return entry;
-}
 
 } // namespace
 
@@ -114,7 +102,8 @@ OrderSearchTerms::Account PrintTheDelivery::searchAccount() const
 
 void PrintTheDelivery::applyAccountKeys(QJsonObject &body)
 {
-    if (OrderSearchTerms::applyAccount(body, accountEntry(m_accountCombo), searchAccount()))
+    if (OrderSearchTerms::applyAccount(body, AccountChoice::current(m_accountCombo),
+                                       searchAccount()))
         m_searchCondition = OrderSearchTerms::restrictToSubmitted(m_searchCondition);
 }
 
@@ -163,8 +152,8 @@ void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
     if (m_storingSearch)
         return; // the search whose rows are being stored goes first
     // The account keys go into the caller's object, as it is now.
-    const bool restrict =
-        OrderSearchTerms::applyAccount(query, accountEntry(m_accountCombo), searchAccount());
+    const bool restrict = OrderSearchTerms::applyAccount(
+        query, AccountChoice::current(m_accountCombo), searchAccount());
     const QByteArray body = QJsonDocument(query).toJson(QJsonDocument::Compact);
     uploadPrintCounts([this, body, condition, restrict](bool ok) {
         if (!ok)

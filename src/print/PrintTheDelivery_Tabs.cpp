@@ -418,13 +418,9 @@ void PrintTheDelivery::fillAccountCombo(const QString &departmentCode)
     const QSignalBlocker blocker(m_accountCombo);
     m_accountCombo->clear();
     GlobalData *data = GlobalData::instance();
-    const QVector<DeliveryTabs::AccountItem> items = DeliveryTabs::accountItems(
-        data->accountType, data->hasDataPermission(0), data->departments(), departmentCode);
-    for (const DeliveryTabs::AccountItem &item : items) {
-        m_accountCombo->addItem(item.text, item.data);
-        m_accountCombo->setItemData(m_accountCombo->count() - 1, item.user,
-                                    DeliveryTabs::kAccountUserRole);
-    }
+    AccountChoice::fill(m_accountCombo,
+                        DeliveryTabs::accountItems(data->accountType, data->hasDataPermission(0),
+                                                   data->departments(), departmentCode));
     m_accountLabel->setText(tr("账户选择"));
     m_accountLabel->setVisible(m_accountCombo->count() > 0);
     m_accountCombo->setVisible(m_accountCombo->count() > 0);

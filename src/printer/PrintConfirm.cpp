@@ -1,5 +1,7 @@
 #include "PrintConfirm.h"
 
+#include "common/Sentences.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -77,25 +79,30 @@ QString PrintConfirm::question() const
     }
     const int n = int(orders.size());
     const int prints = int(m_items.size());
-    QString text;
+    QStringList sentences;
     if (!reset.isEmpty() && reset.size() == n)
-        text = tr("打印服务器似乎已重新启动，排队中的打印任务已丢失，无法告知以下%n条订单的面单是否已打出。",
-                  nullptr, n);
+        sentences << tr(
+            "打印服务器似乎已重新启动，排队中的打印任务已丢失，无法告知以下%n条订单的面单是否已打出。",
+            nullptr, n);
     else
-        text = tr("打印服务器无法告知以下%n条订单的面单是否已打出（打印任务已不在打印队列中，其结束状态未保留）。",
-                  nullptr, n);
+        sentences << tr(
+            "打印服务器无法告知以下%n条订单的面单是否已打出（打印任务已不在打印队列中，其结束状态未保留）。",
+            nullptr, n);
     // Where only some were lost that way, the others are not said to be.
     if (!reset.isEmpty() && reset.size() < n)
-        text += tr("其中%n条订单的打印任务似乎因打印服务器重新启动而丢失。", nullptr, int(reset.size()));
-    text += tr("请核对打印机打出的面单，勾选面单已全部打出的订单：勾选的订单记为已打印并上传打印次数；"
-               "未勾选的订单改回未打印，请重新打印。确认之前，这些订单不记为已打印，也不上传打印次数。");
+        sentences << tr("其中%n条订单的打印任务似乎因打印服务器重新启动而丢失。", nullptr,
+                        int(reset.size()));
+    sentences << tr(
+        "请核对打印机打出的面单，勾选面单已全部打出的订单：勾选的订单记为已打印并上传打印次数；"
+        "未勾选的订单改回未打印，请重新打印。确认之前，这些订单不记为已打印，也不上传打印次数。");
     // An order printed more than once: each print is a line of its own.
     if (prints > n)
-        text += tr("同一订单打印了多次的，每次打印为一行（%n条订单共%1次打印，按打印时间和打印任务号区分），"
-                   "请只勾选面单确已打出的那几次。",
-                   nullptr, n)
-                    .arg(prints);
-    return text;
+        sentences
+            << tr("同一订单打印了多次的，每次打印为一行（%n条订单共%1次打印，按打印时间和打印任务号区分），"
+                  "请只勾选面单确已打出的那几次。",
+                  nullptr, n)
+                   .arg(prints);
+    return joinSentences(sentences);
 }
 
 QString PrintConfirm::line(int i) const

@@ -2,6 +2,7 @@
 
 #include "UnbookedPrints.h"
 
+#include "common/Sentences.h"
 #include "platform/ModalHooks.h"
 
 #include <QMutexLocker>
@@ -97,7 +98,8 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
         // counted yet; the full disk first, so that room is made.
         QStringList unwritten;
         if (!refused.answered.isEmpty())
-            unwritten << unwrittenAnswerMessage(numbers(refused.answered)) + heldAnswersExitText();
+            unwritten << joinSentences(
+                {unwrittenAnswerMessage(numbers(refused.answered)), heldAnswersExitText()});
         if (!refused.notPrinted.isEmpty()) {
             QStringList replaced;
             for (const PrintedOrder &order : qAsConst(refused.notPrinted))

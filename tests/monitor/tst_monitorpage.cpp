@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include "CatalogueScope.h"
 #include "ReplyRewriter.h"
 #include "TestSupport.h"
 #include "support/MonitorFixture.h"
@@ -86,6 +87,8 @@ private slots:
     void emptySearchRunsDateQuery();
     void accountKeys_data();
     void accountKeys();
+    void departmentNamedWithAColon_data();
+    void departmentNamedWithAColon();
     void pageSize_data();
     void pageSize();
     void timeoutSetting_data();
@@ -309,6 +312,54 @@ void TestMonitorPage::accountKeys()
     // The sandbox answered with that account's rows only.
     if (key == QLatin1String("orderUserId"))
         QVERIFY(fx.rowCount() > 0);
+}
+
+// A department whose name holds ":" (the combo shows a sub-account as
+// "department:name") is asked for as the department, in every language: the
+// item's kind decides, never its text.
+void TestMonitorPage::departmentNamedWithAColon_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("中文简体") << int(GlobalData::Language_SimplifiedChinese);
+    QTest::newRow("中文繁体") << int(GlobalData::Language_TraditionalChinese);
+    QTest::newRow("English") << int(GlobalData::Language_English);
+}
+
+void TestMonitorPage::departmentNamedWithAColon()
+{
+    QFETCH(int, language);
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    GlobalData *global = GlobalData::instance();
+    global->accountType = 1;
+    global->setDataPermissions(QStringLiteral("000000000000"));
+    global->setDepartments(
+        {{"D001", "华南业务部", {{"u1001", "zhangsan"}}}, {"D002", "华东:二部", {}}});
+    MonitorWidget page(fx.db());
+    page.fillAccountComboBox(QStringLiteral("D001"));
+    QComboBox *combo = page.accountCombo();
+    QVERIFY(combo);
+    const int department = combo->findText(QStringLiteral("华东:二部"));
+    QVERIFY(department > 0);
+    combo->setCurrentIndex(department);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(MonitorFixture::queryPath(1)), 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
+    QJsonObject body = bodyOf(fx.gateway().lastRequest(MonitorFixture::queryPath(1)));
+    body.remove("inputTimeStart");
+    body.remove("inputTimeEnd");
+    QCOMPARE(body, (QJsonObject{{"deptRelateCode", "D002"}}));
+    // The department's waybills (every fourth of the sandbox's) and no
+    // other, counted on the tiles.
+    const int stored = fx.rowCount();
+    QVERIFY(stored > 0);
+    QCOMPARE(fx.rowCount("cast(substr(waybill_no, 3) as integer) % 4 = 3"), stored);
+    int tiles = 0;
+    for (int id = 1; id <= 5; ++id)
+        tiles += page.statusGroup()->button(id)->countText().toInt();
+    QCOMPARE(tiles, stored);
+    global->setDepartments({});
 }
 
 void TestMonitorPage::pageSize_data()

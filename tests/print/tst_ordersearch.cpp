@@ -277,40 +277,41 @@ void TestOrderSearch::accountRule_data()
     QTest::addColumn<int>("accountType");
     QTest::addColumn<bool>("allData");
     QTest::addColumn<bool>("departmentData");
-    QTest::addColumn<bool>("user"); // a department's sub-user
+    QTest::addColumn<int>("kind"); // the item's stored AccountChoice::Kind
     QTest::addColumn<QVariant>("entryData");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("restricted");
 
-    QTest::newRow("main, whole company") << 1 << false << false << false << QVariant()
-                                         << QByteArray("{}") << false;
-    QTest::newRow("main, empty combo") << 1 << false << false << false << QVariant()
-                                       << QByteArray("{}") << false;
-    QTest::newRow("main, own account") << 1 << false << false << false << QVariant(1)
-                                       << QByteArray(R"({"isLoginUser":1})") << true;
+    QTest::newRow("main, whole company") << 1 << false << false << int(AccountChoice::Everyone)
+                                         << QVariant() << QByteArray("{}") << false;
+    QTest::newRow("main, empty combo") << 1 << false << false << int(AccountChoice::None)
+                                       << QVariant() << QByteArray("{}") << false;
+    QTest::newRow("main, own account") << 1 << false << false << int(AccountChoice::OwnAccount)
+                                       << QVariant(1) << QByteArray(R"({"isLoginUser":1})") << true;
     QTest::newRow("main, own department")
-        << 1 << false << false << false << QVariant("D001")
+        << 1 << false << false << int(AccountChoice::Department) << QVariant("D001")
         << QByteArray(R"({"deptRelateCode":"D001"})") << true;
     QTest::newRow("main, a sub-user")
-        << 1 << false << false << true << QVariant("u0003")
+        << 1 << false << false << int(AccountChoice::User) << QVariant("u0003")
         << QByteArray(R"({"orderUserId":"u0003"})") << true;
     QTest::newRow("sub, all data, own department")
-        << 2 << true << false << false << QVariant("D001")
+        << 2 << true << false << int(AccountChoice::Department) << QVariant("D001")
         << QByteArray(R"({"deptRelateCode":"D001"})") << false;
     QTest::newRow("sub, all data, other department")
-        << 2 << true << false << false << QVariant("D002")
+        << 2 << true << false << int(AccountChoice::Department) << QVariant("D002")
         << QByteArray(R"({"deptRelateCode":"D002"})") << true;
     QTest::newRow("sub, department data, itself")
-        << 2 << false << true << true << QVariant("u0003")
+        << 2 << false << true << int(AccountChoice::User) << QVariant("u0003")
         << QByteArray(R"({"orderUserId":"u0003"})") << false;
     QTest::newRow("sub, department data, another user")
-        << 2 << false << true << true << QVariant("u0009")
+        << 2 << false << true << int(AccountChoice::User) << QVariant("u0009")
         << QByteArray(R"({"orderUserId":"u0009"})") << true;
     QTest::newRow("sub, department data, own account")
-        << 2 << false << true << false << QVariant(1)
+        << 2 << false << true << int(AccountChoice::OwnAccount) << QVariant(1)
         << QByteArray(R"({"isLoginUser":1})") << true;
     QTest::newRow("sub without data permission")
-        << 2 << false << false << false << QVariant(1) << QByteArray("{}") << false;
+        << 2 << false << false << int(AccountChoice::OwnAccount) << QVariant(1) << QByteArray("{}")
+        << false;
 }
 
 void TestOrderSearch::accountRule()
@@ -318,7 +319,7 @@ void TestOrderSearch::accountRule()
     QFETCH(int, accountType);
     QFETCH(bool, allData);
     QFETCH(bool, departmentData);
-    QFETCH(bool, user);
+    QFETCH(int, kind);
     QFETCH(QVariant, entryData);
     QFETCH(QByteArray, body);
     QFETCH(bool, restricted);
@@ -330,7 +331,9 @@ void TestOrderSearch::accountRule()
     account.userId = "u0003";
     account.deptRelateCode = "D001";
     QJsonObject object;
-    QCOMPARE(OrderSearchTerms::applyAccount(object, {entryData, user}, account), restricted);
+    QCOMPARE(
+        OrderSearchTerms::applyAccount(object, {AccountChoice::Kind(kind), entryData}, account),
+        restricted);
     QCOMPARE(QJsonDocument(object).toJson(QJsonDocument::Compact), body);
 }
 
@@ -962,12 +965,12 @@ void TestOrderSearch::accountKeys()
         const QSignalBlocker blocker(page.m_accountCombo);
         page.m_accountCombo->clear();
         if (entry >= 0) {
-            page.m_accountCombo->addItem("全部", QVariant());
-            page.m_accountCombo->addItem("本账号", 1);
-            page.m_accountCombo->addItem("华南业务部", "D001");
-            page.m_accountCombo->addItem("华东业务部", "D002");
-            page.m_accountCombo->addItem("华南业务部:李四", "u0003");
-            page.m_accountCombo->setItemData(4, true, DeliveryTabs::kAccountUserRole);
+            AccountChoice::fill(page.m_accountCombo,
+                                {{"全部", QVariant(), AccountChoice::Everyone},
+                                 {"本账号", 1, AccountChoice::OwnAccount},
+                                 {"华南业务部", "D001", AccountChoice::Department},
+                                 {"华东业务部", "D002", AccountChoice::Department},
+                                 {"华南业务部:李四", "u0003", AccountChoice::User}});
             page.m_accountCombo->setCurrentIndex(entry);
         }
     }

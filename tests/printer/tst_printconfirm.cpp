@@ -138,6 +138,8 @@ private slots:
     void motherOutChildLost();
     void questionCountsOrders_data();
     void questionCountsOrders();
+    void questionReadsAsSentences_data();
+    void questionReadsAsSentences();
     void notPrintedAgainBeforeTheAnswer();
     void enterAnswersNothing();
     void heldJobAmongCancelled();
@@ -458,6 +460,57 @@ void TestPrintConfirm::questionCountsOrders()
     QCOMPARE(status(0), 0);
     QCOMPARE(status(1), 0);
     QCOMPARE(countedKeys(), QStringList());
+}
+
+void TestPrintConfirm::questionReadsAsSentences_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("joins"); // where one sentence meets the next
+    QTest::newRow("中文简体") << 0
+                              << QStringList{"未保留）。其中1条", "而丢失。请核对",
+                                             "打印次数。同一订单"};
+    QTest::newRow("中文繁体") << 1
+                              << QStringList{"）。其中1筆", "而丟失。請核對", "列印次數。同一訂單"};
+    QTest::newRow("English") << 2
+                             << QStringList{"were not kept). The print jobs of 1 of these",
+                                            "print server restarted. Check the labels",
+                                            "print count uploaded. An order printed"};
+}
+
+// Where only some orders lost their jobs to a restart, and one was printed
+// twice, the question is four sentences: each follows the one before as
+// the language writes it (English: one space, and none doubled).
+void TestPrintConfirm::questionReadsAsSentences()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, joins);
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    const auto order = [](const QString &number, int job, PrintedOrder::Lost lost) {
+        PrintedOrder o;
+        o.id = job;
+        o.number = number;
+        o.labels = QStringList{number};
+        PrintedOrder::Job j;
+        j.printerName = QStringLiteral("label");
+        j.jobId = job;
+        j.labels = o.labels;
+        j.state = PrintedOrder::JobState::Unconfirmed;
+        j.lost = lost;
+        o.jobs = {j};
+        return o;
+    };
+    const PrintConfirm confirm({order("KX1", 1, PrintedOrder::Lost::ServerReset),
+                                order("KX2", 2, PrintedOrder::Lost::Unknown),
+                                order("KX2", 3, PrintedOrder::Lost::Unknown)});
+    const QString question = confirm.question();
+    for (const QString &join : joins)
+        QVERIFY2(question.contains(join), qPrintable(question));
+    QCOMPARE(question, question.trimmed());
+    if (language == GlobalData::Language_English)
+        QVERIFY2(!question.contains(QStringLiteral("  ")), qPrintable(question));
+    else
+        QVERIFY2(!question.contains(QLatin1Char(' ')), qPrintable(question));
 }
 
 // An order waiting for the clerk's answer is not printed again before it:

@@ -11,8 +11,10 @@
 #include <QThreadPool>
 #include <QToolTip>
 
+#include "CatalogueScope.h"
 #include "GatewayTestSupport.h"
 #include "TestSupport.h"
+#include "../print/support/WriteLockHolder.h"
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
@@ -29,7 +31,6 @@
 #include "support/AddressBookSeed.h"
 #include "support/EntryDialog.h"
 #include "support/SettingsFixture.h"
-#include "../print/support/WriteLockHolder.h"
 
 namespace {
 
@@ -452,6 +453,61 @@ private slots:
         page->searchLine->searchEdit()->setText("o'%");
         page->slotSearchUserInfo();
         QCOMPARE(shownNames(page.get()), QStringList{});
+    }
+
+    // A department whose name holds ":" (a sub-account reads
+    // "department:name") shows its entries, in every language, on the open
+    // selector and on a restricted one: the item's kind decides, never its
+    // text.
+    void departmentNamedWithAColon_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("permissions");
+        const QString open = QStringLiteral("000000000000");
+        const QString restricted = QStringLiteral("000000000100");
+        const int languages[] = {GlobalData::Language_SimplifiedChinese,
+                                 GlobalData::Language_TraditionalChinese,
+                                 GlobalData::Language_English};
+        const char *const names[] = {"中文简体", "中文繁体", "English"};
+        for (int i = 0; i < 3; ++i) {
+            QTest::addRow("%s, main account", names[i]) << languages[i] << "demo" << open;
+            QTest::addRow("%s, restricted sub-account", names[i])
+                << languages[i] << "subok" << restricted;
+        }
+    }
+    void departmentNamedWithAColon()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, user);
+        QFETCH(QString, permissions);
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        QVERIFY(fx->login(user, user == "demo" ? "demo123" : "subok123"));
+        GlobalData *data = GlobalData::instance();
+        data->setDataPermissions(permissions);
+        data->setDepartments({DepartmentRecord{"D001", "华南业务部", {{"u0007", "小王"}}},
+                              DepartmentRecord{"D002", "华东:二部", {{"u0009", "老李"}}}});
+        QVERIFY(seedAddresses(
+            db(), {SeedAddress{"own"},
+                   SeedAddress{"wang", "1", kStreet, "", 0, 0, false, false, "u0007", "D001"},
+                   SeedAddress{"li", "2", kStreet, "", 0, 0, false, false, "u0009", "D002"},
+                   SeedAddress{"dept2", "3", kStreet, "", 0, 0, false, false, "", "D002"}}));
+        auto page = makePage<AddressBookSender>();
+        QVERIFY(page->accountCombo);
+        page->initAccountComboBox("D002");
+        const int department = page->accountCombo->findText(QStringLiteral("华东:二部"));
+        const int sub = page->accountCombo->findText(QStringLiteral("华东:二部:老李"));
+        QVERIFY(department > 0 && sub > department);
+        if (user == "subok") // restricted: its own department is chosen at once
+            QCOMPARE(page->accountCombo->currentIndex(), department);
+        page->accountCombo->setCurrentIndex(department);
+        QCOMPARE(shownNames(page.get()), (QStringList{"li", "dept2"}));
+        page->accountCombo->setCurrentIndex(sub);
+        QCOMPARE(shownNames(page.get()), QStringList{"li"});
+        page->accountCombo->setCurrentIndex(department);
+        QCOMPARE(shownNames(page.get()), (QStringList{"li", "dept2"}));
+        data->setDepartments({});
     }
 
     void noSelectorWithoutPermission()

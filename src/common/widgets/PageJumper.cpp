@@ -24,6 +24,34 @@ const char kSelectedStyle[] =
 // The page (0-based) a numbered button stands for.
 const char kPageProperty[] = "page";
 
+// A button of the bar: as wide as the bar's look wants where the row has
+// room, narrower where it has not (a narrow window, a longer language), but
+// never narrower than its text.
+class PagerButton : public QPushButton
+{
+public:
+    PagerButton(const QString &text, int preferredWidth, int textMargin, QWidget *parent)
+        : QPushButton(text, parent), m_preferred(preferredWidth), m_margin(textMargin)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize least = minimumSizeHint();
+        return QSize(qMax(m_preferred, least.width()), least.height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize own = QPushButton::sizeHint();
+        return QSize(qMax(own.width(), fontMetrics().horizontalAdvance(text()) + m_margin),
+                     own.height());
+    }
+
+private:
+    int m_preferred;
+    int m_margin;
+};
+
 } // namespace
 
 PageJumper::PageJumper(QWidget *parent)
@@ -33,10 +61,10 @@ PageJumper::PageJumper(QWidget *parent)
 {
     const bool english = GlobalData::instance()->language == GlobalData::Language_English;
 
+    // The style's padding and border: 12 pixels around the text.
     auto makeButton = [this](const QString &text, const QString &name) {
-        auto *button = new QPushButton(text, this);
+        QPushButton *button = new PagerButton(text, 50, 12, this);
         button->setObjectName(name);
-        button->setFixedWidth(50);
         button->setStyleSheet(m_normalStyle);
         return button;
     };
@@ -57,7 +85,7 @@ PageJumper::PageJumper(QWidget *parent)
     m_countLabel = makeLabel(QString());
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
     m_countLabel->setAlignment(Qt::AlignCenter);
-    m_countLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")));
+    showCount(QString());
     QLabel *pageLabel = makeLabel(tr("页"));
     pageLabel->setVisible(!english);
     // English reads "Go to page [ ]": the word after the box is Chinese word order only.
@@ -68,12 +96,17 @@ PageJumper::PageJumper(QWidget *parent)
     installValidator(1);
     QLabel *pageLabel2 = makeLabel(tr("页"));
     pageLabel2->setVisible(!english);
-    auto *jumpButton = new QPushButton(tr("跳转"), this);
+    QPushButton *jumpButton = new PagerButton(tr("跳转"), english ? 65 : 40, 16, this);
     jumpButton->setObjectName(QStringLiteral("jumpButton"));
-    jumpButton->setFixedSize(english ? 65 : 40, 32);
+    jumpButton->setFixedHeight(32);
     jumpButton->setStyleSheet(Styles::outlineButtonPressedPicture());
 
     auto *layout = new QHBoxLayout(this);
+    // No margin at the sides: the row it stands in has its own.
+    int top = 0;
+    int bottom = 0;
+    layout->getContentsMargins(nullptr, &top, nullptr, &bottom);
+    layout->setContentsMargins(0, top, 0, bottom);
     layout->setSpacing(2);
     layout->addStretch();
     layout->addWidget(m_firstButton);
@@ -128,13 +161,13 @@ void PageJumper::setTotalPages(uint count)
         m_prevButton->setEnabled(false);
         m_nextButton->setEnabled(false);
         m_lastButton->setEnabled(false);
-        m_countLabel->setText(QStringLiteral("1"));
+        showCount(QStringLiteral("1"));
         m_jumpEdit->clear();
         installValidator(1);
         return;
     }
     m_pageCount = count;
-    m_countLabel->setText(QString::number(count));
+    showCount(QString::number(count));
     m_jumpEdit->clear();
     installValidator(int(qMin<uint>(count, uint(INT_MAX))));
     if (m_currentPage >= count)
@@ -143,6 +176,16 @@ void PageJumper::setTotalPages(uint count)
     for (int i = 0; i < m_pageButtons.size(); ++i)
         m_pageButtons.at(i)->setVisible(i < shown);
     relabel();
+}
+
+void PageJumper::showCount(const QString &count)
+{
+    // At least two digits wide, and never narrower than the count: a row
+    // short of room takes it from the buttons, not from the number.
+    m_countLabel->setText(count);
+    const QFontMetrics metrics = m_countLabel->fontMetrics();
+    m_countLabel->setMinimumWidth(
+        qMax(metrics.horizontalAdvance(QStringLiteral("00")), metrics.horizontalAdvance(count)));
 }
 
 void PageJumper::setCurrentPage(uint page)

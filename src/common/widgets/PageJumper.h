@@ -41,6 +41,7 @@ private:
     void jumpTo(uint target);
     void jumpFromBox(bool byReturn);
     void relabel();
+    void showCount(const QString &count);
     void installValidator(int top);
 
     uint m_pageCount = 1;

@@ -17,6 +17,7 @@
 #include "common/Styles.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpCommObject.h"
 #include "database/AddressPendingEdits.h"
@@ -146,9 +147,9 @@ void AddressBookBase::setupPage()
     toolRow->addWidget(importButton);
     toolRow->addWidget(moreButton);
 
-    auto *bottomRow = new QHBoxLayout;
-    bottomRow->addWidget(statusLine);
-    bottomRow->addWidget(pager);
+    // The pager goes under the counts where the page is too narrow for both.
+    auto *bottomRow = new PagerRow(statusLine, pager, this);
+    bottomRow->setObjectName(QStringLiteral("pagerRow"));
 
     // The settings page may be narrower than the tool row and the pager
     // together; the page then clips rather than widening the main window.
@@ -157,7 +158,7 @@ void AddressBookBase::setupPage()
     layout->addLayout(titleRow);
     layout->addLayout(toolRow);
     layout->addWidget(view);
-    layout->addLayout(bottomRow);
+    layout->addWidget(bottomRow);
 
     titles.clear();
     titles << QString() << (sender ? tr("寄件人") : tr("收件人")) << tr("公司名称")
@@ -204,10 +205,9 @@ void AddressBookBase::initAccountComboBox(const QString &deptCode)
     sUserInfo user;
     if (db)
         db->loadCurrentUser(user);
-    const QList<AddressBookRules::AccountItem> items = AddressBookRules::accountItems(
-        addressType, s, user.userId, deptCode, GlobalData::instance()->departments());
-    for (const AddressBookRules::AccountItem &item : items)
-        accountCombo->addItem(item.text, item.data);
+    AccountChoice::fill(accountCombo,
+                        AddressBookRules::accountItems(addressType, s, user.userId, deptCode,
+                                                       GlobalData::instance()->departments()));
     const bool shown = accountCombo->count() > 0;
     accountLabel->setVisible(shown);
     accountCombo->setVisible(shown);
@@ -230,12 +230,8 @@ void AddressBookBase::slotSearchUserInfo()
 {
     currentPage = 0;
     buildSearchCondition(searchFieldCombo->currentData().toInt(), addressType, searchLine->text());
-    if (accountCombo && accountCombo->count() > 0)
-        AddressBookRules::applyAccount(filter, addressType, session(), accountCombo->currentIndex(),
-                                       accountCombo->currentText(),
-                                       accountCombo->currentData().toString());
-    else
-        AddressBookRules::applyAccount(filter, addressType, session(), -1, QString(), QString());
+    AddressBookRules::applyAccount(filter, addressType, session(),
+                                   AccountChoice::current(accountCombo));
     search(addressType);
     searchLine->searchRunning = false;
 }

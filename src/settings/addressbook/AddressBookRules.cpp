@@ -34,65 +34,46 @@ bool selectorUnrestricted(int addressType, const Session &session)
                && permitted(session, Permissions::forBook(addressType).unrestricted));
 }
 
-QList<AccountItem> accountItems(int addressType, const Session &session, const QString &ownUserId,
-                                const QString &deptCode,
-                                const QVector<DepartmentRecord> &departments)
+QVector<AccountChoice::Item> accountItems(int addressType, const Session &session,
+                                          const QString &ownUserId, const QString &deptCode,
+                                          const QVector<DepartmentRecord> &departments)
 {
-    QList<AccountItem> items;
-    const bool unrestricted = selectorUnrestricted(addressType, session);
-    if (unrestricted)
-        items.append(AccountItem{QCoreApplication::translate("AddressBookRules", "全部"), QVariant()});
-    items.append(AccountItem{QCoreApplication::translate("AddressBookRules", "本账号"), ownUserId});
-    for (const DepartmentRecord &department : departments) {
-        if (!unrestricted && department.deptRelateCode != deptCode)
-            continue;
-        items.append(AccountItem{department.deptName, department.deptRelateCode});
-        for (const auto &child : department.children)
-            items.append(
-                AccountItem{department.deptName + QLatin1Char(':') + child.second, child.first});
-    }
-    return items;
+    return AccountChoice::items(selectorUnrestricted(addressType, session),
+                                QCoreApplication::translate("AddressBookRules", "全部"),
+                                QCoreApplication::translate("AddressBookRules", "本账号"),
+                                ownUserId, departments, deptCode);
 }
 
 void applyAccount(DatabaseOperator::AddressBookFilter &filter, int addressType,
-                  const Session &session, int index, const QString &itemText,
-                  const QString &itemData)
+                  const Session &session, const AccountChoice::Entry &entry)
 {
     using Filter = DatabaseOperator::AddressBookFilter;
     filter.account = Filter::AnyAccount;
     filter.accountValue.clear();
-    if (index < 0)
+    if (!selectorBuilt(addressType, session))
         return;
-    const Permissions p = Permissions::forBook(addressType);
-    const auto byItem = [&] {
-        filter.account =
-            itemText.contains(QLatin1Char(':')) ? Filter::OrderUser : Filter::Department;
-        filter.accountValue = itemData;
-    };
-    if (session.accountType == 1) {
-        if (index == 0)
-            return;
-        if (index == 1) {
+    switch (entry.kind) {
+    case AccountChoice::OwnAccount:
+        // A main account's own rows belong to no department and no
+        // sub-account; a sub-account's are those it entered.
+        if (session.accountType == 1) {
             filter.account = Filter::OwnRows;
-            return;
-        }
-        byItem();
-    } else if (session.accountType == 2 && permitted(session, p.unrestricted)) {
-        if (index == 0)
-            return;
-        if (index == 1) {
+        } else {
             filter.account = Filter::OrderUser;
-            filter.accountValue = itemData;
-            return;
+            filter.accountValue = entry.data.toString();
         }
-        byItem();
-    } else if (session.accountType == 2 && permitted(session, p.restricted)) {
-        if (index == 0) {
-            filter.account = Filter::OrderUser;
-            filter.accountValue = itemData;
-            return;
-        }
-        byItem();
+        break;
+    case AccountChoice::Department:
+        filter.account = Filter::Department;
+        filter.accountValue = entry.data.toString();
+        break;
+    case AccountChoice::User:
+        filter.account = Filter::OrderUser;
+        filter.accountValue = entry.data.toString();
+        break;
+    case AccountChoice::Everyone:
+    case AccountChoice::None:
+        break;
     }
 }
 

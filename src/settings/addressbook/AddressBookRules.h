@@ -8,6 +8,7 @@
 #include <QVector>
 #include <functional>
 
+#include "common/AccountChoice.h"
 #include "common/DepartmentRecord.h"
 #include "database/DatabaseOperator.h"
 
@@ -36,21 +37,16 @@ bool selectorBuilt(int addressType, const Session &session);
 // Whether the selector offers every department ("全部" first).
 bool selectorUnrestricted(int addressType, const Session &session);
 
-struct AccountItem
-{
-    QString text;
-    QVariant data; // invalid for "全部"
-};
-// The items of the selector: "全部" (unrestricted only), "本账号", then each
-// shown department and its sub-accounts ("department:name").
-QList<AccountItem> accountItems(int addressType, const Session &session, const QString &ownUserId,
-                                const QString &deptCode,
-                                const QVector<DepartmentRecord> &departments);
+// The items of the selector: "全部" (unrestricted only), "本账号" (data: the
+// user's own id), then each shown department and its sub-accounts
+// ("department:name").
+QVector<AccountChoice::Item> accountItems(int addressType, const Session &session,
+                                          const QString &ownUserId, const QString &deptCode,
+                                          const QVector<DepartmentRecord> &departments);
 
-// The account part of the filter for the selected item (index -1: none).
+// The account part of the filter for the chosen item (kind None: none).
 void applyAccount(DatabaseOperator::AddressBookFilter &filter, int addressType,
-                  const Session &session, int index, const QString &itemText,
-                  const QString &itemData);
+                  const Session &session, const AccountChoice::Entry &entry);
 
 // ---- entry dialog ----
 

@@ -1,0 +1,56 @@
+#include "PagerRow.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QResizeEvent>
+
+PagerRow::PagerRow(QWidget *counts, QWidget *pager, QWidget *parent)
+    : QWidget(parent), m_counts(counts), m_pager(pager), m_grid(new QGridLayout(this))
+{
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_counts->setParent(this);
+    m_pager->setParent(this);
+    arrange(false);
+}
+
+void PagerRow::arrange(bool stacked)
+{
+    m_stacked = stacked;
+    m_grid->removeWidget(m_counts);
+    m_grid->removeWidget(m_pager);
+    m_grid->addWidget(m_counts, 0, 0);
+    if (stacked) {
+        m_grid->addWidget(m_pager, 1, 0);
+        m_grid->setColumnStretch(0, 1);
+        m_grid->setColumnStretch(1, 0);
+    } else {
+        m_grid->addWidget(m_pager, 0, 1);
+        m_grid->setColumnStretch(0, 0);
+        m_grid->setColumnStretch(1, 1);
+    }
+    // A row of two takes the height of one again.
+    m_grid->setRowStretch(1, 0);
+}
+
+void PagerRow::arrangeForWidth(int width)
+{
+    const int side = m_counts->minimumSizeHint().width() + qMax(0, m_grid->horizontalSpacing())
+                     + m_pager->minimumSizeHint().width();
+    const bool stacked = side > width;
+    if (stacked != m_stacked)
+        arrange(stacked);
+}
+
+bool PagerRow::event(QEvent *event)
+{
+    // The counts or the page count changed their width.
+    if (event->type() == QEvent::LayoutRequest)
+        arrangeForWidth(width());
+    return QWidget::event(event);
+}
+
+void PagerRow::resizeEvent(QResizeEvent *event)
+{
+    arrangeForWidth(event->size().width());
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QGridLayout;
+
+// The foot of a paged list: what the list counts on the left, the pager on
+// the right. Where the two do not fit side by side (a narrow window, a
+// longer language, a long page count), the pager goes under the counts
+// instead of being laid over them; it comes back beside them once there is
+// room.
+class PagerRow : public QWidget
+{
+public:
+    PagerRow(QWidget *counts, QWidget *pager, QWidget *parent = nullptr);
+
+    // The pager is under the counts.
+    bool stacked() const { return m_stacked; }
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange(bool stacked);
+    void arrangeForWidth(int width);
+
+    QWidget *m_counts;
+    QWidget *m_pager;
+    QGridLayout *m_grid;
+    bool m_stacked = false;
+};
