@@ -31,6 +31,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -51,24 +53,62 @@ QStringList boxTexts()
     return texts;
 }
 
-// ---- the child process of the kill test ----
+// ---- the child processes of the kill tests ----
 
-// Prints every order of the order list of the user "tester" in appDir into a
-// sink in sinkDir (the print queue) through the real 100x150 layout, and
-// stops for good between two labels once `stopAfter` labels are out, saying
-// "READY" on its output: the parent kills it there.
-int runPrintChild(const QString &appDir, const QString &sinkDir, const QString &token,
-                  int stopAfter)
+// The start both children make: the configuration of appDir and the session
+// of the user "tester" with its three files (null when they did not open).
+std::unique_ptr<DatabaseOperator> openChildSession(const QString &appDir, const QString &token)
 {
     AppPaths::setAppDir(appDir);
     if (!JsonConfig::instance()->load(appDir + QStringLiteral("/config.json")))
-        return 2;
+        return nullptr;
     SessionEvents::instance()->setSessionActive(true);
     g_sessionToken = token;
     GlobalData::instance()->setUserName(QStringLiteral("tester"));
-    DatabaseOperator db;
-    if (!db.openUserConfigDatabase() || !db.openSystemDatabase()
-        || !db.openUserDatabase(QStringLiteral("tester")))
+    // Made once the configuration is read: it takes the files' key from it.
+    auto db = std::make_unique<DatabaseOperator>();
+    if (!db->openUserConfigDatabase() || !db->openSystemDatabase()
+        || !db->openUserDatabase(QStringLiteral("tester")))
+        return nullptr;
+    return db;
+}
+
+// Prints every order of the user's order list, and once ready() holds says
+// "READY" on its output and stops for good: the parent kills it there.
+int printAllUntil(DatabaseOperator *db, const std::function<bool()> &ready)
+{
+    QList<int> ids;
+    QSqlQuery query(db->userDatabase());
+    if (!query.exec(QStringLiteral("select seq_id from order_waybill order by seq_id")))
+        return 4;
+    while (query.next())
+        ids << query.value(0).toInt();
+
+    PrintBillDialog dialog(db, QStringLiteral("order_waybill"));
+    dialog.setSeqIds(ids);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!ready())
+            return;
+        std::fputs("READY\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    });
+    watch.start(0);
+    dialog.onPrintClicked();
+    std::fputs("DONE\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Prints into a sink in sinkDir (the print queue) through the real 100x150
+// layout, stopping between two labels once `stopAfter` labels are out.
+int runPrintChild(const QString &appDir, const QString &sinkDir, const QString &token,
+                  int stopAfter)
+{
+    const std::unique_ptr<DatabaseOperator> db = openChildSession(appDir, token);
+    if (!db)
         return 3;
     FakePrinterStatus spooler;
     spooler.setPrinter(QString::fromLatin1(PrintRunFixture::kPrinter), FakePrinterStatus::State{});
@@ -80,32 +120,10 @@ int runPrintChild(const QString &appDir, const QString &sinkDir, const QString &
     PrintJobSink sink(sinkDir);
     sink.renderImages = false;
     CPrinter::setDefaultSink(&sink);
-
-    QList<int> ids;
-    QSqlQuery query(db.userDatabase());
-    if (!query.exec(QStringLiteral("select seq_id from order_waybill order by seq_id")))
-        return 4;
-    while (query.next())
-        ids << query.value(0).toInt();
-
-    PrintBillDialog dialog(&db, QStringLiteral("order_waybill"));
-    dialog.setSeqIds(ids);
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (sink.jobs.size() < stopAfter)
-            return;
-        std::fputs("READY\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            QThread::sleep(1);
-    });
-    watch.start(0);
-    dialog.onPrintClicked();
-    std::fputs("DONE\n", stdout);
-    std::fflush(stdout);
+    const int result = printAllUntil(db.get(), [&] { return sink.jobs.size() >= stopAfter; });
     PrinterStatus::install(nullptr);
     CPrinter::setDefaultSink(nullptr);
-    return 0;
+    return result;
 }
 
 // A print queue whose hand-over of the job numbered `hangAt` (counted from
@@ -133,21 +151,13 @@ private:
     std::atomic<bool> m_hung{false};
 };
 
-// Prints every order of the order list of the user "tester" in appDir
-// through the real layouts, one job of the print queue for each label, the
-// queue keeping them waiting; the job numbered `hangAt` is never taken, and
-// the child says "READY" while it waits for it: the parent kills it there.
+// Prints through the real layouts, one job of the print queue for each
+// label, the queue keeping them waiting; the job numbered `hangAt` is never
+// taken, and the child is killed while it waits for it.
 int runQueueChild(const QString &appDir, const QString &token, int hangAt)
 {
-    AppPaths::setAppDir(appDir);
-    if (!JsonConfig::instance()->load(appDir + QStringLiteral("/config.json")))
-        return 2;
-    SessionEvents::instance()->setSessionActive(true);
-    g_sessionToken = token;
-    GlobalData::instance()->setUserName(QStringLiteral("tester"));
-    DatabaseOperator db;
-    if (!db.openUserConfigDatabase() || !db.openSystemDatabase()
-        || !db.openUserDatabase(QStringLiteral("tester")))
+    const std::unique_ptr<DatabaseOperator> db = openChildSession(appDir, token);
+    if (!db)
         return 3;
     const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
     HangingQueue spooler(hangAt);
@@ -160,30 +170,7 @@ int runQueueChild(const QString &appDir, const QString &token, int hangAt)
     ns_print::CBasePrinter::setRetryPause([](int) {});
     PrinterCatalogue::install({[printer] { return QStringList{printer}; },
                                [printer] { return printer; }});
-
-    QList<int> ids;
-    QSqlQuery query(db.userDatabase());
-    if (!query.exec(QStringLiteral("select seq_id from order_waybill order by seq_id")))
-        return 4;
-    while (query.next())
-        ids << query.value(0).toInt();
-
-    PrintBillDialog dialog(&db, QStringLiteral("order_waybill"));
-    dialog.setSeqIds(ids);
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!spooler.hung())
-            return;
-        std::fputs("READY\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            QThread::sleep(1);
-    });
-    watch.start(0);
-    dialog.onPrintClicked();
-    std::fputs("DONE\n", stdout);
-    std::fflush(stdout);
-    return 0;
+    return printAllUntil(db.get(), [&] { return spooler.hung(); });
 }
 
 } // namespace
@@ -198,6 +185,26 @@ class TestPrintRunFaults : public QObject
     int printed(const QString &condition = QStringLiteral("print_status > 0"))
     {
         return fx->scalar(QStringLiteral("select count(*) from order_waybill where ") + condition);
+    }
+
+    // Runs this program as a child with `arguments` and kills it (SIGKILL)
+    // once it says "READY"; the parent's event loop serves the child's
+    // route-label requests meanwhile.
+    void killWhenReady(const QStringList &arguments)
+    {
+        QProcess child;
+        QByteArray output;
+        connect(&child, &QProcess::readyReadStandardOutput, this,
+                [&] { output += child.readAllStandardOutput(); });
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY(child.waitForStarted(10000));
+        const bool ready = QTest::qWaitFor(
+            [&] { return output.contains("READY") || child.state() == QProcess::NotRunning; }, 45000);
+        const QByteArray errors = child.readAllStandardError();
+        QVERIFY2(ready && output.contains("READY"), (output + errors.right(2000)).constData());
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     }
 
 private slots:
@@ -405,22 +412,10 @@ void TestPrintRunFaults::killedRunBookedWhatPrinted()
     const int count = 30;
     const QList<int> ids = fx->addOrders(count);
     QTemporaryDir sinkDir;
-    QProcess child;
-    QByteArray output;
-    connect(&child, &QProcess::readyReadStandardOutput, this,
-            [&] { output += child.readAllStandardOutput(); });
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--print-child"), fx->data.app.path(), sinkDir.path(),
-                 QStringLiteral("print-token"), QStringLiteral("7")});
-    QVERIFY(child.waitForStarted(10000));
-    // The parent's event loop serves the child's route-label requests meanwhile.
-    const bool ready = QTest::qWaitFor(
-        [&] { return output.contains("READY") || child.state() == QProcess::NotRunning; }, 45000);
-    const QByteArray errors = child.readAllStandardError();
-    QVERIFY2(ready && output.contains("READY"), (output + errors.right(2000)).constData());
-    child.kill();
-    QVERIFY(child.waitForFinished(10000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    killWhenReady({QStringLiteral("--print-child"), fx->data.app.path(), sinkDir.path(),
+                   QStringLiteral("print-token"), QStringLiteral("7")});
+    if (QTest::currentTestFailed())
+        return;
 
     const QStringList jobs =
         QDir(sinkDir.path()).entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
@@ -473,22 +468,10 @@ void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
     const QStringList others{QStringLiteral("KX7100000000021"), QStringLiteral("KX7100000000022")};
     fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
     fx->addOrders(1, {{"waybill_sub_no", others.join(QLatin1Char(','))}}, "order_waybill", 1);
-    QProcess child;
-    QByteArray output;
-    connect(&child, &QProcess::readyReadStandardOutput, this,
-            [&] { output += child.readAllStandardOutput(); });
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--queue-child"), fx->data.app.path(), QStringLiteral("print-token"),
-                 QStringLiteral("6")});
-    QVERIFY(child.waitForStarted(10000));
-    // The parent's event loop serves the child's route-label requests meanwhile.
-    const bool ready = QTest::qWaitFor(
-        [&] { return output.contains("READY") || child.state() == QProcess::NotRunning; }, 45000);
-    const QByteArray errors = child.readAllStandardError();
-    QVERIFY2(ready && output.contains("READY"), (output + errors.right(2000)).constData());
-    child.kill();
-    QVERIFY(child.waitForFinished(10000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    killWhenReady({QStringLiteral("--queue-child"), fx->data.app.path(), QStringLiteral("print-token"),
+                   QStringLiteral("6")});
+    if (QTest::currentTestFailed())
+        return;
 
     // The queue as the killed program left it: the five jobs it took, each
     // known by the number and title the program kept with it.
