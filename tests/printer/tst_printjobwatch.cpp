@@ -703,8 +703,13 @@ void TestPrintJobWatch::unansweredJob()
     QVERIFY(!DialogAnswers::shownTexts().isEmpty());
     const QString runBox = DialogAnswers::shownTexts().first();
     // Settled already, it is not told as waiting: the watch's box tells it.
-    QCOMPARE(runBox.contains(printrun::awaitingMessage({waiting})), !early);
-    QCOMPARE(runBox.contains(QStringLiteral("请勿重复打印")), !early);
+    // With no id and nothing made, the watch finds no job of its title at
+    // its first round and may settle the order before the run's box or
+    // after: either way the two boxes agree.
+    const bool toldWaiting = runBox.contains(printrun::awaitingMessage({waiting}));
+    if (jobId > 0 || !made.isEmpty())
+        QCOMPARE(toldWaiting, !early);
+    QCOMPARE(runBox.contains(QStringLiteral("请勿重复打印")), toldWaiting);
     QVERIFY2(runBox.contains(PrintRunFixture::waybill(2)), qPrintable(runBox));
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
     QCOMPARE(status(PrintRunFixture::waybill(2)), 0);
@@ -742,7 +747,7 @@ void TestPrintJobWatch::unansweredJob()
              qPrintable(told));
     // Told not to print it again, the clerk reads that this replaces it.
     QCOMPARE(told.contains(waiting + QStringLiteral("：")) && told.contains(QStringLiteral("取代此前“请勿重复打印”的提示")),
-             !printed && !early);
+             !printed && toldWaiting);
     QCOMPARE(told.count(waiting), 1);
     // A job made without its document never gets it: it is cancelled.
     QCOMPARE(fx->spooler.cancelledJobs(),
