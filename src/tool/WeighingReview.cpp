@@ -978,6 +978,7 @@ void QKXDataReview::slot_threadFinished()
     }
     if (replies.isEmpty()) {
         m_purgePending = false;
+        m_gathered = {};
         m_search->slotSearchFinished();
         MainWindowCalls::stopLoading();
         endQuery();

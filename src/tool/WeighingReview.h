@@ -6,6 +6,7 @@
 // submission and export of marked records.
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QMap>
 #include <QStringList>
@@ -112,10 +113,13 @@ private:
     // The records stored to go after the run or look on its way (m_sendQueued),
     // once none is.
     void sendQueued();
-    // Stores a list reply's records; false when the file did not take them
-    // (or the rows could not be looked at): nothing of the list is stored,
-    // and tellListRefused() tells it once the run has ended.
-    [[nodiscard]] bool storeList(const QJsonValue &lists);
+    // A page's records added to the list under way (m_gathered).
+    void gather(const QJsonValue &lists);
+    // Stores a whole list's records in one transaction, the submitted
+    // records deleted first when purgeSubmitted; false when the file did not
+    // take them (or the rows could not be looked at): nothing of the list is
+    // stored, and tellListRefused() tells it.
+    [[nodiscard]] bool storeList(const QJsonArray &lists, bool purgeSubmitted);
     void tellListRefused();
     void parseQueryReply(const QByteArray &body);
     void parseSearchReplies(const QVector<QByteArray> &bodies);
@@ -145,8 +149,11 @@ private:
     bool m_runOnItsWay = false; // see runOnItsWay()
     bool m_busy = false;
     // A query or search asked: the records submitted before (states 0 and
-    // 1) are deleted when its first readable reply comes, not before.
+    // 1) are deleted when its whole list is stored, not before.
     bool m_purgePending = false;
+    QJsonArray m_gathered;       // the records of the list's pages come so far
+    bool m_gatheredWhole = true; // every page so far brought a list
+    int m_searchSent = 0;        // the requests of the search on its way
     QString m_listSql;
     QMap<int, QString> m_names;
     QList<QStringList> m_submitted; // the waybills of each submission request on its way

@@ -1,7 +1,9 @@
 // The lists of the weighing data review: the time-range query (page after
 // page of the gateway's records) and the number search, each stored in the
-// user's file as the gateway's picture of what was submitted; a list the
-// file refuses is told.
+// user's file as the gateway's picture of what was submitted. A list of
+// several pages (or search replies) is gathered whole and stored in one
+// transaction once its last page came: a list the file refuses leaves the
+// records as they were, and is told.
 #include "WeighingReview.h"
 
 #include <QComboBox>
@@ -45,6 +47,8 @@ void QKXDataReview::slotQuery()
     if (runOnItsWay() || m_busy || !m_checking.isEmpty())
         return;
     m_serverPage = 1;
+    m_gathered = {};
+    m_gatheredWhole = true;
     // Today is China's today now, also on a page made the day before: the
     // weighings made since its midnight are asked for too.
     moveRangeOn();
@@ -55,7 +59,7 @@ void QKXDataReview::slotQuery()
         // keeps depends on it.
         refusalChangesNothing(WeighingsOut::deleteSubmitted(m_db->userDatabase()));
     } else {
-        // The submitted records go when the reply that replaces them comes.
+        // The submitted records go when the list that replaces them has come whole.
         m_purgePending = true;
     }
     requestPage(1);
@@ -130,25 +134,15 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
 {
     QJsonObject obj;
     if (!readReply(body, &obj) || obj.isEmpty()) {
+        // A page that did not come leaves the whole list unstored.
         m_purgePending = false;
+        m_gathered = {};
         endQuery();
         tellKeptEdits();
         return;
     }
-    // The first page that answers takes the place of the submitted records.
     const QJsonValue lists = obj.value(QStringLiteral("lists"));
-    if (!storeList(lists)) {
-        // The run ends at the page the file refused: what it holds is shown,
-        // and the clerk hears why the list is not the gateway's.
-        m_purgePending = false;
-        refreshList();
-        updateCountLabel();
-        endQuery();
-        tellKeptEdits();
-        tellListRefused();
-        return;
-    }
-    m_purgePending = m_purgePending && !lists.isArray();
+    gather(lists);
     const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
     slot_setProgressBarValue(pages, m_serverPage);
     if (m_serverPage < pages) {
@@ -156,32 +150,58 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
         requestPage(m_serverPage);
         return;
     }
+    // The last page came: the list takes the place of the submitted records
+    // whole, or (refused) nothing of it is stored.
+    const bool stored = storeList(std::exchange(m_gathered, {}), m_purgePending && m_gatheredWhole);
+    m_purgePending = false;
     refreshList();
     updateCountLabel();
     endQuery();
     tellKeptEdits();
+    if (!stored)
+        tellListRefused();
 }
 
-bool QKXDataReview::storeList(const QJsonValue &lists)
+void QKXDataReview::gather(const QJsonValue &lists)
 {
-    // A record an earlier request brought over the clerk's later values
-    // takes no row's place: the row keeps them, told.
+    // A page without a list names nothing; the submitted records are then
+    // not taken for gone.
+    if (!lists.isArray()) {
+        m_gatheredWhole = false;
+        return;
+    }
+    for (const QJsonValue &v : lists.toArray())
+        m_gathered.append(v);
+}
+
+bool QKXDataReview::storeList(const QJsonArray &lists, bool purgeSubmitted)
+{
     m_db->clearUserFileWriteError();
-    if (!WeighingSettle::keepOverLateRecords(m_db, lists.toArray(), &m_overtaken)) {
+    // One transaction: a refusal anywhere leaves the rows as they were,
+    // those an earlier request overtook too.
+    QList<Weighing::KeptEdit> overtaken;
+    QList<Weighing::KeptEdit> kept;
+    bool overtakenRead = true;
+    const bool ok = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+        overtaken.clear();
+        kept.clear();
+        // A record an earlier request brought over the clerk's later values
+        // takes no row's place: the row keeps them, told.
+        overtakenRead = WeighingSettle::keepOverLateRecords(m_db, lists, &overtaken);
+        if (!overtakenRead)
+            return false;
+        return Weighing::storeFetchedRecords(m_db, lists, purgeSubmitted, nullptr, &kept);
+    });
+    if (!ok) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
-                   QStringLiteral("数据审核：读取或保存较早提交的记录失败，列表未保存"));
+                   overtakenRead ? QStringLiteral("数据审核：服务器的%1条称重记录保存失败，列表未保存")
+                                       .arg(lists.size())
+                                 : QStringLiteral("数据审核：读取或保存较早提交的记录失败，列表未保存"));
         m_listRefusal = m_db->refusalText(tr("服务器的称重记录没能保存到本机，列表仍是本机原有的记录。"));
         return false;
     }
-    int stored = 0;
-    if (!Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray(),
-                                       &stored, &m_keptEdits)) {
-        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
-                   QStringLiteral("数据审核：服务器的%1条称重记录保存失败，列表未保存")
-                       .arg(lists.toArray().size()));
-        m_listRefusal = m_db->refusalText(tr("服务器的称重记录没能保存到本机，列表仍是本机原有的记录。"));
-        return false;
-    }
+    m_overtaken << overtaken;
+    m_keptEdits << kept;
     return true;
 }
 
@@ -231,6 +251,7 @@ void QKXDataReview::slotSearch(const QStringList &numbers)
     QStringList urls;
     for (int i = 0; i < bodies.size(); ++i)
         urls << GlobalData::hostUrl() + kQueryPath + QStringLiteral("/1/50");
+    m_searchSent = bodies.size();
     MainWindowCalls::startLoading();
     m_requestKind = SearchKind;
     m_thread->wait();
@@ -241,21 +262,31 @@ void QKXDataReview::slotSearch(const QStringList &numbers)
 
 void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
 {
+    // The replies are one list: stored whole once every one came, or none
+    // (a request without an answer brings no body).
+    m_gathered = {};
+    m_gatheredWhole = true;
+    bool came = bodies.size() == m_searchSent;
+    bool named = false;
     for (const QByteArray &body : bodies) {
         QJsonObject obj;
-        if (!readReply(body, &obj))
+        if (!readReply(body, &obj)) {
+            came = false;
             break;
+        }
         if (obj.isEmpty())
             continue;
-        const QJsonValue lists = obj.value(QStringLiteral("lists"));
-        // Refused, the replies after it are not stored either: told once.
-        if (!storeList(lists))
-            break;
-        m_purgePending = m_purgePending && !lists.isArray();
+        named = true;
+        gather(obj.value(QStringLiteral("lists")));
     }
+    bool stored = true;
+    if (came && named)
+        stored = storeList(std::exchange(m_gathered, {}), m_purgePending && m_gatheredWhole);
+    m_gathered = {};
     m_purgePending = false;
     refreshList();
     updateCountLabel();
     tellKeptEdits();
-    tellListRefused();
+    if (!stored)
+        tellListRefused();
 }
