@@ -296,9 +296,13 @@ public:
     // than was sent, else it stays whole (a print counted meanwhile), so the
     // next upload never sends the service a count below the order's.
     [[nodiscard]] bool deletePrintCounts(const QList<PrintCountRecord> &sent);
+    // Empties tb_child_print and its pieces; the print state of rows whose
+    // prints the gateway does not know yet is kept (HeldPrintState).
     [[nodiscard]] bool clearChildPrint();
     // Replaces the tb_child_print rows of the records' ser_seq_id, ticked
     // unless unselected; a record without one is added and replaces none.
+    // A row whose jobs are still followed or whose count waits keeps its
+    // print state and seq_id (HeldPrintState).
     [[nodiscard]] bool saveChildPrintOrders(const QList<OrderRecord *> &records, bool unselected);
     // The current user's run at printTime, or the latest run when latest is
     // true; no run leaves the record as it was and still gives true.
@@ -850,7 +854,9 @@ public:
     // that fails is rolled back alone and its waybill number is appended to
     // routeFailures. SameNumbersOnly: only the submitted rows with a
     // record's waybill number go, the others stay as they are (a search that
-    // left orders out).
+    // left orders out). An order whose jobs are still followed or whose print
+    // count waits keeps the print_status and print_time its row had
+    // (HeldPrintState).
     enum SubmittedRows { AllSubmitted, SameNumbersOnly };
     [[nodiscard]] bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures,
                                 SubmittedRows replaced = AllSubmitted);

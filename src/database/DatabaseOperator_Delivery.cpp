@@ -4,6 +4,7 @@
 
 #include "DatabaseOperator.h"
 #include "DeliveryQueries.h"
+#include "HeldPrintState.h"
 #include "OrderRecord.h"
 #include "SqlStatement.h"
 
@@ -236,6 +237,12 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
         return true;
     };
     return inTransaction(db, [&] {
+        // Orders whose prints the gateway does not know yet keep the print
+        // state the program holds of them (HeldPrintState).
+        bool heldRead = false;
+        const QVector<HeldPrintState::Row> held = HeldPrintState::ofOrders(db, &heldRead);
+        if (!heldRead)
+            return false;
         if (!deleteReplaced()) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("删除已提交订单失败！"));
@@ -289,6 +296,8 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
             if (record->waybillType == 0 && !writeRouteLabels(*record) && routeFailures)
                 routeFailures->append(record->waybillNo);
         }
+        if (!HeldPrintState::restoreOrders(db, held))
+            return false;
         if (found > 0)
             CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                        QStringLiteral("提交结果未知的订单已在服务器找到：%1单").arg(found));

@@ -2,6 +2,7 @@
 // history and print checks of SysConfig.db.
 
 #include "DatabaseOperator.h"
+#include "HeldPrintState.h"
 #include "PrintCountFile.h"
 
 #include "OrderRecord.h"
@@ -212,7 +213,8 @@ bool DatabaseOperator::clearChildPrint()
     const QSqlDatabase db = userDatabase();
     return inTransaction(db, [&] {
         QSqlQuery query(db);
-        return query.exec(QStringLiteral("delete from tb_child_print;"))
+        return HeldPrintState::keepChildren(db)
+               && query.exec(QStringLiteral("delete from tb_child_print;"))
                && query.exec(QStringLiteral("delete from tb_child_print_piece;"));
     });
 }
@@ -228,10 +230,22 @@ bool DatabaseOperator::saveChildPrintOrders(const QList<OrderRecord *> &records,
         for (OrderRecord *record : records) {
             if (!record)
                 continue;
+            // The print state held of its row stays (HeldPrintState).
+            bool held = false;
+            bool read = false;
+            const HeldPrintState::Row before =
+                HeldPrintState::child(db, record->serSeqId, &held, &read);
+            if (!read)
+                return false;
             // A record without a server id replaces no row (not one without an id).
             if ((!record->serSeqId.isEmpty()
                  && remove.write({boundText(record->serSeqId)}) != TableRowWriter::Written)
                 || !m_orders.saveOrderRecord(db, record, table, !unselected))
+                return false;
+            if (record->serSeqId.isEmpty())
+                continue;
+            if ((held && !HeldPrintState::restoreChild(db, before))
+                || !HeldPrintState::dropChild(db, record->serSeqId))
                 return false;
         }
         return true;

@@ -214,6 +214,14 @@ QVector<SchemaObject> userUpgradeObjects()
         table(QStringLiteral("tb_child_print_piece"),
               QStringLiteral("CREATE TABLE tb_child_print_piece (ser_seq_id VARCHAR PRIMARY KEY, "
                              "piece_no VARCHAR, shipment VARCHAR);")),
+        // The child waybills page's rows whose prints the gateway does not
+        // know yet, by the row's server key while the table is emptied for
+        // a 查询: the row's seq_id, number and print state
+        // (HeldPrintState::keepChildren).
+        table(QStringLiteral("tb_child_print_held"),
+              QStringLiteral("CREATE TABLE tb_child_print_held (ser_seq_id VARCHAR PRIMARY KEY "
+                             "NOT NULL, seq_id INTEGER NOT NULL, waybill_no VARCHAR, print_status "
+                             "INTEGER, print_time VARCHAR);")),
         // A weighing record replaces the earlier one of its waybill.
         index(QStringLiteral("tb_weight_data_review_waybill"),
               QStringLiteral("CREATE INDEX tb_weight_data_review_waybill ON tb_weight_data_review "
