@@ -654,7 +654,7 @@ void TestPrintRunFaults::owedRecordAfterExitOrKill()
         QCOMPARE(fx->scalar("select count(*) from print_check_table", true), count);
     };
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_COMPARE(fx->scalar("select count(*) from run_owed"), 0);
+    QTRY_COMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
     recordedOnce();
     if (QTest::currentTestFailed())
         return;
