@@ -654,7 +654,8 @@ void TestPrintRunFaults::owedRecordAfterExitOrKill()
         QCOMPARE(fx->scalar("select count(*) from print_check_table", true), count);
     };
     PrintJobWatch::instance()->start(fx->db());
-    QTRY_COMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
+    // Its parts go one by one: the last one written, the run is whole.
+    QTRY_COMPARE(fx->scalar("select sum(waybill_counts) from print_history_table", true), count);
     recordedOnce();
     if (QTest::currentTestFailed())
         return;
