@@ -11359,6 +11359,21 @@ The following %n orders were not printed and remain unprinted; print them again 
             <numerusform>The labels of the following %n orders went to the printer but could not be recorded as printed: %1. They will not be recorded after you exit: the list still shows the orders as unprinted and their print counts will not be uploaded. Do not print them again.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>本次未打印任何面单：之前打印的记录尚未写入，写入前不能再打印。</source>
+        <translation>Nothing was printed: the record of an earlier print run has not been saved yet, and nothing prints until it is.</translation>
+    </message>
+    <message>
+        <source>打印记录未能写入。</source>
+        <translation>The print record could not be written.</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n次打印的打印记录（打印历史、打印核对）未能保存，退出后不会再补记：%1。</source>
+        <translation>
+            <numerusform>The record (Print History, Print Check) of the following %n print run could not be saved and will not be added after you exit: %1.</numerusform>
+            <numerusform>The records (Print History, Print Check) of the following %n print runs could not be saved and will not be added after you exit: %1.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>railfilterwidget</name>

@@ -11278,6 +11278,20 @@
             <numerusform>以下%n筆訂單的面單已交給印表機，但未能記為已列印：%1。結束後不會再補記，列表中仍顯示為未列印，列印次數也不會上傳；請勿重複列印。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>本次未打印任何面单：之前打印的记录尚未写入，写入前不能再打印。</source>
+        <translation>本次未列印任何面單：之前列印的記錄尚未寫入，寫入前不能再列印。</translation>
+    </message>
+    <message>
+        <source>打印记录未能写入。</source>
+        <translation>列印記錄未能寫入。</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n次打印的打印记录（打印历史、打印核对）未能保存，退出后不会再补记：%1。</source>
+        <translation>
+            <numerusform>以下%n次列印的列印記錄（列印歷史、列印核對）未能儲存，結束後不會再補記：%1。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>railfilterwidget</name>

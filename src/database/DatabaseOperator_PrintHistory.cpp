@@ -160,14 +160,15 @@ bool insertLabels(const QSqlDatabase &db, const QList<PrintCheckRecord> &checks,
 
 } // namespace
 
-qint64 addToRun(DatabaseOperator *database, qint64 runId, const PrintHistoryRecord &part,
-                const QList<PrintCheckRecord> &checks, const QString &userName)
+namespace {
+
+// The part added to run runId (or a new row), in the caller's transaction:
+// the row's key, 0 when refused.
+qint64 addPart(const QSqlDatabase &db, qint64 runId, const PrintHistoryRecord &part,
+               const QList<PrintCheckRecord> &checks, const QString &userName)
 {
-    if (!database)
-        return 0;
-    const QSqlDatabase db = database->systemDatabase();
     qint64 id = runId;
-    const bool stored = DatabaseOperator::inTransaction(db, [&] {
+    const bool stored = [&] {
         QSqlQuery query(db);
         const QVariantList counts{part.motherWaybillCounts.toInt(), part.childWaybillCounts.toInt(),
                                   part.signbackWaybillCounts.toInt(),
@@ -206,9 +207,67 @@ qint64 addToRun(DatabaseOperator *database, qint64 runId, const PrintHistoryReco
                                        "child_waybill_counts where run_id = ?"),
                         {id})
                && insertLabels(db, checks, userName, id);
-    });
+    }();
+    return stored ? id : 0;
+}
+
+} // namespace
+
+qint64 addToRun(DatabaseOperator *database, qint64 runId, const PrintHistoryRecord &part,
+                const QList<PrintCheckRecord> &checks, const QString &userName)
+{
+    if (!database)
+        return 0;
+    const QSqlDatabase db = database->systemDatabase();
+    qint64 id = 0;
+    const bool stored = DatabaseOperator::inTransaction(
+        db, [&] { return (id = addPart(db, runId, part, checks, userName)) > 0; });
     if (!stored)
         logFailedCountsStatement(QStringLiteral("update print_history_table"));
+    return stored ? id : 0;
+}
+
+qint64 addOwedToRun(const QSqlDatabase &db, const QString &token, const QString &runGroup,
+                    qint64 runId, const PrintHistoryRecord &part,
+                    const QList<PrintCheckRecord> &checks, const QString &userName)
+{
+    qint64 id = 0;
+    const bool stored = DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral(
+                "create table if not exists print_run_owed_done (token text primary key, "
+                "run_group text, run_id integer)")))
+            return false;
+        // Written before: its row's key, nothing added again.
+        if (!runBound(query, QStringLiteral("select run_id from print_run_owed_done where token = ?"),
+                      {boundText(token)}))
+            return false;
+        if (query.next()) {
+            id = query.value(0).toLongLong();
+            return id > 0;
+        }
+        query.finish();
+        // A part before it of the same run went the same way: its row.
+        qint64 base = runId;
+        if (base < 1) {
+            if (!runBound(query,
+                          QStringLiteral("select run_id from print_run_owed_done where "
+                                         "run_group = ? order by rowid desc limit 1"),
+                          {boundText(runGroup)}))
+                return false;
+            if (query.next())
+                base = query.value(0).toLongLong();
+            query.finish();
+        }
+        id = addPart(db, base, part, checks, userName);
+        return id > 0
+               && runBound(query,
+                           QStringLiteral("insert into print_run_owed_done (token, run_group, "
+                                          "run_id) values (?, ?, ?)"),
+                           {boundText(token), boundText(runGroup), id});
+    });
+    if (!stored)
+        logFailedCountsStatement(QStringLiteral("insert into print_run_owed_done"));
     return stored ? id : 0;
 }
 

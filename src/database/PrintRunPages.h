@@ -48,6 +48,15 @@ qint64 storeRun(DatabaseOperator *db, const PrintHistoryRecord &history,
 // written).
 [[nodiscard]] qint64 addToRun(DatabaseOperator *db, qint64 runId, const PrintHistoryRecord &part,
                               const QList<PrintCheckRecord> &checks, const QString &userName);
+// A part the file refused before and that was kept elsewhere meanwhile
+// (token: its own key; runGroup: its run's), added as addToRun adds it on
+// the connection db, once: a part whose token the file knows adds nothing
+// again. A part of a run whose row is not known (runId 0) goes to the row
+// an earlier part of runGroup went to. The row's key; 0 when refused.
+[[nodiscard]] qint64 addOwedToRun(const QSqlDatabase &db, const QString &token,
+                                  const QString &runGroup, qint64 runId,
+                                  const PrintHistoryRecord &part,
+                                  const QList<PrintCheckRecord> &checks, const QString &userName);
 // Gives the user's labels of printTime that no run claims yet to the run.
 bool claimRunLabels(DatabaseOperator *db, const QString &printTime, qint64 runId);
 // The counts of the user's run runId into record (its print time too), as

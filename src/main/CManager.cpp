@@ -538,7 +538,7 @@ void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNot
     const bool unanswered = notice.unanswered > 0;
     const bool picturesOnly = notice.unconfirmedPictures > 0 && !unanswered
                               && notice.heldAdding <= 0 && notice.unbooked.isEmpty()
-                              && notice.unsavedAnswers.isEmpty();
+                              && notice.unkeptRuns.isEmpty() && notice.unsavedAnswers.isEmpty();
     window->setTexts(
         unanswered     ? tr("未收到打印次数上传的回复")
         : picturesOnly ? tr("部分证件上传记录未能写入本地")
@@ -553,6 +553,8 @@ void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNot
                           notice.heldAdding);
     if (!notice.unbooked.isEmpty())
         certain << printrun::unbookedAtExitMessage(notice.unbooked);
+    if (!notice.unkeptRuns.isEmpty())
+        certain << printrun::unkeptRunsAtExitMessage(notice.unkeptRuns);
     if (!notice.unsavedAnswers.isEmpty())
         certain << PrintJobWatch::unsavedAnswersAtExitMessage(notice.unsavedAnswers);
     if (notice.unconfirmedPictures > 0)
@@ -561,6 +563,7 @@ void CManager::showExitNotice(std::unique_ptr<WaitWindow> &window, const ExitNot
     // The button now only closes the notice.
     disconnect(window.get(), &WaitWindow::buttonClicked, this, nullptr);
     const int noticeMs = notice.unbooked.isEmpty() && notice.unsavedAnswers.isEmpty()
+                                 && notice.unkeptRuns.isEmpty()
                              ? kExitNoticeMs
                              : kExitLabelsNoticeMs;
     if (m_exitBoundObserver)
@@ -738,6 +741,13 @@ void CManager::shutdown()
             CLIENT_LOG("错误", "窗口主体",
                        QStringLiteral("退出时以下面单已打印，未能记为已打印：")
                            + notice.unbooked.join(QLatin1Char(',')));
+        // What the runs' records owe and the user's file keeps is written
+        // at the next start; what it did not take ends here.
+        notice.unkeptRuns = unbooked->heldRunTimes();
+        if (!notice.unkeptRuns.isEmpty())
+            CLIENT_LOG("错误", "窗口主体",
+                       QStringLiteral("退出时以下打印的打印记录未能保存：")
+                           + notice.unkeptRuns.join(QLatin1Char(',')));
     }
     // The clerk's answers to the print question that the file refused get
     // a last try while the file is open (once the watch wrote nothing any

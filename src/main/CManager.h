@@ -186,6 +186,8 @@ private:
         int unanswered = 0;   // batches that add counts, answer never came
         int heldAdding = 0;   // accepted batches that add counts, still in the file
         QStringList unbooked; // labels printed and never booked
+        // Print times of runs part of whose record neither file took.
+        QStringList unkeptRuns;
         // Orders whose clerk's answer (did their labels come out) the file
         // never took: asked again at the next start.
         QStringList unsavedAnswers;
@@ -194,7 +196,7 @@ private:
         int unconfirmedPictures = 0;
         bool isEmpty() const
         {
-            return unanswered <= 0 && heldAdding <= 0 && unbooked.isEmpty()
+            return unanswered <= 0 && heldAdding <= 0 && unbooked.isEmpty() && unkeptRuns.isEmpty()
                    && unsavedAnswers.isEmpty() && unconfirmedPictures <= 0;
         }
     };

@@ -174,6 +174,9 @@ private:
     // (UnbookedPrints), which the user's file refused, or, without any, the
     // run's record, which SysConfig.db refused.
     void tellUnbooked(const QStringList &labels);
+    // A run held back before it printed anything: an earlier run's labels
+    // (labels) or record still wait to be written.
+    void tellHeldBack(const QStringList &labels);
     // Tells the clerk that a job did not go and which orders did not print.
     void tellNotTaken();
     // The main numbers of the orders at positions [first, last) of seqIds

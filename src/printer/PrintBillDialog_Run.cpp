@@ -117,7 +117,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     UnbookedPrints *unbooked = UnbookedPrints::instance();
     if (m_database && unbooked->isHeld(m_database) && !unbooked->book(m_database)) {
         m_runFileError = runFileError(m_database);
-        tellUnbooked(unbooked->labels(m_database));
+        tellHeldBack(unbooked->labels(m_database));
         return false;
     }
 
@@ -261,8 +261,9 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
                                &empty.signbackWaybillCounts, &empty.invoiceWaybillCounts})
             *count = QStringLiteral("0");
         clearRunFileError(database);
-        if (!PrintJobWatch::instance()->addToRun(database, runKey, userName, empty, {})) {
-            unbooked->addRun(database, runKey);
+        OwedRunPart owed;
+        if (!PrintJobWatch::instance()->addToRun(database, runKey, userName, empty, {}, &owed)) {
+            unbooked->addRunPart(database, owed);
             const QSqlError refused = runFileError(database); // before other writes to that file
             if (alive && !runHeld)
                 m_runFileError = refused;
@@ -504,6 +505,27 @@ void PrintBillDialog::tellUnbooked(const QStringList &labels)
         // missing from it, and nothing else depends on it.
         refusalChangesNothing(m_database->appendDbLog(QStringLiteral("以下面单已打印，未能记为已打印：")
                                 + labels.join(QLatin1Char(','))));
+    message_box::information(this, tr("提示"), text, tr("确定"));
+}
+
+void PrintBillDialog::tellHeldBack(const QStringList &labels)
+{
+    // Nothing of this run went to the printer: an earlier run's bookings
+    // (the user's file refused them) or its record (SysConfig.db refused it)
+    // wait to be written, and the file's reason says why.
+    QString reason = labels.isEmpty() || !m_database
+                         ? DatabaseOperator::refusalReason(m_runFileError)
+                         : m_database->writeFailureText(QString());
+    if (reason.isEmpty() && !m_database)
+        reason = DatabaseOperator::diskFullText();
+    QString text = printrun::heldBackMessage(reason);
+    if (!labels.isEmpty()) {
+        text += QLatin1Char('\n') + printrun::unbookedMessage(labels);
+        // A later box that tells them not printed says it replaces this.
+        PrintJobWatch::instance()->toldNotToPrintAgain(labels);
+    }
+    CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+               QStringLiteral("[打印操作] 之前打印的记录尚未写入，本次未打印"));
     message_box::information(this, tr("提示"), text, tr("确定"));
 }
 

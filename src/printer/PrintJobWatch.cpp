@@ -533,7 +533,9 @@ void PrintJobWatch::loop(int session, Files files)
         // What the watch remembers of each job between rounds.
         Memory memory;
         for (;;) {
-            // What SysConfig.db has not taken out of the runs' records yet.
+            // What the runs' records still owe SysConfig.db (an earlier
+            // process's too), and what it has not taken out of them yet.
+            refusalChangesNothing(applyOwedParts(userName, systemName)); // m_owedLeft says it
             refusalChangesNothing(applyTakeOuts(userName, systemName)); // m_takeOutsLeft says it
             dropTold(session, files.user, userName);
             applyAnswers(session, files.user, userName, systemName);
@@ -556,7 +558,7 @@ void PrintJobWatch::loop(int session, Files files)
                 break;
             if (!m_askNow) {
                 if (out || !m_orders.isEmpty() || !m_heldAnswers.value(files.user).isEmpty()
-                    || toldPending(files.user) || m_takeOutsLeft)
+                    || toldPending(files.user) || m_takeOutsLeft || m_owedLeft)
                     m_wake.wait(&m_mutex, QDeadlineTimer(m_pollMs));
                 else
                     m_wake.wait(&m_mutex);

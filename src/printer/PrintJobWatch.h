@@ -121,17 +121,17 @@ public:
     void letGo(const QString &file, qint64 row);
     // What an order of run runKey adds to the run's record, written as the
     // order is booked (PrintRunPages::addToRun: the run's row with the first
-    // of them): a kill after it leaves what was printed in the record. True
-    // when written; false when held in the process (the file refused it, or
-    // an earlier part of the run waits to be written: the parts go in
-    // order), to be written by storeHeldRun. A part held when its order is
-    // taken back (PrintedOrderStore::takeOutOfRun) is dropped instead.
+    // of them): a kill after it leaves what was printed in the record. The
+    // GUI thread waits for SysConfig.db's lock only briefly
+    // (OwedRunParts::kLockWaitMs). True when written; false when the file
+    // refused it or an earlier part of the run is owed (the parts go in
+    // order): *owed is the part, which the caller keeps in the user's file
+    // (with the order's booking) to be written later (OwedRunParts).
     [[nodiscard]] bool addToRun(DatabaseOperator *db, int runKey, const QString &userName,
-                                const PrintHistoryRecord &part, const QList<PrintCheckRecord> &checks);
-    // A part of run runKey was given (written or held).
+                                const PrintHistoryRecord &part, const QList<PrintCheckRecord> &checks,
+                                OwedRunPart *owed);
+    // A part of run runKey was given (written or owed).
     bool runRecorded(int runKey);
-    // The held parts of run runKey written, in order; true when none is held.
-    [[nodiscard]] bool storeHeldRun(DatabaseOperator *db, int runKey);
 
     // Traceability records of orders settled printed otherwise were written
     // to the file's trace_pending (a held booking of labels no job follows,
@@ -260,17 +260,10 @@ private:
     struct Run
     {
         qint64 runId = 0; // its row in print_history_table; 0 before its first part
-        bool given = false; // a part was given (its held part may be dropped since)
-        // Parts the file refused, to be written in order.
-        struct Part
-        {
-            QString userName;
-            PrintHistoryRecord counts;
-            QList<PrintCheckRecord> checks;
-        };
-        QList<Part> held;
+        bool given = false; // a part was given (written or owed)
+        bool owed = false;  // a part is owed: every later part is owed too
+        QString group;      // the key its owed parts share (OwedRunPart::runGroup)
     };
-    bool writeHeldParts(DatabaseOperator *db, Run &run); // m_runMutex held
 
     PrintJobWatch() = default;
     void loop(int session, Files files);
@@ -303,6 +296,9 @@ private:
     // The take-outs the user's file keeps, out of SysConfig.db; true when
     // none is left.
     [[nodiscard]] bool applyTakeOuts(const QString &userName, const QString &systemName);
+    // The parts of runs' records the user's file keeps for SysConfig.db
+    // written there (OwedRunParts::apply); true when none is left.
+    [[nodiscard]] bool applyOwedParts(const QString &userName, const QString &systemName);
     bool takeOut(const PrintedOrder &order, const QString &systemName);
     // A write the connections named refused (clearRefusals() before it): why
     // in the clerk's words (a full disk first, then a busy or read-only
@@ -379,6 +375,7 @@ private:
     int m_session = 0;
     bool m_stopping = true;
     bool m_askNow = false; // a new order: ask at once
+    bool m_owedLeft = false; // parts of runs' records wait in the user's file: asked again each round
     bool m_takeOutsLeft = false; // SysConfig.db refused a take-out: asked again each round
     int m_pollMs = kPollMs;
     JobInfoFn m_jobInfo;

@@ -10,47 +10,49 @@
 #include <QSqlDatabase>
 
 // The runs' records in SysConfig.db: an order's part written as it is
-// booked (held while that file refuses it), and taken out again when the
-// order did not print, only after the user's file took its settling.
+// booked (owed, kept in the user's file, while that file refuses it), and
+// taken out again when the order did not print, only after the user's file
+// took its settling.
 
 bool PrintJobWatch::addToRun(DatabaseOperator *db, int runKey, const QString &userName,
-                             const PrintHistoryRecord &part, const QList<PrintCheckRecord> &checks)
+                             const PrintHistoryRecord &part, const QList<PrintCheckRecord> &checks,
+                             OwedRunPart *owed)
 {
     QMutexLocker lock(&m_runMutex);
     Run &run = m_runs[runKey];
     run.given = true;
-    run.held << Run::Part{userName, part, checks};
-    // Behind a part still held it waits too: the file is not asked again
-    // for each order (a busy file would make each wait its time-out).
-    return run.held.size() == 1 && writeHeldParts(db, run);
+    if (run.group.isEmpty())
+        run.group = OwedRunParts::newGroup();
+    // Behind a part owed it is owed too: the file is not asked again for
+    // each order, and the parts go in order.
+    if (!run.owed && db) {
+        const OwedRunParts::ShortLockWait brief(db->systemDatabase());
+        const qint64 runId = PrintRunPages::addToRun(db, run.runId, part, checks, userName);
+        if (runId > 0) {
+            run.runId = runId;
+            return true;
+        }
+    }
+    run.owed = true;
+    if (owed)
+        *owed = OwedRunParts::make(run.group, run.runId, userName, part, checks);
+    return false;
 }
 
 bool PrintJobWatch::runRecorded(int runKey)
 {
     QMutexLocker lock(&m_runMutex);
     const auto run = m_runs.constFind(runKey);
-    return run != m_runs.cend() && (run->runId > 0 || !run->held.isEmpty() || run->given);
+    return run != m_runs.cend() && (run->runId > 0 || run->given);
 }
 
-bool PrintJobWatch::storeHeldRun(DatabaseOperator *db, int runKey)
+bool PrintJobWatch::applyOwedParts(const QString &userName, const QString &systemName)
 {
-    QMutexLocker lock(&m_runMutex);
-    const auto run = m_runs.find(runKey);
-    return run == m_runs.end() || writeHeldParts(db, *run);
-}
-
-bool PrintJobWatch::writeHeldParts(DatabaseOperator *db, Run &run)
-{
-    while (!run.held.isEmpty()) {
-        const Run::Part &part = run.held.first();
-        const qint64 runId =
-            db ? PrintRunPages::addToRun(db, run.runId, part.counts, part.checks, part.userName) : 0;
-        if (runId < 1)
-            return false;
-        run.runId = runId;
-        run.held.removeFirst();
-    }
-    return true;
+    const bool done = OwedRunParts::apply(QSqlDatabase::database(userName, false),
+                                          QSqlDatabase::database(systemName, false));
+    QMutexLocker lock(&m_mutex);
+    m_owedLeft = !done;
+    return done;
 }
 
 bool PrintJobWatch::settleNotPrinted(const QString &userName, const QString &systemName,
@@ -108,22 +110,5 @@ bool PrintJobWatch::applyTakeOuts(const QString &userName, const QString &system
 
 bool PrintJobWatch::takeOut(const PrintedOrder &order, const QString &systemName)
 {
-    QMutexLocker lock(&m_runMutex);
-    if (order.runKey > 0 && !order.checks.isEmpty()) {
-        const auto run = m_runs.find(order.runKey);
-        if (run != m_runs.end()) {
-            // Its part was never written: it is not written now.
-            for (int i = 0; i < run->held.size(); ++i) {
-                const Run::Part &part = run->held.at(i);
-                if (part.userName == order.userName && !part.checks.isEmpty()
-                    && part.checks.first().printTime == order.runTime
-                    && part.checks.first().printSequence.toInt() == order.checks.first().first
-                    && part.checks.first().waybillNo == order.checks.first().second) {
-                    run->held.removeAt(i);
-                    return true;
-                }
-            }
-        }
-    }
     return PrintedOrderStore::takeOutOfRun(QSqlDatabase::database(systemName, false), order);
 }

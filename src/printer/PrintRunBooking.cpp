@@ -174,7 +174,7 @@ void PrintRunBooking::settle(State &state)
     (unanswered ? m_awaiting : m_booked) << order.number;
     // Its part of the run's record goes first, in its own step: what went to
     // the print system is in the record whatever ends the run (a kill, a
-    // file refusing the booking). Refused, it is held and written later.
+    // file refusing the booking). Refused, it goes with the booking.
     PrintHistoryRecord part;
     part.printTime = m_runTime;
     part.motherWaybillCounts = QString::number(order.motherCount);
@@ -183,15 +183,21 @@ void PrintRunBooking::settle(State &state)
     part.invoiceWaybillCounts = QString::number(order.invoiceCount);
     if (SqlCipherDriver *driver = sqlCipherDriver(m_db->systemDatabase()))
         driver->clearLastWriteError();
-    if (!PrintJobWatch::instance()->addToRun(m_db, m_runKey, m_userName, part, order.checkRows)) {
+    OwedRunPart owed;
+    if (!PrintJobWatch::instance()->addToRun(m_db, m_runKey, m_userName, part, order.checkRows,
+                                             &owed)) {
         if (!m_runRecordHeld) {
             const SqlCipherDriver *driver = sqlCipherDriver(m_db->systemDatabase());
             m_runFileError = driver ? driver->lastWriteError() : QSqlError();
         }
         m_runRecordHeld = true;
-        UnbookedPrints::instance()->addRun(m_db, m_runKey);
+        // Kept in the user's file with the order's booking: written later,
+        // at the next start after an exit or a kill.
+        printed.owed << owed;
     }
     if (PrintedOrderStore::book(m_db->userDatabase(), printed)) {
+        if (!printed.owed.isEmpty())
+            UnbookedPrints::instance()->retry(m_db);
         state.row = printed.id;
         if (!printed.jobs.isEmpty())
             PrintJobWatch::instance()->follow(printed);

@@ -97,8 +97,8 @@ public:
     // Chinese (Wording::Record).
     QString partText(const QString &number, Wording wording = Wording::Clerk) const;
     bool bookingRefused() const { return m_refused; }
-    // An order's part of the run's record is held (SysConfig.db refused it,
-    // UnbookedPrints writes it later), and how that file refused it (a full
+    // An order's part of the run's record is owed (SysConfig.db refused it;
+    // kept in the user's file with the booking, OwedRunParts), and how that file refused it (a full
     // disk, a busy or read-only file: DatabaseOperator::refusalReason).
     bool runRecordHeld() const { return m_runRecordHeld; }
     const QSqlError &runFileError() const { return m_runFileError; }

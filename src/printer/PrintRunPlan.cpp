@@ -228,6 +228,23 @@ QString unbookedAtExitMessage(const QStringList &waybills, int shown)
         .arg(listedNumbers(waybills, shown));
 }
 
+QString heldBackMessage(const QString &reason)
+{
+    const QString text = QCoreApplication::translate(
+        "printrun", "本次未打印任何面单：之前打印的记录尚未写入，写入前不能再打印。");
+    return text + QLatin1Char('\n')
+           + (reason.isEmpty() ? QCoreApplication::translate("printrun", "打印记录未能写入。")
+                               : reason);
+}
+
+QString unkeptRunsAtExitMessage(const QStringList &runTimes)
+{
+    return QCoreApplication::translate(
+               "printrun", "以下%n次打印的打印记录（打印历史、打印核对）未能保存，退出后不会再补记：%1。",
+               nullptr, runTimes.size())
+        .arg(runTimes.join(QCoreApplication::translate("printrun", "、")));
+}
+
 QString summaryText(const PrintRunCounters &c)
 {
     return QStringLiteral("[打印机操作] 订单打印完成, 总打印数:[总数：%1，成功：%2，失败：%3]，"

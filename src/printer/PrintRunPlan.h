@@ -151,6 +151,12 @@ QString unbookedMessage(const QStringList &waybills, int shown = 10);
 // the process, and the clerk must neither print them again nor wait for
 // their counts.
 QString unbookedAtExitMessage(const QStringList &waybills, int shown = 10);
+// A run that printed nothing: an earlier run's bookings or record wait to be
+// written; why the file refused them (reason, empty when unknown).
+QString heldBackMessage(const QString &reason);
+// At the exit: the runs (their print times) part of whose record neither
+// file took, lost with the process.
+QString unkeptRunsAtExitMessage(const QStringList &runTimes);
 
 // The run's summary line (log and operation log).
 QString summaryText(const PrintRunCounters &counters);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OwedRunParts.h"
 #include "TraceabilityInfo.h"
 
 #include "database/PrintHistoryRecord.h"
@@ -83,6 +84,9 @@ struct PrintedOrder
     QString runTime;
     int runKey = 0; // the run in this process (PrintJobWatch::newRun); 0: none here
     QVector<QPair<int, QString>> checks;
+    // Parts of its run's record SysConfig.db refused, kept in the user's
+    // file with its booking (PrintedOrderStore::book).
+    QList<OwedRunPart> owed;
     int motherCount = 0;
     int childCount = 0;
     int signBackCount = 0;

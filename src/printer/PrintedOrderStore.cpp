@@ -417,6 +417,10 @@ bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace)
         if (job.made <= 0)
             job.made = now;
     const bool written = DatabaseOperator::inTransaction(user, [&] {
+        // What its run's record still owes waits here with it.
+        for (const OwedRunPart &part : qAsConst(booking.owed))
+            if (!OwedRunParts::keep(user, part))
+                return false;
         QSqlQuery query(user);
         if (!runBound(query,
                       QStringLiteral("SELECT ser_seq_id, reserved_field1, customer_code, "
@@ -521,7 +525,8 @@ bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order, Notic
         }
         if (takeOutId)
             *takeOutId = query.lastInsertId().toLongLong();
-        return true;
+        // Its part still owed to SysConfig.db is never written now.
+        return OwedRunParts::dropOrder(user, order.userName, order.runTime, order.checks);
     });
 }
 

@@ -6,7 +6,6 @@
 
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
-#include "database/PrintRunPages.h"
 #include "platform/ChinaTime.h"
 
 UnbookedPrints *UnbookedPrints::instance()
@@ -61,15 +60,16 @@ void UnbookedPrints::addOrder(DatabaseOperator *db, const PrintedOrder &order)
     retryLater(db);
 }
 
-void UnbookedPrints::addRun(DatabaseOperator *db, int runKey)
+void UnbookedPrints::addRunPart(DatabaseOperator *db, const OwedRunPart &part)
 {
     if (!db)
         return;
-    const QString file = fileOf(db);
-    for (const HeldRun &held : qAsConst(m_runs))
-        if (held.filePath == file && held.runKey == runKey)
-            return;
-    m_runs << HeldRun{file, runKey};
+    if (!OwedRunParts::keep(db->userDatabase(), part)) {
+        m_runs << HeldRun{fileOf(db), part};
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[打印操作] 打印记录未能保存，待可写入后补记：")
+                       + part.counts.printTime);
+    }
     retryLater(db);
 }
 
@@ -118,11 +118,14 @@ bool UnbookedPrints::book(DatabaseOperator *db)
             ++i;
             continue;
         }
-        if (!PrintJobWatch::instance()->storeHeldRun(db, m_runs.at(i).runKey))
+        if (!OwedRunParts::keep(db->userDatabase(), m_runs.at(i).part))
             return false;
         m_runs.removeAt(i);
     }
-    return true;
+    // The window does not wait for a file another program holds: refused,
+    // the next retry (and the job watch's thread) writes them.
+    const OwedRunParts::ShortLockWait brief(db->systemDatabase());
+    return OwedRunParts::apply(db->userDatabase(), db->systemDatabase());
 }
 
 QStringList UnbookedPrints::labels(DatabaseOperator *db) const
@@ -153,7 +156,22 @@ bool UnbookedPrints::isHeld(DatabaseOperator *db) const
     for (const HeldRun &held : m_runs)
         if (held.filePath == file)
             return true;
-    return false;
+    return db && OwedRunParts::count(db->userDatabase()) > 0;
+}
+
+QStringList UnbookedPrints::heldRunTimes() const
+{
+    QStringList times;
+    const auto add = [&times](const OwedRunPart &part) {
+        if (!times.contains(part.counts.printTime))
+            times << part.counts.printTime;
+    };
+    for (const HeldLabel &held : m_labels)
+        for (const OwedRunPart &part : held.order.owed)
+            add(part);
+    for (const HeldRun &held : m_runs)
+        add(held.part);
+    return times;
 }
 
 bool UnbookedPrints::holdsRun(int runKey) const

@@ -141,30 +141,38 @@ private slots:
         QTest::addColumn<QStringList>("warning"); // the notice's lines; empty: no notice
         // An identity picture sent without an answer whose note the file refused.
         QTest::addColumn<bool>("picture");
+        // A part of a run's record SysConfig.db refused and the user's file
+        // refused to keep.
+        QTest::addColumn<bool>("runPart");
         const QString unbooked = printrun::unbookedAtExitMessage({kLabel});
         const QString twice =
             QStringLiteral("1批打印次数已被服务器计入，但未能从本地删除，下次上传时会被重复计算。");
         const QString unsaved = PrintJobWatch::unsavedAnswersAtExitMessage({kAnswered});
-        QTest::newRow("a label, still full") << true << -1 << false << false << QStringList{unbooked} << false;
-        QTest::newRow("a label, room at exit") << true << -1 << false << true << QStringList{} << false;
+        QTest::newRow("a label, still full") << true << -1 << false << false << QStringList{unbooked} << false << false;
+        QTest::newRow("a label, room at exit") << true << -1 << false << true << QStringList{} << false << false;
         QTest::newRow("order list counts, still full")
-            << false << 0 << false << false << QStringList{twice} << false;
+            << false << 0 << false << false << QStringList{twice} << false << false;
         // A grabbed order's count is its whole count: sent again it changes
         // nothing, and nothing is said.
-        QTest::newRow("grabbed counts, still full") << false << 2 << false << false << QStringList{} << false;
+        QTest::newRow("grabbed counts, still full") << false << 2 << false << false << QStringList{} << false << false;
         QTest::newRow("both, still full")
-            << true << 1 << false << false << QStringList{twice, unbooked} << false;
-        QTest::newRow("an answer, still full") << false << -1 << true << false << QStringList{unsaved} << false;
-        QTest::newRow("an answer, room at exit") << false << -1 << true << true << QStringList{} << false;
+            << true << 1 << false << false << QStringList{twice, unbooked} << false << false;
+        QTest::newRow("an answer, still full") << false << -1 << true << false << QStringList{unsaved} << false << false;
+        QTest::newRow("an answer, room at exit") << false << -1 << true << true << QStringList{} << false << false;
         QTest::newRow("a label and an answer, still full")
-            << true << -1 << true << false << QStringList{unbooked, unsaved} << false;
+            << true << -1 << true << false << QStringList{unbooked, unsaved} << false << false;
         const QString pictures = IdPictureHolds::unconfirmedAtExitMessage(1);
         QTest::newRow("an unanswered picture, still full")
-            << false << -1 << false << false << QStringList{pictures} << true;
+            << false << -1 << false << false << QStringList{pictures} << true << false;
         QTest::newRow("an unanswered picture, room at exit")
-            << false << -1 << false << true << QStringList{} << true;
+            << false << -1 << false << true << QStringList{} << true << false;
         QTest::newRow("a label and an unanswered picture, still full")
-            << true << -1 << false << false << QStringList{unbooked, pictures} << true;
+            << true << -1 << false << false << QStringList{unbooked, pictures} << true << false;
+        const QString unkept = printrun::unkeptRunsAtExitMessage({kPrinted});
+        QTest::newRow("a run's record, still full")
+            << false << -1 << false << false << QStringList{unkept} << false << true;
+        QTest::newRow("a run's record, room at exit")
+            << false << -1 << false << true << QStringList{} << false << true;
     }
 
     void exitTellsWhatTheFileRefused()
@@ -175,6 +183,7 @@ private slots:
         QFETCH(bool, roomAtExit);
         QFETCH(QStringList, warning);
         QFETCH(bool, picture);
+        QFETCH(bool, runPart);
 
         TestAppDir app;
         GatewayThread gw;
@@ -259,6 +268,15 @@ private slots:
             UnbookedPrints::instance()->addLabel(
                 db, {QStringLiteral("order_waybill"), kLabel, -1, kPrinted});
         }
+        if (runPart) {
+            // A run's part SysConfig.db refused, as the print run hands it
+            // on: the user's file refuses to keep it as well.
+            PrintHistoryRecord counts;
+            counts.printTime = kPrinted;
+            counts.motherWaybillCounts = QStringLiteral("1");
+            UnbookedPrints::instance()->addRunPart(
+                db, OwedRunParts::make(OwedRunParts::newGroup(), 0, db->userName(), counts, {}));
+        }
         if (countKind >= 0) {
             // The gateway accepts the counts; the file refuses to take them off.
             manager.onTimeout();
@@ -304,8 +322,8 @@ private slots:
             // A start meanwhile learns how long the notice may stay: long
             // enough to note the labels' numbers.
             QVERIFY(!bounds.isEmpty());
-            QCOMPARE(bounds.last(), qint64(label || answer ? CManager::kExitLabelsNoticeMs
-                                                           : CManager::kExitNoticeMs));
+            QCOMPARE(bounds.last(), qint64(label || answer || runPart ? CManager::kExitLabelsNoticeMs
+                                                                      : CManager::kExitNoticeMs));
         }
         // A second shutdown (the manager's end) tells nothing again.
         seen.clear();
@@ -326,6 +344,12 @@ private slots:
                      roomAtExit ? QStringLiteral("1") : QStringLiteral("0"));
             QCOMPARE(UnbookedPrints::instance()->isHeld(db), !roomAtExit);
         }
+        // The run's part is kept in the user's file when the exit found
+        // room (and written to SysConfig.db at once or at the next start);
+        // else it ends with the process.
+        if (runPart)
+            QCOMPARE(UnbookedPrints::instance()->heldRunTimes(),
+                     roomAtExit ? QStringList() : QStringList{kPrinted});
         // The picture's note is written when the exit found room: the next
         // start asks the gateway before the picture goes again.
         if (picture) {

@@ -3,19 +3,25 @@
 // refuses writes past a budget as a full disk does (SQLite itself rolls the
 // transaction back), and a print queue that takes labels one by one.
 
+#include "CatalogueScope.h"
 #include "DiskBudget.h"
+#include "NamedConnection.h"
 #include "PrintRunFixture.h"
 #include "TestSupport.h"
+#include "WaitBounds.h"
 
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "printer/PrintJobWatch.h"
 #include "printer/PrintRunPlan.h"
 #include "printer/UnbookedPrints.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -69,6 +75,48 @@ class TestPrintRunBookings : public QObject
                           .arg(m_table, waybillNo));
     }
 
+    // SysConfig.db refuses writes: its disk full (the user's file's log
+    // long and started again, so that its bookings need no room), or its
+    // write lock held by another connection (holder).
+    void refuseRunFile(bool full, std::unique_ptr<NamedConnection> &holder,
+                       std::unique_ptr<QSqlQuery> &hold)
+    {
+        if (full) {
+            QSqlQuery pad(fx->db()->userDatabase());
+            QVERIFY(pad.exec("create table pad (x)"));
+            QVERIFY(pad.exec("insert into pad values (randomblob(1000000))"));
+            QVERIFY(pad.exec("drop table pad"));
+            QVERIFY(pad.exec("pragma wal_checkpoint(restart)") && pad.next());
+            QCOMPARE(pad.value(0).toInt(), 0);
+            pad.finish();
+            QSqlQuery query(fx->db()->systemDatabase());
+            QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
+            QCOMPARE(query.value(0).toInt(), 0);
+            query.finish();
+            DiskBudget::limitTo(0);
+            return;
+        }
+        holder = std::make_unique<NamedConnection>(QStringLiteral("run-file-holder"),
+                                                   fx->db()->systemDatabase().databaseName(),
+                                                   fx->db()->databaseKey());
+        QVERIFY(holder->keyed);
+        hold = std::make_unique<QSqlQuery>(holder->db);
+        QVERIFY(hold->exec("BEGIN IMMEDIATE"));
+    }
+
+    // The run of `labels` orders is in 打印历史 once, with a 打印核对 line
+    // for each label.
+    void runRecordedOnce(int labels)
+    {
+        QCOMPARE(scalar("select count(*) from print_history_table", true), 1);
+        QCOMPARE(scalar("select waybill_counts from print_history_table", true), labels);
+        QCOMPARE(scalar("select count(*) from print_check_table", true), labels);
+        QCOMPARE(scalar("select count(*) from print_check_table where run_id = (select run_id "
+                        "from print_history_table)",
+                        true),
+                 labels);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -93,6 +141,7 @@ private slots:
     void cleanup()
     {
         DiskBudget::lift();
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(4 * int(WaitBounds::kBusyTimeoutMs)));
         UnbookedPrints::instance()->clear();
         DialogAnswers::clear();
         fx.reset();
@@ -248,6 +297,134 @@ private slots:
         QVERIFY(UnbookedPrints::instance()->book(fx->db()));
         QCOMPARE(scalar("select count(*) from print_history_table", true), 1);
         QCOMPARE(scalar("select waybill_counts from print_history_table", true), 3);
+    }
+
+    // SysConfig.db refuses the run's record (a full disk, or another
+    // connection holding its write lock): every label is booked, and what
+    // the record owes outlasts the process: at the next start (nothing of
+    // the ended process in memory) the run is in 打印历史 and 打印核对 once.
+    // The same parts written again (the program ended between the two
+    // files' commits) add nothing.
+    void owedRecordOutlastsTheProcess_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("SysConfig.db on a full disk") << true;
+        QTest::newRow("SysConfig.db held by another connection") << false;
+    }
+
+    void owedRecordOutlastsTheProcess()
+    {
+        QFETCH(bool, full);
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+        const QList<int> ids = fx->addOrders(3);
+        auto dialog = fx->dialog(ids);
+        std::unique_ptr<NamedConnection> holder;
+        std::unique_ptr<QSqlQuery> hold;
+        refuseRunFile(full, holder, hold);
+        if (QTest::currentTestFailed())
+            return;
+
+        DialogAnswers::queueMessageBox(0);
+        dialog->onPrintClicked();
+        QCOMPARE(m_out.size(), 3);
+        QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 3);
+        QCOMPARE(DialogAnswers::shownTexts().size(), 1);
+
+        // The process ends: what it kept in memory ends with it.
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(4 * int(WaitBounds::kBusyTimeoutMs)));
+        UnbookedPrints::instance()->clear();
+        DiskBudget::lift();
+        hold.reset();
+        holder.reset();
+        QCOMPARE(scalar("select count(*) from print_history_table", true), 0);
+        QSqlQuery user(fx->db()->userDatabase());
+        QVERIFY(user.exec("create table owed_copy as select * from run_owed"));
+
+        // The next start writes it.
+        PrintJobWatch::instance()->start(fx->db());
+        QTRY_COMPARE(scalar("select count(*) from run_owed"), 0);
+        runRecordedOnce(3);
+
+        // Its parts again, as a program ended after SysConfig.db's commit
+        // leaves them: they add nothing.
+        QVERIFY(user.exec("insert into run_owed select * from owed_copy"));
+        QVERIFY(scalar("select count(*) from run_owed") > 0);
+        QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+        QCOMPARE(scalar("select count(*) from run_owed"), 0);
+        runRecordedOnce(3);
+    }
+
+    // Another connection holds SysConfig.db's write lock through a run, two
+    // retries and a second run: the window never waits for it (each stall
+    // of its event loop far below the busy time-out), and the second run,
+    // held back, prints nothing and says so and why, in the clerk's
+    // language. Once the lock is gone the first run's record is written.
+    void busyRunFileNeverStallsTheWindow_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("heldBack");
+        QTest::newRow("简体") << 0
+                            << QStringLiteral("本次未打印任何面单：之前打印的记录尚未写入，写入前不能再打印。");
+        QTest::newRow("English")
+            << 2
+            << QStringLiteral("Nothing was printed: the record of an earlier print run has not "
+                              "been saved yet, and nothing prints until it is.");
+    }
+
+    void busyRunFileNeverStallsTheWindow()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, heldBack);
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+        const QList<int> ids = fx->addOrders(3);
+        std::unique_ptr<NamedConnection> holder;
+        std::unique_ptr<QSqlQuery> hold;
+        refuseRunFile(false, holder, hold);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The longest stretch the GUI thread's event loop stood still.
+        qint64 longest = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longest = qMax(longest, sinceTick.restart());
+        });
+        const auto step = [&](const std::function<void()> &work) {
+            sinceTick.start();
+            ticker.start(10);
+            work();
+            longest = qMax(longest, sinceTick.elapsed());
+            ticker.stop();
+        };
+
+        auto dialog = fx->dialog(ids);
+        DialogAnswers::queueMessageBox(0);
+        step([&] { dialog->onPrintClicked(); });
+        QCOMPARE(m_out.size(), 3);
+        QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 3);
+        // Two retries, the file still held.
+        for (int retry = 0; retry < 2; ++retry)
+            step([&] { QVERIFY(!UnbookedPrints::instance()->book(fx->db())); });
+        // The next run prints nothing.
+        auto again = fx->dialog(ids);
+        DialogAnswers::queueMessageBox(0);
+        step([&] { again->onPrintClicked(); });
+        QCOMPARE(m_out.size(), 3);
+        QVERIFY2(WaitBounds::wellBefore(longest, WaitBounds::kBusyTimeoutMs),
+                 qPrintable(QString::number(longest)));
+
+        const QStringList told = DialogAnswers::shownTexts();
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.last(), heldBack + QLatin1Char('\n') + DatabaseOperator::busyText());
+        QVERIFY(told.first() != told.last());
+
+        hold.reset();
+        holder.reset();
+        QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+        runRecordedOnce(3);
     }
 };
 

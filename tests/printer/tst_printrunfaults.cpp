@@ -3,7 +3,9 @@
 // middle of a run (a child process: this test program started again with
 // "--print-child").
 
+#include "DiskBudget.h"
 #include "LabelFixture.h"
+#include "NamedConnection.h"
 #include "PrintRunFixture.h"
 #include "TableTranslator.h"
 
@@ -15,6 +17,7 @@
 #include "platform/DialogAnswers.h"
 #include "printer/PrintJobSink.h"
 #include "printer/PrintRunPlan.h"
+#include "printer/UnbookedPrints.h"
 
 #include <QDir>
 #include <QHash>
@@ -126,6 +129,63 @@ int runPrintChild(const QString &appDir, const QString &sinkDir, const QString &
     return result;
 }
 
+// Prints every order into a sink in sinkDir while SysConfig.db refuses the
+// run's record: "busy", another connection of this program holds its write
+// lock; "full", its disk has no room (the user's file's log long and started
+// again, so that its bookings need none). With `kill`, it says "READY" and
+// stops for good once `labels` labels are out (and booked); otherwise it
+// ends as a program ends, writing nothing more.
+int runOwedChild(const QString &appDir, const QString &sinkDir, const QString &token,
+                 const QString &refusal, bool kill, int labels)
+{
+    const bool full = refusal == QLatin1String("full");
+    if (full)
+        DiskBudget::install();
+    const std::unique_ptr<DatabaseOperator> db = openChildSession(appDir, token);
+    if (!db)
+        return 3;
+    std::unique_ptr<NamedConnection> holder;
+    std::unique_ptr<QSqlQuery> hold;
+    if (full) {
+        QSqlQuery pad(db->userDatabase());
+        if (!pad.exec("create table pad (x)") || !pad.exec("insert into pad values (randomblob(1000000))")
+            || !pad.exec("drop table pad") || !pad.exec("pragma wal_checkpoint(restart)"))
+            return 5;
+        pad.finish();
+        QSqlQuery system(db->systemDatabase());
+        if (!system.exec("pragma wal_checkpoint(truncate)"))
+            return 5;
+        system.finish();
+        DiskBudget::limitTo(0);
+    } else {
+        holder = std::make_unique<NamedConnection>(QStringLiteral("holder"),
+                                                   db->systemDatabase().databaseName(),
+                                                   db->databaseKey());
+        hold = std::make_unique<QSqlQuery>(holder->db);
+        if (!holder->keyed || !hold->exec("BEGIN IMMEDIATE"))
+            return 5;
+    }
+    FakePrinterStatus spooler;
+    spooler.setPrinter(QString::fromLatin1(PrintRunFixture::kPrinter), FakePrinterStatus::State{});
+    PrinterStatus::install(&spooler);
+    CPrinter::setAcceptCheck([](const QPrinter &, const QString &) { return true; });
+    PrinterCatalogue::install(
+        {[] { return QStringList{QString::fromLatin1(PrintRunFixture::kPrinter)}; },
+         [] { return QString::fromLatin1(PrintRunFixture::kPrinter); }});
+    PrintJobSink sink(sinkDir);
+    sink.renderImages = false;
+    CPrinter::setDefaultSink(&sink);
+    DialogAnswers::setScripted(true);
+    DialogAnswers::queueMessageBox(0); // the run's box
+    const int result = printAllUntil(db.get(), [&] { return kill && sink.jobs.size() >= labels; });
+    // The end of a session: the job watch's thread ends first.
+    if (!PrintJobWatch::instance()->stopAndWait(60000))
+        return 6;
+    PrinterStatus::install(nullptr);
+    CPrinter::setDefaultSink(nullptr);
+    return result;
+}
+
 // A print queue whose hand-over of the job numbered `hangAt` (counted from
 // 1) never returns: the server took the jobs before it, and the program is
 // killed while it waits for that one.
@@ -207,6 +267,24 @@ class TestPrintRunFaults : public QObject
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     }
 
+    // Runs this program as a child with `arguments` until it ends by itself;
+    // the parent's event loop serves the child's requests meanwhile.
+    void runToItsEnd(const QStringList &arguments)
+    {
+        QProcess child;
+        QByteArray output;
+        connect(&child, &QProcess::readyReadStandardOutput, this,
+                [&] { output += child.readAllStandardOutput(); });
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY(child.waitForStarted(10000));
+        const bool ended =
+            QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000);
+        const QByteArray errors = child.readAllStandardError();
+        QVERIFY2(ended && output.contains("DONE"), (output + errors.right(2000)).constData());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
 private slots:
     void initTestCase() { Clock::install(&m_clock); }
     void cleanupTestCase() { Clock::install(nullptr); }
@@ -229,6 +307,8 @@ private slots:
     void purgeWaitsForTheRun();
     void killedRunBookedWhatPrinted();
     void killedBetweenTwoLabelsOfAnOrder();
+    void owedRecordAfterExitOrKill_data();
+    void owedRecordAfterExitOrKill();
 };
 
 // The printer check of the batch fails: nothing of the run is booked,
@@ -520,6 +600,71 @@ void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
     QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
 }
 
+// SysConfig.db refuses the run's record (held by another connection, or on
+// a full disk) while every label is booked; the program then ends, as a
+// program ends or killed. At the next start the run is in 打印历史 with its
+// count and in 打印核对 with a line for each label, once; a second start
+// adds nothing.
+void TestPrintRunFaults::owedRecordAfterExitOrKill_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("kill");
+    QTest::newRow("held, exit") << "busy" << false;
+    QTest::newRow("held, killed") << "busy" << true;
+    QTest::newRow("full, killed") << "full" << true;
+}
+
+void TestPrintRunFaults::owedRecordAfterExitOrKill()
+{
+    QFETCH(QString, refusal);
+    QFETCH(bool, kill);
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    const int count = 4;
+    fx->addOrders(count);
+    QTemporaryDir sinkDir;
+    const QStringList arguments{QStringLiteral("--owed-child"), fx->data.app.path(), sinkDir.path(),
+                                QStringLiteral("print-token"), refusal,
+                                kill ? QStringLiteral("kill") : QStringLiteral("exit"),
+                                QString::number(count)};
+    if (kill)
+        killWhenReady(arguments);
+    else
+        runToItsEnd(arguments);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(QDir(sinkDir.path()).entryList({QStringLiteral("job-*.pdf")}, QDir::Files).size(),
+             count);
+    QCOMPARE(printed(), count);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
+
+    const auto recordedOnce = [&] {
+        QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
+        QCOMPARE(fx->scalar("select waybill_counts from print_history_table", true), count);
+        QStringList checked;
+        QSqlQuery labels(fx->data.db->systemDatabase());
+        QVERIFY(labels.exec("select waybill_no from print_check_table where user_name = 'tester' "
+                            "and run_id = (select run_id from print_history_table) order by "
+                            "print_sequence"));
+        while (labels.next())
+            checked << labels.value(0).toString().remove(QLatin1Char(' '));
+        QStringList numbers;
+        for (int i = 0; i < count; ++i)
+            numbers << PrintRunFixture::waybill(i);
+        QCOMPARE(checked, numbers);
+        QCOMPARE(fx->scalar("select count(*) from print_check_table", true), count);
+    };
+    PrintJobWatch::instance()->start(fx->db());
+    // Its parts go one by one: the last one written, the run is whole.
+    QTRY_COMPARE(fx->scalar("select sum(waybill_counts) from print_history_table", true), count);
+    recordedOnce();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(20000));
+    PrintJobWatch::instance()->start(fx->db());
+    QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+    recordedOnce();
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -527,6 +672,10 @@ int main(int argc, char *argv[])
     if (argc >= 5 && qstrcmp(argv[1], "--queue-child") == 0)
         return runQueueChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                              QByteArray(argv[4]).toInt());
+    if (argc >= 8 && qstrcmp(argv[1], "--owed-child") == 0)
+        return runOwedChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]),
+                            qstrcmp(argv[6], "kill") == 0, QByteArray(argv[7]).toInt());
     if (argc >= 6 && qstrcmp(argv[1], "--print-child") == 0)
         return runPrintChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                              QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());

@@ -142,6 +142,10 @@ public:
     // transaction), or an invalid error.
     QSqlError lastWriteError() const;
     void clearLastWriteError();
+    // The busy time-out of the connection from now on (a write that must not
+    // wait long for a lock held elsewhere sets a short one and puts it back).
+    int busyTimeoutMs() const { return m_busyTimeoutMs; }
+    void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
     // The last failure of anything on the connection since it was opened:
     // the open, its key, a statement that reads or writes, a transaction's
     // begin or commit (a rollback refused after an earlier failure is none).
