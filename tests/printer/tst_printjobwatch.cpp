@@ -209,6 +209,8 @@ private slots:
     void unansweredJob();
     void unansweredMidOrder();
     void settledAsTheRunsBoxIsMade();
+    void settledOnTheFirstLookAfterTheRun_data();
+    void settledOnTheFirstLookAfterTheRun();
     void followedAgainAfterAStart();
     void recordRefusesTheTakeBack_data();
     void recordRefusesTheTakeBack();
@@ -704,11 +706,9 @@ void TestPrintJobWatch::unansweredJob()
     const QString runBox = DialogAnswers::shownTexts().first();
     // Settled already, it is not told as waiting: the watch's box tells it.
     // With no id and nothing made, the watch finds no job of its title at
-    // its first round and may settle the order before the run's box or
-    // after: either way the two boxes agree.
+    // its first look after the run, which comes before the run's box.
     const bool toldWaiting = runBox.contains(printrun::awaitingMessage({waiting}));
-    if (jobId > 0 || !made.isEmpty())
-        QCOMPARE(toldWaiting, !early);
+    QCOMPARE(toldWaiting, (jobId > 0 || !made.isEmpty()) && !early);
     QCOMPARE(runBox.contains(QStringLiteral("请勿重复打印")), toldWaiting);
     QVERIFY2(runBox.contains(PrintRunFixture::waybill(2)), qPrintable(runBox));
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
@@ -834,6 +834,71 @@ void TestPrintJobWatch::settledAsTheRunsBoxIsMade()
     QVERIFY(!DialogAnswers::shownTexts().isEmpty());
     const QString runBox = DialogAnswers::shownTexts().first();
     QVERIFY2(!runBox.contains(QStringLiteral("请勿重复打印")), qPrintable(runBox));
+    QVERIFY2(runBox.contains(PrintRunFixture::waybill(2)), qPrintable(runBox));
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
+    const QString told = DialogAnswers::shownTexts().last();
+    QVERIFY2(told.contains(waiting + QStringLiteral("：")) && told.contains(QStringLiteral("没有打印出来")),
+             qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("取代此前")), qPrintable(told));
+    QCOMPARE(status(waiting), 0);
+    QCOMPARE(countedKeys(), QStringList{"S0"});
+}
+
+void TestPrintJobWatch::settledOnTheFirstLookAfterTheRun_data()
+{
+    QTest::addColumn<int>("jobId"); // of the unanswered job; 0: no id came back
+    QTest::newRow("its job cancelled as the run ends") << 7;
+    QTest::newRow("no job id, its hand-over ends with nothing made as the run ends") << 0;
+}
+
+// The second order's job goes unanswered; as the run ends (its summary line,
+// before its box) the queue cancels it, or its hand-over ends with no job
+// made, and nothing waits for the watch to see it. The watch settles the
+// order at its first look after the run: the run's box, which comes after
+// that look, does not tell the clerk not to print the order again; the
+// watch's box alone tells it, replacing nothing.
+void TestPrintJobWatch::settledOnTheFirstLookAfterTheRun()
+{
+    QFETCH(int, jobId);
+    ns_print::setPrinterFactory([jobId](const QString &name, int) -> ns_print::CBasePrinter * {
+        return new UnansweredPrinter(name, 1, jobId);
+    });
+    const QString title = QStringLiteral("nqp-test-1"); // the unanswered job's
+    const int head = UnansweredPrinter::jobOf(0);
+    fx->spooler.nameJob(head, printer(), QStringLiteral("nqp-test-0"));
+    fx->spooler.setJobState(head, FakePrinterStatus::takenJob());
+    if (jobId > 0) {
+        fx->spooler.nameJob(jobId, printer(), title);
+        fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Processing));
+    } else {
+        OwnPrintJobs::sending(title); // the hand-over goes on after the run stopped waiting
+    }
+    const QString waiting = PrintRunFixture::waybill(1);
+    bool ended = false;
+    g_onLine = [&](const QString &line) {
+        if (line.contains(QStringLiteral("[打印机操作] 订单打印完成")) && !ended) {
+            ended = true;
+            if (jobId > 0)
+                fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Canceled, 12,
+                                                                      {"job-canceled-at-device"}));
+            else
+                OwnPrintJobs::sent(title);
+        }
+    };
+    g_previousHandler = qInstallMessageHandler(lineHook);
+    auto dialog = fx->dialog(fx->addOrders(3));
+    DialogAnswers::queueMessageBox(0); // the run's stop
+    DialogAnswers::queueMessageBox(0); // what the watch tells
+    dialog->onPrintClicked();
+    qInstallMessageHandler(g_previousHandler);
+    g_onLine = nullptr;
+
+    QVERIFY(ended);
+    QCOMPARE(dialog->awaitingWaybills(), QStringList{waiting});
+    QVERIFY(!DialogAnswers::shownTexts().isEmpty());
+    const QString runBox = DialogAnswers::shownTexts().first();
+    QVERIFY2(!runBox.contains(QStringLiteral("请勿重复打印")), qPrintable(runBox));
+    QVERIFY2(!runBox.contains(waiting), qPrintable(runBox));
     QVERIFY2(runBox.contains(PrintRunFixture::waybill(2)), qPrintable(runBox));
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
     const QString told = DialogAnswers::shownTexts().last();
