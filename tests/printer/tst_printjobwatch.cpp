@@ -860,6 +860,9 @@ void TestPrintJobWatch::settledOnTheFirstLookAfterTheRun_data()
 void TestPrintJobWatch::settledOnTheFirstLookAfterTheRun()
 {
     QFETCH(int, jobId);
+    // The watch looks when an order is followed, and otherwise not within
+    // the test: its look after the run is the one the run's box asks for.
+    PrintJobWatch::instance()->setPollInterval(24 * 3600 * 1000);
     ns_print::setPrinterFactory([jobId](const QString &name, int) -> ns_print::CBasePrinter * {
         return new UnansweredPrinter(name, 1, jobId);
     });
