@@ -86,8 +86,8 @@ const char *const kBrokenOff = QT_TRANSLATE_NOOP(
     "PrintJobWatch", "打印途中程序已退出，订单未完整打出，其余面单是否已交给打印服务器无法得知。");
 const char *const kBrokenOffBefore = QT_TRANSLATE_NOOP(
     "PrintJobWatch", "打印途中程序已退出，其余面单未交给打印服务器，订单未完整打出。");
-const char *const kSeen[] = {kNotCreated, kWithoutDocument, kPrinterDeleted, kEndNotKept,
-                             kBrokenOff, kBrokenOffBefore};
+const char *const kSeen[] = {kNotCreated, kWithoutDocument, kPrinterDeleted,
+                             kEndNotKept, kBrokenOff,       kBrokenOffBefore};
 
 // An order's: why, then which of its labels came out: "%1（%2）", the
 // parts joined by "；", the labels of a part by "、".

@@ -229,8 +229,7 @@ QString PrintJobWatch::clerkNotPrintedMessage(const QList<PrintedOrder> &orders,
     return text;
 }
 
-QString PrintJobWatch::printedAgainMessage(const QList<QPair<QString, QString>> &orders,
-                                          int shown)
+QString PrintJobWatch::printedAgainMessage(const QList<QPair<QString, QString>> &orders, int shown)
 {
     QStringList listed;
     bool earlier = false;
@@ -240,8 +239,8 @@ QString PrintJobWatch::printedAgainMessage(const QList<QPair<QString, QString>> 
                        ? order.first
                        : tr("%1%2").arg(order.first, PrintFailures::shown(order.second)));
     }
-    QString text = tr("以下%n条订单此前的打印没有完整打出，此后已重新打印，无需再次打印：%1", nullptr,
-                      int(orders.size()))
+    QString text = tr("以下%n条订单此前的打印没有完整打出，此后已重新打印，无需再次打印：%1",
+                      nullptr, int(orders.size()))
                        .arg(numbersListed(listed, shown, Wording::Clerk));
     if (earlier)
         text += tr("\n括号中列出的是此前那次打印已打出或可能打出的面单，请作废。");

@@ -76,19 +76,21 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
     // printed again, naming what of its earlier print is on paper or may be.
     QList<QPair<QString, QString>> printedAgain;
     {
-        QList<PrintedOrder> told;
-        for (const QList<PrintedOrder> *list : {&due.notPrinted, &due.partlyPrinted, &due.clerkNotPrinted})
-            told += *list;
+        QList<PrintedOrder> unprinted;
+        for (const QList<PrintedOrder> *list :
+             {&due.notPrinted, &due.partlyPrinted, &due.clerkNotPrinted})
+            unprinted += *list;
         QString file;
         {
             QMutexLocker lock(&m_mutex);
             file = m_files.user;
         }
         const QSet<QString> again =
-            told.isEmpty() || !m_db || m_db->userDatabase().databaseName() != file
+            unprinted.isEmpty() || !m_db || m_db->userDatabase().databaseName() != file
                 ? QSet<QString>()
-                : PrintedOrderStore::printedAgain(m_db->userDatabase(), told);
-        for (QList<PrintedOrder> *list : {&due.notPrinted, &due.partlyPrinted, &due.clerkNotPrinted})
+                : PrintedOrderStore::printedAgain(m_db->userDatabase(), unprinted);
+        for (QList<PrintedOrder> *list :
+             {&due.notPrinted, &due.partlyPrinted, &due.clerkNotPrinted})
             for (auto it = list->begin(); it != list->end();) {
                 if (!again.contains(it->number)) {
                     ++it;
@@ -96,10 +98,9 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
                 }
                 const QString earlier = PrintFailures::outOrPerhaps(
                     list == &due.clerkNotPrinted ? it->onPaper() : it->failure());
-                auto same = std::find_if(printedAgain.begin(), printedAgain.end(),
-                                         [&](const QPair<QString, QString> &one) {
-                                             return one.first == it->number;
-                                         });
+                auto same = std::find_if(
+                    printedAgain.begin(), printedAgain.end(),
+                    [&](const QPair<QString, QString> &one) { return one.first == it->number; });
                 if (same == printedAgain.end())
                     printedAgain << qMakePair(it->number, earlier);
                 else if (same->second.isEmpty())

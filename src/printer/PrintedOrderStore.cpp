@@ -645,16 +645,17 @@ QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &
         if (!since.isValid() || again.contains(order.number))
             continue;
         // A notice read back names its order alone: its rows by number.
-        const QStringList tables =
-            !order.tableName.isEmpty()
-                ? tablesOf(order)
-                : QStringList{QStringLiteral("order_waybill"), QStringLiteral("grab_order_waybill")};
+        const QStringList tables = !order.tableName.isEmpty()
+                                       ? tablesOf(order)
+                                       : QStringList{QStringLiteral("order_waybill"),
+                                                     QStringLiteral("grab_order_waybill")};
         for (const QString &table : tables) {
             QSqlQuery query(user);
             if (!runBound(query,
                           QStringLiteral("SELECT print_time FROM %1 WHERE %2 AND print_status > 0")
-                              .arg(table, order.tableName.isEmpty() ? QStringLiteral("waybill_no = ?")
-                                                                    : whereOf(order)),
+                              .arg(table, order.tableName.isEmpty()
+                                              ? QStringLiteral("waybill_no = ?")
+                                              : whereOf(order)),
                           {order.tableName.isEmpty() ? QVariant(order.number) : keyOf(order)}))
                 continue; // not read: told as it was settled
             bool later = false;
