@@ -208,9 +208,8 @@ private slots:
     void unansweredJob_data();
     void unansweredJob();
     void unansweredMidOrder();
+    void settledAsTheRunsBoxIsMade_data();
     void settledAsTheRunsBoxIsMade();
-    void settledOnTheFirstLookAfterTheRun_data();
-    void settledOnTheFirstLookAfterTheRun();
     void followedAgainAfterAStart();
     void recordRefusesTheTakeBack_data();
     void recordRefusesTheTakeBack();
@@ -788,81 +787,31 @@ void TestPrintJobWatch::unansweredMidOrder()
     QCOMPARE(countedKeys(), QStringList{"S0"});
 }
 
-// The watch settles the order whose job went unanswered (its job was
-// cancelled) after the run's window last took in what the watch told it and
-// before its box is made: the watch's write and its log line come first,
-// what it settled reaches the window later. The run's box does not tell the
-// clerk not to print the order again; the watch's box tells it not printed,
+void TestPrintJobWatch::settledAsTheRunsBoxIsMade_data()
+{
+    QTest::addColumn<int>("jobId"); // of the unanswered job; 0: no id came back
+    // The run goes on once the watch said it took the order back; else
+    // nothing waits for the watch, which looks only when asked.
+    QTest::addColumn<bool>("watchFirst");
+    QTest::newRow("cancelled, settled before the box") << 7 << true;
+    QTest::newRow("cancelled as the run ends") << 7 << false;
+    QTest::newRow("no job id, its hand-over ends with nothing made as the run ends") << 0 << false;
+}
+
+// The second order's job goes unanswered; the run's summary line comes after
+// its last events and before its box: there the queue cancels the job (or
+// its hand-over ends with no job made). The watch settles the order after
+// the run's window last took in what the watch told it, or at its first
+// look since the run, which the run's box waits for: what it settled
+// reaches the window after its write. The run's box does not tell the clerk
+// not to print the order again; the watch's box tells it not printed,
 // replacing nothing.
 void TestPrintJobWatch::settledAsTheRunsBoxIsMade()
 {
-    const int jobId = 7;
-    ns_print::setPrinterFactory([jobId](const QString &name, int) -> ns_print::CBasePrinter * {
-        return new UnansweredPrinter(name, 1, jobId);
-    });
-    const int head = UnansweredPrinter::jobOf(0);
-    fx->spooler.nameJob(head, printer(), QStringLiteral("nqp-test-0"));
-    fx->spooler.nameJob(jobId, printer(), QStringLiteral("nqp-test-1"));
-    fx->spooler.setJobState(head, FakePrinterStatus::takenJob());
-    fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Processing));
-    const QString waiting = PrintRunFixture::waybill(1);
-    // The run's summary line comes after its last events and before its box:
-    // there the job is cancelled, and the run goes on once the watch said it
-    // took the order back.
-    QSemaphore settled;
-    bool cancelled = false;
-    g_onLine = [&](const QString &line) {
-        if (line.contains(QStringLiteral("订单改回未打印：") + waiting))
-            settled.release();
-        if (line.contains(QStringLiteral("[打印机操作] 订单打印完成")) && !cancelled) {
-            cancelled = true;
-            fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Canceled, 12,
-                                                                  {"job-canceled-at-device"}));
-            settled.tryAcquire(1, 20000);
-        }
-    };
-    g_previousHandler = qInstallMessageHandler(lineHook);
-    auto dialog = fx->dialog(fx->addOrders(3));
-    DialogAnswers::queueMessageBox(0); // the run's stop
-    DialogAnswers::queueMessageBox(0); // what the watch tells
-    dialog->onPrintClicked();
-    qInstallMessageHandler(g_previousHandler);
-    g_onLine = nullptr;
-
-    QVERIFY(cancelled);
-    QCOMPARE(dialog->awaitingWaybills(), QStringList{waiting});
-    QVERIFY(!DialogAnswers::shownTexts().isEmpty());
-    const QString runBox = DialogAnswers::shownTexts().first();
-    QVERIFY2(!runBox.contains(QStringLiteral("请勿重复打印")), qPrintable(runBox));
-    QVERIFY2(runBox.contains(PrintRunFixture::waybill(2)), qPrintable(runBox));
-    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
-    const QString told = DialogAnswers::shownTexts().last();
-    QVERIFY2(told.contains(waiting + QStringLiteral("：")) && told.contains(QStringLiteral("没有打印出来")),
-             qPrintable(told));
-    QVERIFY2(!told.contains(QStringLiteral("取代此前")), qPrintable(told));
-    QCOMPARE(status(waiting), 0);
-    QCOMPARE(countedKeys(), QStringList{"S0"});
-}
-
-void TestPrintJobWatch::settledOnTheFirstLookAfterTheRun_data()
-{
-    QTest::addColumn<int>("jobId"); // of the unanswered job; 0: no id came back
-    QTest::newRow("its job cancelled as the run ends") << 7;
-    QTest::newRow("no job id, its hand-over ends with nothing made as the run ends") << 0;
-}
-
-// The second order's job goes unanswered; as the run ends (its summary line,
-// before its box) the queue cancels it, or its hand-over ends with no job
-// made, and nothing waits for the watch to see it. The watch settles the
-// order at its first look after the run: the run's box, which comes after
-// that look, does not tell the clerk not to print the order again; the
-// watch's box alone tells it, replacing nothing.
-void TestPrintJobWatch::settledOnTheFirstLookAfterTheRun()
-{
     QFETCH(int, jobId);
-    // The watch looks when an order is followed, and otherwise not within
-    // the test: its look after the run is the one the run's box asks for.
-    PrintJobWatch::instance()->setPollInterval(24 * 3600 * 1000);
+    QFETCH(bool, watchFirst);
+    if (!watchFirst)
+        PrintJobWatch::instance()->setPollInterval(24 * 3600 * 1000);
     ns_print::setPrinterFactory([jobId](const QString &name, int) -> ns_print::CBasePrinter * {
         return new UnansweredPrinter(name, 1, jobId);
     });
@@ -877,8 +826,11 @@ void TestPrintJobWatch::settledOnTheFirstLookAfterTheRun()
         OwnPrintJobs::sending(title); // the hand-over goes on after the run stopped waiting
     }
     const QString waiting = PrintRunFixture::waybill(1);
+    QSemaphore settled;
     bool ended = false;
     g_onLine = [&](const QString &line) {
+        if (line.contains(QStringLiteral("订单改回未打印：") + waiting))
+            settled.release();
         if (line.contains(QStringLiteral("[打印机操作] 订单打印完成")) && !ended) {
             ended = true;
             if (jobId > 0)
@@ -886,6 +838,8 @@ void TestPrintJobWatch::settledOnTheFirstLookAfterTheRun()
                                                                       {"job-canceled-at-device"}));
             else
                 OwnPrintJobs::sent(title);
+            if (watchFirst)
+                settled.tryAcquire(1, 20000);
         }
     };
     g_previousHandler = qInstallMessageHandler(lineHook);
