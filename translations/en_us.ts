@@ -4608,6 +4608,23 @@ label templates and system settings.
         <translation>
 The labels listed in brackets came out: void them, then print the whole order again.</translation>
     </message>
+    <message>
+        <source>打印途中程序已退出，订单未完整打出，其余面单是否已交给打印服务器无法得知。</source>
+        <translation>The program ended in the middle of the print, and the order did not print whole: whether the rest of the labels were handed to the print server is not known.</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单此前的打印没有完整打出，此后已重新打印，无需再次打印：%1</source>
+        <translation>
+            <numerusform>An earlier print of the following %n order did not print whole; the order has been printed again since, so do not print it again: %1</numerusform>
+            <numerusform>An earlier print of the following %n orders did not print whole; the orders have been printed again since, so do not print them again: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>
+括号中列出的是此前那次打印已打出或可能打出的面单，请作废。</source>
+        <translation>
+The labels listed in brackets came out, or may have, in the earlier print: void them.</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

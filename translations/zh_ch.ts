@@ -4570,6 +4570,22 @@
         <translation>
 括號中列出的面單已打出，請作廢後再重新列印整單。</translation>
     </message>
+    <message>
+        <source>打印途中程序已退出，订单未完整打出，其余面单是否已交给打印服务器无法得知。</source>
+        <translation>列印途中程式已退出，訂單未完整打出，其餘面單是否已交給列印伺服器無法得知。</translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单此前的打印没有完整打出，此后已重新打印，无需再次打印：%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單此前的列印沒有完整打出，此後已重新列印，無需再次列印：%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>
+括号中列出的是此前那次打印已打出或可能打出的面单，请作废。</source>
+        <translation>
+括號中列出的是此前那次列印已打出或可能打出的面單，請作廢。</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

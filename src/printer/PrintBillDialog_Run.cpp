@@ -545,12 +545,19 @@ void PrintBillDialog::tellNotTaken()
     // The watch settles on its own thread, and what it settled reaches this
     // window a moment after its write: the file says whether the order's
     // jobs are still followed, so that this box never tells not to print
-    // again an order the watch's box tells settled.
+    // again an order the watch's box tells settled. Its first look at them
+    // after the run comes first: what it settles there is its box's alone.
     bool read = false;
     QList<qint64> rows;
     for (const qint64 row : qAsConst(m_awaitingRows))
         if (row > 0)
             rows << row;
+    if (m_database && !rows.isEmpty()) {
+        const QPointer<PrintBillDialog> alive(this);
+        PrintJobWatch::instance()->awaitLook(m_database->userDatabase().databaseName());
+        if (!alive)
+            return;
+    }
     const QSet<qint64> followed =
         m_database && !rows.isEmpty()
             ? PrintedOrderStore::stillFollowed(m_database->userDatabase(), rows, &read)

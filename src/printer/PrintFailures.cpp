@@ -78,10 +78,16 @@ const char *const kPrinterDeleted = QT_TRANSLATE_NOOP(
     "PrintJobWatch", "打印机已被删除，其队列中的打印任务随之删除，打印服务器无法告知其结束状态。");
 const char *const kEndNotKept =
     QT_TRANSLATE_NOOP("PrintJobWatch", "打印任务已不在打印队列中，打印服务器未保留其结束状态。");
+// The program ended before the order's labels had all gone: the label
+// whose job was on its way then may have been taken (and printed) before
+// the program could write it down. (What earlier versions kept, saying the
+// rest did not go, is still read.)
 const char *const kBrokenOff = QT_TRANSLATE_NOOP(
+    "PrintJobWatch", "打印途中程序已退出，订单未完整打出，其余面单是否已交给打印服务器无法得知。");
+const char *const kBrokenOffBefore = QT_TRANSLATE_NOOP(
     "PrintJobWatch", "打印途中程序已退出，其余面单未交给打印服务器，订单未完整打出。");
-const char *const kSeen[] = {kNotCreated, kWithoutDocument, kPrinterDeleted, kEndNotKept,
-                             kBrokenOff};
+const char *const kSeen[] = {kNotCreated, kWithoutDocument, kPrinterDeleted,
+                             kEndNotKept, kBrokenOff,       kBrokenOffBefore};
 
 // An order's: why, then which of its labels came out: "%1（%2）", the
 // parts joined by "；", the labels of a part by "、".
@@ -202,6 +208,24 @@ bool shownParts(const QString &stored, QString *shown)
     return true;
 }
 
+// The parts of a stored order's reason: the text in its last "（…）", split
+// into its parts; false when it has none of ours.
+bool storedParts(const QString &stored, QStringList *parts)
+{
+    const QString form = chinese(kWithLabels);
+    const int second = form.indexOf(QLatin1String("%2"));
+    const QString open = form.mid(2, second - 2);
+    const QString close = form.mid(second + 2);
+    if (!stored.endsWith(close))
+        return false;
+    const int at = stored.lastIndexOf(open);
+    if (at < 0)
+        return false;
+    *parts = stored.mid(at + open.size(), stored.size() - at - open.size() - close.size())
+                 .split(chinese(kPartJoin));
+    return true;
+}
+
 } // namespace
 
 QString ofJob(const SpoolerJobInfo &info)
@@ -268,6 +292,40 @@ QString ofOrder(const QString &why, const QStringList &out, const QStringList &u
     if (!notOut.isEmpty())
         parts << chinese(kNotOut).arg(notOut.join(separator));
     return chinese(kWithLabels).arg(why, parts.join(chinese(kPartJoin))).trimmed();
+}
+
+namespace {
+
+// The labels of one kind of part (kOut, kUnknown, kNotOut) a stored reason names.
+QStringList labelsOf(const QString &stored, const char *kind)
+{
+    QStringList parts;
+    if (!storedParts(stored, &parts))
+        return {};
+    for (const QString &part : qAsConst(parts)) {
+        QString labels;
+        if (around(part, kind, &labels) && !labels.isEmpty())
+            return labels.split(chinese(kLabelJoin));
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList labelsOut(const QString &stored)
+{
+    return labelsOf(stored, kOut);
+}
+
+QString outOrPerhaps(const QString &stored)
+{
+    return ofOrder({}, labelsOf(stored, kOut), labelsOf(stored, kUnknown), {});
+}
+
+QString onPaper(const QString &stored)
+{
+    const QStringList out = labelsOut(stored);
+    return out.isEmpty() ? QString() : ofOrder({}, out, {}, {});
 }
 
 QString shown(const QString &stored)

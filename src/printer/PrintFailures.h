@@ -28,7 +28,7 @@ QString withoutDocument();
 QString printerDeleted();
 // A job the queue forgot without a notice of its end.
 QString endNotKept();
-// An order of which the program handed only some labels over before it
+// An order of which the program had not handed every label over when it
 // ended (killed, a power cut).
 QString brokenOff();
 
@@ -36,6 +36,17 @@ QString brokenOff();
 // which may have (the server cannot tell), and which did not.
 QString ofOrder(const QString &why, const QStringList &out, const QStringList &unknown,
                 const QStringList &notOut);
+
+// The labels a stored order's reason names as out (ofOrder's `out`), and
+// the text that names only them ("" when none): read from what any version
+// stored, so that a reason that names labels whose fate is unknown (a row of
+// the version before, which kept the order's reason with the clerk's "not
+// printed") names none of those as out.
+QStringList labelsOut(const QString &stored);
+QString onPaper(const QString &stored);
+// The labels it names as out or as perhaps out, as stored ("（已打出：…；
+// 是否打出无法得知：…）", "" when none).
+QString outOrPerhaps(const QString &stored);
 
 // A stored reason in the clerk's language. A text that is none of these
 // (an earlier version's, translated) is shown as it is.

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -79,6 +80,8 @@ PrintedOrder noticeOrder(const PrintedOrderStore::Notice &notice)
     PrintedOrder order;
     order.number = notice.number;
     order.noticeId = notice.id;
+    // Settled before it was read: a print of it from now on is a later one.
+    order.printTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     PrintedOrder::Job job;
     job.state = notice.failure.isEmpty() ? PrintedOrder::JobState::Printed
                                          : PrintedOrder::JobState::NotPrinted;
@@ -280,6 +283,7 @@ void PrintJobWatch::stop()
     m_askDue = false;
     PrintConfirmDialog::withdraw();
     m_reporter.stop();
+    emit roundEnded(); // a window waiting for a look stops waiting
 }
 
 bool PrintJobWatch::stopAndWait(int ms)
@@ -428,6 +432,35 @@ void PrintJobWatch::askClerk()
         });
 }
 
+void PrintJobWatch::awaitLook(const QString &file)
+{
+    quint64 round = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopping || file.isEmpty() || m_files.user != file)
+            return;
+        // A round that begins from now on looks at every order followed now.
+        round = m_roundsBegun + 1;
+        m_askNow = true;
+        m_wake.wakeAll();
+    }
+    const auto looked = [&] {
+        QMutexLocker lock(&m_mutex);
+        return m_stopping || m_files.user != file || m_roundsEnded >= round;
+    };
+    QEventLoop loop;
+    const QMetaObject::Connection ended = connect(
+        this, &PrintJobWatch::roundEnded, &loop,
+        [&] {
+            if (looked())
+                loop.quit();
+        },
+        Qt::QueuedConnection);
+    if (!looked())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    disconnect(ended);
+}
+
 void PrintJobWatch::toldNotToPrintAgain(const QStringList &numbers)
 {
     for (const QString &number : numbers)
@@ -539,7 +572,16 @@ void PrintJobWatch::loop(int session, Files files)
             refusalChangesNothing(applyTakeOuts(userName, systemName)); // m_takeOutsLeft says it
             dropTold(session, files.user, userName);
             applyAnswers(session, files.user, userName, systemName);
+            {
+                QMutexLocker lock(&m_mutex);
+                ++m_roundsBegun;
+            }
             const bool out = askRound(session, userName, systemName, &memory);
+            {
+                QMutexLocker lock(&m_mutex);
+                ++m_roundsEnded;
+            }
+            emit roundEnded();
             // The subscriptions no job followed needs any more are ended.
             QSet<int> needed;
             bool ours = false;

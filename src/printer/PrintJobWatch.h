@@ -182,6 +182,13 @@ public:
     // to tell waits until the run has ended.
     void holdNotices(bool hold);
 
+    // Waits (in an event loop that paints and takes no input) until the
+    // watch of the user's file has looked once at every order it follows
+    // now: a round that began after this call has ended (or the watch
+    // stopped). What the round settled is in the file then, so that a box
+    // made next reads it before the watch's own box tells it (GUI thread).
+    void awaitLook(const QString &file);
+
     // A box told the clerk not to print these orders again until their
     // jobs' end is known (an unanswered hand-over, a booking the file
     // refused): a later box that tells them not printed says that it
@@ -217,6 +224,11 @@ public:
                                        Wording wording = Wording::Clerk);
     static QString clerkNotPrintedMessage(const QList<PrintedOrder> &orders, int shown = 10,
                                           Wording wording = Wording::Clerk);
+    // Orders told not printed whose box waited, and which were printed again
+    // meanwhile: each number with what its earlier print put on paper or
+    // may have (as stored, PrintFailures::outOrPerhaps; "" for nothing).
+    static QString printedAgainMessage(const QList<QPair<QString, QString>> &orders,
+                                       int shown = 10);
     // A run refused: orders of it wait for the clerk's answer.
     static QString awaitingRunMessage(const QStringList &numbers, int shown = 10);
     // Orders whose jobs ended and whose settling the user's file refused (a
@@ -249,6 +261,9 @@ signals:
     // not printed later (each order in one list).
     void ordersSettled(const QStringList &printed, const QStringList &notPrinted,
                        const QStringList &unconfirmed);
+    // A round of questions ended (emitted on the watch's thread), or the
+    // watch stopped.
+    void roundEnded();
 
 private:
     struct Files
@@ -376,6 +391,8 @@ private:
     bool m_stopping = true;
     bool m_askNow = false; // a new order: ask at once
     bool m_owedLeft = false; // parts of runs' records wait in the user's file: asked again each round
+    quint64 m_roundsBegun = 0; // question rounds begun and ended (awaitLook)
+    quint64 m_roundsEnded = 0;
     bool m_takeOutsLeft = false; // SysConfig.db refused a take-out: asked again each round
     int m_pollMs = kPollMs;
     JobInfoFn m_jobInfo;

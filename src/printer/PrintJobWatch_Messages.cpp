@@ -96,9 +96,12 @@ QString PrintedOrder::failure() const
         }
     }
     // What came out all the same is named, so that the clerk knows what is
-    // on paper before the order is printed again whole.
+    // on paper before the order is printed again whole. A label no job of it
+    // carried when the program ended may have been on its way: the print
+    // server may have taken its job before the program could write it down.
     const QStringList out = labelsIn(JobState::Printed);
-    const QStringList unknown = labelsIn(JobState::Unconfirmed);
+    QStringList unknown = labelsIn(JobState::Unconfirmed);
+    unknown += uncarried();
     QStringList notOut;
     for (const QString &label : labels)
         if (!out.contains(label) && !unknown.contains(label))
@@ -108,8 +111,10 @@ QString PrintedOrder::failure() const
 
 QString PrintedOrder::onPaper() const
 {
+    // Read back from its notice: what was stored, as its version meant it
+    // (the version before kept the order's reason there).
     if (labels.isEmpty())
-        return jobs.isEmpty() ? QString() : jobs.first().failure;
+        return jobs.isEmpty() ? QString() : PrintFailures::onPaper(jobs.first().failure);
     const QStringList out = labelsIn(JobState::Printed);
     return out.isEmpty() ? QString() : PrintFailures::ofOrder({}, out, {}, {});
 }
@@ -117,7 +122,8 @@ QString PrintedOrder::onPaper() const
 bool PrintJobWatch::cameOutInPart(const PrintedOrder &order)
 {
     return !order.labelsIn(PrintedOrder::JobState::Printed).isEmpty()
-           || !order.labelsIn(PrintedOrder::JobState::Unconfirmed).isEmpty();
+           || !order.labelsIn(PrintedOrder::JobState::Unconfirmed).isEmpty()
+           || !order.uncarried().isEmpty();
 }
 
 QString PrintJobWatch::notPrintedMessage(const QList<PrintedOrder> &orders, int shown,
@@ -220,6 +226,24 @@ QString PrintJobWatch::clerkNotPrintedMessage(const QList<PrintedOrder> &orders,
     if (onPaper)
         text += said(wording, kWatch,
                      QT_TRANSLATE_NOOP("PrintJobWatch", "\n括号中列出的面单已打出，请作废后再重新打印整单。"));
+    return text;
+}
+
+QString PrintJobWatch::printedAgainMessage(const QList<QPair<QString, QString>> &orders, int shown)
+{
+    QStringList listed;
+    bool earlier = false;
+    for (const auto &order : orders) {
+        earlier = earlier || !order.second.isEmpty();
+        listed << (order.second.isEmpty()
+                       ? order.first
+                       : tr("%1%2").arg(order.first, PrintFailures::shown(order.second)));
+    }
+    QString text = tr("以下%n条订单此前的打印没有完整打出，此后已重新打印，无需再次打印：%1",
+                      nullptr, int(orders.size()))
+                       .arg(numbersListed(listed, shown, Wording::Clerk));
+    if (earlier)
+        text += tr("\n括号中列出的是此前那次打印已打出或可能打出的面单，请作废。");
     return text;
 }
 

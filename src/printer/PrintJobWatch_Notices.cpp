@@ -1,8 +1,10 @@
 #include "PrintJobWatch.h"
 
+#include "PrintFailures.h"
 #include "UnbookedPrints.h"
 
 #include "common/Sentences.h"
+#include "database/DatabaseOperator.h"
 #include "platform/ModalHooks.h"
 
 #include <QMutexLocker>
@@ -69,6 +71,45 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
                                        return printedNow.contains(order.number);
                                    }),
                     list->end());
+    // An order printed again since (its box waited for others; the clerk
+    // printed it meanwhile) is told as it stands when the box is made: as
+    // printed again, naming what of its earlier print is on paper or may be.
+    QList<QPair<QString, QString>> printedAgain;
+    {
+        QList<PrintedOrder> unprinted;
+        for (const QList<PrintedOrder> *list :
+             {&due.notPrinted, &due.partlyPrinted, &due.clerkNotPrinted})
+            unprinted += *list;
+        QString file;
+        {
+            QMutexLocker lock(&m_mutex);
+            file = m_files.user;
+        }
+        const QSet<QString> again =
+            unprinted.isEmpty() || !m_db || m_db->userDatabase().databaseName() != file
+                ? QSet<QString>()
+                : PrintedOrderStore::printedAgain(m_db->userDatabase(), unprinted);
+        for (QList<PrintedOrder> *list :
+             {&due.notPrinted, &due.partlyPrinted, &due.clerkNotPrinted})
+            for (auto it = list->begin(); it != list->end();) {
+                if (!again.contains(it->number)) {
+                    ++it;
+                    continue;
+                }
+                const QString earlier = PrintFailures::outOrPerhaps(
+                    list == &due.clerkNotPrinted ? it->onPaper() : it->failure());
+                auto same = std::find_if(
+                    printedAgain.begin(), printedAgain.end(),
+                    [&](const QPair<QString, QString> &one) { return one.first == it->number; });
+                if (same == printedAgain.end())
+                    printedAgain << qMakePair(it->number, earlier);
+                else if (same->second.isEmpty())
+                    same->second = earlier;
+                it = list->erase(it);
+            }
+        for (const auto &one : qAsConst(printedAgain))
+            m_toldWaiting.remove(one.first);
+    }
     // Orders an earlier box told not to print again: this box replaces it.
     QStringList toldWaiting;
     for (const QList<PrintedOrder> *list : {&due.notPrinted, &due.partlyPrinted})
@@ -122,6 +163,8 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
         parts << partlyPrintedMessage(due.partlyPrinted, 10, toldWaiting);
     if (!due.clerkNotPrinted.isEmpty())
         parts << clerkNotPrintedMessage(due.clerkNotPrinted);
+    if (!printedAgain.isEmpty())
+        parts << printedAgainMessage(printedAgain);
     if (!due.confirmed.isEmpty())
         parts << confirmedMessage(due.confirmed);
     if (!due.clerkPrinted.isEmpty())

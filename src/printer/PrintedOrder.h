@@ -120,6 +120,24 @@ struct PrintedOrder
         }
         return true;
     }
+    // Of a row an end of the program left (not handedOver()): its labels
+    // no job carried. The one on its way then may have been taken by the
+    // print server, and printed, before the program could write it down:
+    // whether they came out cannot be known.
+    QStringList uncarried() const
+    {
+        if (handedOver())
+            return {};
+        QStringList out;
+        for (const QString &label : labels) {
+            bool carried = false;
+            for (const Job &job : jobs)
+                carried = carried || job.labels.contains(label);
+            if (!carried)
+                out << label;
+        }
+        return out;
+    }
     // Every job ended.
     bool ended() const
     {

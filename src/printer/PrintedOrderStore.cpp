@@ -8,6 +8,7 @@
 #include "database/SqlStatement.h"
 #include "platform/Clock.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -638,6 +639,45 @@ QSet<qint64> stillFollowed(const QSqlDatabase &user, const QList<qint64> &ids, b
         if (ids.contains(order.id) && !order.ended())
             followed.insert(order.id);
     return followed;
+}
+
+QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &orders)
+{
+    QSet<QString> again;
+    const QString form = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    for (const PrintedOrder &order : orders) {
+        const QDateTime since = QDateTime::fromString(order.printTime, form);
+        if (!since.isValid() || again.contains(order.number))
+            continue;
+        // A notice read back names its order alone: its rows by number.
+        const QStringList tables = !order.tableName.isEmpty()
+                                       ? tablesOf(order)
+                                       : QStringList{QStringLiteral("order_waybill"),
+                                                     QStringLiteral("grab_order_waybill")};
+        for (const QString &table : tables) {
+            QSqlQuery query(user);
+            if (!runBound(query,
+                          QStringLiteral("SELECT print_time FROM %1 WHERE %2 AND print_status > 0")
+                              .arg(table, order.tableName.isEmpty()
+                                              ? QStringLiteral("waybill_no = ?")
+                                              : whereOf(order)),
+                          {order.tableName.isEmpty() ? QVariant(order.number) : keyOf(order)}))
+                continue; // not read: told as it was settled
+            bool later = false;
+            while (query.next()) {
+                const QString text = query.value(0).toString();
+                QDateTime at = QDateTime::fromString(text, form);
+                if (!at.isValid())
+                    at = QDateTime::fromString(text, Qt::ISODate);
+                later = later || (at.isValid() && at > since);
+            }
+            if (later) {
+                again.insert(order.number);
+                break;
+            }
+        }
+    }
+    return again;
 }
 
 bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order)

@@ -95,6 +95,11 @@ QList<Notice> notices(const QSqlDatabase &user, bool *ok = nullptr);
 // is not known yet. *ok false when they could not be read.
 QSet<qint64> stillFollowed(const QSqlDatabase &user, const QList<qint64> &ids,
                            bool *ok = nullptr);
+// Of orders told not printed, the numbers of those printed again since
+// their print (PrintedOrder::printTime; a notice read back: since it was
+// read): a row of theirs raised by a later print. Read as the clerk's box
+// is made, so that it speaks of each order as it stands.
+QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &orders);
 // The jobs' states as they stand (jobs that ended before the others).
 [[nodiscard]] bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);
 // Its check rows out of the run stored in SysConfig.db, and what it added to

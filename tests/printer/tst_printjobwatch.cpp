@@ -208,6 +208,7 @@ private slots:
     void unansweredJob_data();
     void unansweredJob();
     void unansweredMidOrder();
+    void settledAsTheRunsBoxIsMade_data();
     void settledAsTheRunsBoxIsMade();
     void followedAgainAfterAStart();
     void recordRefusesTheTakeBack_data();
@@ -704,11 +705,9 @@ void TestPrintJobWatch::unansweredJob()
     const QString runBox = DialogAnswers::shownTexts().first();
     // Settled already, it is not told as waiting: the watch's box tells it.
     // With no id and nothing made, the watch finds no job of its title at
-    // its first round and may settle the order before the run's box or
-    // after: either way the two boxes agree.
+    // its first look after the run, which comes before the run's box.
     const bool toldWaiting = runBox.contains(printrun::awaitingMessage({waiting}));
-    if (jobId > 0 || !made.isEmpty())
-        QCOMPARE(toldWaiting, !early);
+    QCOMPARE(toldWaiting, (jobId > 0 || !made.isEmpty()) && !early);
     QCOMPARE(runBox.contains(QStringLiteral("请勿重复打印")), toldWaiting);
     QVERIFY2(runBox.contains(PrintRunFixture::waybill(2)), qPrintable(runBox));
     QCOMPARE(status(PrintRunFixture::waybill(0)), 1);
@@ -788,37 +787,59 @@ void TestPrintJobWatch::unansweredMidOrder()
     QCOMPARE(countedKeys(), QStringList{"S0"});
 }
 
-// The watch settles the order whose job went unanswered (its job was
-// cancelled) after the run's window last took in what the watch told it and
-// before its box is made: the watch's write and its log line come first,
-// what it settled reaches the window later. The run's box does not tell the
-// clerk not to print the order again; the watch's box tells it not printed,
+void TestPrintJobWatch::settledAsTheRunsBoxIsMade_data()
+{
+    QTest::addColumn<int>("jobId"); // of the unanswered job; 0: no id came back
+    // The run goes on once the watch said it took the order back; else
+    // nothing waits for the watch, which looks only when asked.
+    QTest::addColumn<bool>("watchFirst");
+    QTest::newRow("cancelled, settled before the box") << 7 << true;
+    QTest::newRow("cancelled as the run ends") << 7 << false;
+    QTest::newRow("no job id, its hand-over ends with nothing made as the run ends") << 0 << false;
+}
+
+// The second order's job goes unanswered; the run's summary line comes after
+// its last events and before its box: there the queue cancels the job (or
+// its hand-over ends with no job made). The watch settles the order after
+// the run's window last took in what the watch told it, or at its first
+// look since the run, which the run's box waits for: what it settled
+// reaches the window after its write. The run's box does not tell the clerk
+// not to print the order again; the watch's box tells it not printed,
 // replacing nothing.
 void TestPrintJobWatch::settledAsTheRunsBoxIsMade()
 {
-    const int jobId = 7;
+    QFETCH(int, jobId);
+    QFETCH(bool, watchFirst);
+    if (!watchFirst)
+        PrintJobWatch::instance()->setPollInterval(24 * 3600 * 1000);
     ns_print::setPrinterFactory([jobId](const QString &name, int) -> ns_print::CBasePrinter * {
         return new UnansweredPrinter(name, 1, jobId);
     });
+    const QString title = QStringLiteral("nqp-test-1"); // the unanswered job's
     const int head = UnansweredPrinter::jobOf(0);
     fx->spooler.nameJob(head, printer(), QStringLiteral("nqp-test-0"));
-    fx->spooler.nameJob(jobId, printer(), QStringLiteral("nqp-test-1"));
     fx->spooler.setJobState(head, FakePrinterStatus::takenJob());
-    fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Processing));
+    if (jobId > 0) {
+        fx->spooler.nameJob(jobId, printer(), title);
+        fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Processing));
+    } else {
+        OwnPrintJobs::sending(title); // the hand-over goes on after the run stopped waiting
+    }
     const QString waiting = PrintRunFixture::waybill(1);
-    // The run's summary line comes after its last events and before its box:
-    // there the job is cancelled, and the run goes on once the watch said it
-    // took the order back.
     QSemaphore settled;
-    bool cancelled = false;
+    bool ended = false;
     g_onLine = [&](const QString &line) {
         if (line.contains(QStringLiteral("订单改回未打印：") + waiting))
             settled.release();
-        if (line.contains(QStringLiteral("[打印机操作] 订单打印完成")) && !cancelled) {
-            cancelled = true;
-            fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Canceled, 12,
-                                                                  {"job-canceled-at-device"}));
-            settled.tryAcquire(1, 20000);
+        if (line.contains(QStringLiteral("[打印机操作] 订单打印完成")) && !ended) {
+            ended = true;
+            if (jobId > 0)
+                fx->spooler.setJobState(jobId, WatchedSpooler::jobIn(State::Canceled, 12,
+                                                                      {"job-canceled-at-device"}));
+            else
+                OwnPrintJobs::sent(title);
+            if (watchFirst)
+                settled.tryAcquire(1, 20000);
         }
     };
     g_previousHandler = qInstallMessageHandler(lineHook);
@@ -829,11 +850,12 @@ void TestPrintJobWatch::settledAsTheRunsBoxIsMade()
     qInstallMessageHandler(g_previousHandler);
     g_onLine = nullptr;
 
-    QVERIFY(cancelled);
+    QVERIFY(ended);
     QCOMPARE(dialog->awaitingWaybills(), QStringList{waiting});
     QVERIFY(!DialogAnswers::shownTexts().isEmpty());
     const QString runBox = DialogAnswers::shownTexts().first();
     QVERIFY2(!runBox.contains(QStringLiteral("请勿重复打印")), qPrintable(runBox));
+    QVERIFY2(!runBox.contains(waiting), qPrintable(runBox));
     QVERIFY2(runBox.contains(PrintRunFixture::waybill(2)), qPrintable(runBox));
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 2);
     const QString told = DialogAnswers::shownTexts().last();

@@ -17,6 +17,7 @@
 #include "printer/PrintRunPlan.h"
 #include "printer/PrintedOrderStore.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,6 +129,10 @@ private slots:
     void jobReasonToldInTheTellersLanguage_data();
     void jobReasonToldInTheTellersLanguage();
     void runRecordKeptInChinese();
+    void clerkNoticeOfTheVersionBefore_data();
+    void clerkNoticeOfTheVersionBefore();
+    void orderPrintedAgainBeforeItsBox_data();
+    void orderPrintedAgainBeforeItsBox();
     void catalogues();
 };
 
@@ -451,6 +456,144 @@ void TestPrintNotices::runRecordKeptInChinese()
                                           "KX7100000000001")),
              qPrintable(line));
     QVERIFY2(!line.contains(QStringLiteral("print")), qPrintable(line));
+}
+
+void TestPrintNotices::clerkNoticeOfTheVersionBefore_data()
+{
+    QTest::addColumn<QString>("kept"); // the notice row's failure
+    QTest::addColumn<QString>("told"); // the box
+    const QString notOut =
+        QStringLiteral("以下1条订单已按您的确认改回未打印，打印次数不会上传，请重新打印：KX7000000000000");
+    const QString mother = notOut + QStringLiteral("（已打出：KX7000000000000）\n括号中列出的面单已打出，"
+                                                   "请作废后再重新打印整单。");
+    // The version before kept the order's reason with the clerk's "not
+    // printed": the labels whose fate the server could not tell, and those
+    // it reported printed.
+    QTest::newRow("the version before: none known out")
+        << "（是否打出无法得知：KX7000000000000、KX7100000000001）" << notOut;
+    QTest::newRow("the version before: the mother out")
+        << "（已打出：KX7000000000000；是否打出无法得知：KX7100000000001）" << mother;
+    QTest::newRow("the version before: out, not out and unknown")
+        << "（已打出：KX7000000000000；是否打出无法得知：KX7100000000001；未打出：KX7100000000002）"
+        << mother;
+    // This version keeps the labels on paper alone.
+    QTest::newRow("this version: the mother out") << "（已打出：KX7000000000000）" << mother;
+    QTest::newRow("this version: none out") << "" << notOut;
+}
+
+// A kill between the clerk's "not printed" and its box leaves its notice in
+// the user's file, as this version or the one before wrote it: the next
+// start tells as on paper only the labels the print server reported printed.
+void TestPrintNotices::clerkNoticeOfTheVersionBefore()
+{
+    QFETCH(QString, kept);
+    QFETCH(QString, told);
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+    QVERIFY(PrintedOrderStore::upgrade(fx->db()->userDatabase()));
+    QSqlQuery insert(fx->db()->userDatabase());
+    QVERIFY(insert.prepare("insert into print_notice (kind, waybill_no, failure) values (?, ?, ?)"));
+    insert.addBindValue(int(PrintedOrderStore::NoticeKind::ClerkNotPrinted));
+    insert.addBindValue(PrintRunFixture::waybill(0));
+    insert.addBindValue(kept);
+    QVERIFY(insert.exec());
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    QCOMPARE(DialogAnswers::shownTexts().first(), told);
+    QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+}
+
+void TestPrintNotices::orderPrintedAgainBeforeItsBox_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("notTold");
+    QTest::newRow("中文简体")
+        << 0
+        << "以下1条订单此前的打印没有完整打出，此后已重新打印，无需再次打印：KX7000000000000（已打出："
+           "KX7000000000000；是否打出无法得知：KX7100000000001）\n括号中列出的是此前那次打印已打出或可"
+           "能打出的面单，请作废。"
+        << "请重新打印";
+    QTest::newRow("English")
+        << 2
+        << "An earlier print of the following 1 order did not print whole; the order has been "
+           "printed again since, so do not print it again: KX7000000000000 (printed: "
+           "KX7000000000000; not known whether printed: KX7100000000001)\nThe labels listed in "
+           "brackets came out, or may have, in the earlier print: void them."
+        << "print the whole order again";
+}
+
+// A program ended between an order's two labels: the next start follows its
+// mother's job, and the order's box waits for another order's job found at
+// the start. Meanwhile the clerk prints the order again. The box, made once
+// the other job ended, tells the order as it stands: printed again, with
+// what of the earlier print is on paper or may be, and not to print again.
+void TestPrintNotices::orderPrintedAgainBeforeItsBox()
+{
+    QFETCH(int, language);
+    QFETCH(QString, told);
+    QFETCH(QString, notTold);
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    const QString cut = PrintRunFixture::waybill(0);
+    const QString child = QStringLiteral("KX7100000000001");
+    const QString other = PrintRunFixture::waybill(1);
+    const QList<int> ids = fx->addOrders(1, {{"waybill_sub_no", child}});
+    fx->addOrders(1, {}, QStringLiteral("order_waybill"), 1);
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+    // As the ended program left them, an hour ago: the cut order's row with
+    // its mother's job alone (unbooked), and the other order's whole print.
+    const QString earlier =
+        QDateTime::currentDateTime().addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const auto left = [&](const QString &number, const QStringList &labels, int jobId, bool booked) {
+        PrintedOrder order;
+        order.tableName = QStringLiteral("order_waybill");
+        order.number = number;
+        order.booked = booked;
+        order.printTime = earlier;
+        order.countTime = earlier;
+        order.labels = labels;
+        PrintedOrder::Job job;
+        job.printerName = printer();
+        job.jobId = jobId;
+        job.title = QStringLiteral("nqp-again-%1").arg(jobId);
+        job.labels = QStringList{number};
+        order.jobs << job;
+        fx->spooler.nameJob(jobId, printer(), job.title);
+        return order;
+    };
+    PrintedOrder cutOff = left(cut, {cut, child}, 101, false);
+    PrintedOrder queued = left(other, {other}, 102, true);
+    QVERIFY(PrintedOrderStore::book(fx->db()->userDatabase(), cutOff));
+    QVERIFY(PrintedOrderStore::book(fx->db()->userDatabase(), queued));
+    fx->spooler.setJobState(101, FakePrinterStatus::takenJob());
+    fx->spooler.setJobState(102, ended(State::Pending, {"job-queued"}));
+    const auto status = [&](const QString &number) {
+        return fx->scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                              .arg(number));
+    };
+    PrintJobWatch::instance()->start(fx->db());
+    // The cut order settled (not printed); the start's box waits for the other.
+    QTRY_COMPARE(fx->scalar("select count(*) from print_job_watch"), 1);
+    QCOMPARE(status(cut), 0);
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+
+    // The clerk prints it again: booked, its jobs printed.
+    auto dialog = fx->dialog(ids);
+    dialog->onPrintClicked();
+    QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    dialog.reset();
+    QCOMPARE(status(cut), 1);
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+
+    DialogAnswers::queueMessageBox(0);
+    fx->spooler.setJobState(102, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    QCOMPARE(box, told);
+    QVERIFY2(!box.contains(notTold), qPrintable(box));
+    QCOMPARE(status(cut), 1);
+    QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
 }
 
 // The built catalogues: English counts one order and several orders each in

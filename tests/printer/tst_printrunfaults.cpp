@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -188,15 +189,22 @@ int runOwedChild(const QString &appDir, const QString &sinkDir, const QString &t
 
 // A print queue whose hand-over of the job numbered `hangAt` (counted from
 // 1) never returns: the server took the jobs before it, and the program is
-// killed while it waits for that one.
+// killed while it waits for that one. With `taken` the server has taken
+// that one too (its number and title go to the output, "TAKEN <id> <title>").
 class HangingQueue : public WatchedSpooler
 {
 public:
-    explicit HangingQueue(int hangAt) : m_hangAt(hangAt) {}
+    HangingQueue(int hangAt, bool taken) : m_hangAt(hangAt), m_taken(taken) {}
     bool submitJob(const QString &printerName, const QString &title, const QString &filePath,
                    const JobOptions &options, int *jobId, QString *error) override
     {
         if (++m_calls >= m_hangAt) {
+            if (m_taken && WatchedSpooler::submitJob(printerName, title, filePath, options, jobId,
+                                                     error)) {
+                std::fputs(qPrintable(QStringLiteral("TAKEN %1 %2\n").arg(*jobId).arg(title)),
+                           stdout);
+                std::fflush(stdout);
+            }
             m_hung = true;
             for (;;)
                 QThread::sleep(1);
@@ -207,6 +215,7 @@ public:
 
 private:
     const int m_hangAt;
+    const bool m_taken;
     std::atomic<int> m_calls{0};
     std::atomic<bool> m_hung{false};
 };
@@ -214,13 +223,13 @@ private:
 // Prints through the real layouts, one job of the print queue for each
 // label, the queue keeping them waiting; the job numbered `hangAt` is never
 // taken, and the child is killed while it waits for it.
-int runQueueChild(const QString &appDir, const QString &token, int hangAt)
+int runQueueChild(const QString &appDir, const QString &token, int hangAt, bool taken)
 {
     const std::unique_ptr<DatabaseOperator> db = openChildSession(appDir, token);
     if (!db)
         return 3;
     const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
-    HangingQueue spooler(hangAt);
+    HangingQueue spooler(hangAt, taken);
     spooler.setPrinter(printer, FakePrinterStatus::State{});
     FakePrinterStatus::JobOutcome waiting;
     waiting.info = FakePrinterStatus::jobIn(SpoolerJobInfo::State::Pending);
@@ -265,7 +274,9 @@ class TestPrintRunFaults : public QObject
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        m_childOutput = QString::fromUtf8(output);
     }
+    QString m_childOutput; // what the last child killed said
 
     // Runs this program as a child with `arguments` until it ends by itself;
     // the parent's event loop serves the child's requests meanwhile.
@@ -306,6 +317,7 @@ private slots:
     void purgeWaitsForTheRun_data();
     void purgeWaitsForTheRun();
     void killedRunBookedWhatPrinted();
+    void killedBetweenTwoLabelsOfAnOrder_data();
     void killedBetweenTwoLabelsOfAnOrder();
     void owedRecordAfterExitOrKill_data();
     void owedRecordAfterExitOrKill();
@@ -530,15 +542,26 @@ void TestPrintRunFaults::killedRunBookedWhatPrinted()
     QCOMPARE(checked, printedNumbers);
 }
 
+void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder_data()
+{
+    QTest::addColumn<bool>("taken"); // the queue took the job the program was killed on
+    QTest::newRow("while the queue takes the label") << false;
+    QTest::newRow("after the queue took the label") << true;
+}
+
 // Two orders of three labels each, their jobs waiting in the queue; the
-// program is killed while the queue takes the second order's second child,
-// after it took her mother and first child. At the next start the jobs the
-// queue took are followed: the first order is counted once its jobs
-// printed; of the second, the job the queue has not begun is cancelled, and
-// the clerk is told once that it did not print whole, naming the label on
-// paper and those that are not. It stays unprinted and uncounted.
+// program is killed while the queue takes the second order's second child
+// (or once it took it, before the program wrote it down), after it took her
+// mother and first child. At the next start the jobs the program wrote down
+// are followed: the first order is counted once its jobs printed; of the
+// second, the job the queue has not begun is cancelled, and the clerk is
+// told once that it did not print whole, naming the label on paper, the one
+// whose job the queue may have taken (whether it came out cannot be known,
+// and it is never told as not printed) and the one that is not. It stays
+// unprinted and uncounted.
 void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
 {
+    QFETCH(bool, taken);
     DialogAnswers::setScripted(true);
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     ns_print::setPrinterFactory({}); // the real layouts: a job for each label
@@ -548,13 +571,17 @@ void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
     const QStringList others{QStringLiteral("KX7100000000021"), QStringLiteral("KX7100000000022")};
     fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
     fx->addOrders(1, {{"waybill_sub_no", others.join(QLatin1Char(','))}}, "order_waybill", 1);
-    killWhenReady({QStringLiteral("--queue-child"), fx->data.app.path(), QStringLiteral("print-token"),
-                   QStringLiteral("6")});
+    QStringList arguments{QStringLiteral("--queue-child"), fx->data.app.path(),
+                          QStringLiteral("print-token"), QStringLiteral("6")};
+    if (taken)
+        arguments << QStringLiteral("taken");
+    killWhenReady(arguments);
     if (QTest::currentTestFailed())
         return;
 
-    // The queue as the killed program left it: the five jobs it took, each
-    // known by the number and title the program kept with it.
+    // The queue as the killed program left it: the five jobs it wrote down,
+    // each known by the number and title the program kept with it (and the
+    // sixth, which it took before the kill).
     QSqlQuery rows(fx->db()->userDatabase());
     QVERIFY(rows.exec("select waybill_no, jobs from print_job_watch order by id"));
     QStringList followed;
@@ -567,12 +594,20 @@ void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
     QCOMPARE(followed, (QStringList{first, second}));
     QCOMPARE(titles.size(), 5);
     const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
-    for (int job = 1; job <= 5; ++job) {
-        QVERIFY(titles.contains(job));
-        fx->spooler.nameJob(job, printer, titles.value(job));
-        // The second order's first child still waits; the rest printed.
-        fx->spooler.setJobState(job, job == 5 ? FakePrinterStatus::jobIn(SpoolerJobInfo::State::Pending)
-                                              : FakePrinterStatus::takenJob());
+    if (taken) {
+        const QRegularExpressionMatch sixth =
+            QRegularExpression(QStringLiteral("TAKEN 6 (.+)\n")).match(m_childOutput);
+        QVERIFY2(sixth.hasMatch(), qPrintable(m_childOutput));
+        QVERIFY(!titles.values().contains(sixth.captured(1)));
+        titles.insert(6, sixth.captured(1));
+    }
+    for (auto job = titles.cbegin(); job != titles.cend(); ++job) {
+        fx->spooler.nameJob(job.key(), printer, job.value());
+        // The second order's first child still waits; the rest printed
+        // (the sixth as well: it came out).
+        fx->spooler.setJobState(job.key(), job.key() == 5
+                                               ? FakePrinterStatus::jobIn(SpoolerJobInfo::State::Pending)
+                                               : FakePrinterStatus::takenJob());
     }
     QCOMPARE(fx->scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
                             .arg(second)),
@@ -592,10 +627,12 @@ void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
     const QString box = DialogAnswers::shownTexts().first();
     QVERIFY2(box.startsWith(QStringLiteral("以下1条订单只打出了部分面单")), qPrintable(box));
-    QVERIFY2(box.contains(QStringLiteral("已打出：") + second + QStringLiteral("；未打出：")
-                          + others.join(QStringLiteral("、"))),
+    QVERIFY2(box.contains(second + QStringLiteral("：打印途中程序已退出，订单未完整打出，其余面单是否已交给"
+                                                  "打印服务器无法得知。（已打出：")
+                          + second + QStringLiteral("；是否打出无法得知：") + others.at(1)
+                          + QStringLiteral("；未打出：") + others.at(0) + QStringLiteral("）")),
              qPrintable(box));
-    QVERIFY2(box.contains(QStringLiteral("打印途中程序已退出")), qPrintable(box));
+    QVERIFY2(!box.contains(QStringLiteral("未交给打印服务器")), qPrintable(box));
     QVERIFY2(!box.contains(first), qPrintable(box));
     QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
 }
@@ -671,7 +708,8 @@ int main(int argc, char *argv[])
     nqpPrepareTestEnvironment();
     if (argc >= 5 && qstrcmp(argv[1], "--queue-child") == 0)
         return runQueueChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                             QByteArray(argv[4]).toInt());
+                             QByteArray(argv[4]).toInt(),
+                             argc >= 6 && qstrcmp(argv[5], "taken") == 0);
     if (argc >= 8 && qstrcmp(argv[1], "--owed-child") == 0)
         return runOwedChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                             QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]),

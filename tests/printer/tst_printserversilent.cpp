@@ -295,7 +295,6 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     for (int i = booked + 1; i < 3; ++i)
         notPrinted << PrintRunFixture::waybill(i);
     QCOMPARE(dialog->notTakenWaybills(), notPrinted);
-    notPrinted.prepend(PrintRunFixture::waybill(booked));
     QVERIFY2(dialog->jobFailure().contains(QStringLiteral("打印服务器无应答")),
              qPrintable(dialog->jobFailure()));
     const QStringList boxes = DialogAnswers::shownTexts();
@@ -303,6 +302,12 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     QVERIFY2(boxes.first().contains(QStringLiteral("打印服务器无应答")), qPrintable(boxes.first()));
     for (const QString &number : notPrinted)
         QVERIFY2(boxes.first().contains(number), qPrintable(boxes.first()));
+    // The unanswered label's order: the run's box, which comes after the
+    // watch's first look since the run, tells it as waiting while that look
+    // left it so (its hand-over still went on, or the server was silent);
+    // what that look settled the watch's box alone tells.
+    const bool toldWaiting = boxes.first().contains(PrintRunFixture::waybill(booked));
+    QCOMPARE(boxes.first().contains(QStringLiteral("请勿重复打印")), toldWaiting);
 
     // The server answers again: the job it made of the unanswered creation
     // is there, never given its document, and its state can be read.
@@ -319,6 +324,8 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     // The server made the job and never got its document: it was cancelled.
     QVERIFY2(DialogAnswers::shownTexts().last().contains(QStringLiteral("打印服务器未收到完整的打印内容")),
              qPrintable(DialogAnswers::shownTexts().last()));
+    QCOMPARE(DialogAnswers::shownTexts().last().contains(QStringLiteral("取代此前")), toldWaiting);
+    QCOMPARE(DialogAnswers::shownTexts().last().count(PrintRunFixture::waybill(booked)), 1);
     // With the answer lost on the way, the server made the job at once: the
     // watch found it by its title and cancelled it.
     if (!stopScheduler)
