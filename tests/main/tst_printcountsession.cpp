@@ -422,6 +422,10 @@ private slots:
         page->requestThread()->setTimeout(timeoutMs);
         manager.printCountUploader()->setTimeout(timeoutMs);
         const int batchesOut = grabbed ? 1 : 2;
+        // The batches' time-outs run from when they go, which on a busy
+        // machine is a while before the exit's clock starts.
+        QElapsedTimer sinceOut;
+        sinceOut.start();
         if (!grabbed) {
             // The order list's counts go before a search, the child
             // reprints with the five-minute upload.
@@ -442,6 +446,7 @@ private slots:
         qint64 firstShown = -1;
         qint64 lastShown = -1;
         qint64 noticeShown = -1;
+        qint64 noticeSinceOut = -1;
         QString text;
         QString detail;
         QString warning; // a moment after the window came, before any click
@@ -472,6 +477,7 @@ private slots:
             if (shown->text() != text && noticeShown < 0) {
                 // The wait has ended; the window says how.
                 noticeShown = lastShown;
+                noticeSinceOut = sinceOut.elapsed();
                 notice = shown->text() + QLatin1Char('|') + shown->detail() + QLatin1Char('|')
                          + shown->button()->text();
             }
@@ -528,7 +534,7 @@ private slots:
             // cost, until the clerk closed it; a start meanwhile was told.
             QCOMPARE(notice, QStringLiteral("未收到打印次数上传的回复|2批打印次数可能已被计入，"
                                             "下次上传时可能被重复计算。|确定"));
-            QVERIFY2(noticeShown >= timeoutMs - 500, qPrintable(QString::number(noticeShown)));
+            QVERIFY2(noticeSinceOut >= timeoutMs - 500, qPrintable(QString::number(noticeSinceOut)));
             // The click ended it, not the notice's own end.
             QVERIFY2(WaitBounds::wellBefore(ended - clicked, CManager::kExitNoticeMs),
                      qPrintable(QString::number(ended - clicked)));
