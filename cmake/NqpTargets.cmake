@@ -284,6 +284,27 @@ function(nqp_add_zone_runs name)
   endforeach()
 endfunction()
 
+# nqp_add_paused_runs(<test>...)
+# Each test of these names run once more as <test>_paused, with every change
+# of the fake print queue made outside FakePrinterStatus::atOnce() followed by
+# a pause (NQP_FAKE_QUEUE_PAUSE_MS): a test that changes the queue in parts
+# the job watch may see between them fails there. Each change waits: the
+# job watch's test took 103 of its 120 s paused on a busy machine, and 135 s among
+# sixteen paused runs at load 30, so the limit is three times the test's own.
+function(nqp_add_paused_runs)
+  foreach(_name IN LISTS ARGN)
+    if(NOT TEST ${_name})
+      continue()
+    endif()
+    get_test_property(${_name} TIMEOUT _timeout)
+    get_test_property(${_name} ENVIRONMENT _environment)
+    math(EXPR _timeout "${_timeout} * 3")
+    add_test(NAME ${_name}_paused COMMAND ${_name})
+    set_tests_properties(${_name}_paused PROPERTIES TIMEOUT ${_timeout} COST ${_timeout}
+      ENVIRONMENT "${_environment};NQP_FAKE_QUEUE_PAUSE_MS=300")
+  endforeach()
+endfunction()
+
 # nqp_add_bench(<name> SOURCES ... [DEPENDS ...]): never run by ctest, and not
 # part of the default target either (CI does not run them, and they cost a tenth
 # of a fresh build): the target nqp_bench builds them all, and scripts/bench

@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+
+#include "GroupProcess.h"
 #include <QStandardPaths>
 #include <QVector>
 
@@ -56,17 +58,13 @@ inline QMap<QString, QJsonArray> officeSheets(const QStringList &paths, const QS
 {
     const QString outDir = work + QStringLiteral("/converted");
     QDir().mkpath(outDir);
-    QProcess p;
-    p.start(soffice(), QStringList{QStringLiteral("-env:UserInstallation=file://") + work
-                                       + QStringLiteral("/profile"),
+    GroupProcess p;
+    p.start(soffice(), QStringList{officeProfileOption(work + QStringLiteral("/profile")),
                                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                                    QStringLiteral("xlsx"), QStringLiteral("--outdir"), outDir}
                            + paths);
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
+    if (!p.waitForFinished(300000))
+        return {}; // the whole group goes with p
     QMap<QString, QJsonArray> seen;
     for (const QString &path : paths) {
         const QFileInfo info(path);

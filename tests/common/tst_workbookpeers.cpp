@@ -1,3 +1,4 @@
+#include "GroupProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -150,16 +151,15 @@ bool TestWorkbookPeers::convert(const QString &source, const QString &format,
         if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
             return false;
     }
-    QProcess process;
+    GroupProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(m_soffice, {QStringLiteral("-env:UserInstallation=")
-                                  + QUrl::fromLocalFile(profileDir).toString(),
+    process.start(m_soffice, {officeProfileOption(profileDir),
                               QStringLiteral("--headless"), QStringLiteral("--norestore"),
                               QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
                               m_dir.filePath(format), source});
     const bool finished = process.waitForFinished(100000);
     if (!finished)
-        process.kill();
+        process.killGroup();
     const QByteArray output = process.readAll();
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         qWarning().noquote() << "soffice" << format << "failed:" << output;

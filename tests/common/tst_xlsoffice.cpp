@@ -70,9 +70,9 @@ void TestXlsOffice::initTestCase()
     // The template as LibreOffice writes it.
     const QString work = path(QStringLiteral("office"));
     QVERIFY(QDir().mkpath(work));
-    QProcess p;
+    GroupProcess p;
     p.start(soffice(),
-            {QStringLiteral("-env:UserInstallation=file://") + path(QStringLiteral("profile")),
+            {officeProfileOption(path(QStringLiteral("profile"))),
              QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
              QStringLiteral("--outdir"), work, path(QStringLiteral("template.xls"))});
     QVERIFY(p.waitForFinished(300000));

@@ -1,3 +1,4 @@
+#include "GroupProcess.h"
 #include "TestSupport.h"
 
 #include "common/WorkbookSheet.h"
@@ -602,9 +603,8 @@ void TestXlsReader::formulaFileFromSpreadsheetProgram()
 </table:table-row></table:table></office:spreadsheet></office:body></office:document>
 )");
     f.close();
-    QProcess p;
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://")
-                          + m_dir.filePath(QStringLiteral("profile")),
+    GroupProcess p;
+    p.start(soffice, {officeProfileOption(m_dir.filePath(QStringLiteral("profile"))),
                       QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                       QStringLiteral("xls"), QStringLiteral("--outdir"), m_dir.path(), fods});
     QVERIFY(p.waitForFinished(120000));

@@ -1,5 +1,6 @@
 // Logging in through the dialog against the sandbox gateway: one account of
 // each kind, the refusals and the security steps, the stored user row.
+#include <QNetworkAccessManager>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "WaitBounds.h"
 #include "support/LoginFixture.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
@@ -205,7 +207,15 @@ private slots:
     void loginAndVersionCheckShareOneConnection()
     {
         makeDialog();
-        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->gateway().connectionCount(), 1, 5000);
+        auto *network = m_login->findChild<QNetworkAccessManager *>();
+        QVERIFY(network);
+        // The opening ends when the connection is ready (TLS done). A request
+        // sent before that, while the gateway has taken the connection and
+        // the handshake goes on, may be given a second connection of its own.
+        QSignalSpy opened(network, &QNetworkAccessManager::finished);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->gateway().connectionCount(), 1,
+                                  int(WaitBounds::kHeldBackMs));
+        QTRY_VERIFY_WITH_TIMEOUT(opened.count() > 0, int(WaitBounds::kHeldBackMs));
         QCOMPARE(m_fixture->gateway().requestCount(), 0);
         QVERIFY(loginAccepted("demo", "demo123"));
         QCOMPARE(m_fixture->gateway().requestCount(kLoginPath), 1);

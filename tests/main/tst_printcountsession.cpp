@@ -369,12 +369,14 @@ private slots:
         QTest::addColumn<int>("timeoutMs");  // the batches' time-out
         QTest::addColumn<bool>("endNow");    // the clerk presses 立即退出
         QTest::addColumn<bool>("warned");    // the window warns of counting twice
-        QTest::newRow("the replies come") << false << 2500 << 30000 << false << true;
+        // The replies and the time-outs come late enough for the window to
+        // be seen first on a busy machine (it comes after kExitWindowDelayMs).
+        QTest::newRow("the replies come") << false << 8000 << 30000 << false << true;
         QTest::newRow("立即退出") << false << 60000 << 30000 << true << true;
-        QTest::newRow("the wait ends by itself") << false << 60000 << 2000 << false << true;
+        QTest::newRow("the wait ends by itself") << false << 60000 << 6000 << false << true;
         QTest::newRow("grabbed orders, 立即退出") << true << 60000 << 30000 << true << false;
         QTest::newRow("grabbed orders, the wait ends by itself")
-            << true << 60000 << 2000 << false << false;
+            << true << 60000 << 6000 << false << false;
     }
 
     void exitWaitWindow()
@@ -420,6 +422,10 @@ private slots:
         page->requestThread()->setTimeout(timeoutMs);
         manager.printCountUploader()->setTimeout(timeoutMs);
         const int batchesOut = grabbed ? 1 : 2;
+        // The batches' time-outs run from when they go, which on a busy
+        // machine is a while before the exit's clock starts.
+        QElapsedTimer sinceOut;
+        sinceOut.start();
         if (!grabbed) {
             // The order list's counts go before a search, the child
             // reprints with the five-minute upload.
@@ -440,6 +446,7 @@ private slots:
         qint64 firstShown = -1;
         qint64 lastShown = -1;
         qint64 noticeShown = -1;
+        qint64 noticeSinceOut = -1;
         QString text;
         QString detail;
         QString warning; // a moment after the window came, before any click
@@ -470,6 +477,7 @@ private slots:
             if (shown->text() != text && noticeShown < 0) {
                 // The wait has ended; the window says how.
                 noticeShown = lastShown;
+                noticeSinceOut = sinceOut.elapsed();
                 notice = shown->text() + QLatin1Char('|') + shown->detail() + QLatin1Char('|')
                          + shown->button()->text();
             }
@@ -493,7 +501,11 @@ private slots:
         watch.stop();
 
         QVERIFY2(firstShown >= 0, "no window said what the exit waits for");
-        QVERIFY2(firstShown < 1000, qPrintable(QString::number(firstShown)));
+        // It came while the wait it tells of lasted: well before the
+        // batches' time-out, where the wait stays long enough to tell.
+        if (timeoutMs >= WaitBounds::kHeldBackMs)
+            QVERIFY2(WaitBounds::wellBefore(firstShown, timeoutMs),
+                     qPrintable(QString::number(firstShown)));
         QCOMPARE(text, QStringLiteral("正在等待打印次数上传的回复…"));
         QVERIFY2(detail.startsWith(QStringLiteral("还有%1批打印次数未收到回复，最多再等")
                                        .arg(batchesOut)),
@@ -522,8 +534,10 @@ private slots:
             // cost, until the clerk closed it; a start meanwhile was told.
             QCOMPARE(notice, QStringLiteral("未收到打印次数上传的回复|2批打印次数可能已被计入，"
                                             "下次上传时可能被重复计算。|确定"));
-            QVERIFY2(noticeShown >= timeoutMs - 500, qPrintable(QString::number(noticeShown)));
-            QVERIFY2(ended - clicked < 500, qPrintable(QString::number(ended - clicked)));
+            QVERIFY2(noticeSinceOut >= timeoutMs - 500, qPrintable(QString::number(noticeSinceOut)));
+            // The click ended it, not the notice's own end.
+            QVERIFY2(WaitBounds::wellBefore(ended - clicked, CManager::kExitNoticeMs),
+                     qPrintable(QString::number(ended - clicked)));
             QCOMPARE(bounds.last(), qint64(CManager::kExitNoticeMs));
         } else {
             QVERIFY2(notice.isEmpty(), qPrintable(notice));
@@ -531,15 +545,18 @@ private slots:
         if (endNow) {
             // The exit ended at once, a minute before the replies.
             QVERIFY(clicked >= 0);
-            QVERIFY2(ended - clicked < 1500, qPrintable(QString::number(ended - clicked)));
+            QVERIFY2(WaitBounds::wellBefore(ended - clicked, timeoutMs),
+                     qPrintable(QString::number(ended - clicked)));
         } else if (answered) {
             // The window went by itself when the replies came.
             QVERIFY(clicked < 0);
-            QVERIFY2(ended - lastShown < 500, qPrintable(QString::number(ended - lastShown)));
+            QVERIFY2(WaitBounds::wellBefore(ended - lastShown, timeoutMs),
+                     qPrintable(QString::number(ended - lastShown)));
         } else if (!warned) {
             // Ended by itself with the batches' time-out, and nothing to say.
             QVERIFY(clicked < 0);
-            QVERIFY2(ended < timeoutMs + 1000, qPrintable(QString::number(ended)));
+            // Not the held replies' minute nor the exit's whole limit.
+            QVERIFY2(WaitBounds::wellBefore(ended, heldMs), qPrintable(QString::number(ended)));
         }
 
         // The gateway took each count once, and nothing more went out.

@@ -11,7 +11,7 @@
 #include "common/TitleBar.h"
 #include "common/widgets/InputWidgets.h"
 #include "ComboPopupShots.h"
-#include "OwnHome.h"
+#include "OwnHomeFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -299,11 +299,11 @@ void TestPrintBillDialog::queuesOfCups()
         QSKIP(qPrintable(m_cupsWhy));
     // The clerk's own default printer, in the home folder of the test's own
     // (never the home of the person running the tests).
-    QCOMPARE(QDir::homePath(), QString::fromLocal8Bit(nqpTestHome()));
-    const QString lpoptions = QDir::home().filePath(QStringLiteral(".cups/lpoptions"));
+    const QString lpoptions = ownHomeFilePath(QStringLiteral(".cups/lpoptions"));
+    QVERIFY2(!lpoptions.isEmpty(), "not in a home of the test's own");
     QFile::remove(lpoptions);
     if (!ownDefault.isEmpty()) {
-        QVERIFY(QDir::home().mkpath(QStringLiteral(".cups")));
+        QVERIFY(QDir().mkpath(QFileInfo(lpoptions).path()));
         QFile file(lpoptions);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write("Default " + ownDefault.toUtf8() + "\n") > 0);

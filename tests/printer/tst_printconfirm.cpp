@@ -715,9 +715,11 @@ void TestPrintConfirm::refusedAnswerLeavesTheRunsRecord()
 {
     PrintJobWatch *watch = PrintJobWatch::instance();
     runWaiting(fx->addOrders(2));
-    for (int job = 1; job <= 2; ++job)
-        fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
-    fx->spooler.dropSubscriptions();
+    fx->spooler.atOnce([&] {
+        for (int job = 1; job <= 2; ++job)
+            fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
+        fx->spooler.dropSubscriptions();
+    });
     QTRY_COMPARE(watch->awaitingNumbers().size(), 2);
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     const QStringList numbers{PrintRunFixture::waybill(0), PrintRunFixture::waybill(1)};

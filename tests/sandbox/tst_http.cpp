@@ -47,18 +47,18 @@ bool isWhole(const QByteArray &bytes)
 }
 
 // Sends the bytes and reads until the gateway closes the connection, or, for
-// a connection kept alive, until one whole response is there.
+// a connection kept alive, until one whole response is there: however long a
+// busy machine takes to carry some MiB (a gateway that never answers fails
+// the test by its limit, and the program dies with the test).
 Exchange exchange(quint16 port, const QByteArray &wire, bool expectClose)
 {
     Exchange e;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(5000))
+    if (!socket.waitForConnected(-1))
         return e;
     socket.write(wire);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
+    for (;;) {
         if (socket.state() != QAbstractSocket::ConnectedState) {
             e.closed = true;
             break;
@@ -87,11 +87,10 @@ private slots:
         m_program->setProgram(QStringLiteral(NQP_BINARY_DIR "/tools/sandbox-gateway/sandbox-gateway"));
         m_program->setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
         m_program->start();
-        QVERIFY(m_program->waitForStarted(5000));
+        QVERIFY(m_program->waitForStarted(-1));
         const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_program->canReadLine() && clock.elapsed() < 10000)
+        // Until it says where it listens, or ends without saying so.
+        while (!m_program->canReadLine() && m_program->state() == QProcess::Running)
             m_program->waitForReadyRead(100);
         const QRegularExpressionMatch m = listening.match(QString::fromUtf8(m_program->readLine()));
         QVERIFY(m.hasMatch());
@@ -101,7 +100,7 @@ private slots:
     void cleanup()
     {
         m_program->kill();
-        m_program->waitForFinished(5000);
+        m_program->waitForFinished(-1);
         m_program.reset();
     }
 
@@ -257,7 +256,7 @@ private slots:
         QProcess program;
         program.start(QStringLiteral(NQP_BINARY_DIR "/tools/sandbox-gateway/sandbox-gateway"),
                       QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(-1));
         QCOMPARE(program.exitCode(), 1);
         QVERIFY(program.readAllStandardOutput().isEmpty()); // it never listened
         QVERIFY(program.readAllStandardError().contains(options.first().toUtf8() + " wants"));
@@ -269,7 +268,7 @@ private slots:
         QProcess program;
         program.start(QStringLiteral(NQP_BINARY_DIR "/tools/sandbox-gateway/sandbox-gateway"),
                       {QStringLiteral("--help")});
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(-1));
         const QString help = QString::fromUtf8(program.readAllStandardOutput());
         QVERIFY2(help.contains(QStringLiteral("--fault-mode <area>:<switch>")), qPrintable(help));
         QVERIFY2(help.contains(QStringLiteral("--fault <path>=lost|hold:<ms>|late:<ms>")),

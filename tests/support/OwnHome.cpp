@@ -5,8 +5,11 @@
 // (~/.cups/lpoptions, PRINTER, LPDEST), a print server of their own
 // (~/.cups/client.conf, CUPS_SERVER), their language (LANGUAGE), their
 // folders for settings and caches (XDG_*_HOME), their scaling, fonts, style
-// and theme for Qt. What a test needs of these it sets itself. Children of
-// the test (print servers, helper programs) inherit the same.
+// and theme for Qt, and none of this project's own variables (NQP_*: a
+// fault for the sandbox, answers for the client's dialogs) but those the
+// test machinery sets for the tests on purpose. What a test needs of these
+// it sets itself. Children of the test (print servers, helper programs, the
+// client) inherit the same.
 //
 // Plain C and POSIX only: it runs before any Qt object exists.
 
@@ -17,7 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -37,6 +44,35 @@ void removeHome()
     // A child made by fork() alone leaves the folder to its parent.
     if (g_home[0] && ::getpid() == g_owner)
         ::nftw(g_home, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// The project's variables a test may be run with on purpose: the fake
+// print queue's pause (ctest's paused runs), the test machinery's own
+// (NQP_TEST_*), and the folders and files a developer asks the tests to
+// leave pictures of what they show in.
+bool keptForTests(const char *name, size_t length)
+{
+    static const char *const kept[] = {"NQP_FAKE_QUEUE_PAUSE_MS", "NQP_SCREENSHOT_DIR",
+                                       "NQP_RENDER_DIR", "NQP_GALLERY_PNG", "NQP_CARD_SHOT",
+                                       "NQP_SETTINGS_SHOT"};
+    for (const char *k : kept)
+        if (std::strlen(k) == length && std::strncmp(name, k, length) == 0)
+            return true;
+    return length > 9 && std::strncmp(name, "NQP_TEST_", 9) == 0;
+}
+
+void dropProjectVariables()
+{
+    // Names first, then unset: unsetenv changes environ under the walk.
+    std::vector<std::string> names;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        const char *equals = std::strchr(*entry, '=');
+        const size_t length = equals ? size_t(equals - *entry) : std::strlen(*entry);
+        if (std::strncmp(*entry, "NQP_", 4) == 0 && !keptForTests(*entry, length))
+            names.emplace_back(*entry, length);
+    }
+    for (const std::string &name : names)
+        ::unsetenv(name.c_str());
 }
 
 void makeOwnHome()
@@ -75,6 +111,7 @@ void makeOwnHome()
         ::unsetenv(name);
     ::setenv("LANG", "C.UTF-8", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    dropProjectVariables();
 }
 
 // Before every other initialiser of the program (Qt's among them).
@@ -88,4 +125,10 @@ __attribute__((constructor(101))) void ownHomeFirst()
 const char *nqpTestHome()
 {
     return g_home;
+}
+
+bool nqpTestHomeInEffect()
+{
+    const char *home = std::getenv("HOME");
+    return g_home[0] && ::getpid() == g_owner && home && std::strcmp(home, g_home) == 0;
 }

@@ -1,10 +1,11 @@
-#include "OwnHome.h"
+#include "OwnHomeFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <pwd.h>
@@ -39,8 +40,11 @@ private slots:
                     .startsWith(home + QLatin1Char('/')));
         QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                     .startsWith(home + QLatin1Char('/')));
-        // Printed for homeGoesWithTheProcess, which runs this case alone.
+        // Printed for homeGoesWithTheProcess, which runs this case alone:
+        // the home to the line's end (it may hold spaces), and what the test
+        // machinery set for the tests on purpose.
         qInfo("home: %s", nqpTestHome());
+        qInfo("pause: %s", qgetenv("NQP_FAKE_QUEUE_PAUSE_MS").constData());
     }
 
     // What the user running the suite set in the environment for
@@ -51,7 +55,10 @@ private slots:
         QTest::addColumn<QString>("value"); // empty: not set
         for (const char *name : {"PRINTER", "LPDEST", "CUPS_SERVER", "LANGUAGE", "XDG_CONFIG_HOME",
                                  "XDG_DATA_HOME", "XDG_CACHE_HOME", "QT_SCALE_FACTOR",
-                                 "QT_FONT_DPI", "LC_MESSAGES"})
+                                 "QT_FONT_DPI", "LC_MESSAGES",
+                                 // The project's own: a fault for the sandbox,
+                                 // answers for the client's dialogs.
+                                 "NQP_GATEWAY_ARGS", "NQP_DIALOG_ANSWERS", "NQP_LOCK_DIR"})
             QTest::newRow(name) << QString::fromLatin1(name) << QString();
         QTest::newRow("LANG") << "LANG" << "C.UTF-8";
         QTest::newRow("LC_ALL") << "LC_ALL" << "C.UTF-8";
@@ -86,6 +93,11 @@ private slots:
         environment.insert(QStringLiteral("HOME"), usersOwn);
         environment.insert(QStringLiteral("PRINTER"), QStringLiteral("Somebodys-Printer"));
         environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        environment.insert(QStringLiteral("NQP_GATEWAY_ARGS"),
+                           QStringLiteral("--fault-mode login:wrongPassword"));
+        environment.insert(QStringLiteral("NQP_DIALOG_ANSWERS"), QStringLiteral("1,0"));
+        environment.insert(QStringLiteral("NQP_LOCK_DIR"), usersOwn);
+        environment.insert(QStringLiteral("NQP_FAKE_QUEUE_PAUSE_MS"), QStringLiteral("7"));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("homeIsTheProcesssOwn"), QStringLiteral("usersSettingsAreNotSeen")});
@@ -94,12 +106,33 @@ private slots:
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  qPrintable(output));
         const QRegularExpressionMatch told =
-            QRegularExpression(QStringLiteral("home: (\\S+)")).match(output);
+            QRegularExpression(QStringLiteral("home: ([^\\n]+)")).match(output);
         QVERIFY2(told.hasMatch(), qPrintable(output));
-        const QString childsHome = told.captured(1);
+        const QString childsHome = told.captured(1).trimmed();
+        // The whole path, under the temporary folder as this process's is.
+        QVERIFY2(childsHome.startsWith(QDir::tempPath() + QStringLiteral("/nqp-home-")),
+                 qPrintable(childsHome));
         QVERIFY(childsHome != QString::fromLocal8Bit(nqpTestHome()));
         QVERIFY(childsHome != usersOwn);
         QVERIFY2(!QFileInfo::exists(childsHome), qPrintable(childsHome));
+        // The fake print queue's pause, which ctest's paused runs set, stays.
+        QVERIFY2(output.contains(QStringLiteral("pause: 7")), qPrintable(output));
+    }
+
+    // A file of the home is named only while the home in effect is the one
+    // the process made: under another, a test has nowhere to write.
+    void writesOnlyIntoItsOwnHome()
+    {
+        const QString own = QString::fromLocal8Bit(nqpTestHome());
+        QCOMPARE(ownHomeFilePath(QStringLiteral(".cups/lpoptions")),
+                 own + QStringLiteral("/.cups/lpoptions"));
+        const QByteArray before = qgetenv("HOME");
+        const auto back = qScopeGuard([&] { qputenv("HOME", before); });
+        qputenv("HOME", QDir::tempPath().toLocal8Bit());
+        QVERIFY(!nqpTestHomeInEffect());
+        QCOMPARE(ownHomeFilePath(QStringLiteral(".cups/lpoptions")), QString());
+        qputenv("HOME", before);
+        QVERIFY(nqpTestHomeInEffect());
     }
 };
 
