@@ -257,8 +257,7 @@ void PrintTheDelivery::initUi()
         auto *b = new QPushButton(tr(spec.text), this);
         b->setObjectName(QString::fromLatin1(spec.name));
         b->setMinimumHeight(30);
-        // Never narrower than the caption.
-        b->setMinimumWidth(qMax(english ? spec.english : spec.other, b->sizeHint().width()));
+        b->setMinimumWidth(english ? spec.english : spec.other);
         *spec.button = b;
     }
 
