@@ -431,10 +431,6 @@
         <translation>Background upload not finished: %1 waiting; it resumes by itself</translation>
     </message>
     <message>
-        <source>通讯录同步未完成，下次同步时重新获取</source>
-        <translation>Address book sync not finished; the next sync fetches the rest</translation>
-    </message>
-    <message>
         <source>该地址已提交，正在等待服务器确认，请稍后再修改。</source>
         <translation>This address has been submitted and is waiting for the server to confirm it. Please edit it later.</translation>
     </message>
@@ -474,6 +470,17 @@
     <message>
         <source>服务器已删除选中的数据，本地数据库未能删除：列表中仍显示的这些数据将在下次同步时移除。</source>
         <translation>Deleted on the server, but the entries could not be deleted on this computer: the list shows them until the next synchronisation removes them.</translation>
+    </message>
+    <message>
+        <source>通讯录同步未完成，下次同步时重新获取。</source>
+        <translation>Address book sync not finished; the next sync fetches the rest.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条数据缺少编号，未保存。</source>
+        <translation>
+            <numerusform>%n record without a number was not saved.</numerusform>
+            <numerusform>%n records without a number were not saved.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -431,10 +431,6 @@
         <translation>背景上傳未完成：%1筆待上傳，稍後自動繼續</translation>
     </message>
     <message>
-        <source>通讯录同步未完成，下次同步时重新获取</source>
-        <translation>通訊錄同步未完成，下次同步時重新取得</translation>
-    </message>
-    <message>
         <source>该地址已提交，正在等待服务器确认，请稍后再修改。</source>
         <translation>該地址已提交，正在等待伺服器確認，請稍後再修改。</translation>
     </message>
@@ -471,6 +467,16 @@
     <message>
         <source>服务器已删除选中的数据，本地数据库未能删除：列表中仍显示的这些数据将在下次同步时移除。</source>
         <translation>伺服器已刪除選取的資料，本地資料庫未能刪除：列表中仍顯示的這些資料將在下次同步時移除。</translation>
+    </message>
+    <message>
+        <source>通讯录同步未完成，下次同步时重新获取。</source>
+        <translation>通訊錄同步未完成，下次同步時重新取得。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n条数据缺少编号，未保存。</source>
+        <translation>
+            <numerusform>%n筆資料缺少編號，未儲存。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -36,11 +37,14 @@ QSize buttonSize()
     return picture.isNull() ? QSize(126, 38) : picture.size();
 }
 
-// A box is as wide as its text, up to this width; a text with longer lines
-// wraps and the box grows in height instead of across the window.
+// A box is as wide as its text, up to this width (or the screen's, less a
+// margin, where the screen is narrower); a text with longer lines wraps and
+// the box grows in height instead of across the window.
 constexpr int kMaxTextWidth = 560;
+constexpr int kScreenMargin = 80;
 
-// Sets the box's text; a text wider than kMaxTextWidth wraps within it.
+} // namespace
+
 void setBoxText(QLabel *label, const QString &text)
 {
     label->setText(text);
@@ -56,11 +60,16 @@ void setBoxText(QLabel *label, const QString &text)
         for (const QString &line : text.split(QLatin1Char('\n')))
             widest = std::max<qreal>(widest, metrics.horizontalAdvance(line));
     }
-    const bool wrap = widest > kMaxTextWidth;
+    int most = kMaxTextWidth;
+    if (const QScreen *screen = label->screen())
+        most = qBound(100, screen->availableGeometry().width() - kScreenMargin, kMaxTextWidth);
+    const bool wrap = widest > most;
     label->setWordWrap(wrap);
-    label->setMinimumWidth(wrap ? kMaxTextWidth : 0);
-    label->setMaximumWidth(wrap ? kMaxTextWidth : QWIDGETSIZE_MAX);
+    label->setMinimumWidth(wrap ? most : 0);
+    label->setMaximumWidth(wrap ? most : QWIDGETSIZE_MAX);
 }
+
+namespace {
 
 // The box's style sheet. Sheets of the parent chain reach into a box opened
 // from a styled page, and a window's own sheet outranks them for every

@@ -9,6 +9,11 @@ class QLabel;
 class QPushButton;
 class TitleBar;
 
+// Sets the text of a box's label: as wide as the text up to a box's width
+// within the screen; a longer text wraps there and the box grows in height.
+// Every box's message goes through it.
+void setBoxText(QLabel *label, const QString &text);
+
 // The modal message box of the program: a frameless white dialog with the blue
 // title bar, a text and a button row "取消" (left) / "确定" (right, default).
 //

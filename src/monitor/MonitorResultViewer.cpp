@@ -10,6 +10,7 @@
 #include "common/widgets/NumberColumns.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "database/BusinessTypes.h"
 #include "database/DatabaseOperator.h"
 #include "widgets/lists/TickRefusal.h"
@@ -438,7 +439,6 @@ MonitorResultViewer::MonitorResultViewer(DatabaseOperator *db, int pageSize, QWi
     m_pager->setTotalPages(1);
     m_totalLabel->setObjectName(QStringLiteral("monitorTotal"));
     m_totalLabel->setText(tr("总订单数: 0"));
-    m_totalLabel->setMinimumWidth(360);
     m_totalLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto *layout = new QVBoxLayout(this);
     // The page around the viewer keeps the margins: nested ones would make
@@ -446,10 +446,9 @@ MonitorResultViewer::MonitorResultViewer(DatabaseOperator *db, int pageSize, QWi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_totalLabel);
-    bottom->addWidget(m_pager);
-    layout->addLayout(bottom);
+    auto *bottom = new PagerRow(m_totalLabel, m_pager, this);
+    bottom->setObjectName(QStringLiteral("pagerRow"));
+    layout->addWidget(bottom);
 
     connect(m_view, &QAbstractItemView::clicked, this, &MonitorResultViewer::onCellClicked);
     connect(m_pager, &PageJumper::pageIndexClicked, this, &MonitorResultViewer::pageIndexClicked);

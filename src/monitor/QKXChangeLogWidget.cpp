@@ -14,6 +14,7 @@
 #include "common/widgets/DateTimeCouple.h"
 #include "common/widgets/NumberColumns.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
 #include "database/BusinessTypes.h"
@@ -286,11 +287,10 @@ void QKXChangeLogWidget::setupUi()
     second->addWidget(m_exportButton);
     layout->addLayout(second);
     layout->addWidget(m_view, 1);
-    auto *pagerRow = new QHBoxLayout;
+    auto *pagerRow = new PagerRow(nullptr, m_pager, this);
+    pagerRow->setObjectName(QStringLiteral("pagerRow"));
     pagerRow->setContentsMargins(0, 0, 20, 5);
-    pagerRow->addStretch();
-    pagerRow->addWidget(m_pager);
-    layout->addLayout(pagerRow);
+    layout->addWidget(pagerRow);
 
     connect(m_pager, &PageJumper::signalJump2Page, this, &QKXChangeLogWidget::slot_pageJump);
     connect(m_okButton, &QPushButton::clicked, this, &QKXChangeLogWidget::slotok);

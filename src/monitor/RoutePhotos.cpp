@@ -10,6 +10,7 @@
 #include "common/WholeFileWrite.h"
 #include "common/message_box.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "common/widgets/PictureCheckBoxes.h"
 #include "common/widgets/Tiles.h"
 #include "communication/GatewayReply.h"
@@ -303,7 +304,9 @@ void QKXviewPhotosWidget::setupUi()
     layout->addWidget(m_label);
     layout->addWidget(m_list);
     layout->addStretch();
-    layout->addWidget(m_pager);
+    auto *pagerRow = new PagerRow(nullptr, m_pager, this);
+    pagerRow->setObjectName(QStringLiteral("pagerRow"));
+    layout->addWidget(pagerRow);
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             &QKXviewPhotosWidget::onItemDoubleClicked);
     connect(m_pager, &PageJumper::signalJump2Page, this,

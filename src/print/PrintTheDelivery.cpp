@@ -15,6 +15,7 @@
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
@@ -74,24 +75,17 @@ struct TileSpec
 {
     const char *title;
     const char *icon;
-    int titleWidthEnglish;
-    int fixedWidthEnglish;
     int fixedWidthOther; // 0: none
 };
 
-// The English title widths leave room for the titles in the Latin font that
-// stands in for 黑体 ("Unsubmitted:" is 107 px wide in it).
+// English tiles take the width of their title and count: the row of five
+// and the buttons beside it fit the window at its smallest.
 const TileSpec kTiles[] = {
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "订单数:"), ":/images/main/icon_table_title1.png", 105,
-     195, 0},
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未提交:"), ":/images/main/icon_table_title2.png", 110,
-     180, 0},
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未打印:"), ":/images/main/icon_table_title3.png", 90,
-     170, 0},
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已打印:"), ":/images/main/icon_table_title4.png", 70,
-     280, 215},
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已撤销:"), ":/images/main/icon_table_title5.png", 85,
-     280, 215},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "订单数:"), ":/images/main/icon_table_title1.png", 0},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未提交:"), ":/images/main/icon_table_title2.png", 0},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未打印:"), ":/images/main/icon_table_title3.png", 0},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已打印:"), ":/images/main/icon_table_title4.png", 215},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已撤销:"), ":/images/main/icon_table_title5.png", 215},
 };
 
 } // namespace
@@ -300,17 +294,15 @@ void PrintTheDelivery::initUi()
 
     m_countLabel = new QLabel(this);
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
-    m_countLabel->setMinimumWidth(360);
     m_countLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     for (int i = 0; i < 5; ++i) {
         const TileSpec &t = kTiles[i];
-        auto *tile = new TableViewTitleLabel(english ? t.titleWidthEnglish : 45,
-                                             QString::fromLatin1(t.icon), tr(t.title), this);
+        auto *tile = new TableViewTitleLabel(english ? 0 : 45, QString::fromLatin1(t.icon),
+                                             tr(t.title), this);
         tile->status = Task_Status(i);
-        const int fixed = english ? t.fixedWidthEnglish : t.fixedWidthOther;
-        if (fixed > 0)
-            tile->setFixedWidth(fixed);
+        if (!english && t.fixedWidthOther > 0)
+            tile->setFixedWidth(t.fixedWidthOther);
         connect(tile, &TableViewTitleLabel::clicked, this,
                 &PrintTheDelivery::slotTabelTitleClicked);
         m_statusTiles << tile;
@@ -350,29 +342,40 @@ void PrintTheDelivery::initLayout()
         actions->addWidget(b);
     actions->addStretch();
 
-    auto *tiles = new QHBoxLayout;
+    // The status tiles, and at the right the buttons of the list; where the
+    // two do not fit side by side (a longer language, large counts) the
+    // buttons go under the tiles instead of over them.
+    auto *tileStrip = new QWidget(this);
+    tileStrip->setObjectName(QStringLiteral("statusTiles"));
+    auto *tiles = new QHBoxLayout(tileStrip);
+    tiles->setContentsMargins(0, 0, 0, 0);
     for (TableViewTitleLabel *tile : qAsConst(m_statusTiles))
         tiles->addWidget(tile);
     tiles->addStretch();
-    tiles->addWidget(m_exportButton);
-    tiles->addWidget(m_displaySettingsButton);
+    auto *listButtons = new QWidget(this);
+    listButtons->setObjectName(QStringLiteral("listButtons"));
+    auto *buttonRow = new QHBoxLayout(listButtons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_exportButton);
+    buttonRow->addWidget(m_displaySettingsButton);
+    auto *tileRow = new PagerRow(tileStrip, listButtons, this);
+    tileRow->setObjectName(QStringLiteral("tileRow"));
 
     m_pageJumper = new PageJumper(this);
     connect(m_pageJumper, &PageJumper::signalJump2Page, this, &PrintTheDelivery::slot_pageJump);
-    auto *bottom = new QHBoxLayout;
+    auto *bottom = new PagerRow(m_countLabel, m_pageJumper, this);
+    bottom->setObjectName(QStringLiteral("pagerRow"));
     bottom->setContentsMargins(0, 0, 20, 5);
-    bottom->addWidget(m_countLabel);
-    bottom->addStretch();
-    bottom->addWidget(m_pageJumper);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->addLayout(top);
     layout->addWidget(m_filterWidget);
     layout->addLayout(actions);
-    layout->addLayout(tiles);
+    layout->addWidget(tileRow);
     layout->addWidget(m_tableView);
-    layout->addLayout(bottom);
+    layout->addWidget(bottom);
 }
 
 void PrintTheDelivery::initConnections()

@@ -6,6 +6,7 @@
 #include "common/TitleBar.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "database/DatabaseOperator.h"
 #include "database/PrintRunPages.h"
 #include "printer/PrintRunTally.h"
@@ -141,11 +142,10 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     m_pager = new PageJumper(this);
     loadFirstPage();
 
-    auto *pagerRow = new QHBoxLayout;
+    auto *pagerRow = new PagerRow(nullptr, m_pager, this);
+    pagerRow->setObjectName(QStringLiteral("pagerRow"));
     pagerRow->setContentsMargins(0, 0, 20, 5);
-    pagerRow->addStretch();
-    pagerRow->addWidget(m_pager);
-    layout->addLayout(pagerRow);
+    layout->addWidget(pagerRow);
     connect(m_pager, &PageJumper::signalJump2Page, this, &QCheckPrintResult::showPage);
 
     const QString buttonStyle = Styles::outlineButton();

@@ -15,6 +15,8 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,12 +212,18 @@ void QOrderFilterWidget::setupUi()
     toggle->setStyleSheet(QStringLiteral(
         "QLabel{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px;}"));
 
-    auto *outer = new QGridLayout(this);
+    // The buttons in a row of their own under the fields: side by side at
+    // the right however narrow the fields above are squeezed.
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(queryButton);
+    buttons->addWidget(resetButton);
+    buttons->addWidget(toggle);
+    auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel, 0, 0, 6, 12);
-    outer->addWidget(queryButton, 6, 9);
-    outer->addWidget(resetButton, 6, 10);
-    outer->addWidget(toggle, 6, 11);
+    outer->setSpacing(0);
+    outer->addWidget(panel);
+    outer->addLayout(buttons);
 }
 
 void QOrderFilterWidget::fillCombos()

@@ -6,6 +6,7 @@
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "database/DatabaseOperator.h"
 #include "database/PrintRunPages.h"
 
@@ -63,10 +64,9 @@ QPrintHistoryWdt::QPrintHistoryWdt(DatabaseOperator *db, QWidget *mainWindow, QW
     noticeRow->addWidget(new QLabel(tr("为方便你核对，打印历史将保留最近50次打印记录。"), this), 1);
 
     m_pager = new PageJumper(this);
-    auto *pagerRow = new QHBoxLayout;
+    auto *pagerRow = new PagerRow(nullptr, m_pager, this);
+    pagerRow->setObjectName(QStringLiteral("pagerRow"));
     pagerRow->setContentsMargins(0, 0, 20, 5);
-    pagerRow->addStretch();
-    pagerRow->addWidget(m_pager);
     connect(m_pager, &PageJumper::signalJump2Page, this, &QPrintHistoryWdt::loadPage);
 
     m_view = new QPrintHistoryView(this);
@@ -84,7 +84,7 @@ QPrintHistoryWdt::QPrintHistoryWdt(DatabaseOperator *db, QWidget *mainWindow, QW
     layout->addWidget(m_titleBar);
     layout->addLayout(noticeRow);
     layout->addWidget(m_view, 1);
-    layout->addLayout(pagerRow);
+    layout->addWidget(pagerRow);
 }
 
 QCheckPrintResult *QPrintHistoryWdt::checkDialog() const

@@ -13,6 +13,7 @@
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
@@ -243,13 +244,13 @@ void ChildPrintWidget::setupUi()
     m_tableView->setMinimumHeight(150);
     layout->addWidget(m_tableView);
 
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(0, 0, 20, 5);
-    footer->addWidget(new QLabel(tr("该页面显示的打印次数仅为补打子单页面产生的打印次数"), this));
-    footer->addStretch();
+    auto *note = new QLabel(tr("该页面显示的打印次数仅为补打子单页面产生的打印次数"), this);
+    note->setObjectName(QStringLiteral("printCountNote"));
     m_pageJumper = new PageJumper(this);
-    footer->addWidget(m_pageJumper);
-    layout->addLayout(footer);
+    auto *footer = new PagerRow(note, m_pageJumper, this);
+    footer->setObjectName(QStringLiteral("pagerRow"));
+    footer->setContentsMargins(0, 0, 20, 5);
+    layout->addWidget(footer);
 
     connect(m_addButton, &QPushButton::clicked, this, &ChildPrintWidget::slotSubmitAndPrint);
     connect(m_queryButton, &QPushButton::clicked, this, &ChildPrintWidget::slotSelect);

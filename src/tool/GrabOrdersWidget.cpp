@@ -15,6 +15,7 @@
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
@@ -195,15 +196,13 @@ void GrabOrdersWidget::buildLayout()
 
     table = new TableView(this, 1);
     countersLabel = new QLabel(this);
-    countersLabel->setMinimumWidth(360);
+    countersLabel->setObjectName(QStringLiteral("countLabel"));
     countersLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     pager = new PageJumper(this);
     connect(pager, &PageJumper::signalJump2Page, this, &GrabOrdersWidget::slot_pageJump);
-    auto *footer = new QHBoxLayout;
+    auto *footer = new PagerRow(countersLabel, pager, this);
+    footer->setObjectName(QStringLiteral("pagerRow"));
     footer->setContentsMargins(0, 0, 20, 5);
-    footer->addWidget(countersLabel);
-    footer->addStretch();
-    footer->addWidget(pager);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(titleRow);
@@ -212,7 +211,7 @@ void GrabOrdersWidget::buildLayout()
     layout->addWidget(buildScanBar());
     layout->addLayout(actionRow);
     layout->addWidget(table, 1);
-    layout->addLayout(footer);
+    layout->addWidget(footer);
 }
 
 QWidget *GrabOrdersWidget::buildScanBar()

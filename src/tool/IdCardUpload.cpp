@@ -187,8 +187,9 @@ QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, int
                       .arg(unrecorded);
     if ((unrecorded > 0 || unconfirmedHeld > 0) && !reason.isEmpty())
         text += QLatin1Char('\n') + reason;
-    textLabel = new QLabel(text, this);
+    textLabel = new QLabel(this);
     textLabel->setObjectName(QStringLiteral("resultLabel"));
+    setBoxText(textLabel, text);
     textLabel->setContentsMargins(6, 0, 0, 5);
     doneButton =
         pictureOutlineButton(tr("完成"), QStringLiteral("doneButton"), QSize(120, 30), this);
@@ -315,13 +316,13 @@ void QKXIDCardUpload::setupUi()
     m_delegate = addTickDelegate(m_table, m_model);
     m_link = new QKXBtnDelegate(m_table, m_table);
     m_table->setItemDelegateForColumn(kLinkColumn, m_link);
-    QHBoxLayout *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
+    QWidget *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
 
     auto *page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addLayout(filters);
     page->addWidget(m_table, 1);
-    page->addLayout(bottom);
+    page->addWidget(bottom);
 
     resetDateRange();
     // What an earlier page of this process held for the file (a logout came

@@ -10,6 +10,7 @@
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpCommObject.h"
 #include "database/DisplaySettings.h"
@@ -163,7 +164,6 @@ void ScanPrintWidget::buildUi()
     m_buttonDelegate = new ButtonDelegate(this);
     m_countLabel = new QLabel(this);
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
-    m_countLabel->setMinimumWidth(360);
     m_countLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pager = new PageJumper(this);
     m_pager->setObjectName(QStringLiteral("pager"));
@@ -182,17 +182,15 @@ void ScanPrintWidget::buildUi()
     row2->addStretch();
     row2->addWidget(m_exportButton);
     row2->addWidget(m_settingsButton);
-    auto *row3 = new QHBoxLayout;
+    auto *row3 = new PagerRow(m_countLabel, m_pager, this);
+    row3->setObjectName(QStringLiteral("pagerRow"));
     row3->setContentsMargins(0, 0, 20, 5);
-    row3->addWidget(m_countLabel);
-    row3->addStretch();
-    row3->addWidget(m_pager);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->addLayout(row1);
     layout->addLayout(row2);
     layout->addWidget(m_view);
-    layout->addLayout(row3);
+    layout->addWidget(row3);
 }
 
 // ---- small queries ----

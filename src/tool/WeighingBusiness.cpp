@@ -25,6 +25,7 @@
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpThread.h"
 #include "communication/MainWindowCalls.h"
@@ -213,22 +214,19 @@ void QKXWeightBussiness::setupUi()
 
     m_counter = new QLabel(this);
     m_counter->setObjectName(QStringLiteral("counterLabel"));
-    m_counter->setMinimumWidth(360);
     m_counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pager = new PageJumper(this);
     m_pager->setTotalPages(1);
-    auto *bottom = new QHBoxLayout;
+    auto *bottom = new PagerRow(m_counter, m_pager, this);
+    bottom->setObjectName(QStringLiteral("pagerRow"));
     bottom->setContentsMargins(0, 0, 20, 5);
-    bottom->addWidget(m_counter);
-    bottom->addStretch();
-    bottom->addWidget(m_pager);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->addLayout(row);
     layout->addSpacing(2);
     layout->addWidget(m_table, 1);
-    layout->addLayout(bottom);
+    layout->addWidget(bottom);
 
     connect(query, &QPushButton::clicked, this, &QKXWeightBussiness::slotQuery);
     connect(add, &QPushButton::clicked, this, &QKXWeightBussiness::slotAdd);

@@ -309,7 +309,7 @@ void QKXWeightAction::setupUi()
     m_table->setObjectName(QStringLiteral("weighingTable"));
     m_model = new QKXWeightActionSqlQueryModel(this);
     setupWeighingTable(m_table, m_model, kPageSize);
-    QHBoxLayout *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
+    QWidget *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
 
     auto *page = new QVBoxLayout(this);
     page->addLayout(top);
@@ -317,7 +317,7 @@ void QKXWeightAction::setupUi()
     page->addLayout(buttons);
     page->addSpacing(2);
     page->addWidget(m_table, 1);
-    page->addLayout(bottom);
+    page->addWidget(bottom);
 
     m_thread = new HttpThread(this);
     m_settler = new WeighingSettler(m_db, this);

@@ -241,7 +241,7 @@ void QKXDataReview::setupUi()
     m_model = new QKXWeightReviewSqlQueryModel(this);
     m_header = setupWeighingTable(m_table, m_model, kPageSize);
     m_delegate = addTickDelegate(m_table, m_model);
-    QHBoxLayout *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
+    QWidget *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
 
     auto *page = new QVBoxLayout(this);
     page->addWidget(m_search);
@@ -249,7 +249,7 @@ void QKXDataReview::setupUi()
     page->addLayout(buttons);
     page->addSpacing(2);
     page->addWidget(m_table, 1);
-    page->addLayout(bottom);
+    page->addWidget(bottom);
 
     m_thread = new HttpThread(this);
     m_settler = new WeighingSettler(m_db, this);

@@ -24,6 +24,7 @@
 #include "common/Styles.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "database/DatabaseOperator.h"
 
 // ---------------------------------------------------------------------------
@@ -285,20 +286,17 @@ QKXCheckBoxDelegate *addTickDelegate(QKXTableView *view, QKXWeightSqlQueryModel 
     return delegate;
 }
 
-QHBoxLayout *weighingBottomRow(QWidget *parent, QLabel **counter, PageJumper **pager)
+QWidget *weighingBottomRow(QWidget *parent, QLabel **counter, PageJumper **pager)
 {
     *counter = new QLabel(parent);
     (*counter)->setObjectName(QStringLiteral("countLabel"));
-    (*counter)->setMinimumWidth(360);
     (*counter)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     *pager = new PageJumper(parent);
     (*pager)->setObjectName(QStringLiteral("pageJumper"));
     (*pager)->setTotalPages(1);
-    auto *bottom = new QHBoxLayout;
+    auto *bottom = new PagerRow(*counter, *pager, parent);
+    bottom->setObjectName(QStringLiteral("pagerRow"));
     bottom->setContentsMargins(0, 0, 20, 5);
-    bottom->addWidget(*counter);
-    bottom->addStretch();
-    bottom->addWidget(*pager);
     return bottom;
 }
 

@@ -130,9 +130,10 @@ OrderHeaderView *setupWeighingTable(QKXTableView *view, QKXWeightSqlQueryModel *
                                     bool grid = false);
 // The tick delegate on column 0 of the view, for the model.
 QKXCheckBoxDelegate *addTickDelegate(QKXTableView *view, QKXWeightSqlQueryModel *model);
-// The bottom row of a list: the counter ("countLabel", at least 360 wide)
-// at the left and the pager ("pageJumper", one page) at the right.
-QHBoxLayout *weighingBottomRow(QWidget *parent, QLabel **counter, PageJumper **pager);
+// The bottom row of a list (a PagerRow): the counter ("countLabel") at the
+// left and the pager ("pageJumper", one page) at the right, or under the
+// counter where the two do not fit side by side.
+QWidget *weighingBottomRow(QWidget *parent, QLabel **counter, PageJumper **pager);
 // An outlined action button of a list (at least 70 x 28) with an object name.
 QPushButton *weighingActionButton(const QString &text, const QString &name, QWidget *parent);
 

@@ -24,6 +24,7 @@
 #include "common/message_box.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
@@ -267,17 +268,16 @@ void QKXVolume::setupUi()
 
     m_pager = new PageJumper(this);
     m_pager->setTotalPages(1);
-    auto *bottom = new QHBoxLayout;
+    auto *bottom = new PagerRow(nullptr, m_pager, this);
+    bottom->setObjectName(QStringLiteral("pagerRow"));
     bottom->setContentsMargins(0, 0, 20, 5);
-    bottom->addStretch();
-    bottom->addWidget(m_pager);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);
     body->addLayout(row);
     body->addSpacing(2);
     body->addWidget(m_table, 1);
-    body->addLayout(bottom);
+    body->addWidget(bottom);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(titleBar);

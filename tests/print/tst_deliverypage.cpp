@@ -189,7 +189,8 @@ void TestDeliveryPage::languageSizes_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QList<int>>(
         "widths"); // export, import, new order, commit; tile 3; waybill_no column
-    QTest::newRow("English") << 2 << QList<int>{65, 115, 128, 135, 280, 135};
+    // English tiles as wide as their title and count (-1).
+    QTest::newRow("English") << 2 << QList<int>{65, 115, 128, 135, -1, 135};
     QTest::newRow("Chinese") << 0 << QList<int>{75, 130, 78, 90, 215, -1};
 }
 
@@ -206,7 +207,13 @@ void TestDeliveryPage::languageSizes()
     QCOMPARE(page.m_newOrderButton->minimumWidth(), widths.at(2));
     QCOMPARE(page.m_commitButton->minimumWidth(), widths.at(3));
     QCOMPARE(page.m_commitButton->minimumHeight(), 30);
-    QCOMPARE(page.statusTiles().at(3)->width(), widths.at(4));
+    TableViewTitleLabel *tile = page.statusTiles().at(3);
+    if (widths.at(4) > 0) {
+        QCOMPARE(tile->width(), widths.at(4));
+    } else {
+        tile->layout()->activate();
+        QCOMPARE(tile->width(), tile->layout()->minimumSize().width());
+    }
     // The waybill column starts at English's own width, wider where a whole
     // waybill number needs more (numbersShownWhole).
     const int column = page.m_tableView->columnWidth(9);

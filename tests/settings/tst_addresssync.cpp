@@ -436,7 +436,7 @@ private slots:
             page.setupUi();
             QVERIFY(!page.syncLabel->isHidden());
             QCOMPARE(page.syncLabel->text(),
-                     QStringLiteral("通讯录同步未完成，下次同步时重新获取 ")
+                     QStringLiteral("通讯录同步未完成，下次同步时重新获取。")
                          + DatabaseOperator::diskFullText());
         }
         controller->requestSyncRun();
@@ -596,9 +596,9 @@ private slots:
             QVERIFY(page.syncLabel->isHidden());
         } else {
             QVERIFY(!page.syncLabel->isHidden());
-            QString text = QStringLiteral("通讯录同步未完成，下次同步时重新获取");
+            QString text = QStringLiteral("通讯录同步未完成，下次同步时重新获取。");
             if (withoutId > 0)
-                text += QStringLiteral(" %1条数据缺少编号，未保存").arg(withoutId);
+                text += QStringLiteral("%1条数据缺少编号，未保存。").arg(withoutId);
             QCOMPARE(page.syncLabel->text(), text);
         }
     }

@@ -8,7 +8,8 @@ PagerRow::PagerRow(QWidget *counts, QWidget *pager, QWidget *parent)
     : QWidget(parent), m_counts(counts), m_pager(pager), m_grid(new QGridLayout(this))
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
-    m_counts->setParent(this);
+    if (m_counts)
+        m_counts->setParent(this);
     m_pager->setParent(this);
     arrange(false);
 }
@@ -16,9 +17,11 @@ PagerRow::PagerRow(QWidget *counts, QWidget *pager, QWidget *parent)
 void PagerRow::arrange(bool stacked)
 {
     m_stacked = stacked;
-    m_grid->removeWidget(m_counts);
+    if (m_counts)
+        m_grid->removeWidget(m_counts);
     m_grid->removeWidget(m_pager);
-    m_grid->addWidget(m_counts, 0, 0);
+    if (m_counts)
+        m_grid->addWidget(m_counts, 0, 0);
     if (stacked) {
         m_grid->addWidget(m_pager, 1, 0);
         m_grid->setColumnStretch(0, 1);
@@ -34,11 +37,18 @@ void PagerRow::arrange(bool stacked)
 
 void PagerRow::arrangeForWidth(int width)
 {
+    if (!m_counts)
+        return;
+    const QMargins margins = contentsMargins();
     const int side = m_counts->minimumSizeHint().width() + qMax(0, m_grid->horizontalSpacing())
                      + m_pager->minimumSizeHint().width();
-    const bool stacked = side > width;
-    if (stacked != m_stacked)
-        arrange(stacked);
+    const bool stacked = side > width - margins.left() - margins.right();
+    if (stacked == m_stacked)
+        return;
+    arrange(stacked);
+    // At once: the layout has already run for this request, and would
+    // otherwise show the old arrangement until the next one.
+    m_grid->activate();
 }
 
 bool PagerRow::event(QEvent *event)

@@ -40,7 +40,9 @@ TableViewTitleLabel::TableViewTitleLabel(int titleWidth, const QString &iconPath
     titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     titleLabel->setFixedHeight(30);
-    titleLabel->setFixedWidth(titleWidth);
+    // Never narrower than the title.
+    titleLabel->setFixedWidth(
+        qMax(titleWidth, QFontMetrics(tileFont).horizontalAdvance(title) + 2));
     titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titleLabel->setFont(tileFont);
     countLabel = new QLabel(this);
@@ -58,6 +60,11 @@ TableViewTitleLabel::TableViewTitleLabel(int titleWidth, const QString &iconPath
     row->addWidget(countLabel);
     column->addLayout(row);
     column->addStretch();
+    if (titleWidth <= 0) {
+        // As narrow as the icon and the title; the count widens it.
+        column->activate();
+        setFixedWidth(column->minimumSize().width());
+    }
 }
 
 QString TableViewTitleLabel::titleWithCount() const

@@ -20,6 +20,9 @@ class TableViewTitleLabel : public QLabel
     Q_OBJECT
 
 public:
+    // titleWidth: the room of the title, never less than the title's own
+    // width; 0 for that width, the tile then as narrow as its icon and
+    // title until a count widens it.
     TableViewTitleLabel(int titleWidth, const QString &iconPath, const QString &title,
                         QWidget *parent = nullptr);
 

@@ -27,6 +27,7 @@
 #include "AddressUserInfoDlg.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/Sentences.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
@@ -107,6 +108,8 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
     syncLabel = new QLabel(this);
     syncLabel->setObjectName(QStringLiteral("syncNoticeLabel"));
     syncLabel->setStyleSheet(QStringLiteral("color:#e0620d;"));
+    // Two or three sentences: they wrap within the title row.
+    syncLabel->setWordWrap(true);
     syncLabel->hide();
     atGatewayLabel = new QLabel(this);
     atGatewayLabel->setObjectName(QStringLiteral("uploadAtGatewayLabel"));
@@ -884,17 +887,20 @@ void AddressBookBase::slotSyncRunEnded(bool complete, int withoutId)
         syncLabel->hide();
         return;
     }
-    QString text = tr("通讯录同步未完成，下次同步时重新获取");
     // The file refused what the gateway listed: why, so that room is made.
-    if (const Controller *controller = GlobalData::instance()->addressBookController) {
-        const QString refusal = controller->lastSyncRefusal();
-        if (!refusal.isEmpty())
-            text += QLatin1Char(' ') + refusal;
-    }
-    if (withoutId > 0)
-        text += QLatin1Char(' ') + listRowsWithoutKeyText(withoutId);
-    syncLabel->setText(text);
+    QString refusal;
+    if (const Controller *controller = GlobalData::instance()->addressBookController)
+        refusal = controller->lastSyncRefusal();
+    syncLabel->setText(syncUnfinishedText(refusal, withoutId));
     syncLabel->show();
+}
+
+QString AddressBookBase::syncUnfinishedText(const QString &refusal, int withoutId)
+{
+    QStringList sentences{tr("通讯录同步未完成，下次同步时重新获取。"), refusal};
+    if (withoutId > 0)
+        sentences << tr("%n条数据缺少编号，未保存。", nullptr, withoutId);
+    return joinSentences(sentences);
 }
 
 bool AddressBookBase::runBetweenPages(std::function<void()> work)

@@ -204,6 +204,10 @@ public:
     // The error text of an imported record, empty when it may be stored; the
     // record's country and address field keep their normalised values. Reads
     // only the record and GlobalData's country list (any thread).
+    // What the page says of a sync run that did not finish: that it did not,
+    // why the file refused (when it did) and how many entries had no id,
+    // one sentence after the other.
+    static QString syncUnfinishedText(const QString &refusal, int withoutId);
     static QString checkAddressRecord(sAddressInfo &record, int book = 0);
     static bool isAllDigits(const QString &text);
     static bool isValidPhone(const QString &text);

@@ -85,7 +85,7 @@ void AddressBookBase::setupPage()
     titleRow->addSpacing(20);
     titleRow->addWidget(uploadLabel);
     titleRow->addSpacing(10);
-    titleRow->addWidget(syncLabel);
+    titleRow->addWidget(syncLabel, 1);
     titleRow->addSpacing(10);
     titleRow->addWidget(atGatewayLabel);
     titleRow->addStretch();

@@ -20,6 +20,7 @@
 #include "common/message_box.h"
 #include "common/statistical_recorder.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
@@ -137,7 +138,9 @@ void template_import::setupUi()
     view->setPageType(4);
     view->setColumnWidth(5, 250);
     layout->addWidget(view, 1);
-    layout->addWidget(pager);
+    auto *pagerRow = new PagerRow(nullptr, pager, this);
+    pagerRow->setObjectName(QStringLiteral("pagerRow"));
+    layout->addWidget(pagerRow);
     connect(view, &AddressBookView::doubleClicked, this, [this](const QModelIndex &index) {
         AddressBookModel *model = view->rowModel();
         if (!model || index.column() < 1 || index.column() > 4)

@@ -17,6 +17,7 @@
 #include "common/message_box.h"
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "common/widgets/Tiles.h"
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
@@ -124,7 +125,9 @@ void TemplatePrintBill::initTable()
     view->setColumnWidth(4, 250);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     layout->addWidget(view, 1);
-    layout->addWidget(pager);
+    auto *pagerRow = new PagerRow(nullptr, pager, this);
+    pagerRow->setObjectName(QStringLiteral("pagerRow"));
+    layout->addWidget(pagerRow);
     pager->setTotalPages(1);
     connect(pager, &PageJumper::signalJump2Page, this,
             [this](uint page) { slotJump2Page(int(page)); });

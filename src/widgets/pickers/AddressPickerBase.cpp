@@ -6,6 +6,7 @@
 #include "common/Styles.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "common/widgets/TabAndPopup.h"
 
 #include <QHBoxLayout>
@@ -115,12 +116,11 @@ void AddressPickerBase::buildWindow(const QString &title, const QString &picture
     if (extraRow)
         layout->addWidget(extraRow);
 
-    auto *pagerRow = new QHBoxLayout;
     m_pager = new PageJumper(this);
     m_pager->setObjectName(QStringLiteral("pager"));
-    pagerRow->addStretch();
-    pagerRow->addWidget(m_pager);
-    layout->addLayout(pagerRow);
+    auto *pagerRow = new PagerRow(nullptr, m_pager, this);
+    pagerRow->setObjectName(QStringLiteral("pagerRow"));
+    layout->addWidget(pagerRow);
 
     auto *buttonWidget = new QWidget(this);
     buttonWidget->setMaximumHeight(50);
