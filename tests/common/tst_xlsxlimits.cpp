@@ -21,19 +21,6 @@ Q_DECLARE_METATYPE(WorkbookLimitHit::Kind)
 
 namespace {
 
-// This machine's pace in this run, as loaded as it is: how long unzipping
-// 64 MiB takes (no refused part is read further than that before its limit
-// is hit). A bound of a read is a multiple of it, or its quiet-machine
-// figure where that is more.
-qint64 unzipPaceMs()
-{
-    static const QByteArray packed = qCompress(QByteArray(64 * 1024 * 1024, ' '), 1);
-    QElapsedTimer timer;
-    timer.start();
-    const qint64 size = qUncompress(packed).size();
-    return size > 0 ? qMax<qint64>(1, timer.elapsed()) : 0;
-}
-
 // Writes a package (tests/common/data/hostile_package.py).
 bool writeHostile(const QString &file, const QString &kind, qint64 size, bool lie = false)
 {
@@ -152,7 +139,7 @@ private slots:
         QVERIFY(QFile(file).size() < 4 * kMiB);
 
         // A loaded machine's slowness, measured in this run.
-        const qint64 pace = unzipPaceMs();
+        const qint64 pace = WaitBounds::unzipPaceMs();
         QVERIFY(pace > 0);
         const qint64 bound =
             qMax(WaitBounds::idleScaled(15000, WaitBounds::idleLoopGapMs()), 60 * pace);
@@ -241,7 +228,7 @@ private slots:
                        file});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 0);
-        const qint64 pace = unzipPaceMs();
+        const qint64 pace = WaitBounds::unzipPaceMs();
         QVERIFY(pace > 0);
         const qint64 bound =
             qMax(WaitBounds::idleScaled(5000, WaitBounds::idleLoopGapMs()), 20 * pace);

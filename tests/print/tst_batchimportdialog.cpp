@@ -549,8 +549,13 @@ private slots:
         QVERIFY(!path.isEmpty());
         OrderBatchImportDialog dialog(db());
         DialogAnswers::queueMessageBox(0);
-        // A loaded machine's slowness, measured in this run.
-        const qint64 bound = WaitBounds::idleScaled(5000, WaitBounds::idleLoopGapMs());
+        // A loaded machine's slowness, measured in this run: the idle loop's
+        // gap, and the pace of unzipping (a refused part is read no further
+        // than its limit).
+        const qint64 pace = WaitBounds::unzipPaceMs();
+        QVERIFY(pace > 0);
+        const qint64 bound =
+            qMax(WaitBounds::idleScaled(5000, WaitBounds::idleLoopGapMs()), 20 * pace);
         QElapsedTimer timer;
         timer.start();
         importFile(dialog, path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -53,6 +54,19 @@ inline qint64 idleLoopGapMs(int stretchMs = 300)
 inline qint64 idleScaled(qint64 boundMs, qint64 idleGapMs, int factor = 20)
 {
     return qMax(boundMs, idleGapMs * factor);
+}
+
+// This machine's pace in this run, as loaded as it is: how long unzipping
+// 64 MiB takes. A read refused at a size limit reads no further than that
+// before its limit is hit, so its bound is a multiple of this pace (or its
+// quiet-machine figure where that is more).
+inline qint64 unzipPaceMs()
+{
+    static const QByteArray packed = qCompress(QByteArray(64 * 1024 * 1024, ' '), 1);
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 size = qUncompress(packed).size();
+    return size > 0 ? qMax<qint64>(1, timer.elapsed()) : 0;
 }
 
 } // namespace WaitBounds

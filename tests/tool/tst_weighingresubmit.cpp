@@ -44,7 +44,10 @@ const QString kWaybill = QStringLiteral("KX1000000001");
 const QString kWrongCard = QStringLiteral("755123");
 const QString kCard = QStringLiteral("7551234567");
 const QString kCardB = QStringLiteral("7559876543"); // the clerk's later edit
-constexpr int kTimeoutMs = 2000;
+// The pages' request time-out: no case here waits it out (a lost answer is a
+// connection dropped), so it is long enough for a loaded machine's slowest
+// answer, and below the waits the cases give a settling.
+constexpr int kTimeoutMs = 15000;
 
 QDateTime china(int day, int hour, int minute)
 {
