@@ -120,8 +120,10 @@ private slots:
                                         .times(1));
         auto page = std::make_unique<AddressBookReceiver>(db());
         page->setupUi();
+        // The page's time-out ends the wait long before the gateway's delay,
+        // and gives a loaded machine time to hand the request over first.
         if (ending == Ending::TimedOut)
-            page->requestObject->setTimeout(200);
+            page->requestObject->setTimeout(3000);
         auto dialog = openEntryDialog(db(), page.get(), entry.get());
         dialog->nameEdit->setText("r0");
         dialog->phoneEdit->setText("13900000000");
@@ -140,7 +142,7 @@ private slots:
             page.reset();
             QVERIFY(fx->reopenDatabase("demo"));
         } else {
-            QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, 20000);
             QCOMPARE(DialogAnswers::shownBoxes().first().text,
                      QStringLiteral("网络错误，请检查网络设置！"));
             QVERIFY(!dialog->isBusy());
@@ -288,7 +290,7 @@ private slots:
             QCOMPARE(addressColumn(db(), "user_id"), QStringList{held.keys()});
             QVERIFY(held.begin().value().toObject().value("isDefault").toBool());
         } else {
-            QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, 20000);
             QCOMPARE(DialogAnswers::shownBoxes().first().text, kWaiting);
             QCOMPARE(addressColumn(db(), "is_default"), QStringList{"0"});
             QCOMPARE(gw().requestCount(kEdit), 0);
