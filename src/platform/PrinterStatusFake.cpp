@@ -498,6 +498,11 @@ bool FakePrinterStatus::findJob(const QString &printerName, const QString &title
             && (!made->unanswered || made->created) && !m_forgotten.contains(job.jobId))
             *jobId = job.jobId;
     }
+    // A job the test made up (another process handed it over).
+    for (auto named = m_named.cbegin(); *jobId == 0 && named != m_named.cend(); ++named)
+        if (!m_jobs.contains(named.key()) && named->first == printerName
+            && named->second == title && !m_forgotten.contains(named.key()))
+            *jobId = named.key();
     t_fakeLastError = ERROR_SUCCESS;
     return true;
 }

@@ -104,8 +104,9 @@ public:
     // nameJob()). Without a title of its own the answer names the job asked.
     void setJobState(int jobId, const SpoolerJobInfo &info);
     // The queue's job of that id carries this title on this printer: one
-    // the test made up, or, for a job handed over, another program's job
-    // that got its number (the server's numbers began again).
+    // the test made up (findJob() finds it by its title), or, for a job
+    // handed over, another program's job that got its number (the server's
+    // numbers began again).
     void nameJob(int jobId, const QString &printerName, const QString &title);
     // The queue no longer lists the jobs (its history was cut or cleared):
     // jobInfo() and findJob() do not know them; their notices stay.

@@ -36,6 +36,10 @@ CBasePrinter::CBasePrinter(const QString &printerName)
     for (int kind = 0; kind <= 3; ++kind)
         printCounts.insert(kind, QVector<int>{0, 0});
     m_device = new CPrinter(printerName);
+    m_device->setOnJobGoing([this](const CPrinter::SpooledJob &job) {
+        if (m_onJobGoing)
+            m_onJobGoing(m_labelResults, m_jobLabels, m_labelJobs, job);
+    });
 }
 
 void CBasePrinter::setCrossBorderPages(CrossBorderPage waybill, CrossBorderPage invoice)

@@ -89,6 +89,10 @@ public:
     // The first form when `device` is this printer's own, else the second.
     bool runPageJobOn(QPaintDevice *device, const QString &waybillNo, const PagePaintFn &paint,
                       bool *began = nullptr);
+    // The next job of runPageJob carries `labels` labels from the one being
+    // printed (an A4 sheet with the next record in its lower half); after it,
+    // one again.
+    void nextJobCarries(int labels) { m_jobLabels = labels; }
 
     // A QR code of `text` (UTF-8, level H) filling the box exactly; nothing
     // at all when the text cannot be encoded.
@@ -177,6 +181,15 @@ public:
     // after the hooks above.
     void setOnLabelResult(LabelResultFn hook) { m_onLabelResult = std::move(hook); }
     bool jobUnanswered() const { return m_unanswered; }
+    // Called as each job of this printer's device begins to go to the print
+    // server (CPrinter::setOnJobGoing): the labels it carries, [firstLabel,
+    // firstLabel + labels) as recordPrintResult numbers them, the jobs that
+    // went for the first of them before it (an invoice page follows its
+    // label's job), and the job.
+    using JobGoingFn = std::function<void(int firstLabel, int labels,
+                                          const QVector<CPrinter::SpooledJob> &before,
+                                          const CPrinter::SpooledJob &job)>;
+    void setOnJobGoing(JobGoingFn hook) { m_onJobGoing = std::move(hook); }
 
     // Attempts [0] and successes [1] per kind 0..3; read by the print run.
     QMap<int, QVector<int>> printCounts;
@@ -191,6 +204,10 @@ private:
     PrintedFn m_onMainPrinted;
     LabelPrintedFn m_onLabelPrinted;
     LabelResultFn m_onLabelResult;
+    JobGoingFn m_onJobGoing;
+    // The labels the next job carries (an A4 sheet's lower half may be the
+    // next record's).
+    int m_jobLabels = 1;
     // The jobs of the label being printed, and of the label before it.
     QVector<CPrinter::SpooledJob> m_labelJobs;
     QVector<CPrinter::SpooledJob> m_lastLabelJobs;

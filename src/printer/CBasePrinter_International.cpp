@@ -141,6 +141,7 @@ bool CBasePrinter::runPageJob(const QString &waybillNo, const PagePaintFn &paint
         return jobFinished(CPrinter::JobResult::NotBegun, waybillNo, began);
     const CPrinter::SpooledJob before = m_device->lastJob();
     const CPrinter::JobResult result = m_device->printJob(paint);
+    m_jobLabels = 1;
     const CPrinter::SpooledJob &job = m_device->lastJob();
     // A job handed to the print system names itself anew; a sink's leaves
     // the last one as it was.

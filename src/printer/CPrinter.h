@@ -97,6 +97,14 @@ public:
         int printerId = 0;
     };
     const SpooledJob &lastJob() const { return m_lastJob; }
+    // Called as each job's hand-over to the print server begins, with the
+    // job as it is known then (its printer and title; id 0; the
+    // subscription of the printer's job before it, which the next job is
+    // most likely made under): what it carries is written down before the
+    // server can take it, so that an end of the program during the hand-over
+    // leaves the job to be looked for by its title.
+    using GoingFn = std::function<void(const SpooledJob &job)>;
+    void setOnJobGoing(GoingFn hook) { m_onJobGoing = std::move(hook); }
     using PaintFn = std::function<void(QPainter *painter)>;
 
     // One job on the printer with its current page set-up; with a sink
@@ -177,4 +185,5 @@ private:
     double m_dotsPerInch = -1; // not asked yet
     int m_printerId = 0;       // as the last check read it; 0: not known
     SpooledJob m_lastJob;
+    GoingFn m_onJobGoing;
 };

@@ -326,6 +326,10 @@ CPrinter::JobResult CPrinter::spoolJob(const PaintFn &paint)
     handOver->printerName = m_printerName;
     handOver->title = OwnPrintJobs::newTitle(device->docName());
     handOver->options = jobOptions(*device);
+    if (created && m_onJobGoing)
+        m_onJobGoing({m_printerName, 0, handOver->title,
+                      m_lastJob.printerName == m_printerName ? m_lastJob.subscription : 0,
+                      m_printerId});
     // The window paints on while the file is made whole and the print
     // server takes the job (or does not answer).
     const bool ended = !created || SpoolerCall::run([handOver] { handOver->run(); }, jobBoundMs());

@@ -177,6 +177,9 @@ void CSecretA4Printer::print(QList<PrintRecord> &records, bool rotate180)
             lower = &s;
         }
         bool began = false;
+        // The sheet carries the next record's label too.
+        if (lower == &s)
+            nextJobCarries(2);
         const bool result = runPageJob(
             r.waybillNo,
             [this, &r, lower](QPainter *painter) {
@@ -375,6 +378,9 @@ void COverseaA4Printer::print(QList<PrintRecord> &records, bool rotate180)
             lower = &s;
         }
         bool began = false;
+        // The sheet carries the next record's label too.
+        if (lower == &s)
+            nextJobCarries(2);
         const bool result = runPageJob(
             r.waybillNo,
             [this, &r, lower](QPainter *painter) {

@@ -395,6 +395,11 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         [alive, &booking] { return !booking.bookingRefused() && processPendingEvents(alive); });
     printer->setOnLabelResult(
         [&booking](const ns_print::CBasePrinter::LabelResult &label) { booking.labelResult(label); });
+    printer->setOnJobGoing([&booking](int firstLabel, int labels,
+                                      const QVector<CPrinter::SpooledJob> &before,
+                                      const CPrinter::SpooledJob &job) {
+        booking.jobGoing(firstLabel, labels, before, job);
+    });
     CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, QStringLiteral("开始检查打印机"));
     const bool ready = printer->checkPrinterStatus();
     if (!alive)

@@ -86,8 +86,12 @@ const char *const kBrokenOff = QT_TRANSLATE_NOOP(
     "PrintJobWatch", "打印途中程序已退出，订单未完整打出，其余面单是否已交给打印服务器无法得知。");
 const char *const kBrokenOffBefore = QT_TRANSLATE_NOOP(
     "PrintJobWatch", "打印途中程序已退出，其余面单未交给打印服务器，订单未完整打出。");
-const char *const kSeen[] = {kNotCreated, kWithoutDocument, kPrinterDeleted,
-                             kEndNotKept, kBrokenOff,       kBrokenOffBefore};
+// The same of an order whose jobs were written down as each began to go:
+// its labels' parts tell what became of each.
+const char *const kBrokenOffTraced =
+    QT_TRANSLATE_NOOP("PrintJobWatch", "打印途中程序已退出，订单未完整打出。");
+const char *const kSeen[] = {kNotCreated, kWithoutDocument, kPrinterDeleted, kEndNotKept,
+                             kBrokenOff,  kBrokenOffBefore, kBrokenOffTraced};
 
 // An order's: why, then which of its labels came out: "%1（%2）", the
 // parts joined by "；", the labels of a part by "、".
@@ -276,6 +280,11 @@ QString endNotKept()
 QString brokenOff()
 {
     return chinese(kBrokenOff);
+}
+
+QString brokenOffTraced()
+{
+    return chinese(kBrokenOffTraced);
 }
 
 QString ofOrder(const QString &why, const QStringList &out, const QStringList &unknown,

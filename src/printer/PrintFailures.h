@@ -31,6 +31,9 @@ QString endNotKept();
 // An order of which the program had not handed every label over when it
 // ended (killed, a power cut).
 QString brokenOff();
+// The same, of an order whose jobs were written down as each began to go
+// (PrintedOrder::Job::going): which of its labels went is known.
+QString brokenOffTraced();
 
 // An order's: why (a job's, as stored), and which of its labels came out,
 // which may have (the server cannot tell), and which did not.

@@ -684,6 +684,14 @@ bool PrintJobWatch::askRound(int session, const QString &userName, const QString
                         jobId = end.jobId;
                         break;
                     }
+                    if (job.going) {
+                        // The program ended during its hand-over, under a
+                        // subscription it could only guess: the server may
+                        // have made it, printed it and forgotten it since.
+                        answer.state = PrintedOrder::JobState::Unconfirmed;
+                        answer.failure = PrintFailures::brokenOffTraced();
+                        break;
+                    }
                     answer.state = PrintedOrder::JobState::NotPrinted;
                     answer.failure = PrintFailures::notCreated();
                     break;

@@ -86,7 +86,9 @@ QString PrintedOrder::failure() const
 {
     // The program ended between two of its labels: that is why, whatever
     // became of the jobs that went.
-    QString why = handedOver() ? QString() : PrintFailures::brokenOff();
+    QString why = handedOver()   ? QString()
+                  : namesGoing() ? PrintFailures::brokenOffTraced()
+                                 : PrintFailures::brokenOff();
     for (const Job &job : jobs) {
         if (!why.isEmpty())
             break;
@@ -96,12 +98,11 @@ QString PrintedOrder::failure() const
         }
     }
     // What came out all the same is named, so that the clerk knows what is
-    // on paper before the order is printed again whole. A label no job of it
-    // carried when the program ended may have been on its way: the print
-    // server may have taken its job before the program could write it down.
+    // on paper before the order is printed again whole, and what may have
+    // (uncarriedMayBeOut).
     const QStringList out = labelsIn(JobState::Printed);
     QStringList unknown = labelsIn(JobState::Unconfirmed);
-    unknown += uncarried();
+    unknown += uncarriedMayBeOut();
     QStringList notOut;
     for (const QString &label : labels)
         if (!out.contains(label) && !unknown.contains(label))
@@ -123,7 +124,7 @@ bool PrintJobWatch::cameOutInPart(const PrintedOrder &order)
 {
     return !order.labelsIn(PrintedOrder::JobState::Printed).isEmpty()
            || !order.labelsIn(PrintedOrder::JobState::Unconfirmed).isEmpty()
-           || !order.uncarried().isEmpty();
+           || !order.uncarriedMayBeOut().isEmpty();
 }
 
 QString PrintJobWatch::notPrintedMessage(const QList<PrintedOrder> &orders, int shown,

@@ -27,6 +27,27 @@ QString unspaced(const QString &number)
     return QString(number).remove(QLatin1Char(' '));
 }
 
+// The job carries the label in the order's row (one job named once).
+void carry(PrintedOrder &printed, const CPrinter::SpooledJob &spooled, const QString &label,
+           bool going)
+{
+    PrintedOrder::Job job;
+    job.printerName = spooled.printerName;
+    job.jobId = spooled.jobId;
+    job.title = spooled.title;
+    job.subscription = spooled.subscription;
+    job.printerId = spooled.printerId;
+    job.going = going;
+    auto it = std::find_if(printed.jobs.begin(), printed.jobs.end(),
+                           [&](const PrintedOrder::Job &j) { return j.sameJob(job); });
+    if (it == printed.jobs.end()) {
+        printed.jobs << job;
+        it = printed.jobs.end() - 1;
+    }
+    if (!it->labels.contains(label))
+        it->labels << label;
+}
+
 } // namespace
 
 PrintRunBooking::PrintRunBooking(DatabaseOperator *db, const QString &tableName,
@@ -77,14 +98,88 @@ bool PrintRunBooking::labelResult(const ns_print::CBasePrinter::LabelResult &res
     if (m_next >= m_orders.size() || result.index < m_orders.at(m_next).order.firstLabel)
         return !m_refused;
     State &state = m_orders[m_next];
-    if (result.taken || result.unanswered)
+    const bool went = result.taken || result.unanswered;
+    if (went)
         ++m_labelsOut;
     state.results << result;
-    if (result.index == state.order.endLabel - 1)
+    if (result.index == state.order.endLabel - 1) {
         settle(state);
-    else if ((result.taken || result.unanswered) && !result.jobs.isEmpty())
+    } else if (went && !result.jobs.isEmpty()) {
         handOver(state);
+        return !m_refused;
+    }
+    // The label (or its invoice page) did not go: the job written as going
+    // leaves its row.
+    if (!state.settled && state.row > 0)
+        withdrawGoing(state);
     return !m_refused;
+}
+
+void PrintRunBooking::jobGoing(int firstLabel, int labels,
+                               const QVector<CPrinter::SpooledJob> &before,
+                               const CPrinter::SpooledJob &job)
+{
+    if (!m_db || m_refused)
+        return;
+    const int endLabel = firstLabel + labels;
+    for (int i = m_next; i < m_orders.size() && m_orders.at(i).order.firstLabel < endLabel; ++i) {
+        State &state = m_orders[i];
+        const Order &order = state.order;
+        if (state.settled || order.endLabel <= firstLabel)
+            continue;
+        PrintedOrder printed = printedOf(state, false);
+        bool carried = false;
+        for (int index = qMax(firstLabel, order.firstLabel);
+             index < qMin(endLabel, order.endLabel); ++index) {
+            const QString label = order.labels.value(index - order.firstLabel);
+            if (label.isEmpty())
+                continue;
+            // The label's own jobs that went before this one (its sheet,
+            // before its invoice page).
+            if (index == firstLabel)
+                for (const CPrinter::SpooledJob &went : before)
+                    carry(printed, went, label, false);
+            carry(printed, job, label, true);
+            carried = true;
+        }
+        if (carried && !writeRow(state, printed))
+            CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                       QStringLiteral("[打印操作] 订单%1的打印任务交出前未能记录，继续打印")
+                           .arg(order.number));
+    }
+}
+
+bool PrintRunBooking::writeRow(State &state, PrintedOrder &printed)
+{
+    const QSqlDatabase user = m_db->userDatabase();
+    const qint64 row = PrintJobWatch::instance()->handOver(
+        printed.filePath, [&] { return PrintedOrderStore::book(user, printed) ? printed.id : 0; });
+    if (row <= 0)
+        return false;
+    state.row = row;
+    return true;
+}
+
+void PrintRunBooking::withdrawGoing(State &state)
+{
+    if (!m_db)
+        return;
+    PrintedOrder printed = printedOf(state, false);
+    if (!printed.jobs.isEmpty()) {
+        if (!writeRow(state, printed))
+            CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                       QStringLiteral("[打印操作] 订单%1未交出的面单未能从打印任务记录中去除")
+                           .arg(state.order.number));
+        return;
+    }
+    if (!PrintedOrderStore::forget(m_db->userDatabase(), state.row)) {
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印操作] 订单%1未交出的面单未能从打印任务记录中去除")
+                       .arg(state.order.number));
+        return;
+    }
+    PrintJobWatch::instance()->letGo(m_db->userDatabase().databaseName(), state.row);
+    state.row = 0;
 }
 
 void PrintRunBooking::handOver(State &state)
@@ -92,13 +187,8 @@ void PrintRunBooking::handOver(State &state)
     if (!m_db || m_refused)
         return;
     PrintedOrder printed = printedOf(state, false);
-    const QSqlDatabase user = m_db->userDatabase();
-    const qint64 row = PrintJobWatch::instance()->handOver(
-        printed.filePath, [&] { return PrintedOrderStore::book(user, printed) ? printed.id : 0; });
-    if (row > 0) {
-        state.row = row;
+    if (writeRow(state, printed))
         return;
-    }
     // Refused (a full disk): its jobs are followed once the order is booked
     // whole; a program ended before then leaves them unknown, as before
     // they had a row.
@@ -134,22 +224,8 @@ PrintedOrder PrintRunBooking::printedOf(const State &state, bool booked) const
     printed.trace = order.trace;
     for (int i = 0; i < state.results.size(); ++i) {
         const QString label = order.labels.value(i, unspaced(state.results.at(i).waybillNo));
-        for (const CPrinter::SpooledJob &spooled : state.results.at(i).jobs) {
-            PrintedOrder::Job job;
-            job.printerName = spooled.printerName;
-            job.jobId = spooled.jobId;
-            job.title = spooled.title;
-            job.subscription = spooled.subscription;
-            job.printerId = spooled.printerId;
-            auto it = std::find_if(printed.jobs.begin(), printed.jobs.end(),
-                                   [&](const PrintedOrder::Job &j) { return j.sameJob(job); });
-            if (it == printed.jobs.end()) {
-                printed.jobs << job;
-                it = printed.jobs.end() - 1;
-            }
-            if (!it->labels.contains(label))
-                it->labels << label;
-        }
+        for (const CPrinter::SpooledJob &spooled : state.results.at(i).jobs)
+            carry(printed, spooled, label, false);
     }
     return printed;
 }

@@ -69,6 +69,14 @@ public:
     // refused a booking: the order is held (UnbookedPrints) and the batch
     // stops.
     bool labelResult(const ns_print::CBasePrinter::LabelResult &result);
+    // A job begins to go to the print server (CBasePrinter::setOnJobGoing):
+    // the row of each order whose label it carries is written with it first,
+    // as going, beside the jobs of the order that went before it. A program
+    // ended during the hand-over leaves the job to be looked for by its title
+    // at the next start, its labels told as possibly out unless the server
+    // tells; the label's result replaces it with what became of it.
+    void jobGoing(int firstLabel, int labels, const QVector<CPrinter::SpooledJob> &before,
+                  const CPrinter::SpooledJob &job);
 
     // After the batch. Orders booked (also those whose booking is held),
     // orders waiting for an unanswered job, and orders not printed: none of
@@ -127,6 +135,12 @@ private:
     // of the labels that went so far.
     PrintedOrder printedOf(const State &state, bool booked) const;
     void handOver(State &state);
+    // Writes the order's row as `printed` (its row so far replaced); false
+    // when the file refused it.
+    bool writeRow(State &state, PrintedOrder &printed);
+    // The row of an order a label of which did not go: what of it went, or
+    // no row when nothing did.
+    void withdrawGoing(State &state);
     void settle(State &state);
 
     QPointer<DatabaseOperator> m_db;

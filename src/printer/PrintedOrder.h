@@ -54,6 +54,11 @@ struct PrintedOrder
         // (PrinterStatus::printerId, read by its batch's printer check); 0:
         // not known (the server gives none, a row of an older version).
         int printerId = 0;
+        // Written down as its hand-over began (its id 0 then): the program
+        // ended before it could write down how that went. Its labels are not
+        // taken as carried; what became of it is looked for at the print
+        // server by its title, and where nothing tells, they may have come out.
+        bool going = false;
 
         bool sameJob(const Job &other) const
         {
@@ -99,11 +104,12 @@ struct PrintedOrder
     // The notice of its settling kept for the clerk (print_notice); not stored.
     qint64 noticeId = 0;
 
-    // Every label of it went to the print system. Its row is written when
-    // the first of its jobs went and kept up as the others go (the run
-    // books it at its last): a row left with labels that no job carried was
-    // left by an end of the program between two of its labels. (A row whose
-    // jobs name no labels is an older version's: it was written whole.)
+    // Every label of it went to the print system. Its row is written as the
+    // first of its jobs begins to go (each job as it begins: `going`) and kept
+    // up as they went (the run books it at its last): a row left with labels
+    // that no job that went carried was left by an end of the program during
+    // its hand-overs. (A row whose jobs name no labels is an older version's:
+    // it was written whole.)
     bool handedOver() const
     {
         bool named = false;
@@ -114,16 +120,14 @@ struct PrintedOrder
         for (const QString &label : labels) {
             bool carried = false;
             for (const Job &job : jobs)
-                carried = carried || job.labels.contains(label);
+                carried = carried || (!job.going && job.labels.contains(label));
             if (!carried)
                 return false;
         }
         return true;
     }
     // Of a row an end of the program left (not handedOver()): its labels
-    // no job carried. The one on its way then may have been taken by the
-    // print server, and printed, before the program could write it down:
-    // whether they came out cannot be known.
+    // no job carried, not even one that began to go.
     QStringList uncarried() const
     {
         if (handedOver())
@@ -137,6 +141,24 @@ struct PrintedOrder
                 out << label;
         }
         return out;
+    }
+    // Its jobs were written down as each began to go.
+    bool namesGoing() const
+    {
+        for (const Job &job : jobs)
+            if (job.going)
+                return true;
+        return false;
+    }
+    // Of uncarried(): those that may have come out all the same. Where each
+    // job was written down as it began to go, a label no job carried never
+    // went. In a row written only after each job (an older version's, or one
+    // the program ended in between two labels), the label on its way then
+    // may have been taken by the print server, and printed, before the
+    // program could write it down.
+    QStringList uncarriedMayBeOut() const
+    {
+        return namesGoing() ? QStringList() : uncarried();
     }
     // Every job ended.
     bool ended() const

@@ -70,6 +70,8 @@ QString jobsText(const QVector<PrintedOrder::Job> &jobs)
             o.insert(QStringLiteral("lost"), int(job.lost));
         if (job.printerId > 0)
             o.insert(QStringLiteral("printerId"), job.printerId);
+        if (job.going)
+            o.insert(QStringLiteral("going"), true);
         array.append(o);
     }
     return compact(array);
@@ -96,6 +98,7 @@ QVector<PrintedOrder::Job> jobsOf(const QString &text)
         job.subscription = o.value(QStringLiteral("subscription")).toInt();
         job.made = qint64(o.value(QStringLiteral("made")).toDouble());
         job.printerId = qMax(0, o.value(QStringLiteral("printerId")).toInt());
+        job.going = o.value(QStringLiteral("going")).toBool();
         switch (o.value(QStringLiteral("lost")).toInt()) {
         case int(PrintedOrder::Lost::ServerReset):
             job.lost = PrintedOrder::Lost::ServerReset;

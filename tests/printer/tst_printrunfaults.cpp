@@ -242,6 +242,22 @@ int runQueueChild(const QString &appDir, const QString &token, int hangAt, bool 
     return printAllUntil(db.get(), [&] { return spooler.hung(); });
 }
 
+// The titles of a print_job_watch row's jobs: those written down after
+// their hand-over by id into *titles, those written down as it began (their
+// id not known) returned.
+QStringList jobTitles(const QString &jobs, QHash<int, QString> *titles)
+{
+    QStringList going;
+    for (const QJsonValue &value : QJsonDocument::fromJson(jobs.toUtf8()).array()) {
+        const QJsonObject job = value.toObject();
+        if (job.value("going").toBool())
+            going << job.value("title").toString();
+        else
+            titles->insert(job.value("id").toInt(), job.value("title").toString());
+    }
+    return going;
+}
+
 } // namespace
 
 class TestPrintRunFaults : public QObject
@@ -319,6 +335,8 @@ private slots:
     void killedRunBookedWhatPrinted();
     void killedBetweenTwoLabelsOfAnOrder_data();
     void killedBetweenTwoLabelsOfAnOrder();
+    void killedAsAnOrdersFirstLabelGoes_data();
+    void killedAsAnOrdersFirstLabelGoes();
     void owedRecordAfterExitOrKill_data();
     void owedRecordAfterExitOrKill();
 };
@@ -551,12 +569,14 @@ void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder_data()
 
 // Two orders of three labels each, their jobs waiting in the queue; the
 // program is killed while the queue takes the second order's second child
-// (or once it took it, before the program wrote it down), after it took her
-// mother and first child. At the next start the jobs the program wrote down
-// are followed: the first order is counted once its jobs printed; of the
-// second, the job the queue has not begun is cancelled, and the clerk is
-// told once that it did not print whole, naming the label on paper, the one
-// whose job the queue may have taken (whether it came out cannot be known,
+// (or once it took it, before the program wrote down its number), after it
+// took her mother and first child. At the next start the jobs the program
+// wrote down are followed, the last one looked for by the title written
+// down as it began to go: the first order is counted once its jobs printed;
+// of the second, the job the queue has not begun is cancelled, and the
+// clerk is told once that it did not print whole, naming the labels on
+// paper (the last one too when the queue has it and it printed), the one
+// whose job the server does not know (whether it came out cannot be known,
 // and it is never told as not printed) and the one that is not. It stays
 // unprinted and uncounted.
 void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
@@ -586,20 +606,22 @@ void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
     QVERIFY(rows.exec("select waybill_no, jobs from print_job_watch order by id"));
     QStringList followed;
     QHash<int, QString> titles;
+    QStringList going; // written down as their hand-over began
     while (rows.next()) {
         followed << rows.value(0).toString();
-        for (const QJsonValue &job : QJsonDocument::fromJson(rows.value(1).toString().toUtf8()).array())
-            titles.insert(job.toObject().value("id").toInt(), job.toObject().value("title").toString());
+        going += jobTitles(rows.value(1).toString(), &titles);
     }
     QCOMPARE(followed, (QStringList{first, second}));
     QCOMPARE(titles.size(), 5);
+    QCOMPARE(going.size(), 1);
+    QVERIFY(!titles.values().contains(going.first()));
     const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
     if (taken) {
         const QRegularExpressionMatch sixth =
             QRegularExpression(QStringLiteral("TAKEN 6 (.+)\n")).match(m_childOutput);
         QVERIFY2(sixth.hasMatch(), qPrintable(m_childOutput));
-        QVERIFY(!titles.values().contains(sixth.captured(1)));
-        titles.insert(6, sixth.captured(1));
+        QCOMPARE(sixth.captured(1), going.first());
+        titles.insert(6, going.first());
     }
     for (auto job = titles.cbegin(); job != titles.cend(); ++job) {
         fx->spooler.nameJob(job.key(), printer, job.value());
@@ -627,13 +649,103 @@ void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
     const QString box = DialogAnswers::shownTexts().first();
     QVERIFY2(box.startsWith(QStringLiteral("以下1条订单只打出了部分面单")), qPrintable(box));
-    QVERIFY2(box.contains(second + QStringLiteral("：打印途中程序已退出，订单未完整打出，其余面单是否已交给"
-                                                  "打印服务器无法得知。（已打出：")
-                          + second + QStringLiteral("；是否打出无法得知：") + others.at(1)
-                          + QStringLiteral("；未打出：") + others.at(0) + QStringLiteral("）")),
+    const QString told =
+        taken ? QStringLiteral("（已打出：") + second + QStringLiteral("、") + others.at(1)
+                    + QStringLiteral("；未打出：") + others.at(0) + QStringLiteral("）")
+              : QStringLiteral("（已打出：") + second + QStringLiteral("；是否打出无法得知：")
+                    + others.at(1) + QStringLiteral("；未打出：") + others.at(0)
+                    + QStringLiteral("）");
+    QVERIFY2(box.contains(second + QStringLiteral("：打印途中程序已退出，订单未完整打出。") + told),
              qPrintable(box));
     QVERIFY2(!box.contains(QStringLiteral("未交给打印服务器")), qPrintable(box));
     QVERIFY2(!box.contains(first), qPrintable(box));
+    QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+}
+
+void TestPrintRunFaults::killedAsAnOrdersFirstLabelGoes_data()
+{
+    QTest::addColumn<bool>("children"); // orders of three labels, else of one
+    QTest::addColumn<bool>("taken");    // the queue took the job the program was killed on
+    QTest::newRow("one label, while the queue takes it") << false << false;
+    QTest::newRow("one label, after the queue took it") << false << true;
+    QTest::newRow("first of three, while the queue takes it") << true << false;
+}
+
+// The program is killed while the queue takes the first label of the second
+// order (or once it took it, before the program heard its number): the
+// job's title was written down with the order as its hand-over began. At
+// the next start the first order is counted once its jobs printed; the
+// second is looked for at the print server by that title: a job found
+// printed is told as on paper, one the server does not know as possibly
+// out (never as not printed), and the labels after it, which never went, as
+// not out. It stays unprinted and uncounted; the third is not named.
+void TestPrintRunFaults::killedAsAnOrdersFirstLabelGoes()
+{
+    QFETCH(bool, children);
+    QFETCH(bool, taken);
+    DialogAnswers::setScripted(true);
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    ns_print::setPrinterFactory({}); // the real layouts: a job for each label
+    const QString second = PrintRunFixture::waybill(1);
+    const QStringList others{QStringLiteral("KX7100000000021"), QStringLiteral("KX7100000000022")};
+    if (children) {
+        fx->addOrders(1, {{"waybill_sub_no", "KX7100000000011,KX7100000000012"}});
+        fx->addOrders(1, {{"waybill_sub_no", others.join(QLatin1Char(','))}}, "order_waybill", 1);
+    } else {
+        fx->addOrders(3);
+    }
+    const int firstJobs = children ? 3 : 1;
+    QStringList arguments{QStringLiteral("--queue-child"), fx->data.app.path(),
+                          QStringLiteral("print-token"), QString::number(firstJobs + 1)};
+    if (taken)
+        arguments << QStringLiteral("taken");
+    killWhenReady(arguments);
+    if (QTest::currentTestFailed())
+        return;
+
+    QSqlQuery rows(fx->db()->userDatabase());
+    QVERIFY(rows.exec("select waybill_no, jobs from print_job_watch order by id"));
+    QStringList followed;
+    QHash<int, QString> titles;
+    QStringList going;
+    while (rows.next()) {
+        followed << rows.value(0).toString();
+        going += jobTitles(rows.value(1).toString(), &titles);
+    }
+    QCOMPARE(followed, (QStringList{PrintRunFixture::waybill(0), second}));
+    QCOMPARE(titles.size(), firstJobs);
+    QCOMPARE(going.size(), 1);
+    const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
+    if (taken) {
+        const QRegularExpressionMatch made =
+            QRegularExpression(QStringLiteral("TAKEN %1 (.+)\n").arg(firstJobs + 1))
+                .match(m_childOutput);
+        QVERIFY2(made.hasMatch(), qPrintable(m_childOutput));
+        QCOMPARE(made.captured(1), going.first());
+        titles.insert(firstJobs + 1, going.first());
+    }
+    for (auto job = titles.cbegin(); job != titles.cend(); ++job) {
+        fx->spooler.nameJob(job.key(), printer, job.value());
+        fx->spooler.setJobState(job.key(), FakePrinterStatus::takenJob());
+    }
+
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(printed(), 1);
+    QCOMPARE(fx->countedKeys(), QStringList{"S0"});
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    QVERIFY2(box.startsWith(QStringLiteral("以下1条订单只打出了部分面单")), qPrintable(box));
+    const QString told = taken ? QStringLiteral("已打出：") + second
+                               : QStringLiteral("是否打出无法得知：") + second;
+    const QString notOut = children ? QStringLiteral("；未打出：") + others.join(QStringLiteral("、"))
+                                    : QString();
+    QVERIFY2(box.contains(second + QStringLiteral("：打印途中程序已退出，订单未完整打出。（") + told
+                          + notOut + QStringLiteral("）")),
+             qPrintable(box));
+    QVERIFY2(!box.contains(PrintRunFixture::waybill(0)) && !box.contains(PrintRunFixture::waybill(2)),
+             qPrintable(box));
     QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
 }
 
