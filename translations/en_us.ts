@@ -4632,6 +4632,10 @@ The labels listed in brackets came out: void them, then print the whole order ag
         <translation>
 The labels listed in brackets came out, or may have, in the earlier print: void them.</translation>
     </message>
+    <message>
+        <source>打印途中程序已退出，订单未完整打出。</source>
+        <translation>The program ended in the middle of the print, and the order did not print whole.</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

@@ -4592,6 +4592,10 @@
         <translation>
 括號中列出的是此前那次列印已打出或可能打出的面單，請作廢。</translation>
     </message>
+    <message>
+        <source>打印途中程序已退出，订单未完整打出。</source>
+        <translation>列印途中程式已退出，訂單未完整打出。</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

@@ -6,6 +6,8 @@
 #include "printer/CCustorm210.h"
 #include "printer/CPrinter.h"
 #include "printer/CSecretA4.h"
+#include "platform/PrinterStatusFake.h"
+#include "printer/PrintJobFolder.h"
 #include "printer/PrintJobSink.h"
 
 #include <QJsonArray>
@@ -114,6 +116,8 @@ private slots:
     void custom210Pages_data();
     void custom210Pages();
     void custom210MissingTemplatePrintsEmptyPages();
+    void jobsToldAsTheyGo_data();
+    void jobsToldAsTheyGo();
 
 private:
     std::unique_ptr<TestAppDir> m_dir;
@@ -337,6 +341,81 @@ void TestSheetsJobs::custom210MissingTemplatePrintsEmptyPages()
         QCOMPARE(page, white);
     }
     QCOMPARE(countsOf(printer), (Counts{{1, 1}, {0, 0}, {0, 0}, {0, 0}}));
+}
+void TestSheetsJobs::jobsToldAsTheyGo_data()
+{
+    QTest::addColumn<bool>("oversea");
+    QTest::addColumn<bool>("hideStub");
+    QTest::addColumn<int>("records");
+    // Each job as it began to go: its first label, how many it carries and
+    // how many jobs of that label went before it.
+    QTest::addColumn<QList<QList<int>>>("going");
+    QTest::newRow("domestic, stubs") << false << false << 2 << QList<QList<int>>{{0, 1, 0}, {1, 1, 0}};
+    QTest::newRow("domestic, two a sheet")
+        << false << true << 3 << QList<QList<int>>{{0, 2, 0}, {2, 1, 0}};
+    QTest::newRow("oversea, two a sheet, invoices")
+        << true << true << 3 << QList<QList<int>>{{0, 2, 0}, {0, 1, 1}, {2, 1, 0}, {2, 1, 1}};
+}
+
+// Each job of the print system is told as it begins to go, before the
+// print server has it, with every label it carries (an A4 sheet carries the
+// next record in its lower half; an invoice page follows its label's
+// sheet): the labels' results then name the same jobs.
+void TestSheetsJobs::jobsToldAsTheyGo()
+{
+    QFETCH(bool, oversea);
+    QFETCH(bool, hideStub);
+    QFETCH(int, records);
+    QFETCH(QList<QList<int>>, going);
+    const QString name = QStringLiteral("sheet queue");
+    FakePrinterStatus spooler;
+    spooler.setPrinter(name, FakePrinterStatus::State{});
+    PrinterStatus::install(&spooler);
+    CPrinter::setAcceptCheck([](const QPrinter &, const QString &) { return true; });
+    QVERIFY(PrintJobFolder::prepare(m_dir->file(QStringLiteral("app"))));
+    std::unique_ptr<CBasePrinter> printer(oversea
+                                              ? static_cast<CBasePrinter *>(new COverseaA4Printer(name))
+                                              : new CSecretA4Printer(name));
+    printer->device()->setSink(nullptr);
+    QList<QList<int>> told;
+    QStringList titles;                 // of the jobs told, in order
+    QHash<int, QStringList> toldOf;     // the titles told of each label
+    printer->setOnJobGoing([&](int first, int labels, const QVector<CPrinter::SpooledJob> &before,
+                               const CPrinter::SpooledJob &job) {
+        told << QList<int>{first, labels, int(before.size())};
+        QStringList beforeTitles;
+        for (const CPrinter::SpooledJob &went : before)
+            beforeTitles << went.title;
+        QCOMPARE(beforeTitles, toldOf.value(first));
+        QCOMPARE(job.jobId, 0);
+        QCOMPARE(job.printerName, name);
+        QVERIFY(!job.title.isEmpty() && !titles.contains(job.title));
+        titles << job.title;
+        for (int label = first; label < first + labels; ++label)
+            toldOf[label] << job.title;
+    });
+    QHash<int, QStringList> carried;
+    printer->setOnLabelResult([&](const CBasePrinter::LabelResult &result) {
+        QVERIFY(result.taken);
+        for (const CPrinter::SpooledJob &job : result.jobs)
+            carried[result.index] << job.title;
+    });
+    QList<PrintRecord> list;
+    for (int i = 0; i < records; ++i) {
+        const QString number = QStringLiteral("KX70000000000%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        PrintRecord r = oversea ? crossBorderRecord(number) : domesticRecord(number);
+        r.hideStub = hideStub;
+        r.needsInvoice = oversea;
+        list << r;
+    }
+    printer->print(list, true);
+    PrinterStatus::install(nullptr);
+    CPrinter::setAcceptCheck({});
+
+    QCOMPARE(told, going);
+    QCOMPARE(spooler.submittedJobs().size(), going.size());
+    for (int label = 0; label < records; ++label)
+        QCOMPARE(carried.value(label), toldOf.value(label));
 }
 
 QTEST_MAIN(TestSheetsJobs)
