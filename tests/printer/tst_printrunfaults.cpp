@@ -312,6 +312,29 @@ class TestPrintRunFaults : public QObject
         QCOMPARE(child.exitCode(), 0);
     }
 
+    // Runs the queue child until the print server hangs on job `hangAt`
+    // (taking it first with `taken`) and kills it; then reads what it left in
+    // print_job_watch: the orders, in order, the titles of the jobs written
+    // down after their hand-over by id into *titles, and those written down
+    // as their hand-over began into *going.
+    void killOnJob(int hangAt, bool taken, QStringList *followed, QHash<int, QString> *titles,
+                   QStringList *going)
+    {
+        QStringList arguments{QStringLiteral("--queue-child"), fx->data.app.path(),
+                              QStringLiteral("print-token"), QString::number(hangAt)};
+        if (taken)
+            arguments << QStringLiteral("taken");
+        killWhenReady(arguments);
+        if (QTest::currentTestFailed())
+            return;
+        QSqlQuery rows(fx->db()->userDatabase());
+        QVERIFY(rows.exec("select waybill_no, jobs from print_job_watch order by id"));
+        while (rows.next()) {
+            *followed << rows.value(0).toString();
+            *going += jobTitles(rows.value(1).toString(), titles);
+        }
+    }
+
 private slots:
     void initTestCase() { Clock::install(&m_clock); }
     void cleanupTestCase() { Clock::install(nullptr); }
@@ -591,26 +614,15 @@ void TestPrintRunFaults::killedBetweenTwoLabelsOfAnOrder()
     const QStringList others{QStringLiteral("KX7100000000021"), QStringLiteral("KX7100000000022")};
     fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
     fx->addOrders(1, {{"waybill_sub_no", others.join(QLatin1Char(','))}}, "order_waybill", 1);
-    QStringList arguments{QStringLiteral("--queue-child"), fx->data.app.path(),
-                          QStringLiteral("print-token"), QStringLiteral("6")};
-    if (taken)
-        arguments << QStringLiteral("taken");
-    killWhenReady(arguments);
-    if (QTest::currentTestFailed())
-        return;
-
     // The queue as the killed program left it: the five jobs it wrote down,
-    // each known by the number and title the program kept with it (and the
-    // sixth, which it took before the kill).
-    QSqlQuery rows(fx->db()->userDatabase());
-    QVERIFY(rows.exec("select waybill_no, jobs from print_job_watch order by id"));
+    // each known by the number and title the program kept with it, and the
+    // sixth, written down by its title as its hand-over began.
     QStringList followed;
     QHash<int, QString> titles;
-    QStringList going; // written down as their hand-over began
-    while (rows.next()) {
-        followed << rows.value(0).toString();
-        going += jobTitles(rows.value(1).toString(), &titles);
-    }
+    QStringList going;
+    killOnJob(6, taken, &followed, &titles, &going);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(followed, (QStringList{first, second}));
     QCOMPARE(titles.size(), 5);
     QCOMPARE(going.size(), 1);
@@ -695,23 +707,12 @@ void TestPrintRunFaults::killedAsAnOrdersFirstLabelGoes()
         fx->addOrders(3);
     }
     const int firstJobs = children ? 3 : 1;
-    QStringList arguments{QStringLiteral("--queue-child"), fx->data.app.path(),
-                          QStringLiteral("print-token"), QString::number(firstJobs + 1)};
-    if (taken)
-        arguments << QStringLiteral("taken");
-    killWhenReady(arguments);
-    if (QTest::currentTestFailed())
-        return;
-
-    QSqlQuery rows(fx->db()->userDatabase());
-    QVERIFY(rows.exec("select waybill_no, jobs from print_job_watch order by id"));
     QStringList followed;
     QHash<int, QString> titles;
     QStringList going;
-    while (rows.next()) {
-        followed << rows.value(0).toString();
-        going += jobTitles(rows.value(1).toString(), &titles);
-    }
+    killOnJob(firstJobs + 1, taken, &followed, &titles, &going);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(followed, (QStringList{PrintRunFixture::waybill(0), second}));
     QCOMPARE(titles.size(), firstJobs);
     QCOMPARE(going.size(), 1);
