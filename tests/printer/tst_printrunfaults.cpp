@@ -3,6 +3,7 @@
 // middle of a run (a child process: this test program started again with
 // "--print-child").
 
+#include "CatalogueScope.h"
 #include "DiskBudget.h"
 #include "LabelFixture.h"
 #include "NamedConnection.h"
@@ -678,9 +679,27 @@ void TestPrintRunFaults::killedAsAnOrdersFirstLabelGoes_data()
 {
     QTest::addColumn<bool>("children"); // orders of three labels, else of one
     QTest::addColumn<bool>("taken");    // the queue took the job the program was killed on
-    QTest::newRow("one label, while the queue takes it") << false << false;
-    QTest::newRow("one label, after the queue took it") << false << true;
-    QTest::newRow("first of three, while the queue takes it") << true << false;
+    QTest::addColumn<int>("language");  // the box's; 0 中文简体, 1 中文繁体, 2 English
+    // What the box says: its heading, then after the order's number its reason
+    // and which of its labels are on paper, may be, and are not.
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("notOut");
+    const QString zh = QStringLiteral("：打印途中程序已退出，订单未完整打出。（");
+    QTest::newRow("one label, while the queue takes it")
+        << false << false << 0 << "以下1条订单只打出了部分面单" << zh << "是否打出无法得知：" << "";
+    QTest::newRow("one label, after the queue took it")
+        << false << true << 0 << "以下1条订单只打出了部分面单" << zh << "已打出：" << "";
+    QTest::newRow("first of three, while the queue takes it")
+        << true << false << 0 << "以下1条订单只打出了部分面单" << zh << "是否打出无法得知：" << "；未打出：";
+    QTest::newRow("one label, while the queue takes it, 中文繁体")
+        << false << false << 1 << "以下1筆訂單只打出了部分面單"
+        << "：列印途中程式已退出，訂單未完整打出。（" << "是否打出無法得知：" << "";
+    QTest::newRow("first of three, after the queue took it, English")
+        << true << true << 2 << "Only some labels of the following 1 order printed."
+        << ": The program ended in the middle of the print, and the order did not print whole. ("
+        << "printed: " << "; not printed: ";
 }
 
 // The program is killed while the queue takes the first label of the second
@@ -695,6 +714,11 @@ void TestPrintRunFaults::killedAsAnOrdersFirstLabelGoes()
 {
     QFETCH(bool, children);
     QFETCH(bool, taken);
+    QFETCH(int, language);
+    QFETCH(QString, heading);
+    QFETCH(QString, reason);
+    QFETCH(QString, told);
+    QFETCH(QString, notOut);
     DialogAnswers::setScripted(true);
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     ns_print::setPrinterFactory({}); // the real layouts: a job for each label
@@ -730,6 +754,8 @@ void TestPrintRunFaults::killedAsAnOrdersFirstLabelGoes()
         fx->spooler.setJobState(job.key(), FakePrinterStatus::takenJob());
     }
 
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
     DialogAnswers::queueMessageBox(0);
     PrintJobWatch::instance()->start(fx->db());
     QTRY_COMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
@@ -737,13 +763,13 @@ void TestPrintRunFaults::killedAsAnOrdersFirstLabelGoes()
     QCOMPARE(fx->countedKeys(), QStringList{"S0"});
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
     const QString box = DialogAnswers::shownTexts().first();
-    QVERIFY2(box.startsWith(QStringLiteral("以下1条订单只打出了部分面单")), qPrintable(box));
-    const QString told = taken ? QStringLiteral("已打出：") + second
-                               : QStringLiteral("是否打出无法得知：") + second;
-    const QString notOut = children ? QStringLiteral("；未打出：") + others.join(QStringLiteral("、"))
-                                    : QString();
-    QVERIFY2(box.contains(second + QStringLiteral("：打印途中程序已退出，订单未完整打出。（") + told
-                          + notOut + QStringLiteral("）")),
+    QVERIFY2(box.startsWith(heading), qPrintable(box));
+    const QString labels = notOut.isEmpty()
+                               ? QString()
+                               : notOut + others.join(language == 2 ? QStringLiteral(", ")
+                                                                    : QStringLiteral("、"));
+    QVERIFY2(box.contains(second + reason + told + second + labels
+                          + (language == 2 ? QStringLiteral(")") : QStringLiteral("）"))),
              qPrintable(box));
     QVERIFY2(!box.contains(PrintRunFixture::waybill(0)) && !box.contains(PrintRunFixture::waybill(2)),
              qPrintable(box));
