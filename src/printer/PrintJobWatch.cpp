@@ -55,11 +55,12 @@ bool brokenOffJob(const QList<PrintedOrder> &orders, const PrintedOrder &order,
     using State = SpoolerJobInfo::State;
     if (order.handedOver() || (info.state != State::Pending && info.state != State::Held))
         return false;
+    // Known by its title: a job written down as it began to go has no id.
     for (const PrintedOrder &other : orders) {
         if (!other.handedOver())
             continue;
         for (const PrintedOrder::Job &carried : other.jobs)
-            if (carried.sameJob(job))
+            if (carried.printerName == job.printerName && carried.title == job.title)
                 return false;
     }
     return true;

@@ -131,6 +131,7 @@ private slots:
     void runRecordKeptInChinese();
     void clerkNoticeOfTheVersionBefore_data();
     void clerkNoticeOfTheVersionBefore();
+    void sheetOfABookedOrderKept();
     void orderPrintedAgainBeforeItsBox_data();
     void orderPrintedAgainBeforeItsBox();
     void catalogues();
@@ -594,6 +595,74 @@ void TestPrintNotices::orderPrintedAgainBeforeItsBox()
     QVERIFY2(!box.contains(notTold), qPrintable(box));
     QCOMPARE(status(cut), 1);
     QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+}
+
+// An A4 sheet carried a booked order's label and, in its lower half, the
+// first label of an order the program ended in the middle of (its job
+// written down as it began to go, without an id). At the next start the sheet
+// waits in the queue: it is not cancelled for the cut order, since the booked
+// order's label is on it. Once it printed, the booked order counts, and the
+// clerk is told that the cut order's first label is on paper and its child
+// is not.
+void TestPrintNotices::sheetOfABookedOrderKept()
+{
+    const QString booked = PrintRunFixture::waybill(0);
+    const QString cut = PrintRunFixture::waybill(1);
+    const QString child = QStringLiteral("KX7100000000011");
+    fx->addOrders(1);
+    fx->addOrders(1, {{"waybill_sub_no", child}}, QStringLiteral("order_waybill"), 1);
+    QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+    const QString sheet = QStringLiteral("nqp-sheet-1");
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const auto left = [&](const QString &number, const QStringList &labels, int jobId, bool going) {
+        PrintedOrder order;
+        order.tableName = QStringLiteral("order_waybill");
+        order.number = number;
+        order.booked = !going;
+        order.printTime = now;
+        order.countTime = now;
+        order.labels = labels;
+        PrintedOrder::Job job;
+        job.printerName = printer();
+        job.jobId = jobId;
+        job.title = sheet;
+        job.going = going;
+        job.labels = QStringList{number};
+        order.jobs << job;
+        return order;
+    };
+    PrintedOrder whole = left(booked, {booked}, 301, false);
+    PrintedOrder cutOff = left(cut, {cut, child}, 0, true);
+    QVERIFY(PrintedOrderStore::book(fx->db()->userDatabase(), whole));
+    QVERIFY(PrintedOrderStore::book(fx->db()->userDatabase(), cutOff));
+    fx->spooler.nameJob(301, printer(), sheet);
+    fx->spooler.setJobState(301, ended(State::Pending, {"job-queued"}));
+
+    PrintJobWatch::instance()->start(fx->db());
+    const QString file = fx->db()->userDatabase().databaseName();
+    PrintJobWatch::instance()->awaitLook(file);
+    PrintJobWatch::instance()->awaitLook(file);
+    QCOMPARE(fx->spooler.cancelledJobs(), QList<int>());
+    QCOMPARE(fx->scalar("select count(*) from print_job_watch"), 2);
+    QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+
+    DialogAnswers::queueMessageBox(0);
+    fx->spooler.setJobState(301, FakePrinterStatus::takenJob());
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    QVERIFY2(box.contains(cut + QStringLiteral("：打印途中程序已退出，订单未完整打出。（已打出：") + cut
+                          + QStringLiteral("；未打出：") + child + QStringLiteral("）")),
+             qPrintable(box));
+    QVERIFY2(!box.contains(booked), qPrintable(box));
+    QTRY_COMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(fx->scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                            .arg(booked)),
+             1);
+    QCOMPARE(fx->scalar(QStringLiteral("select print_status from order_waybill where waybill_no = '%1'")
+                            .arg(cut)),
+             0);
+    QCOMPARE(fx->spooler.cancelledJobs(), QList<int>());
 }
 
 // The built catalogues: English counts one order and several orders each in
