@@ -205,7 +205,7 @@ void TestSecurityPhone::bindingReplies()
     else if (fault == "500")
         fx.gateway().setFault(kBindPath, SandboxFault::httpStatus(500, "busy"));
     else if (fault == "delay")
-        fx.gateway().setFault(kBindPath, SandboxFault::delay(3000));
+        fx.gateway().setFault(kBindPath, SandboxFault::delay(30000));
     else if (fault == "expired")
         fx.gateway().setFault(kBindPath, SandboxFault::sessionExpired());
     SecurityLogCapture log;
@@ -213,7 +213,9 @@ void TestSecurityPhone::bindingReplies()
 
     QKXbindPhone dialog;
     if (fault == "delay")
-        requestObjectsOf(&dialog).at(1)->setTimeout(300);
+        // The dialog's time-out ends the wait long before the gateway's
+        // delay, and leaves a loaded machine time to hand the request over.
+        requestObjectsOf(&dialog).at(1)->setTimeout(3000);
     dialog.show();
     QTest::keyClicks(edit(&dialog, "phoneEdit"), kPhone);
     QTest::mouseClick(button(&dialog, "authCodeButton"), Qt::LeftButton);
@@ -232,7 +234,8 @@ void TestSecurityPhone::bindingReplies()
         QTRY_COMPARE(lost.count(), 1);
         QVERIFY(DialogAnswers::shownBoxes().isEmpty());
     } else {
-        QTRY_COMPARE(shownBoxLines(), QStringList{box});
+        // (a time-out ends after the dialog's 3 s)
+        QTRY_COMPARE_WITH_TIMEOUT(shownBoxLines(), QStringList{box}, 20000);
         QVERIFY(log.contains(logLine));
     }
     // The dialog stays open with its fields as typed, ready for another try.

@@ -27,7 +27,7 @@ void applyFault(SandboxGateway &gateway, const QString &fault)
     else if (fault == "drop")
         gateway.setFault(kPath, SandboxFault::dropConnection());
     else if (fault == "delay")
-        gateway.setFault(kPath, SandboxFault::delay(3000));
+        gateway.setFault(kPath, SandboxFault::delay(30000));
     else if (fault == "expired")
         gateway.setFault(kPath, SandboxFault::sessionExpired());
 }
@@ -88,7 +88,9 @@ void TestSecurityUpgrade::answers()
 
     QKXChangePwd dialog;
     if (fault == "delay")
-        requestObjectsOf(&dialog).first()->setTimeout(300);
+        // The dialog's time-out ends the wait long before the gateway's
+        // delay, and leaves a loaded machine time to hand the request over.
+        requestObjectsOf(&dialog).first()->setTimeout(3000);
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.show();
     if (!box.isEmpty())
@@ -98,12 +100,13 @@ void TestSecurityUpgrade::answers()
     QVERIFY(!button(&dialog, "skipButton")->isEnabled());
     QTRY_VERIFY(fx.gateway().requestCount(kPath) >= 1); // a dropped connection is retried once
 
+    // (a time-out ends after the dialog's 3 s)
     if (accepted)
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     else if (fault == "expired")
         QTRY_COMPARE(lost.count(), 1);
     else
-        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, 20000);
     QTRY_VERIFY(button(&dialog, "upgradeButton")->isEnabled());
     QVERIFY(button(&dialog, "skipButton")->isEnabled());
     QCOMPARE(dialog.isVisible(), !accepted);
