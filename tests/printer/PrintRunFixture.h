@@ -23,8 +23,11 @@
 #include "printer/PrinterFactory.h"
 
 #include <QDataStream>
+#include <QSemaphore>
 #include <QSqlQuery>
+#include <QThread>
 
+#include <functional>
 #include <memory>
 
 // hide_info as the template editor stores it: (label, bool) pairs, Qt 5.6 stream.
@@ -184,6 +187,46 @@ public:
             while (query.next())
                 keys << query.value(0).toString();
         return keys;
+    }
+
+    // The queue changed between two of the job watch's rounds: the watch,
+    // which ends a round every kWatchPollMs while it follows jobs, waits at
+    // the end of its round while the change is made at once. Every job it
+    // asks in its next round is answered as changed, and what the change
+    // settles together (jobs it lost together, say) is settled in one round.
+    // Made between two questions of a round instead, the change would reach
+    // a job asked before it a round later than the others. False when the
+    // watch ended no round meanwhile (the change is made all the same).
+    bool betweenRounds(const std::function<void()> &change)
+    {
+        struct Hold
+        {
+            QSemaphore arrived;
+            QSemaphore go;
+            QAtomicInt open{1};
+        };
+        auto hold = std::make_shared<Hold>();
+        QThread *gui = QThread::currentThread();
+        PrintJobWatch *watch = PrintJobWatch::instance();
+        const QMetaObject::Connection held = QObject::connect(
+            watch, &PrintJobWatch::roundEnded, watch,
+            [hold, gui] {
+                // stop() says it too, from this thread.
+                if (QThread::currentThread() == gui || !hold->open.testAndSetOrdered(1, 0))
+                    return;
+                hold->arrived.release();
+                hold->go.acquire();
+            },
+            Qt::DirectConnection);
+        bool arrived = hold->arrived.tryAcquire(1, 20000);
+        if (!arrived && !hold->open.testAndSetOrdered(1, 0)) {
+            hold->arrived.acquire(); // it came just now
+            arrived = true;
+        }
+        spooler.atOnce(change);
+        hold->go.release();
+        QObject::disconnect(held);
+        return arrived;
     }
 
     QList<int> batchSizes() const

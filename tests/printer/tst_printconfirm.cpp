@@ -177,7 +177,7 @@ void TestPrintConfirm::serverCannotTell()
         clock.advanceSecs(OwnPrintJobs::kSubscriptionLeaseSeconds - 3600);
     const QList<SpoolerJobInfo> ends{FakePrinterStatus::takenJob(), FakePrinterStatus::takenJob(),
                                      FakePrinterStatus::takenJob()};
-    fx->spooler.atOnce([&] {
+    QVERIFY(fx->betweenRounds([&] {
         for (int job = 1; job <= 3; ++job) {
             if (renumbered)
                 fx->spooler.renumber(job, ends.at(job - 1), QStringLiteral("Office-2"),
@@ -186,7 +186,7 @@ void TestPrintConfirm::serverCannotTell()
                 fx->spooler.leaveQueue(job, ends.at(job - 1));
         }
         fx->spooler.dropSubscriptions();
-    });
+    }));
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers().size(), 2);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 0);
     QCOMPARE(status(0), 0);
@@ -264,11 +264,11 @@ void TestPrintConfirm::orderPrintedTwice()
     QCOMPARE(status(0), 2);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 2);
     QCOMPARE(scalar("select count(*) from print_history_table", true), 2);
-    fx->spooler.atOnce([&] {
+    QVERIFY(fx->betweenRounds([&] {
         for (int job = 1; job <= 2; ++job)
             fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
         fx->spooler.dropSubscriptions();
-    });
+    }));
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 2);
     QCOMPARE(status(0), 0);
     QCOMPARE(countedKeys(), QStringList());
@@ -355,10 +355,10 @@ void TestPrintConfirm::motherOutChildLost()
     fx->spooler.setJobState(1, FakePrinterStatus::takenJob());
     // The watch saw the mother's job complete: kept with the order's jobs.
     QTRY_VERIFY(fx->scalar("select count(*) from print_job_watch where jobs like '%\"state\":1%'") == 1);
-    fx->spooler.atOnce([&] {
+    QVERIFY(fx->betweenRounds([&] {
         fx->spooler.leaveQueue(2, FakePrinterStatus::jobIn(State::Pending));
         fx->spooler.dropSubscriptions();
-    });
+    }));
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList{mother});
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     const QString question = PrintConfirm::shownQuestions().first();
@@ -431,11 +431,11 @@ void TestPrintConfirm::questionCountsOrders()
     runWaiting(twice);
     clock.advanceSecs(90);
     runWaiting(twice + once);
-    fx->spooler.atOnce([&] {
+    QVERIFY(fx->betweenRounds([&] {
         for (int job = 1; job <= 3; ++job)
             fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
         fx->spooler.dropSubscriptions();
-    });
+    }));
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingClerk().size(), 3);
 
     QTRY_VERIFY(PrintConfirmDialog::current() && PrintConfirmDialog::current()->isVisible());
@@ -520,10 +520,10 @@ void TestPrintConfirm::notPrintedAgainBeforeTheAnswer()
 {
     const QList<int> ids = fx->addOrders(1);
     runWaiting(ids);
-    fx->spooler.atOnce([&] {
+    QVERIFY(fx->betweenRounds([&] {
         fx->spooler.leaveQueue(1, FakePrinterStatus::takenJob());
         fx->spooler.dropSubscriptions();
-    });
+    }));
     QTRY_COMPARE(PrintJobWatch::instance()->awaitingNumbers(), QStringList{PrintRunFixture::waybill(0)});
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     const int made = fx->spooler.submittedJobs().size();
@@ -583,11 +583,11 @@ void TestPrintConfirm::heldJobAmongCancelled()
 {
     runWaiting(fx->addOrders(3));
     DialogAnswers::queueMessageBox(0);
-    fx->spooler.atOnce([&] {
+    QVERIFY(fx->betweenRounds([&] {
         fx->spooler.setJobState(1, WatchedSpooler::jobIn(State::Held, 12, {"job-hold-until-specified"}));
         for (int job = 2; job <= 3; ++job)
             fx->spooler.setJobState(job, WatchedSpooler::jobIn(State::Canceled, 12, {"job-canceled-by-user"}));
-    });
+    }));
     QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
     QCOMPARE(PrintJobWatch::instance()->followedCount(), 1);
     for (int i = 1; i < 3; ++i)
@@ -635,11 +635,11 @@ void TestPrintConfirm::busyFileWhileAnswering()
     QFETCH(bool, runHoldsBoxes);
     PrintJobWatch *watch = PrintJobWatch::instance();
     runWaiting(fx->addOrders(4));
-    fx->spooler.atOnce([&] {
+    QVERIFY(fx->betweenRounds([&] {
         for (int job = 1; job <= 4; ++job)
             fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
         fx->spooler.dropSubscriptions();
-    });
+    }));
     QTRY_COMPARE(watch->awaitingNumbers().size(), 4);
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     QStringList numbers;
@@ -715,11 +715,11 @@ void TestPrintConfirm::refusedAnswerLeavesTheRunsRecord()
 {
     PrintJobWatch *watch = PrintJobWatch::instance();
     runWaiting(fx->addOrders(2));
-    fx->spooler.atOnce([&] {
+    QVERIFY(fx->betweenRounds([&] {
         for (int job = 1; job <= 2; ++job)
             fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
         fx->spooler.dropSubscriptions();
-    });
+    }));
     QTRY_COMPARE(watch->awaitingNumbers().size(), 2);
     QTRY_COMPARE(PrintConfirm::shownQuestions().size(), 1);
     const QStringList numbers{PrintRunFixture::waybill(0), PrintRunFixture::waybill(1)};

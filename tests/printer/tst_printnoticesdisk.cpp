@@ -20,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -106,23 +105,11 @@ class TestPrintNoticesDisk : public QObject
                 fx->spooler.leaveQueue(job, FakePrinterStatus::takenJob());
         });
     }
-    // The queue's answers change between two of the watch's rounds: the
-    // watch is stopped in its next question, the change made, and it goes
-    // on; every job it asks from then on is answered as changed.
-    struct Gate
-    {
-        QAtomicInt closed;
-        QSemaphore arrived;
-        QSemaphore go;
-    };
-    std::shared_ptr<Gate> m_gate;
+    // The queue's answers change between two of the watch's rounds.
     template<typename Change>
     void atOnce(Change change)
     {
-        m_gate->closed.storeRelease(1);
-        QVERIFY(m_gate->arrived.tryAcquire(1, 10000));
-        change();
-        m_gate->go.release();
+        QVERIFY(fx->betweenRounds(change));
     }
     // No room from now on: the file's log starts empty, so that every
     // write needs room of its own.
@@ -201,22 +188,9 @@ private slots:
         PrintConfirm::clearScripted();
         ns_print::setPrinterFactory({});
         QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
-        m_gate = std::make_shared<Gate>();
-        WatchedSpooler *spooler = &fx->spooler;
-        watch()->setJobInfo([gate = m_gate, spooler](const QString &printer, int jobId,
-                                                     SpoolerJobInfo *info) {
-            if (gate->closed.testAndSetOrdered(1, 0)) {
-                gate->arrived.release();
-                gate->go.acquire();
-            }
-            return spooler->jobInfo(printer, jobId, info);
-        });
     }
     void cleanup()
     {
-        // A case that failed half-way leaves no watch waiting at the gate.
-        m_gate->closed.storeRelease(0);
-        m_gate->go.release(1000);
         DiskBudget::lift();
         ModalHooks::setInformation({});
         UnbookedPrints::instance()->clear();
