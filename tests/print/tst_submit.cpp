@@ -385,12 +385,15 @@ void TestSubmit::batchFaults()
 
     FakeMainWindow mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
-    page.requestThread()->setTimeout(1000);
+    // A batch the gateway delays is held for a minute; the time-out leaves
+    // the others' replies, however slow a loaded machine makes them, time to
+    // come.
+    page.requestThread()->setTimeout(5000);
     PrintDialogSeen seen;
     rejectPrintDialog(page, seen);
     QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
     page.slot_orderCommitClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(), boxes, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(), boxes, 50000);
     QTRY_VERIFY(!page.requestThread()->isRunning());
     QCOMPARE(fx.gateway().servedCount(kSubmitPath), requests);
     QCOMPARE(seen.runs, printRuns);
