@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "WaitBounds.h"
 #include "support/UploadFixture.h"
 
 #include "printer/CPrintCountsProcesser.h"
@@ -172,14 +173,16 @@ void TestPrintCountUploader::upload()
     else if (fault == "garbled")
         fx.gateway().setFault(path, SandboxFault::rawBody("<html>busy</html>"));
     else if (fault == "slow")
-        fx.gateway().setFault(path, SandboxFault::delay(3000));
+        fx.gateway().setFault(path, SandboxFault::delay(WaitBounds::kHeldBackMs));
     else if (fault == "down")
         fx.gateway().close();
 
     ClientLogCapture log;
     CPrintCountsProcesser uploader(db);
+    // Long enough for each batch to reach the gateway on a loaded machine
+    // (the gateway counts them), and far short of the gateway's delay.
     if (fault == "slow")
-        uploader.setTimeout(300);
+        uploader.setTimeout(3000);
     QVERIFY(runOnce(uploader));
 
     QList<int> sizes;

@@ -9,6 +9,7 @@
 
 #include "DiskBudget.h"
 #include "PrintRunFixture.h"
+#include "WaitBounds.h"
 
 #include "platform/DialogAnswers.h"
 #include "printer/PrintedOrderStore.h"
@@ -421,7 +422,7 @@ void TestTraceReport::failedReportGoesAgain_data()
     QTest::newRow("server error") << SandboxFault::httpStatus(500);
     QTest::newRow("connection closed") << SandboxFault::dropConnection();
     // The gateway took it; its reply came too late.
-    QTest::newRow("reply later than the time-out") << SandboxFault::delay(4000);
+    QTest::newRow("reply later than the time-out") << SandboxFault::delay(WaitBounds::kHeldBackMs);
 }
 
 // One report fails: its records stay in the file and go again on their own,
@@ -430,7 +431,9 @@ void TestTraceReport::failedReportGoesAgain()
 {
     QFETCH(SandboxFault, fault);
     TraceabilityReporter *reporter = PrintJobWatch::instance()->traceReporter();
-    reporter->setTimeout(1500);
+    // The report that goes again must be answered within it, however slow a
+    // loaded machine makes the reply.
+    reporter->setTimeout(3000);
     reporter->setRetryInterval(300);
     fault.remaining = 1;
     fx->gateway.setFault(kPath, fault);

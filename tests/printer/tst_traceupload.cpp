@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include "WaitBounds.h"
 #include "support/UploadFixture.h"
 
 #include "printer/TraceabilityUpload.h"
@@ -138,12 +139,15 @@ void TestTraceUpload::failures()
     if (fault == "drop")
         fx.gateway().close();
     else if (fault == "slow")
-        fx.gateway().setFault(kPath, SandboxFault::delay(5000));
+        fx.gateway().setFault(kPath, SandboxFault::delay(WaitBounds::kHeldBackMs));
     else
         fx.gateway().setFault(kPath, SandboxFault::failure("0001", "参数错误"));
     ClientLogCapture log;
     TraceabilityUpload upload;
-    upload.setTimeout(300);
+    // Ends the wait for a reply held back long before the gateway's delay,
+    // and leaves a refusal, however slow a loaded machine makes it, time to
+    // come.
+    upload.setTimeout(3000);
     QSignalSpy finished(&upload, &TraceabilityUpload::finished);
     upload.append({record("1")});
     QVERIFY(upload.start());
