@@ -19,6 +19,7 @@
 #include "GatewayTestSupport.h"
 #include "MadeUpAddresses.h"
 #include "TestSupport.h"
+#include "WaitBounds.h"
 #include "common/CsvText.h"
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
@@ -1024,21 +1025,26 @@ private slots:
         QTest::addColumn<SandboxFault>("fault");
         QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500);
         QTest::newRow("truncated") << SandboxFault::truncated();
-        QTest::newRow("past the time-out") << SandboxFault::delay(1500);
+        QTest::newRow("past the time-out") << SandboxFault::delay(WaitBounds::kHeldBackMs);
         QTest::newRow("connection dropped") << SandboxFault::dropConnection();
     }
     void failedDownloadKeepsFile()
     {
         QFETCH(SandboxFault, fault);
         auto page = makePage<AddressBookReceiver>();
-        page->requestObject->setTimeout(400);
+        // The link asked for first shares the time-out: long enough for its
+        // reply on a loaded machine, far short of a download held back.
+        page->requestObject->setTimeout(3000);
         fx->gateway().setFault("/files/address_receiver_template.xls", fault);
         const QString path = fx->appDir().write("收件人模板.xls", "kept");
         QSignalSpy done(page.get(), &AddressBookBase::fileDownloaded);
         DialogAnswers::queueFileName(path);
         page->slotDownTemplate();
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
         QCOMPARE(done.first().value(1).toBool(), false);
+        // The link came, and the download failed at the gateway's fault (a
+        // dropped connection is tried once more).
+        QVERIFY(fx->gateway().requestCount("/files/address_receiver_template.xls") >= 1);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("kept"));

@@ -432,9 +432,11 @@ private slots:
     void lateReply()
     {
         QVERIFY(seedAddresses(db(), numberedAddresses("late", 3, false)));
-        gw().setFault(kAdd, SandboxFault::delay(800).times(1));
+        // After the time-out, before the upload gives it up (four
+        // time-outs), seconds from either on a loaded machine.
+        gw().setFault(kAdd, SandboxFault::delay(7000).times(1));
         ClientLogCapture log;
-        UploadWorker upload(db(), 300);
+        UploadWorker upload(db(), 3000);
         UploadEvents events(upload.uploader);
         upload.start();
         QTRY_COMPARE_WITH_TIMEOUT(events.cycles.size(), 1, kWaitMs);

@@ -119,8 +119,9 @@ private slots:
                  QStringLiteral("r1"));
         page.slot_checkClicked(page.view->addressModel()->index(1, 0));
         QCOMPARE(addressColumn(db(), "is_select"), (QStringList{"0", "1"}));
-        // A time-out the test never reaches when the clerk gives up first.
-        const int timeoutMs = ending == Ending::TimeOut ? 1500 : 60000;
+        // A time-out the test never reaches when the clerk gives up first;
+        // long enough for the page to reach the gateway on a loaded machine.
+        const int timeoutMs = ending == Ending::TimeOut ? 3000 : 60000;
         UploadWorker upload(db(), timeoutMs);
         upload.start();
         QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
@@ -172,10 +173,11 @@ private slots:
         book[0].operateType = 1;
         QVERIFY(seedAddresses(db(), book));
         const int seqId = addressColumn(db(), "seq_id").first().toInt();
-        // The reply comes after the page's time-out, before the upload gives it up.
-        const int timeoutMs = ending == Ending::TimeOut ? 1500 : 60000;
+        // The reply comes after the page's time-out, before the upload gives
+        // it up (four time-outs), seconds from either on a loaded machine.
+        const int timeoutMs = ending == Ending::TimeOut ? 3000 : 60000;
         gw().setFault(kAddReceiver,
-                      SandboxFault::delay(ending == Ending::TimeOut ? 3000 : 60000).times(1));
+                      SandboxFault::delay(ending == Ending::TimeOut ? 7000 : 60000).times(1));
         AddressBookReceiver page(db());
         page.setupUi();
         page.pendingEditCheckMs = 50;

@@ -150,7 +150,9 @@ private slots:
             return;
         }
 
-        AddressBookUploader::setDefaultTimeout(100);
+        // Given up after four time-outs: long enough for the page to reach
+        // the gateway on a loaded machine first, far short of its hold.
+        AddressBookUploader::setDefaultTimeout(1000);
         auto controller = startQuietController(db());
         QVERIFY(controller);
         QVERIFY(seedAddresses(db(), numberedAddresses("r", 4, false, 1)));
@@ -393,12 +395,13 @@ private slots:
     void deleteDoesNotWaitForALateReply()
     {
         QVERIFY(seedAddresses(db(), numberedAddresses("p", 3, false, 1)));
-        gw().setFault(kAddReceiver, SandboxFault::delay(1200).times(1));
+        gw().setFault(kAddReceiver, SandboxFault::delay(7000).times(1));
         AddressBookReceiver page(db());
         page.setupUi();
         QVERIFY(db()->setAddressSelected(addressColumn(db(), "seq_id").at(2).toInt(), true));
-        // The reply comes after the page's time-out, before the upload gives it up.
-        UploadWorker upload(db(), 400);
+        // The reply comes after the page's time-out, before the upload gives
+        // it up (four time-outs), seconds from either on a loaded machine.
+        UploadWorker upload(db(), 3000);
         upload.start();
         QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!upload.uploader->isCycleRunning(),

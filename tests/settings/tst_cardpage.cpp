@@ -295,13 +295,16 @@ private slots:
     void addActsAfterTimeOut()
     {
         loadList(3);
-        m_page->addRequester()->setTimeout(300);
-        m_f->gateway().setFault(kAdd, SandboxFault::actLate(1200).times(1));
+        // Long enough for the add to reach the gateway on a loaded machine;
+        // the gateway binds it long after, once the list read at the
+        // time-out has been answered.
+        m_page->addRequester()->setTimeout(3000);
+        m_f->gateway().setFault(kAdd, SandboxFault::actLate(10000).times(1));
         QPointer<MonthlyCardDialog> dialog = openAddDialog();
         QVERIFY(dialog);
         DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(dialog->findChild<QPushButton *>("okButton"), Qt::LeftButton);
-        QTRY_COMPARE(shownBoxes().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 1, 20000);
         QCOMPARE(shownBoxes().first(),
                  QStringLiteral("提示|未收到新增的应答，列表中没有该月结卡号，可重新提交。"));
         QVERIFY(dialog && dialog->isEnabled());
@@ -312,7 +315,7 @@ private slots:
                 n += c.toObject().value("customerCode").toString() == QLatin1String("7551112222");
             return n;
         };
-        QTRY_COMPARE(boundAtGateway(), 1); // the late act
+        QTRY_COMPARE_WITH_TIMEOUT(boundAtGateway(), 1, 30000); // the late act
 
         m_page->addRequester()->setTimeout(HttpCommObject::kDefaultTimeoutMs);
         DialogAnswers::queueMessageBox(0);

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "WaitBounds.h"
 #include "support/CardFixture.h"
 #include "common/GlobalData.h"
 #include "communication/HttpCommObject.h"
@@ -319,7 +320,7 @@ private slots:
         QTest::addColumn<SandboxFault>("fault");
         QTest::newRow("reply lost") << SandboxFault::dropConnection();
         QTest::newRow("http 500") << SandboxFault::httpStatus(500);
-        QTest::newRow("answer after the time-out") << SandboxFault::delay(1500);
+        QTest::newRow("answer after the time-out") << SandboxFault::delay(WaitBounds::kHeldBackMs);
         QTest::newRow("not json") << SandboxFault::rawBody("<html>");
         QTest::newRow("an empty obj") << SandboxFault::rawBody(R"({"obj":{}})");
         QTest::newRow("success not a boolean") << SandboxFault::rawBody(R"({"success":"x"})");
@@ -340,13 +341,15 @@ private slots:
     {
         QFETCH(SandboxFault, fault);
         loadStartupList();
-        m_page->requestObject->setTimeout(500);
+        // The list read after the add shares the time-out: long enough for
+        // its reply on a loaded machine, far short of a reply held back.
+        m_page->requestObject->setTimeout(3000);
         m_f->gateway().setFault(addPath(), fault.times(1));
         // A template kept before without an id of its own stays as it was.
         QVERIFY(m_f->database()->insertPrintTemplate(newRecord(QStringLiteral("本地模板"))));
         DialogAnswers::queueMessageBox(0);
         QVERIFY(add(newRecord(QStringLiteral("新模板"), true)));
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 20000);
         QCOMPARE(boxTexts(),
                  QStringList{QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，该模板已经新建，"
                                             "已保存到本机。\n当前默认模板：“新模板”。")});
@@ -368,17 +371,19 @@ private slots:
     void addMadeAfterTheListWasRead()
     {
         loadStartupList();
-        m_page->requestObject->setTimeout(300);
-        m_f->gateway().setFault(addPath(), SandboxFault::actLate(1200).times(1));
+        // The list read at the time-out shares it; the gateway makes the
+        // template long after, so that a loaded machine reads the list first.
+        m_page->requestObject->setTimeout(3000);
+        m_f->gateway().setFault(addPath(), SandboxFault::actLate(10000).times(1));
         DialogAnswers::queueMessageBox(0);
         QVERIFY(add(newRecord(QStringLiteral("新模板"))));
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), 1, 20000);
         QCOMPARE(boxTexts().last(),
                  QStringLiteral("新建模板“新模板”未收到服务器应答。\n经向服务器核对，服务器上暂无该模板，"
                                 "可以再次提交。\n当前默认模板：“母账号模板”。"));
         QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
         QTRY_COMPARE_WITH_TIMEOUT(fetchServerList().value("obj").toObject().value("lists").toArray().size(),
-                                  2, 10000);
+                                  2, 30000);
 
         m_page->requestObject->setTimeout(HttpCommObject::kDefaultTimeoutMs);
         DialogAnswers::queueMessageBox(0);
