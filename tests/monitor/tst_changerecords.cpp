@@ -791,8 +791,10 @@ void TestChangeRecords::cancelActsAfterTimeOut()
     QString number;
     QPointer<QKXChangeLogWidget> dialog = openWithNewestTicked(page, &number);
     QVERIFY(dialog);
-    dialog->requester()->setTimeout(300);
-    fx.gateway().setFault(basePath("/f225"), SandboxFault::actLate(1200).times(1));
+    // The records read at the time-out share it; the gateway cancels long
+    // after, so that a loaded machine reads the records first.
+    dialog->requester()->setTimeout(3000);
+    fx.gateway().setFault(basePath("/f225"), SandboxFault::actLate(10000).times(1));
     QSignalSpy ended(dialog, &QKXChangeLogWidget::requestEnded);
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);

@@ -688,8 +688,11 @@ void TestForwarding::submitActsAfterTimeOut()
     QPointer<QKXInfoWrite> entry;
     QPointer<QKXCostFee> fee = feeForWaybill0(fx, page, entry);
     QVERIFY(fee);
-    fee->requester()->setTimeout(300);
-    fx.gateway().setFault(basePath("/f223"), SandboxFault::actLate(1200).times(1));
+    // The records read at the time-out, and the next try, share it; the
+    // gateway acts long after, so that a loaded machine reads the records
+    // first.
+    fee->requester()->setTimeout(3000);
+    fx.gateway().setFault(basePath("/f223"), SandboxFault::actLate(10000).times(1));
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(fee->confirmButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWait);

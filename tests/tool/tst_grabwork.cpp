@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "ReplyRewriter.h"
+#include "WaitBounds.h"
 #include "communication/ListPage.h"
 #include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
@@ -401,14 +402,17 @@ void TestGrabWork::stalledPageIsReportedAfterItsRetries()
     GrabFixture f;
     QVERIFY(f.isValid());
     f.setOrders(45, QDateTime::currentDateTime());
-    f.gateway().setFault(pagePath(2), SandboxFault::delay(5000));
+    f.gateway().setFault(pagePath(2), SandboxFault::delay(WaitBounds::kHeldBackMs));
     GrabController controller(f.db());
     controller.worker()->setRetryPauses(10, 20);
-    controller.worker()->setRequestTimeout(150);
+    // Page 1 is answered within it on a loaded machine, and every try of
+    // page 2 reaches the gateway before it ends.
+    controller.worker()->setRequestTimeout(3000);
     QSignalSpy finished(&controller, &GrabController::grabFinished);
     QSignalSpy failed(&controller, &GrabController::grabFailed);
     controller.startSync(f.gateway().url(kPath), query());
-    QVERIFY(failed.wait(20000));
+    // (one time-out for each of the 1 + kMaxRetries tries)
+    QVERIFY(failed.wait(60000));
     QCOMPARE(failed.at(0).at(0).toString().contains(QStringLiteral("第2页")), true);
     QCOMPARE(finished.count(), 0);
     QList<int> asked{1};

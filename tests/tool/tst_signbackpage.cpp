@@ -1,5 +1,6 @@
 // The sign-back picture page: limits and names checked before anything is
 // sent, uploads and deletes against the gateway over HTTPS, the map.
+#include "WaitBounds.h"
 #include "support/ToolFixture.h"
 
 #include "common/widgets/PictureCheckBoxes.h"
@@ -231,7 +232,9 @@ void TestSignbackPage::oneOfThreeUnanswered()
 {
     const QMap<QString, QString> before = keep(2);
     SignbackWidget page;
-    page.requestObject()->setTimeout(1000);
+    // The other uploads and the list share the time-out: long enough for
+    // their replies on a loaded machine, far short of the one held back.
+    page.requestObject()->setTimeout(3000);
     const QStringList paths{chosen("a.png"), chosen("b.png"), chosen("c.png")};
     int seen = 0;
     connect(&fx->gateway, &SandboxGateway::requestReceived, this,
@@ -239,7 +242,7 @@ void TestSignbackPage::oneOfThreeUnanswered()
                 if (path == kAdd && ++seen == 2)
                     fx->gateway.setFault(kAdd, [] {
                         // The gateway keeps the picture, but its reply never arrives.
-                        SandboxFault f = SandboxFault::delay(3000);
+                        SandboxFault f = SandboxFault::delay(WaitBounds::kHeldBackMs);
                         f.remaining = 1;
                         return f;
                     }());
