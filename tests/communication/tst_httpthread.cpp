@@ -146,7 +146,9 @@ private slots:
         LogCapture log;
         m_fixture->gateway().setFault(kA, SandboxFault::delay(WaitBounds::kHeldBackMs));
         HttpThread thread;
-        thread.setTimeout(150);
+        // The next request shares it: long enough for its reply on a loaded
+        // machine, far short of the reply held back.
+        thread.setTimeout(3000);
         QSignalSpy finished(&thread, &QThread::finished);
         thread.addRequests({m_fixture->url(kA), m_fixture->url(kB)}, {QByteArray(), QByteArray()});
         QElapsedTimer clock;

@@ -182,8 +182,9 @@ private slots:
         GatewayThread gw;
         QVERIFY(gw.call([&app](SandboxGateway &g) { return startGateway(g, app); }));
         // The gateway takes the counts at once and answers four seconds
-        // later: within the batches' time-out, or past it.
-        gw.call([](SandboxGateway &g) { g.setFault(kCounts, SandboxFault::delay(4000)); });
+        // later, within the batches' time-out, or holds them far past it.
+        const int heldMs = answered ? 4000 : int(WaitBounds::kHeldBackMs);
+        gw.call([heldMs](SandboxGateway &g) { g.setFault(kCounts, SandboxFault::delay(heldMs)); });
 
         // The GUI thread: the longest it stood still while the end was
         // under way, and with nothing to do.
@@ -251,7 +252,9 @@ private slots:
         QPointer<MainWindow> window = manager.mainWindow();
         auto *page = window->findChild<PrintTheDelivery *>();
         QVERIFY(page);
-        const int timeout = answered ? 20000 : 1500;
+        // Unanswered, both batches are still out once the second has gone,
+        // however slow a loaded machine makes the way there.
+        const int timeout = answered ? 20000 : 5000;
         page->requestThread()->setTimeout(timeout);
         manager.printCountUploader()->setTimeout(timeout);
         QTest::mouseClick(page->findChild<SearchLine *>()->searchButton(), Qt::LeftButton);

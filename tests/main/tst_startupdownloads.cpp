@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WaitBounds.h"
 
 #include <QSignalSpy>
 #include <QJsonDocument>
@@ -156,8 +157,10 @@ private slots:
             if (!download)
                 return -1;
             QSignalSpy done(download, &StartupDownloads::ErrorWorkbookDownload::finished);
-            download->setTimeout(1500);
-            if (!done.wait(10000))
+            // The downloads that must succeed share it: long enough for their
+            // replies on a loaded machine, far short of a link held back.
+            download->setTimeout(3000);
+            if (!done.wait(20000))
                 return -2;
             return done.first().first().toBool() ? 1 : 0;
         };
@@ -167,7 +170,7 @@ private slots:
         QCOMPARE(run(link, InitThread::Task_CommitErrorTY), 0);
         QCOMPARE(readAll(target), QByteArray("earlier workbook"));
         // So does a link that does not answer in time.
-        gateway.setFault("/files/commit_error.xls", SandboxFault::delay(4000));
+        gateway.setFault("/files/commit_error.xls", SandboxFault::delay(WaitBounds::kHeldBackMs));
         QCOMPARE(run(link, InitThread::Task_CommitErrorTY), 0);
         QCOMPARE(readAll(target), QByteArray("earlier workbook"));
         gateway.clearFaults();

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WaitBounds.h"
 #include "support/MainGateway.h"
 
 #include "common/HelperFunctions.h"
@@ -309,8 +310,10 @@ void TestUsageStatistics::timedOutDayStays()
         recorder()->addCount(2);
     }
     setDay(6);
-    gateway->setFault(QLatin1String(kPath), SandboxFault::delay(20000).times(1));
-    runUpload(300);
+    gateway->setFault(QLatin1String(kPath), SandboxFault::delay(WaitBounds::kHeldBackMs).times(1));
+    // The next day's post shares the time-out: long enough for its reply on
+    // a loaded machine, far short of the one held back.
+    runUpload(3000);
     const QStringList posted = postedDates();
     QCOMPARE(posted.size(), 2);
     QCOMPARE(f->column(QStringLiteral("select create_time from tb_statistical")), (QVariantList{posted.first()}));

@@ -2,6 +2,7 @@
 // contraband check) and its rules as tables.
 
 #include "TableTranslator.h"
+#include "WaitBounds.h"
 #include "support/OrderFormFixture.h"
 
 #include "common/GlobalData.h"
@@ -174,11 +175,13 @@ private slots:
         QFETCH(QString, box);
         goods_widget panel(3, 2, nullptr);
         panel.setCountries(kChina, kUsa);
-        panel.requestChannel()->setTimeout(300);
+        // Long enough for every answer that comes on a loaded machine, far
+        // short of the one held back.
+        panel.requestChannel()->setTimeout(3000);
         if (fault == 1)
             fx->gateway().setFault(kCheckPath, SandboxFault::rawBody("<html>maintenance</html>"));
         else if (fault == 2)
-            fx->gateway().setFault(kCheckPath, SandboxFault::delay(3000));
+            fx->gateway().setFault(kCheckPath, SandboxFault::delay(WaitBounds::kHeldBackMs));
         else if (fault == 3)
             fx->gateway().setFault(kCheckPath, SandboxFault::sessionExpired());
         else if (fault == 4)

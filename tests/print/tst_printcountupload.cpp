@@ -16,6 +16,7 @@
 #include <numeric>
 
 #include "TestSupport.h"
+#include "WaitBounds.h"
 #include "support/DeliveryFixture.h"
 
 #include "common/GlobalData.h"
@@ -235,18 +236,21 @@ void TestPrintCountUpload::upload()
     connect(&fx.gateway(), &SandboxGateway::requestReceived, this,
             [&](const QString &, const QString &p) {
                 if (p == path && ++arrived == 2 && fault == "timeout")
-                    fx.gateway().setFault(path, SandboxFault::delay(3000));
+                    fx.gateway().setFault(path, SandboxFault::delay(WaitBounds::kHeldBackMs));
             });
     for (int i = 0; i < boxes.size(); ++i)
         DialogAnswers::queueMessageBox(0);
     ClientLogCapture log;
     QSignalSpy lost(SessionEvents::instance(), &SessionEvents::sessionInvalid);
 
+    // The first batch is answered within the time-out however slow a loaded
+    // machine makes its reply; the second is held far longer.
+    const int timeoutMs = fault == "timeout" ? 3000 : 10000;
     QWidget mainWindow;
     bool ok = !result;
     if (kind == 0) {
         PrintTheDelivery page(db, &mainWindow);
-        page.requestThread()->setTimeout(fault == "timeout" ? 500 : 10000);
+        page.requestThread()->setTimeout(timeoutMs);
         bool done = false;
         page.uploadPrintCounts([&](bool r) {
             done = true;
@@ -258,7 +262,7 @@ void TestPrintCountUpload::upload()
         PrintCountUpload upload(db, &mainWindow, kind);
         QCOMPARE(upload.batchSize(), kind == 2 ? 50 : 20);
         HttpThread thread;
-        thread.setTimeout(fault == "timeout" ? 500 : 10000);
+        thread.setTimeout(timeoutMs);
         ok = runUpload(upload, thread);
     }
     QCOMPARE(ok, result);
@@ -756,8 +760,10 @@ void TestPrintCountUpload::batchOutlivesItsPage()
     printAll();
     for (int i = 0; i < 3; ++i)
         printed << number(i) + QStringLiteral(":1");
-    fx.gateway().setFault(path, SandboxFault::delay(2500));
-    const int timeout = answered ? 20000 : 500;
+    // An answered batch's reply comes within its time-out; an unanswered
+    // one reaches the gateway before its time-out, and is held far longer.
+    fx.gateway().setFault(path, SandboxFault::delay(answered ? 2500 : WaitBounds::kHeldBackMs));
+    const int timeout = answered ? 20000 : 3000;
 
     QWidget mainWindow;
     bool called = false;

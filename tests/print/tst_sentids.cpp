@@ -301,7 +301,7 @@ void TestSentIds::deleteLostReply_data()
     const QString kept =
         QStringLiteral("错误|没有收到删除结果，1单已撤销订单仍保留在本地，请查询订单确认。");
     QTest::newRow("lost") << "lost" << QStringList{deleteQuestion(1), kept};
-    QTest::newRow("held past the time-out") << "hold:3000" << QStringList{deleteQuestion(1), kept};
+    QTest::newRow("held past the time-out") << "hold:30000" << QStringList{deleteQuestion(1), kept};
     // The session ends instead: the login comes again, the page says nothing.
     QTest::newRow("session ended") << "expired" << QStringList{deleteQuestion(1)};
 }
@@ -320,16 +320,18 @@ void TestSentIds::deleteLostReply()
         QVERIFY2(sandboxApplyPathFault(fx->gateway(), kDelete + QLatin1Char('=') + fault, &error),
                  qPrintable(error));
     openPage();
-    page->requester()->setTimeout(500);
+    // Long enough for the refusal of an ended session on a loaded machine,
+    // far short of the reply held back.
+    page->requester()->setTimeout(3000);
     tick({"x"});
     for (int i = 0; i < boxes.size(); ++i)
         DialogAnswers::queueMessageBox(i == 0 ? 1 : 0);
     QSignalSpy ended(SessionEvents::instance(), &SessionEvents::sessionInvalid);
     QTest::mouseClick(page->m_deleteButton, Qt::LeftButton);
-    QTRY_COMPARE(fx->gateway().requestCount(kDelete), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fx->gateway().requestCount(kDelete), 1, 20000);
     if (fault == QLatin1String("expired"))
-        QTRY_COMPARE(ended.count(), 1);
-    QTRY_COMPARE(shownBoxes(), boxes);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(), boxes, 20000);
     QTRY_VERIFY(page->orderJobs()->isSettled());
     QCOMPARE(storeIds(), QStringList{"y:7"}); // the gateway took it
     QCOMPARE(rows(), (QStringList{"x:7:", "y:7:"}));
