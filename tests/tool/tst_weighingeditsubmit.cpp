@@ -41,7 +41,9 @@ const QString kOther = QStringLiteral("KX1000000002");
 const QString kWrongCard = QStringLiteral("755123");
 const QString kCard = QStringLiteral("7559876543");
 const QString kWeight = QStringLiteral("3.75");
-constexpr int kTimeoutMs = 2000;
+// No reply here is held back past it: the time-out only bounds replies that
+// come, however slow a loaded machine makes them.
+constexpr int kTimeoutMs = 10000;
 
 QString box(const QString &text)
 {

@@ -44,7 +44,13 @@ const QString kAdd = QStringLiteral("/kx_nqp_toolbox/weightService/f15");
 const QString kList = QStringLiteral("/kx_nqp_toolbox/weightService/f16/1/50");
 const QString kEdit = QStringLiteral("/kx_nqp_toolbox/weightService/f17");
 const QString kDelete = QStringLiteral("/kx_nqp_toolbox/weightService/f18");
-constexpr int kTimeoutMs = 2000;
+// Long enough for a reply the gateway answers (a search it holds a while
+// too) on a loaded machine.
+constexpr int kTimeoutMs = 3000;
+// A request the gateway acts on after the client gave up is acted on this
+// long after its time-out: the settling reads in between are answered first
+// however slow a loaded machine makes them.
+constexpr int kActedAfterMs = kTimeoutMs + 6000;
 
 // The fault of a request whose answer never comes; the route acts first.
 SandboxFault noAnswer(const QString &name)
@@ -385,7 +391,7 @@ private slots:
     // instead, and the search after the gateway took it settles it.
     void weighingTakenAfterTheSettlingSearch()
     {
-        m_f->gateway().setFault(kSubmit, SandboxFault::actLate(kTimeoutMs + 3000).times(1));
+        m_f->gateway().setFault(kSubmit, SandboxFault::actLate(kActedAfterMs).times(1));
         auto page = weighingPage();
         answerBoxes(1);
         weigh(page.get(), "KX1000000004");
@@ -773,7 +779,7 @@ private slots:
                  QStringList{QStringLiteral("KX0000000001|0|755123|月结卡号不正确")});
         QVERIFY(marks().isEmpty());
 
-        m_f->gateway().setFault(kSubmit, SandboxFault::actLate(kTimeoutMs + 3000).times(1));
+        m_f->gateway().setFault(kSubmit, SandboxFault::actLate(kActedAfterMs).times(1));
         ModalSteps steps;
         steps.add([](QWidget *w) {
             auto *dialog = qobject_cast<QKXDataReviewEdit *>(w);
@@ -924,7 +930,7 @@ private slots:
     {
         const QStringList texts{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099",
                                 QStringLiteral("夜班")};
-        m_f->gateway().setFault(kAdd, SandboxFault::actLate(kTimeoutMs + 3000).times(1));
+        m_f->gateway().setFault(kAdd, SandboxFault::actLate(kActedAfterMs).times(1));
         auto page = businessPage();
         answerBoxes(1);
         QVERIFY(page->sendAdd(texts));

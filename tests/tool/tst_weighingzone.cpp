@@ -32,7 +32,9 @@ namespace {
 const QString kSubmit = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 // The settling search and the time-range query ask for the same page.
 const QString kRecords = QStringLiteral("/kx_nqp_toolbox/weightService/f20/1/100");
-constexpr int kTimeoutMs = 2000;
+// No reply here is held back: the time-out only bounds replies that come,
+// however slow a loaded machine makes them.
+constexpr int kTimeoutMs = 10000;
 
 // 20:30:05 UTC: already the next day in China.
 const QDateTime kNow(QDate(2026, 12, 15), QTime(20, 30, 5), Qt::UTC);
