@@ -265,6 +265,32 @@ function(nqp_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8")
+  get_property(_deferred DIRECTORY PROPERTY NQP_WATCHDOGS_DEFERRED)
+  if(NOT _deferred)
+    set_property(DIRECTORY PROPERTY NQP_WATCHDOGS_DEFERRED TRUE)
+    cmake_language(DEFER CALL nqp_watchdogs_follow_limits)
+  endif()
+endfunction()
+
+# Qt Test's watchdog ends a test function that runs longer than
+# QTEST_FUNCTION_TIMEOUT (5 minutes unless set). In Qt 5 it may count from an
+# earlier function than the one running: its thread, waiting for one function
+# to end, misses an end and the next start that come close together on a busy
+# machine and keeps the first deadline. A program whose whole run is longer
+# than that then fails "Test function timed out" in a function that took
+# seconds. Once the folder's tests are all defined (their limits as they end
+# up), each test's watchdog gets 95% of the test's own limit: it fires only
+# where ctest would soon stop the program, and then with a stack trace.
+function(nqp_watchdogs_follow_limits)
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  foreach(_test IN LISTS _tests)
+    get_test_property(${_test} TIMEOUT _limit)
+    if(NOT _limit)
+      continue()
+    endif()
+    math(EXPR _ms "${_limit} * 950")
+    set_property(TEST ${_test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${_ms}")
+  endforeach()
 endfunction()
 
 # nqp_add_zone_runs(<test> <zone>...)
