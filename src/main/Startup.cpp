@@ -12,6 +12,7 @@
 #include "platform/DialogAnswers.h"
 #include "platform/ModalHooks.h"
 #include "platform/SingleInstance.h"
+#include "platform/sqlcipher/CryptoLibrary.h"
 #include "printer/PrintJobFolder.h"
 
 #include <QApplication>
@@ -170,6 +171,8 @@ EndingClientWait waitForEndingClient(SingleInstance &instance)
 
 int runClient(int argc, char *argv[])
 {
+    if (!CryptoLibrary::keepUntilTheProcessEnds())
+        qWarning("the crypto library could not be set up before its first use");
     prepareStartHeap();
     CrashHandler crashHandler(QStringLiteral("."), dumpCallback, nullptr);
 

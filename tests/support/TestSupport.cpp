@@ -3,6 +3,7 @@
 #include "KeyRounds.h"
 
 #include "common/JsonConfig.h"
+#include "platform/sqlcipher/CryptoLibrary.h"
 #include "platform/sqlcipher/SqlCipherFileHead.h"
 
 #include <QDir>
@@ -92,6 +93,9 @@ QByteArray databaseFileBytes(const QString &path, int size)
 
 void nqpPrepareTestEnvironment(const char *mainSourceFile, bool fewKeyRounds)
 {
+    // As the client's start does, before any encrypted file or TLS.
+    if (!CryptoLibrary::keepUntilTheProcessEnds())
+        qFatal("the crypto library could not be set up");
     if (fewKeyRounds)
         KeyRounds::useFewRounds();
     if (mainSourceFile) {
