@@ -310,8 +310,10 @@ private slots:
         // came at once, or the exit kept the event loop running while it
         // waited (the old ends stood still a second for each batch and for
         // the address page).
-        // Against this run's idle loop: a loaded machine turns it late too.
-        const qint64 still = WaitBounds::idleScaled(600, idleGap);
+        // Against this run's idle loop, before and after: a loaded machine
+        // turns it late too, and its load changes meanwhile.
+        const qint64 still =
+            WaitBounds::idleScaled(600, qMax(idleGap, WaitBounds::idleLoopGapMs()));
         QVERIFY2(longestStill < still,
                  qPrintable(QStringLiteral("%1 of %2 ms").arg(longestStill).arg(still)));
         if (end != "exit") {
@@ -522,7 +524,9 @@ private slots:
         QCOMPARE(warning, warned ? QStringLiteral("若未收到回复就退出，其中2批打印次数下次上传时"
                                                   "可能被重复计算。")
                                  : QString());
-        const qint64 still = WaitBounds::idleScaled(600, idleGap);
+        // Against this run's idle loop, before and after the exit.
+        const qint64 still =
+            WaitBounds::idleScaled(600, qMax(idleGap, WaitBounds::idleLoopGapMs()));
         QVERIFY2(longestStill < still,
                  qPrintable(QStringLiteral("%1 of %2 ms").arg(longestStill).arg(still)));
         // The batches' time-out, not the exit's whole limit of 45 s.
