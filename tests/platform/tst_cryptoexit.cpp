@@ -22,7 +22,8 @@
 // clean-ups run after the process's exit handlers. The child holds it in its
 // ending with a thread-local clean-up of its own that runs before the
 // library's (its key is made first) until the exit handlers have run; one
-// made after the library's uses the library once more.
+// made after the library's uses the library once more and says when the
+// thread is done.
 namespace {
 
 sem_t g_used;
@@ -39,10 +40,17 @@ void holdTheEnding(void *)
     sem_wait(&g_handlersRan);
 }
 
+// Called again in the next round of thread-local clean-ups, after the
+// library's own has freed what the late use made: the thread is then done.
 void useTheLibraryLate(void *)
 {
-    unsigned char bytes[16];
-    g_lateRand = RAND_bytes(bytes, sizeof bytes);
+    static int round = 0;
+    if (++round == 1) {
+        unsigned char bytes[16];
+        g_lateRand = RAND_bytes(bytes, sizeof bytes);
+        pthread_setspecific(g_afterLibrary, &g_afterLibrary);
+        return;
+    }
     sem_post(&g_threadDone);
 }
 
