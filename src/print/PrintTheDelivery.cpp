@@ -374,7 +374,9 @@ void PrintTheDelivery::initLayout()
     layout->addWidget(m_filterWidget);
     layout->addLayout(actions);
     layout->addWidget(tileRow);
-    layout->addWidget(m_tableView);
+    // The list takes the height the rows over and under it leave; each of
+    // them keeps its own.
+    layout->addWidget(m_tableView, 1);
     layout->addWidget(bottom);
 }
 

@@ -221,6 +221,9 @@ void QOrderFilterWidget::setupUi()
     buttons->addWidget(toggle);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The fields and buttons at their own height: the list under them
+    // takes the height to spare.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     outer->setSpacing(0);
     outer->addWidget(panel);
     outer->addLayout(buttons);

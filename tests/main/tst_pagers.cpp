@@ -3,19 +3,25 @@
 // every language and at one, a few, many and very many pages: the pager's
 // captions, page numbers and buttons read to their end, side by side without
 // one over another, inside the window, and the counts beside or above the
-// pager whole and clear of it.
+// pager whole and clear of it; the rows over and under the list at their own
+// height, the list taking the rest. The order list besides at three sizes,
+// with the orders it shows counted. The cases of one language share one
+// window: the program is measured on two busy cores too.
 #include "CatalogueScope.h"
 #include "ModalSteps.h"
 #include "TestSupport.h"
 #include "support/MainGateway.h"
 
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/PagerRow.h"
 #include "common/widgets/Tiles.h"
+#include "common/widgets/WaitLoadingWidget.h"
 #include "main/MainWindow.h"
 #include "monitor/MonitorWidget.h"
 #include "monitor/QKXChangeLogWidget.h"
 #include "monitor/RoutePhotos.h"
 #include "platform/DialogAnswers.h"
+#include "print/PrintTheDelivery.h"
 #include "print/QCheckPrintResult.h"
 #include "print/QPrintHistoryWdt.h"
 #include "settings/SettingsWidget.h"
@@ -27,11 +33,15 @@
 #include "widgets/pickers/SelectRecDialog.h"
 #include "widgets/pickers/SelectSender.h"
 
+#include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTextDocument>
 
 #include <functional>
@@ -314,6 +324,142 @@ PageJumper *shownPager(QWidget *page)
     return nullptr;
 }
 
+// The program in one language, shared by the cases of that language: the
+// user's file with the orders given, the sandbox gateway answering what the
+// pages ask at their start, the catalogue and font the start sets, and the
+// main window at its size limits, shown.
+struct LanguageWindow
+{
+    int language = -1;
+    UserDbFixture f;
+    SandboxGateway gateway;
+    std::unique_ptr<CatalogueScope> catalogue;
+    std::unique_ptr<ClientFontScope> font;
+    std::unique_ptr<MainWindow> window;
+
+    // What failed, empty when the window is shown.
+    QString open(int lang, int orders)
+    {
+        language = lang;
+        if (!f.open(QStringLiteral("tester"), QStringLiteral("token-9")))
+            return QStringLiteral("the user's file did not open");
+        if (orders > 0
+            && !f.run(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                               "where i < ?) insert into order_waybill (waybill_no, order_status, "
+                               "create_time) select 'KX' || (7100000000 + i), '0', "
+                               "datetime('now', 'localtime', '-' || i || ' minutes') from n"),
+                {orders}))
+            return QStringLiteral("the orders were not written");
+        if (!startGateway(gateway, f.app))
+            return QStringLiteral("the gateway did not start");
+        startTestSession(gateway, QStringLiteral("token-9"));
+        DialogAnswers::setScripted(true);
+        catalogue = std::make_unique<CatalogueScope>(language);
+        if (!catalogue->isValid())
+            return QStringLiteral("no catalogue for language %1").arg(language);
+        font = std::make_unique<ClientFontScope>(); // as the start sets it
+        GlobalData::instance()->setUserName(QStringLiteral("tester"));
+        GlobalData::instance()->accountType = 1;
+        window = std::make_unique<MainWindow>(f.db.get());
+        window->setSizeLimits();
+        window->showNormal();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return QStringLiteral("the window was not shown");
+        return QString();
+    }
+
+    // Dropped in the order a case's own would go: the window first, the
+    // files last.
+    ~LanguageWindow()
+    {
+        window.reset();
+        font.reset();
+        catalogue.reset();
+    }
+};
+
+// The globals a window's language and session set, back as they were.
+void resetGlobals()
+{
+    DialogAnswers::clear();
+    DialogAnswers::setScripted(false);
+    g_sessionToken.clear();
+    GlobalData::instance()->resetForTest();
+    GlobalData::instance()->language = 0;
+}
+
+// The window of the size given, once the platform has taken it.
+bool resizeWindow(QWidget *window, const QSize &size)
+{
+    window->resize(size);
+    return QTest::qWaitFor([&] { return window->size() == size; }, 5000);
+}
+
+// The orders the list has room for, whole, one under another: those of a
+// page it shows, and as many more as a longer page would show.
+int rowsShown(const QTableView *view)
+{
+    const int bottom = view->viewport()->height();
+    int rows = 0;
+    int last = -1;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const int top = view->rowViewportPosition(r);
+        if (!view->isRowHidden(r) && top >= 0 && top + view->rowHeight(r) <= bottom) {
+            ++rows;
+            last = r;
+        }
+    }
+    if (last >= 0 && last == view->model()->rowCount() - 1)
+        rows += (bottom - view->rowViewportPosition(last) - view->rowHeight(last))
+                / view->rowHeight(last);
+    return rows;
+}
+
+// Whether a row of a page holds a list the clerk sees.
+bool holdsList(QLayoutItem *item)
+{
+    if (QWidget *w = item->widget()) {
+        if (qobject_cast<QAbstractItemView *>(w))
+            return w->isVisible();
+        for (const QAbstractItemView *view : w->findChildren<QAbstractItemView *>())
+            if (view->isVisible())
+                return true;
+        return false;
+    }
+    if (QLayout *layout = item->layout())
+        for (int i = 0; i < layout->count(); ++i)
+            if (holdsList(layout->itemAt(i)))
+                return true;
+    return false;
+}
+
+// The rows over and under a list, each at its own height: the list takes
+// whatever height is left.
+QStringList rowHeightFaults(QLayout *layout)
+{
+    QStringList faults;
+    const auto *column = qobject_cast<QBoxLayout *>(layout);
+    if (!column
+        || (column->direction() != QBoxLayout::TopToBottom
+            && column->direction() != QBoxLayout::BottomToTop))
+        return faults;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->isEmpty() || item->spacerItem() || holdsList(item))
+            continue;
+        const int own = item->sizeHint().height();
+        if (item->geometry().height() != own)
+            faults << QStringLiteral("row %1 (%2) %3 high where it needs %4")
+                          .arg(i)
+                          .arg(item->widget() ? item->widget()->objectName()
+                                              : QStringLiteral("buttons"))
+                          .arg(item->geometry().height())
+                          .arg(own);
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestPagers : public QObject
@@ -322,19 +468,147 @@ class TestPagers : public QObject
 
 private slots:
     void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }
-    void cleanup()
-    {
-        DialogAnswers::clear();
-        DialogAnswers::setScripted(false);
-        g_sessionToken.clear();
-        GlobalData::instance()->resetForTest();
-        GlobalData::instance()->language = 0;
-    }
+    void cleanup() { DialogAnswers::clear(); }
+    void cleanupTestCase() { dropWindow(); }
+    void orderListAtEachSize_data();
+    void orderListAtEachSize();
     void pagerWhole_data();
     void pagerWhole();
-    void orderListWhole_data();
-    void orderListWhole();
+
+private:
+    // The window the cases of one language and one use share: a case of
+    // another language or use has the one before dropped and its own opened.
+    MainWindow *windowFor(int language, const char *use, int orders = 0);
+    void dropWindow();
+
+    std::unique_ptr<LanguageWindow> m_window;
+    QByteArray m_use;
 };
+
+MainWindow *TestPagers::windowFor(int language, const char *use, int orders)
+{
+    if (m_window && m_window->language == language && m_use == use)
+        return m_window->window.get();
+    dropWindow();
+    m_window = std::make_unique<LanguageWindow>();
+    m_use = use;
+    const QString failed = m_window->open(language, orders);
+    if (!failed.isEmpty()) {
+        qWarning("%s", qPrintable(failed));
+        dropWindow();
+        return nullptr;
+    }
+    return m_window->window.get();
+}
+
+void TestPagers::dropWindow()
+{
+    if (!m_window)
+        return;
+    m_window.reset();
+    m_use.clear();
+    resetGlobals();
+}
+
+namespace {
+
+void addLanguageRows()
+{
+    QTest::addColumn<int>("language");
+    const int languages[] = {GlobalData::Language_SimplifiedChinese,
+                             GlobalData::Language_TraditionalChinese, GlobalData::Language_English};
+    const char *const names[] = {"中文简体", "中文繁体", "English"};
+    for (int i = 0; i < 3; ++i)
+        QTest::addRow("%s", names[i]) << languages[i];
+}
+
+} // namespace
+
+void TestPagers::orderListAtEachSize_data()
+{
+    addLanguageRows();
+}
+
+// The order list at the main window's smallest size, the size it first
+// takes and the size it takes on a screen of 1600 x 1000, with more orders
+// than a page: its buttons, status tiles and counts whole, none over
+// another; the rows over and under the list at their own height, and the
+// list showing at least the orders it showed while the filter's buttons and
+// the tiles' buttons shared rows with the fields and tiles.
+void TestPagers::orderListAtEachSize()
+{
+    QFETCH(int, language);
+    MainWindow *window = windowFor(language, "order list", 30);
+    QVERIFY(window);
+    auto *page = qobject_cast<PrintTheDelivery *>(showPage(window, window->deliveryPage()));
+    QVERIFY(page);
+    auto *list = page->findChild<QTableView *>(QStringLiteral("orderTable"));
+    QVERIFY(list);
+    page->refreshView();                          // the orders written before the window
+    QTRY_VERIFY(list->model()->rowCount() >= 20); // a page of them
+
+    // The orders shown whole while the filter's and the tiles' buttons
+    // shared rows with the fields and tiles. At the smallest size the tiles'
+    // buttons go under the tiles, which a line of the list makes room for.
+    struct Size
+    {
+        QSize size;
+        int rows; // at least
+    };
+    const Size sizes[] = {{{1024, 680}, 6}, {{1066, 680}, 7}, {{1600, 1000}, 18}};
+    QStringList faults;
+    for (const Size &at : sizes) {
+        QVERIFY(resizeWindow(window, at.size));
+        // The start-up downloads and the first purge done: the page as the
+        // clerk works in it.
+        QTRY_VERIFY_WITH_TIMEOUT(window->loadingWidget()->isHidden(), 30000);
+        settle(window);
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window->grab().save(dir
+                                + QStringLiteral("/orderlist-%1-%2x%3.png")
+                                      .arg(language)
+                                      .arg(at.size.width())
+                                      .arg(at.size.height()));
+        const QString where = QStringLiteral("%1x%2: ").arg(at.size.width()).arg(at.size.height());
+
+        // Every button and status tile the clerk sees, where the page shows it.
+        QList<QWidget *> parts;
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            if ((qobject_cast<QPushButton *>(w) || qobject_cast<TableViewTitleLabel *>(w))
+                && w->isVisibleTo(page))
+                parts << w;
+        }
+        QVERIFY(parts.size() > 10);
+        QStringList here;
+        for (int i = 0; i < parts.size(); ++i) {
+            QWidget *w = parts.at(i);
+            const QRect r = rectIn(w, page);
+            if (!page->rect().contains(r))
+                here << describe(w) + QStringLiteral(" outside the page");
+            if (qobject_cast<QPushButton *>(w)) {
+                // Its caption, icon and the padding of its style (a pager's
+                // buttons narrow to their caption where the row is short).
+                if (w->width() < w->minimumSizeHint().width())
+                    here << describe(w)
+                                + QStringLiteral(" needs %1").arg(w->minimumSizeHint().width());
+            } else {
+                here += rowFaults(w); // its icon, title and count
+            }
+            for (int j = 0; j < i; ++j)
+                if (r.intersects(rectIn(parts.at(j), page)))
+                    here << describe(w) + QStringLiteral(" over ") + describe(parts.at(j));
+        }
+        here += rowHeightFaults(page->layout());
+        const int shown = rowsShown(list);
+        qInfo("%s %d rows", qPrintable(where), shown);
+        if (shown < at.rows)
+            here << QStringLiteral("%1 orders shown where %2 were").arg(shown).arg(at.rows);
+        for (const QString &fault : qAsConst(here))
+            faults << where + fault;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
 
 void TestPagers::pagerWhole_data()
 {
@@ -343,8 +617,9 @@ void TestPagers::pagerWhole_data()
     const int languages[] = {GlobalData::Language_SimplifiedChinese,
                              GlobalData::Language_TraditionalChinese, GlobalData::Language_English};
     const char *const names[] = {"中文简体", "中文繁体", "English"};
-    for (int list = 0; list < pagedLists().size(); ++list)
-        for (int i = 0; i < 3; ++i)
+    // A language's lists one after another in its one window.
+    for (int i = 0; i < 3; ++i)
+        for (int list = 0; list < pagedLists().size(); ++list)
             QTest::addRow("%s, %s", pagedLists().at(list).name, names[i]) << languages[i] << list;
 }
 
@@ -353,28 +628,17 @@ void TestPagers::pagerWhole()
     QFETCH(int, language);
     QFETCH(int, list);
     const PagedList &paged = pagedLists().at(list);
-    UserDbFixture f;
-    QVERIFY(f.open(QStringLiteral("tester"), QStringLiteral("token-9")));
-    // What the pages ask at their start (the grab rules, the route's
-    // pictures) the sandbox answers.
-    SandboxGateway gateway;
-    QVERIFY(startGateway(gateway, f.app));
-    startTestSession(gateway, QStringLiteral("token-9"));
-    DialogAnswers::setScripted(true);
-    const CatalogueScope catalogue(language);
-    QVERIFY(catalogue.isValid());
-    const ClientFontScope font; // as the start sets it
-    GlobalData::instance()->setUserName(QStringLiteral("tester"));
-    GlobalData::instance()->accountType = 1;
-
-    const std::unique_ptr<MainWindow> owned = std::make_unique<MainWindow>(f.db.get());
-    MainWindow *window = owned.get();
-    window->setSizeLimits();
-    window->showNormal();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QWidget *page = paged.open(window, f.db.get());
+    MainWindow *window = windowFor(language, "pagers");
+    QVERIFY(window);
+    DatabaseOperator *db = m_window->f.db.get();
+    QWidget *page = paged.open(window, db);
     QVERIFY(page);
-    QPointer<QWidget> ownWindow = paged.ownWindow ? page : nullptr;
+    // A list's own window goes with its case, whatever the case's outcome.
+    const QPointer<QWidget> ownWindow = paged.ownWindow ? page : nullptr;
+    const auto closeOwn = qScopeGuard([&ownWindow] {
+        if (ownWindow)
+            ownWindow->close();
+    });
     QWidget *top = paged.ownWindow ? page : window;
     QVERIFY(QTest::qWaitForWindowExposed(top));
     QApplication::processEvents();
@@ -389,7 +653,7 @@ void TestPagers::pagerWhole()
     QStringList faults;
     for (const QSize &size : sizes) {
         if (!paged.ownWindow)
-            window->resize(size);
+            QVERIFY(resizeWindow(window, size));
         settle(top);
         for (uint pages : pageCounts) {
             pager->setTotalPages(pages);
@@ -415,6 +679,12 @@ void TestPagers::pagerWhole()
             if (!top->rect().contains(pagerRect))
                 here << describe(pager) + QStringLiteral(" outside the window");
             here += rowFaults(pager);
+            // The foot and the rows beside it at their own height: the list
+            // takes the height to spare.
+            QWidget *foot =
+                dynamic_cast<PagerRow *>(pager->parentWidget()) ? pager->parentWidget() : pager;
+            if (foot->parentWidget())
+                here += rowHeightFaults(foot->parentWidget()->layout());
             if (counts) {
                 const QRect countsRect = rectIn(counts, top);
                 if (!top->rect().contains(countsRect))
@@ -429,74 +699,6 @@ void TestPagers::pagerWhole()
             for (const QString &fault : qAsConst(here))
                 faults << at + fault;
         }
-    }
-    if (ownWindow)
-        ownWindow->close();
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-}
-
-void TestPagers::orderListWhole_data()
-{
-    QTest::addColumn<int>("language");
-    const int languages[] = {GlobalData::Language_SimplifiedChinese,
-                             GlobalData::Language_TraditionalChinese, GlobalData::Language_English};
-    const char *const names[] = {"中文简体", "中文繁体", "English"};
-    for (int i = 0; i < 3; ++i)
-        QTest::addRow("%s", names[i]) << languages[i];
-}
-
-// The order list at the main window's smallest size, a list of one page:
-// its buttons, status tiles and counts whole, none over another.
-void TestPagers::orderListWhole()
-{
-    QFETCH(int, language);
-    UserDbFixture f;
-    QVERIFY(f.open(QStringLiteral("tester"), QStringLiteral("token-9")));
-    SandboxGateway gateway;
-    QVERIFY(startGateway(gateway, f.app));
-    startTestSession(gateway, QStringLiteral("token-9"));
-    DialogAnswers::setScripted(true);
-    const CatalogueScope catalogue(language);
-    QVERIFY(catalogue.isValid());
-    const ClientFontScope font;
-    GlobalData::instance()->setUserName(QStringLiteral("tester"));
-    GlobalData::instance()->accountType = 1;
-
-    const std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>(f.db.get());
-    window->setSizeLimits();
-    window->showNormal();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QCOMPARE(window->size(), QSize(1024, 680));
-    QWidget *page = showPage(window.get(), window->deliveryPage());
-    settle(window.get());
-    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        window->grab().save(dir + QStringLiteral("/orderlist-%1.png").arg(language));
-
-    // Every button and status tile the clerk sees, where the page shows it.
-    QStringList faults;
-    QList<QWidget *> parts;
-    for (QWidget *w : page->findChildren<QWidget *>()) {
-        if ((qobject_cast<QPushButton *>(w) || qobject_cast<TableViewTitleLabel *>(w))
-            && w->isVisibleTo(page))
-            parts << w;
-    }
-    QVERIFY(parts.size() > 10);
-    for (int i = 0; i < parts.size(); ++i) {
-        QWidget *w = parts.at(i);
-        const QRect r = rectIn(w, page);
-        if (!page->rect().contains(r))
-            faults << describe(w) + QStringLiteral(" outside the page");
-        if (qobject_cast<QPushButton *>(w)) {
-            // Its caption, icon and the padding of its style.
-            if (w->width() < w->sizeHint().width())
-                faults << describe(w) + QStringLiteral(" needs %1").arg(w->sizeHint().width());
-        } else {
-            faults += rowFaults(w); // its icon, title and count
-        }
-        for (int j = 0; j < i; ++j)
-            if (r.intersects(rectIn(parts.at(j), page)))
-                faults << describe(w) + QStringLiteral(" over ") + describe(parts.at(j));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }

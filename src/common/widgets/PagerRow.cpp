@@ -8,6 +8,9 @@ PagerRow::PagerRow(QWidget *counts, QWidget *pager, QWidget *parent)
     : QWidget(parent), m_counts(counts), m_pager(pager), m_grid(new QGridLayout(this))
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
+    // A row of its own height, one line or two: the list above it takes the
+    // height to spare, whatever its parts would take.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     if (m_counts)
         m_counts->setParent(this);
     m_pager->setParent(this);

@@ -8,9 +8,11 @@ class QGridLayout;
 // the right. Where the two do not fit side by side (a narrow window, a
 // longer language, a long page count), the pager goes under the counts
 // instead of being laid over them; it comes back beside them once there is
-// room. A list that counts nothing passes no counts: the pager then stands
-// alone at the right. Any row of two parts that must both read whole works
-// the same way (the order list's status tiles and its buttons).
+// room. It is never taller than its line or two: the list it belongs to
+// takes the height to spare. A list that counts nothing passes no counts:
+// the pager then stands alone at the right. Any row of two parts that must
+// both read whole works the same way (the order list's status tiles and its
+// buttons).
 class PagerRow : public QWidget
 {
 public:
