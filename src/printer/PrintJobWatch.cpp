@@ -81,8 +81,8 @@ PrintedOrder noticeOrder(const PrintedOrderStore::Notice &notice)
     PrintedOrder order;
     order.number = notice.number;
     order.noticeId = notice.id;
-    // Settled before it was read: a print of it from now on is a later one.
-    order.printTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The print it tells of: a later print of the order is one made after it.
+    order.printSeq = notice.printSeq;
     PrintedOrder::Job job;
     job.state = notice.failure.isEmpty() ? PrintedOrder::JobState::Printed
                                          : PrintedOrder::JobState::NotPrinted;
@@ -503,6 +503,9 @@ void PrintJobWatch::loop(int session, Files files)
         // Refused (a full disk), the load below reads the table as it stands; the upgrade is
         // tried again at the next start.
         refusalChangesNothing(PrintedOrderStore::upgrade(user));
+        // The record of the prints keeps only what a notice or a followed
+        // order may ask about; refused (a full disk), it is tidied later.
+        refusalChangesNothing(PrintedOrderStore::tidyPrints(user));
         bool read = false;
         const QList<PrintedOrder> earlier = PrintedOrderStore::load(user, &read);
         // What earlier sessions settled and did not tell.

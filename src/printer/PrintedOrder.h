@@ -103,6 +103,11 @@ struct PrintedOrder
     std::optional<sTraceabilityInfo> trace;
     // The notice of its settling kept for the clerk (print_notice); not stored.
     qint64 noticeId = 0;
+    // Its place among the prints of the order this program made, in the
+    // order they were made whatever the clock said (print_made's seq; with
+    // a row, found by it): a print of the order with a higher one is a later
+    // print. 0: not known (a notice or a row of an older version).
+    qint64 printSeq = 0;
 
     // Every label of it went to the print system. Its row is written as the
     // first of its jobs begins to go (each job as it begins: `going`) and kept

@@ -8,7 +8,6 @@
 #include "database/SqlStatement.h"
 #include "platform/Clock.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -182,6 +181,16 @@ bool hasTakeOutTable(const QSqlDatabase &user)
     return !user.record(QStringLiteral("run_take_out")).isEmpty();
 }
 
+bool hasMadeTable(const QSqlDatabase &user)
+{
+    return !user.record(QStringLiteral("print_made")).isEmpty();
+}
+
+bool hasNoticeSeq(const QSqlDatabase &user)
+{
+    return user.record(QStringLiteral("print_notice")).indexOf(QStringLiteral("print_seq")) >= 0;
+}
+
 bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
@@ -189,6 +198,74 @@ bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
         return true;
     logFailedStatement(sql);
     return false;
+}
+
+// The print's place among the prints the program made: its own, or that
+// of its row in print_job_watch (kept with the print after the row went).
+// 0: not known (a row of an older version).
+qint64 seqOf(const QSqlDatabase &user, const PrintedOrder &order)
+{
+    if (order.printSeq > 0 || order.id <= 0 || !hasMadeTable(user))
+        return order.printSeq;
+    QSqlQuery query(user);
+    if (!runBound(query, QStringLiteral("SELECT seq FROM print_made WHERE watch_id = ?"),
+                  {order.id})
+        || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+// In the caller's transaction: the print noted in print_made, a new one
+// with its place after every print made before it (booking.printSeq), one
+// noted before with whether it stands booked now.
+bool notePrint(const QSqlDatabase &user, PrintedOrder &booking)
+{
+    const QVariant row = booking.id > 0 ? QVariant(booking.id) : boundNull();
+    const qint64 seq = seqOf(user, booking);
+    if (seq > 0) {
+        booking.printSeq = seq;
+        return run(user,
+                   QStringLiteral("UPDATE print_made SET booked = ?, watch_id = ? WHERE seq = ?"),
+                   {booking.booked ? 1 : 0, row, seq});
+    }
+    QSqlQuery query(user);
+    const QString sql = QStringLiteral(
+        "INSERT INTO print_made (waybill_no, seq_id, watch_id, booked) VALUES (?, ?, ?, ?)");
+    if (!runBound(query, sql,
+                  {boundText(booking.number), booking.seqId, row, booking.booked ? 1 : 0})) {
+        logFailedStatement(sql);
+        return false;
+    }
+    booking.printSeq = query.lastInsertId().toLongLong();
+    return booking.printSeq > 0;
+}
+
+// In the caller's transaction: whether the print stands booked (settled
+// printed, or taken back). A file that never noted it has nothing to mark.
+bool markPrint(const QSqlDatabase &user, const PrintedOrder &order, bool booked)
+{
+    if (!hasMadeTable(user))
+        return true;
+    if (order.id > 0)
+        return run(user, QStringLiteral("UPDATE print_made SET booked = ? WHERE watch_id = ?"),
+                   {booked ? 1 : 0, order.id});
+    return order.printSeq <= 0
+           || run(user, QStringLiteral("UPDATE print_made SET booked = ? WHERE seq = ?"),
+                  {booked ? 1 : 0, order.printSeq});
+}
+
+// The prints no notice and no followed row of their order may ask about
+// any more leave print_made.
+bool prunePrints(const QSqlDatabase &user)
+{
+    if (!hasMadeTable(user) || !hasNoticeTable(user))
+        return true;
+    return run(user,
+               QStringLiteral("DELETE FROM print_made WHERE NOT EXISTS (SELECT 1 FROM "
+                              "print_job_watch w WHERE w.waybill_no = print_made.waybill_no) "
+                              "AND NOT EXISTS (SELECT 1 FROM print_notice n WHERE n.waybill_no "
+                              "= print_made.waybill_no)"),
+               {});
 }
 
 // The record waits in trace_pending until the gateway took it.
@@ -212,12 +289,20 @@ bool note(const QSqlDatabase &user, const PrintedOrder &order, NoticeKind kind, 
     if (!hasNoticeTable(user))
         return false;
     QSqlQuery query(user);
-    const QString sql = QStringLiteral(
-        "INSERT INTO print_notice (kind, waybill_no, failure) VALUES (?, ?, ?)");
+    // The print it tells of goes with it: a later print of the order is
+    // told as such (printedAgain).
+    const bool seq = hasNoticeSeq(user);
+    const QString sql =
+        seq ? QStringLiteral("INSERT INTO print_notice (kind, waybill_no, failure, print_seq) "
+                             "VALUES (?, ?, ?, ?)")
+            : QStringLiteral("INSERT INTO print_notice (kind, waybill_no, failure) VALUES (?, ?, ?)");
     // The clerk's "not printed" keeps what of the order is on paper.
     const QString failure =
         kind == NoticeKind::ClerkNotPrinted ? order.onPaper() : order.failure();
-    if (!runBound(query, sql, {int(kind), boundText(order.number), boundText(failure)})) {
+    QVariantList values{int(kind), boundText(order.number), boundText(failure)};
+    if (seq)
+        values << seqOf(user, order);
+    if (!runBound(query, sql, values)) {
         logFailedStatement(sql);
         return false;
     }
@@ -312,10 +397,29 @@ bool upgrade(const QSqlDatabase &user)
 {
     QSqlQuery query(user);
     if (!hasNoticeTable(user)) {
-        const QString sql =
-            QStringLiteral("CREATE TABLE IF NOT EXISTS print_notice (id INTEGER PRIMARY KEY "
-                           "AUTOINCREMENT, kind INTEGER NOT NULL, waybill_no TEXT, failure TEXT)");
+        const QString sql = QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS print_notice (id INTEGER PRIMARY KEY AUTOINCREMENT, kind "
+            "INTEGER NOT NULL, waybill_no TEXT, failure TEXT, print_seq INTEGER)");
         if (!query.exec(sql) && !hasNoticeTable(user)) {
+            logFailedStatement(sql);
+            return false;
+        }
+    }
+    if (!hasNoticeSeq(user)) {
+        // Notices kept before it tell of a print made before every print
+        // noted in print_made.
+        const QString sql = QStringLiteral("ALTER TABLE print_notice ADD COLUMN print_seq INTEGER");
+        if (!query.exec(sql) && !hasNoticeSeq(user)) {
+            logFailedStatement(sql);
+            return false;
+        }
+    }
+    if (!hasMadeTable(user)) {
+        const QString sql = QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS print_made (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "waybill_no TEXT NOT NULL DEFAULT '', seq_id INTEGER NOT NULL DEFAULT -1, watch_id "
+            "INTEGER UNIQUE, booked INTEGER NOT NULL DEFAULT 0)");
+        if (!query.exec(sql) && !hasMadeTable(user)) {
             logFailedStatement(sql);
             return false;
         }
@@ -405,8 +509,9 @@ bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace)
     // Its row keeps its traceability record: an older file's table gains the
     // column first (and trace_pending, which takes the record of an order
     // without jobs).
+    // Every print is noted in print_made (by the order prints were made).
     const bool pends = order.jobs.isEmpty() && pendTrace && order.trace;
-    if ((!order.jobs.isEmpty() || pends) && !upgrade(user)) {
+    if ((!order.jobs.isEmpty() || pends || !hasMadeTable(user)) && !upgrade(user)) {
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印操作] 记录打印状态失败，") + order.number);
         return false;
@@ -442,7 +547,8 @@ bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace)
         if (booking.booked && !raiseStatus(user, booking))
             return false;
         if (booking.jobs.isEmpty())
-            return queueCount(user, booking) && (!pends || pend(user, booking));
+            return queueCount(user, booking) && (!pends || pend(user, booking))
+                   && notePrint(user, booking);
         if (!runBound(
                 query,
                 // Its row written while its labels went (order.id) is
@@ -466,7 +572,7 @@ bool book(const QSqlDatabase &user, PrintedOrder &order, bool pendTrace)
             return false;
         if (booking.id <= 0)
             booking.id = query.lastInsertId().toLongLong();
-        return booking.id > 0;
+        return booking.id > 0 && notePrint(user, booking);
     });
     if (!written) {
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
@@ -488,7 +594,8 @@ bool settlePrinted(const QSqlDatabase &user, const PrintedOrder &order, NoticeKi
             return false;
         return !mine
                || ((order.booked || raiseStatus(user, order)) && queueCount(user, order)
-                   && pend(user, order) && note(user, order, notice, noticeId));
+                   && pend(user, order) && markPrint(user, order, true)
+                   && note(user, order, notice, noticeId));
     });
 }
 
@@ -510,6 +617,8 @@ bool settleNotPrinted(const QSqlDatabase &user, const PrintedOrder &order, Notic
             if (!unbook(user, order))
                 return false;
         }
+        if (mine && !markPrint(user, order, false))
+            return false;
         if (!mine || order.checks.isEmpty())
             return true;
         // Its part of the run's record leaves SysConfig.db after this
@@ -584,7 +693,7 @@ bool awaitClerk(const QSqlDatabase &user, const PrintedOrder &order)
         // Settled meanwhile by another connection: nothing more to write.
         if (query.numRowsAffected() <= 0 || !order.booked)
             return true;
-        return unbook(user, order);
+        return unbook(user, order) && markPrint(user, order, false);
     });
 }
 
@@ -597,7 +706,8 @@ QList<Notice> notices(const QSqlDatabase &user, bool *ok)
         return out;
     QSqlQuery query(user);
     const QString sql =
-        QStringLiteral("SELECT id, kind, waybill_no, failure FROM print_notice ORDER BY id");
+        QStringLiteral("SELECT id, kind, waybill_no, failure, %1 FROM print_notice ORDER BY id")
+            .arg(hasNoticeSeq(user) ? QStringLiteral("print_seq") : QStringLiteral("0"));
     if (!runBound(query, sql, {})) {
         logFailedStatement(sql);
         if (ok)
@@ -609,7 +719,7 @@ QList<Notice> notices(const QSqlDatabase &user, bool *ok)
         if (kind < int(NoticeKind::NotPrinted) || kind > int(NoticeKind::PartlyPrinted))
             continue;
         out << Notice{query.value(0).toLongLong(), NoticeKind(kind), query.value(2).toString(),
-                      query.value(3).toString()};
+                      query.value(3).toString(), query.value(4).toLongLong()};
     }
     return out;
 }
@@ -622,13 +732,25 @@ bool dropNotices(const QSqlDatabase &user, const QList<qint64> &ids)
         for (const qint64 id : ids)
             if (!run(user, QStringLiteral("DELETE FROM print_notice WHERE id = ?"), {id}))
                 return false;
-        return true;
+        // What those notices could ask about later prints of is not needed.
+        return prunePrints(user);
     });
 }
 
 bool forget(const QSqlDatabase &user, qint64 id)
 {
-    return id <= 0 || run(user, QStringLiteral("DELETE FROM print_job_watch WHERE id = ?"), {id});
+    if (id <= 0)
+        return true;
+    return DatabaseOperator::inTransaction(user, [&] {
+        return run(user, QStringLiteral("DELETE FROM print_job_watch WHERE id = ?"), {id})
+               && (!hasMadeTable(user)
+                   || run(user, QStringLiteral("DELETE FROM print_made WHERE watch_id = ?"), {id}));
+    });
+}
+
+bool tidyPrints(const QSqlDatabase &user)
+{
+    return prunePrints(user);
 }
 
 QSet<qint64> stillFollowed(const QSqlDatabase &user, const QList<qint64> &ids, bool *ok)
@@ -647,38 +769,24 @@ QSet<qint64> stillFollowed(const QSqlDatabase &user, const QList<qint64> &ids, b
 QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &orders)
 {
     QSet<QString> again;
-    const QString form = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    if (!hasMadeTable(user))
+        return again;
     for (const PrintedOrder &order : orders) {
-        const QDateTime since = QDateTime::fromString(order.printTime, form);
-        if (!since.isValid() || again.contains(order.number))
+        if (order.number.isEmpty() || again.contains(order.number))
             continue;
-        // A notice read back names its order alone: its rows by number.
-        const QStringList tables = !order.tableName.isEmpty()
-                                       ? tablesOf(order)
-                                       : QStringList{QStringLiteral("order_waybill"),
-                                                     QStringLiteral("grab_order_waybill")};
-        for (const QString &table : tables) {
-            QSqlQuery query(user);
-            if (!runBound(query,
-                          QStringLiteral("SELECT print_time FROM %1 WHERE %2 AND print_status > 0")
-                              .arg(table, order.tableName.isEmpty()
-                                              ? QStringLiteral("waybill_no = ?")
-                                              : whereOf(order)),
-                          {order.tableName.isEmpty() ? QVariant(order.number) : keyOf(order)}))
-                continue; // not read: told as it was settled
-            bool later = false;
-            while (query.next()) {
-                const QString text = query.value(0).toString();
-                QDateTime at = QDateTime::fromString(text, form);
-                if (!at.isValid())
-                    at = QDateTime::fromString(text, Qt::ISODate);
-                later = later || (at.isValid() && at > since);
-            }
-            if (later) {
-                again.insert(order.number);
-                break;
-            }
-        }
+        // A print the program made after it (a higher place; after one of
+        // unknown place, any it noted), of the same order or piece, that
+        // stands booked.
+        const qint64 since = seqOf(user, order);
+        QSqlQuery query(user);
+        if (!runBound(query,
+                      QStringLiteral("SELECT 1 FROM print_made WHERE waybill_no = ? AND seq > ? "
+                                     "AND booked = 1 AND seq_id = coalesce((SELECT seq_id FROM "
+                                     "print_made WHERE seq = ?), ?) LIMIT 1"),
+                      {boundText(order.number), since, since, order.seqId}))
+            continue; // not read: told as it was settled
+        if (query.next())
+            again.insert(order.number);
     }
     return again;
 }

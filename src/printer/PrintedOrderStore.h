@@ -33,11 +33,20 @@ struct Notice
     NoticeKind kind = NoticeKind::None;
     QString number;
     QString failure; // as stored (PrintFailures: in Chinese; an older row's as it stands)
+    qint64 printSeq = 0; // the print it tells of (PrintedOrder::printSeq); 0: not known
 };
 
 // A print_job_watch of an older file gains the column of the orders'
 // traceability records (trace: a JSON object, NULL for none), and the file
-// gains trace_pending, print_notice and run_take_out. True when all are there.
+// gains trace_pending, print_notice (with the print each notice tells of),
+// run_take_out and print_made. True when all are there.
+//
+// print_made is the program's own record of its prints: a row for each
+// print of an order (its number, its row for a piece, its row in
+// print_job_watch while it has one), numbered in the order the prints were
+// made (seq), whether it stands booked. It is written in the transactions
+// that book, settle and take back the print, and a row goes once no notice
+// and no followed row of its order may ask about later prints.
 [[nodiscard]] bool upgrade(const QSqlDatabase &user);
 
 // The orders print_job_watch holds, in booking order; *ok false when it
@@ -57,8 +66,12 @@ QList<PrintedOrder> load(const QSqlDatabase &user, bool *ok = nullptr);
 // order.booked false, book() writes its row (its print status untouched)
 // and, called again as more of them go, replaces it (order.id); its last
 // label books it so. The run lets the row go (forget) when the order did
-// not go whole: the run tells the clerk of it.
+// not go whole: the run tells the clerk of it. Each print is noted in
+// print_made as it is first written (order.printSeq), booked or not.
 [[nodiscard]] bool forget(const QSqlDatabase &user, qint64 id);
+// The prints in print_made no notice and no followed row of their order may
+// ask about any more leave it (also when notices were dropped).
+[[nodiscard]] bool tidyPrints(const QSqlDatabase &user);
 // Every job printed: an order not booked yet is booked now, its print count
 // is queued, its traceability record goes to trace_pending, its row goes,
 // and the notice for the clerk is kept. Once: an order whose row is gone
@@ -96,9 +109,10 @@ QList<Notice> notices(const QSqlDatabase &user, bool *ok = nullptr);
 QSet<qint64> stillFollowed(const QSqlDatabase &user, const QList<qint64> &ids,
                            bool *ok = nullptr);
 // Of orders told not printed, the numbers of those printed again since
-// their print (PrintedOrder::printTime; a notice read back: since it was
-// read): a row of theirs raised by a later print. Read as the clerk's box
-// is made, so that it speaks of each order as it stands.
+// their print: a print of the order made after it (print_made, by the
+// order the prints were made, never by a clock's text or a list's row)
+// that stands booked. Read as the clerk's box is made, so that it speaks
+// of each order as it stands.
 QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &orders);
 // The jobs' states as they stand (jobs that ended before the others).
 [[nodiscard]] bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);

@@ -507,21 +507,40 @@ void TestPrintNotices::clerkNoticeOfTheVersionBefore()
 void TestPrintNotices::orderPrintedAgainBeforeItsBox_data()
 {
     QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<int>("clockAheadSecs");
     QTest::addColumn<QString>("told");
     QTest::addColumn<QString>("notTold");
-    QTest::newRow("中文简体")
-        << 0
-        << "以下1条订单此前的打印没有完整打出，此后已重新打印，无需再次打印：KX7000000000000（已打出："
-           "KX7000000000000；是否打出无法得知：KX7100000000001）\n括号中列出的是此前那次打印已打出或可"
-           "能打出的面单，请作废。"
-        << "请重新打印";
-    QTest::newRow("English")
-        << 2
-        << "An earlier print of the following 1 order did not print whole; the order has been "
-           "printed again since, so do not print it again: KX7000000000000 (printed: "
-           "KX7000000000000; not known whether printed: KX7100000000001)\nThe labels listed in "
-           "brackets came out, or may have, in the earlier print: void them."
-        << "print the whole order again";
+    const QString chinese =
+        "以下1条订单此前的打印没有完整打出，此后已重新打印，无需再次打印：KX7000000000000（已打出："
+        "KX7000000000000；是否打出无法得知：KX7100000000001）\n括号中列出的是此前那次打印已打出或可"
+        "能打出的面单，请作废。";
+    const QString english =
+        "An earlier print of the following 1 order did not print whole; the order has been "
+        "printed again since, so do not print it again: KX7000000000000 (printed: "
+        "KX7000000000000; not known whether printed: KX7100000000001)\nThe labels listed in "
+        "brackets came out, or may have, in the earlier print: void them.";
+    // What came between the reprint and the box: nothing, a 查询 of other
+    // orders (the order's row left the list), a start (the notice read back
+    // from the file). The clock: an hour behind at the cut-off print, or ten
+    // minutes ahead and set right before the reprint.
+    struct Case
+    {
+        const char *name;
+        const char *between;
+        int ahead;
+    };
+    const Case cases[] = {{"box waited", "", -3600},
+                          {"a 查询 of other orders", "query", -3600},
+                          {"a start", "start", -3600},
+                          {"clock set back", "", 600},
+                          {"clock set back, a start", "start", 600}};
+    for (const Case &c : cases) {
+        QTest::newRow(qPrintable(QStringLiteral("中文简体, %1").arg(QString::fromUtf8(c.name))))
+            << 0 << c.between << c.ahead << chinese << "请重新打印";
+        QTest::newRow(qPrintable(QStringLiteral("English, %1").arg(QString::fromUtf8(c.name))))
+            << 2 << c.between << c.ahead << english << "print the whole order again";
+    }
 }
 
 // A program ended between an order's two labels: the next start follows its
@@ -529,9 +548,15 @@ void TestPrintNotices::orderPrintedAgainBeforeItsBox_data()
 // the start. Meanwhile the clerk prints the order again. The box, made once
 // the other job ended, tells the order as it stands: printed again, with
 // what of the earlier print is on paper or may be, and not to print again.
+// That the reprint came after is read from the program's own record of its
+// prints: not from the order's row (a 查询 of other orders takes it out of
+// the list), not from print times (the clock set back between the prints),
+// and the same after a start, the notice read back from the file.
 void TestPrintNotices::orderPrintedAgainBeforeItsBox()
 {
     QFETCH(int, language);
+    QFETCH(QString, between);
+    QFETCH(int, clockAheadSecs);
     QFETCH(QString, told);
     QFETCH(QString, notTold);
     const CatalogueScope catalogue(language);
@@ -542,10 +567,12 @@ void TestPrintNotices::orderPrintedAgainBeforeItsBox()
     const QList<int> ids = fx->addOrders(1, {{"waybill_sub_no", child}});
     fx->addOrders(1, {}, QStringLiteral("order_waybill"), 1);
     QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
-    // As the ended program left them, an hour ago: the cut order's row with
-    // its mother's job alone (unbooked), and the other order's whole print.
-    const QString earlier =
-        QDateTime::currentDateTime().addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // As the ended program left them: the cut order's row with its mother's
+    // job alone (unbooked), and the other order's whole print, made by the
+    // clock as it stood then.
+    const QString earlier = QDateTime::currentDateTime()
+                                .addSecs(clockAheadSecs)
+                                .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const auto left = [&](const QString &number, const QStringList &labels, int jobId, bool booked) {
         PrintedOrder order;
         order.tableName = QStringLiteral("order_waybill");
@@ -585,7 +612,19 @@ void TestPrintNotices::orderPrintedAgainBeforeItsBox()
     QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
     dialog.reset();
     QCOMPARE(status(cut), 1);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 1);
     QCOMPARE(DialogAnswers::shownTexts(), QStringList());
+
+    if (between == QLatin1String("query")) {
+        // The list holds other orders now: neither order's row is in it.
+        QSqlQuery query(fx->db()->userDatabase());
+        QVERIFY(query.exec("delete from order_waybill"));
+    } else if (between == QLatin1String("start")) {
+        // The program ended before the box: the next start reads its notice.
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(5000));
+        QCOMPARE(fx->scalar("select count(*) from print_notice"), 1);
+        PrintJobWatch::instance()->start(fx->db());
+    }
 
     DialogAnswers::queueMessageBox(0);
     fx->spooler.setJobState(102, FakePrinterStatus::takenJob());
@@ -593,8 +632,11 @@ void TestPrintNotices::orderPrintedAgainBeforeItsBox()
     const QString box = DialogAnswers::shownTexts().first();
     QCOMPARE(box, told);
     QVERIFY2(!box.contains(notTold), qPrintable(box));
-    QCOMPARE(status(cut), 1);
+    if (between != QLatin1String("query"))
+        QCOMPARE(status(cut), 1);
     QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+    // Told: nothing is left to ask about the prints of either order.
+    QTRY_COMPARE(fx->scalar("select count(*) from print_made"), 0);
 }
 
 // An A4 sheet carried a booked order's label and, in its lower half, the
