@@ -396,4 +396,95 @@ int checkCount(DatabaseOperator *db, const QString &printTime, qint64 runId)
     return query.value(0).toInt();
 }
 
+bool owedTaken(const QSqlDatabase &db, const QString &runGroup, QSet<QString> &tokens,
+               QSet<qint64> &runIds)
+{
+    tokens.clear();
+    runIds.clear();
+    // Made with the first part the file took.
+    if (db.record(QStringLiteral("print_run_owed_done")).isEmpty())
+        return true;
+    QSqlQuery query(db);
+    if (!runPage(query,
+                 QStringLiteral("select token, run_id from print_run_owed_done where run_group = ?"),
+                 {boundText(runGroup)}))
+        return false;
+    while (query.next()) {
+        tokens.insert(query.value(0).toString());
+        runIds.insert(query.value(1).toLongLong());
+    }
+    return true;
+}
+
+bool runsRecord(DatabaseOperator *db, const QList<qint64> &runIds, PrintHistoryRecord &counts,
+                QList<QVariantList> &rows)
+{
+    const QString user = GlobalData::instance()->userName();
+    int added[4] = {counts.motherWaybillCounts.toInt(), counts.childWaybillCounts.toInt(),
+                    counts.signbackWaybillCounts.toInt(), counts.invoiceWaybillCounts.toInt()};
+    for (const qint64 runId : runIds) {
+        QSqlQuery query(db->systemDatabase());
+        if (!runPage(query,
+                     QStringLiteral("select mother_waybill_counts, child_waybill_counts, "
+                                    "signback_waybill_counts, invoice_waybill_counts, print_time "
+                                    "from print_history_table where user_name = ? and run_id = ?"),
+                     {user, runId}))
+            return false;
+        if (query.next()) {
+            for (int i = 0; i < 4; ++i)
+                added[i] += query.value(i).toInt();
+            if (counts.printTime.isEmpty())
+                counts.printTime = query.value(4).toString();
+        }
+        query.finish();
+        if (!runPage(query,
+                     QStringLiteral("select id, user_name, print_sequence, print_lable, "
+                                    "waybill_no, se_name, re_name, package_counts, "
+                                    "is_signback_waybill, is_invoice_waybill, print_time from "
+                                    "print_check_table where user_name = ? and run_id = ? "
+                                    "ORDER BY id"),
+                     {user, runId}))
+            return false;
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < 11; ++i)
+                row << query.value(i);
+            rows << row;
+        }
+    }
+    counts.motherWaybillCounts = QString::number(added[0]);
+    counts.childWaybillCounts = QString::number(added[1]);
+    counts.signbackWaybillCounts = QString::number(added[2]);
+    counts.invoiceWaybillCounts = QString::number(added[3]);
+    counts.motherChildCounts = QString::number(added[0] + added[1]);
+    counts.waybillCounts = QString::number(added[0] + added[1] + added[2] + added[3]);
+    return true;
+}
+
+bool rowsPage(const QSqlDatabase &db, const QList<QVariantList> &rows, QSqlQuery &query)
+{
+    constexpr int kColumns = 11;
+    const auto repeated = [](int times, const QString &text) {
+        QStringList list;
+        for (int i = 0; i < times; ++i)
+            list << text;
+        return list.join(QLatin1Char(','));
+    };
+    const QString one = QStringLiteral("(%1)").arg(repeated(kColumns, QStringLiteral("?")));
+    QString sql;
+    QVariantList values;
+    if (rows.isEmpty()) {
+        sql = QStringLiteral("select %1 where 0").arg(repeated(kColumns, QStringLiteral("null")));
+    } else {
+        sql = QStringLiteral("values ") + repeated(rows.size(), one);
+        for (const QVariantList &row : rows)
+            for (int i = 0; i < kColumns; ++i) {
+                const QVariant value = row.value(i);
+                values << (value.isValid() ? value : boundNull());
+            }
+    }
+    query = QSqlQuery(db);
+    return runPage(query, sql, values);
+}
+
 } // namespace PrintRunPages

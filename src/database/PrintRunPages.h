@@ -7,6 +7,7 @@
 #include "PrintHistoryRecord.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QString>
@@ -75,5 +76,21 @@ bool checkPage(DatabaseOperator *db, const QString &printTime, int page, int pag
                QSqlQuery &query, qint64 runId = 0);
 // The number of those labels; -1 when the query failed.
 int checkCount(DatabaseOperator *db, const QString &printTime, qint64 runId = 0);
+
+// Of the parts of the run runGroup kept elsewhere until the file took them
+// (addOwedToRun): the tokens of those it took, and the run rows they went
+// to. False when they could not be read (none taken: true, both empty).
+bool owedTaken(const QSqlDatabase &db, const QString &runGroup, QSet<QString> &tokens,
+               QSet<qint64> &runIds);
+// The user's runs runIds as one: their counts added into counts (print
+// time: the first's) and their labels appended to rows, in stored order, as
+// checkPage gives them (id, user_name, print_sequence, print_lable,
+// waybill_no, se_name, re_name, package_counts, is_signback_waybill,
+// is_invoice_waybill, print_time). False when they could not be read.
+bool runsRecord(DatabaseOperator *db, const QList<qint64> &runIds, PrintHistoryRecord &counts,
+                QList<QVariantList> &rows);
+// A page of rows held elsewhere (the columns of checkPage) as a query of db
+// that reads no table, for the dialogs' query models.
+bool rowsPage(const QSqlDatabase &db, const QList<QVariantList> &rows, QSqlQuery &query);
 
 } // namespace PrintRunPages

@@ -158,6 +158,13 @@ bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime, 
     if (runId > 0 ? !PrintRunPages::runLabels(db, printTime, runId, rows)
                   : !db->loadPrintChecks(printTime, rows))
         return false;
+    return exportRows(parent, rows, write);
+}
+
+bool exportRows(QWidget *parent, QList<QVariantList> rows, Writer write)
+{
+    if (rows.isEmpty())
+        return false;
     // The table operation gives the sign-back flag as 是/否 and the invoice
     // flag as stored; the workbook shows both as 是/否.
     for (QVariantList &row : rows)

@@ -69,5 +69,8 @@ using Writer = bool (*)(const QString &path, const QList<QVariantList> &rows, bo
 // named). True when a file was written. With a runId, the labels of that run.
 bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime, Writer write,
                qint64 runId = 0);
+// The same for a run's labels read already (the nine values of
+// loadPrintChecks, the sign-back flag as 是/否); none: nothing happens.
+bool exportRows(QWidget *parent, QList<QVariantList> rows, Writer write);
 
 } // namespace PrintRunExport

@@ -366,9 +366,11 @@ public slots:
     void slotMergeOrder();
     void slotPrintHistoryClicked();
     void slotPrintHistoryClose();
-    // The print check of the user's latest run, modal (after a print run),
-    // with what became of its orders (tally) when it has it.
-    void resultCheckWdt(const std::shared_ptr<PrintRunTally> &tally = {});
+    // The print check of a run, modal (after a print run), with what became
+    // of its orders (tally) when it has it: the run runKey of this process
+    // (with the parts of its record SysConfig.db has not taken yet), or,
+    // without one, the user's latest run SysConfig.db holds.
+    void resultCheckWdt(const std::shared_ptr<PrintRunTally> &tally = {}, int runKey = 0);
     void slotCheckPrintClose();
     QPrintHistoryWdt *printHistoryDialog() const;
     QCheckPrintResult *printCheckDialog() const;

@@ -23,18 +23,26 @@ void PrintTheDelivery::slotPrintHistoryClose()
     m_printHistoryDialog = nullptr;
 }
 
-void PrintTheDelivery::resultCheckWdt(const std::shared_ptr<PrintRunTally> &tally)
+void PrintTheDelivery::resultCheckWdt(const std::shared_ptr<PrintRunTally> &tally, int runKey)
 {
-    PrintHistoryRecord run{QString(),          QStringLiteral("0"), QStringLiteral("0"),
-                           QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                           QStringLiteral("0")};
-    if (!m_db->loadPrintHistory(QString(), run, true))
-        return;
     if (!m_printCheckDialog) {
-        m_printCheckDialog = new QCheckPrintResult(m_db, m_mainWindow, this);
+        // The run just ended is read by its own key: while SysConfig.db
+        // owes parts of it, the newest run there is another.
+        auto *dialog = new QCheckPrintResult(m_db, m_mainWindow, this);
+        PrintHistoryRecord run{QString(),          QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("0")};
+        const bool built = runKey > 0 ? dialog->initUiForRun(runKey)
+                                      : m_db->loadPrintHistory(QString(), run, true);
+        if (!built) {
+            delete dialog;
+            return;
+        }
+        if (runKey <= 0)
+            dialog->initUi(run, PrintRunPages::historyRunId(m_db, 1));
+        m_printCheckDialog = dialog;
         connect(m_printCheckDialog, &QCheckPrintResult::signal_close, this,
                 &PrintTheDelivery::slotCheckPrintClose);
-        m_printCheckDialog->initUi(run, PrintRunPages::historyRunId(m_db, 1));
         m_printCheckDialog->setTally(tally);
     }
     m_printCheckDialog->show();

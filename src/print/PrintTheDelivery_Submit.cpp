@@ -652,8 +652,9 @@ void PrintTheDelivery::slot_printBtnClicked()
             checkAllNow(false);
         }
         const std::shared_ptr<PrintRunTally> tally = dialog->tally();
+        const int runKey = dialog->runKey();
         if (GlobalData::instance()->showPrintHistory)
-            resultCheckWdt(tally);
+            resultCheckWdt(tally, runKey);
         if (dialog && GlobalData::instance()->showPrintResult) {
             // Submitted: the orders handed to the print dialog with all
             // their mother and child labels, whether or not the run came to

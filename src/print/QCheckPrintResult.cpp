@@ -168,6 +168,15 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     layout->addLayout(buttonRow);
 }
 
+bool QCheckPrintResult::initUiForRun(int runKey)
+{
+    if (m_view || runKey <= 0 || !OwnRunRecord::read(m_db, runKey, &m_ownRun))
+        return false;
+    m_runKey = runKey;
+    initUi(m_ownRun.counts, m_ownRun.runId);
+    return true;
+}
+
 QString QCheckPrintResult::summaryText(const PrintHistoryRecord &run)
 {
     return tr("本次将共打印<b style='color:red'>%1</b>张面单，包括<b "
@@ -216,8 +225,12 @@ void QCheckPrintResult::showOutcome()
         return;
     m_notPrintedShown = notPrinted;
     PrintHistoryRecord run;
-    if (m_db && m_db->loadPrintHistory(m_printTime, run, false))
+    if (m_runKey > 0) {
+        if (OwnRunRecord::read(m_db, m_runKey, &m_ownRun))
+            m_summary->setText(summaryText(m_ownRun.counts));
+    } else if (m_db && m_db->loadPrintHistory(m_printTime, run, false)) {
         m_summary->setText(summaryText(run));
+    }
     loadFirstPage();
     m_pager->setCurrentPage(0);
 }
@@ -354,7 +367,14 @@ void QCheckPrintResult::showEvent(QShowEvent *event)
 void QCheckPrintResult::showPage(uint page)
 {
     QSqlQuery query;
-    if (PrintRunPages::checkPage(m_db, m_printTime, int(page), pageSize, query, m_runId))
+    // A run of this process: its labels as read with what SysConfig.db
+    // still owes of them.
+    const bool read =
+        m_runKey > 0
+            ? PrintRunPages::rowsPage(m_db->systemDatabase(),
+                                      m_ownRun.labels.mid(int(page) * pageSize, pageSize), query)
+            : PrintRunPages::checkPage(m_db, m_printTime, int(page), pageSize, query, m_runId);
+    if (read)
         m_model->setQuery(query);
     else
         m_model->clear();
@@ -365,12 +385,21 @@ void QCheckPrintResult::showPage(uint page)
 void QCheckPrintResult::loadFirstPage()
 {
     showPage(0);
-    const int count = qMax(0, PrintRunPages::checkCount(m_db, m_printTime, m_runId));
+    const int count = m_runKey > 0
+                          ? m_ownRun.labels.size()
+                          : qMax(0, PrintRunPages::checkCount(m_db, m_printTime, m_runId));
     m_pager->setTotalPages(uint(count / pageSize + (count % pageSize ? 1 : 0)));
 }
 
 void QCheckPrintResult::onExportClicked()
 {
+    // A run of this process: its labels as its record stands now.
+    if (m_runKey > 0) {
+        OwnRunRecord run;
+        if (OwnRunRecord::read(m_db, m_runKey, &run))
+            PrintRunExport::exportRows(this, run.exportRows(), &QCheckPrintResult::writeExport);
+        return;
+    }
     PrintRunExport::exportRun(this, m_db, m_printTime, &QCheckPrintResult::writeExport, m_runId);
 }
 

@@ -2,6 +2,7 @@
 
 #include "PrintRunView.h"
 #include "database/PrintHistoryRecord.h"
+#include "printer/OwnRunRecord.h"
 
 #include <QDialog>
 #include <QSqlQueryModel>
@@ -59,6 +60,11 @@ public:
     // Builds the dialog for run and shows its first page; once.
     // runId: the run's key (0 for a run found by its time alone).
     void initUi(const PrintHistoryRecord &run, qint64 runId = 0);
+    // The same for a run of this process just ended (PrintJobWatch's run
+    // key): its record as it stands, also the parts SysConfig.db has not
+    // taken yet (OwnRunRecord), read again for each change and export.
+    // False, nothing built, when its record could not be read.
+    bool initUiForRun(int runKey);
     // What became of the run's orders: a line says how many the print queue
     // printed, how many did not print and how many still wait in it, and
     // changes as the queue ends their jobs; the counts and the labels are
@@ -122,6 +128,8 @@ private:
     QWidget *m_mainWindow;
     QString m_printTime;
     qint64 m_runId = 0; // the run's history row; 0 for a run kept without one
+    int m_runKey = 0;   // a run of this process, read with its owed parts; 0: none
+    OwnRunRecord m_ownRun; // its record as last read
     TitleBar *m_titleBar = nullptr;
     QLabel *m_summary = nullptr;
     QPrintCheckView *m_view = nullptr;

@@ -134,6 +134,8 @@ public:
     // What became of the last run's orders, following the print queue as it
     // ends their jobs; it outlives the dialog. Empty before the first run.
     std::shared_ptr<PrintRunTally> tally() const { return m_tally; }
+    // The key of the last run (PrintJobWatch::newRun); 0 before one.
+    int runKey() const { return m_runKey; }
 
     PrintRunCounters counters;
 

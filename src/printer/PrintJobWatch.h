@@ -132,6 +132,10 @@ public:
                                 OwedRunPart *owed);
     // A part of run runKey was given (written or owed).
     bool runRecorded(int runKey);
+    // What finds run runKey's record: its row in print_history_table (0
+    // while the run wrote none itself) and the key its owed parts share
+    // (OwedRunPart::runGroup; empty while none was given).
+    void runKeys(int runKey, qint64 *runId, QString *group);
 
     // Traceability records of orders settled printed otherwise were written
     // to the file's trace_pending (a held booking of labels no job follows,

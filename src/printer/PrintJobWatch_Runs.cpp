@@ -46,6 +46,14 @@ bool PrintJobWatch::runRecorded(int runKey)
     return run != m_runs.cend() && (run->runId > 0 || run->given);
 }
 
+void PrintJobWatch::runKeys(int runKey, qint64 *runId, QString *group)
+{
+    QMutexLocker lock(&m_runMutex);
+    const auto run = m_runs.constFind(runKey);
+    *runId = run != m_runs.cend() ? run->runId : 0;
+    *group = run != m_runs.cend() ? run->group : QString();
+}
+
 bool PrintJobWatch::applyOwedParts(const QString &userName, const QString &systemName)
 {
     const bool done = OwedRunParts::apply(QSqlDatabase::database(userName, false),

@@ -182,6 +182,23 @@ bool UnbookedPrints::holdsRun(int runKey) const
     return false;
 }
 
+QList<OwedRunPart> UnbookedPrints::heldParts(DatabaseOperator *db, const QString &runGroup) const
+{
+    const QString file = fileOf(db);
+    QList<OwedRunPart> parts;
+    if (runGroup.isEmpty())
+        return parts;
+    for (const HeldLabel &held : m_labels)
+        if (held.filePath == file)
+            for (const OwedRunPart &part : held.order.owed)
+                if (part.runGroup == runGroup)
+                    parts << part;
+    for (const HeldRun &held : m_runs)
+        if (held.filePath == file && held.part.runGroup == runGroup)
+            parts << held.part;
+    return parts;
+}
+
 void UnbookedPrints::clear()
 {
     m_labels.clear();

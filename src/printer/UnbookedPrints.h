@@ -72,6 +72,9 @@ public:
     QStringList heldRunTimes() const;
     // An order of the run (PrintedOrder::runKey) is held.
     bool holdsRun(int runKey) const;
+    // The parts of the record of run runGroup held here for db's user file:
+    // those of its held orders, then those the file refused to keep.
+    QList<OwedRunPart> heldParts(DatabaseOperator *db, const QString &runGroup) const;
     int heldCount() const { return m_labels.size() + m_runs.size(); }
     // Forgets everything (tests).
     void clear();
