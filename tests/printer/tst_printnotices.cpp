@@ -613,6 +613,7 @@ void TestPrintNotices::orderPrintedAgainBeforeItsBox()
     dialog.reset();
     QCOMPARE(status(cut), 1);
     QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 1);
+    QCOMPARE(fx->scalar("select count(*) from print_check_table", true), 2);
     QCOMPARE(DialogAnswers::shownTexts(), QStringList());
 
     if (between == QLatin1String("query")) {
