@@ -48,6 +48,9 @@ bool OwnRunRecord::read(DatabaseOperator *db, int runKey, OwnRunRecord *record)
     qint64 ownRow = 0;
     QString group;
     PrintJobWatch::instance()->runKeys(runKey, &ownRow, &group);
+    // The window does not wait for a file another program holds.
+    const OwedRunParts::ShortLockWait brief(db->systemDatabase());
+    const OwedRunParts::ShortLockWait briefUser(db->userDatabase());
     // The job watch's thread writes owed parts to SysConfig.db meanwhile
     // (there first, then out of the user's file): the owed parts are read
     // before what SysConfig.db took, and what it took is read again after
