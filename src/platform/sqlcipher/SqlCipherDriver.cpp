@@ -8,6 +8,7 @@
 #define SQLITE_ENABLE_COLUMN_METADATA 1
 #include <sqlcipher/sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -21,9 +22,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QThread>
 #include <QVector>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -247,9 +250,13 @@ protected:
         if (!bindAll(db))
             return false;
 
-        if (!sqlite3_stmt_readonly(m_stmt))
+        const bool writes = !sqlite3_stmt_readonly(m_stmt);
+        if (writes)
             m_driver->followSyncRelax();
         const sqlite3_int64 rowidBefore = sqlite3_last_insert_rowid(db);
+        std::optional<SqlCipherDriver::WriteStep> writeStep;
+        if (writes)
+            writeStep.emplace(m_driver);
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_BUSY && sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT
             && !sqlite3_stmt_readonly(m_stmt) && m_driver->parkOpenReads(this)) {
@@ -700,6 +707,9 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &, 
         close();
 
     m_busyTimeoutMs = 5000;
+    const QCoreApplication *app = QCoreApplication::instance();
+    m_otherProgramWaitMs =
+        app && QThread::currentThread() == app->thread() ? kGuiOtherProgramWaitMs : -1;
     m_readOnly = false;
     m_immutable = false;
     const QStringList options = connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -757,6 +767,8 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
     sqlite3_wal_hook(m_db, &SqlCipherDriver::afterCommit, this);
     m_file = sqlite3_db_filename(m_db, "main");
     countHandle(m_file, 1);
+    m_inWriteTransaction = false;
+    listAsHolder(true);
     m_tx.reset();
     m_walFrames = 0;
     m_used = false;
@@ -769,6 +781,8 @@ void SqlCipherDriver::closeHandle()
     for (SqlCipherResult *result : qAsConst(m_results))
         result->finalize();
     if (m_db) {
+        listAsHolder(false);
+        m_inWriteTransaction = false;
         if (sqlite3_close(m_db) != SQLITE_OK)
             sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -934,8 +948,12 @@ int SqlCipherDriver::stepStatement(sqlite3_stmt *statement)
         m_lastWriteError = lostError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError);
         return m_tx.lostCode();
     }
-    if (!sqlite3_stmt_readonly(statement))
+    const bool writes = !sqlite3_stmt_readonly(statement);
+    if (writes)
         followSyncRelax();
+    std::optional<WriteStep> writeStep;
+    if (writes)
+        writeStep.emplace(this);
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         noteFailure({}, rc,

@@ -146,6 +146,16 @@ public:
     // wait long for a lock held elsewhere sets a short one and puts it back).
     int busyTimeoutMs() const { return m_busyTimeoutMs; }
     void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
+    // How long the connection waits at most, within its busy time-out, for a
+    // lock that no connection of the process holds (another program's): a
+    // lock of the process's own is waited for as long as the busy time-out
+    // lets it (a long write of another thread lets it in between two short
+    // transactions). A connection opened on the application's main thread
+    // (the GUI thread, where no window may wait on another program) waits
+    // kGuiOtherProgramWaitMs; any other none but its busy time-out (-1).
+    static constexpr int kGuiOtherProgramWaitMs = 50;
+    int otherProgramWaitMs() const { return m_otherProgramWaitMs; }
+    void setOtherProgramWaitMs(int ms) { m_otherProgramWaitMs = ms; }
     // The last failure of anything on the connection since it was opened:
     // the open, its key, a statement that reads or writes, a transaction's
     // begin or commit (a rollback refused after an earlier failure is none).
@@ -172,6 +182,9 @@ public:
     // How many waits for a lock this connection has begun since it opened
     // (a test tells by it which thread waited).
     quint64 lockWaitsBegun() const { return m_lockWaitsBegun.load(); }
+    // Of them, those given up after otherProgramWaitMs(): no connection of
+    // the process held the lock.
+    quint64 otherProgramRefusals() const { return m_otherProgramRefusals.load(); }
     // Waits until every other connection that waits now for a lock of this
     // connection's file has ended that wait, longestNs at most: a long write
     // between two of its transactions lets the writers that wait for it take
@@ -245,15 +258,34 @@ private:
             forgetLockWait();
     }
     void forgetLockWait();
+    // After each call into SQLite that may take a lock: whether the
+    // connection holds its file's write lock now (an open transaction of a
+    // connection that writes: they begin IMMEDIATE).
+    void noteHeldLock();
     struct EndsLockWait
     {
         SqlCipherDriver *driver;
         ~EndsLockWait()
         {
-            if (driver)
+            if (driver) {
                 driver->endLockWait();
+                driver->noteHeldLock();
+            }
         }
     };
+    // While a statement that writes steps outside a transaction, the
+    // connection may hold the write lock.
+    struct WriteStep
+    {
+        explicit WriteStep(SqlCipherDriver *driver) : driver(driver) { driver->m_writeStep = true; }
+        ~WriteStep() { driver->m_writeStep = false; }
+        SqlCipherDriver *driver;
+    };
+    // Another connection of the process may hold the lock of this
+    // connection's file: one in a transaction or stepping a write, and not
+    // itself waiting for a lock.
+    bool processMayHoldLock() const;
+    void listAsHolder(bool listed);
     static int afterCommit(void *driver, sqlite3 *db, const char *name, int frames);
 
     bool openHandle(QSqlError *error);
@@ -289,6 +321,15 @@ private:
     qint64 m_waitingSinceNs = 0; // the first try of the current wait for a lock
     quint64 m_lockWait = 0;      // the number of that wait while it lasts, else 0
     std::atomic<quint64> m_lockWaitsBegun{0}; // see lockWaitsBegun()
+    std::atomic<quint64> m_otherProgramRefusals{0}; // see otherProgramRefusals()
+    int m_otherProgramWaitMs = -1;  // see otherProgramWaitMs()
+    qint64 m_otherProgramNs = 0;    // of the current wait, while no connection of the process held the lock
+    qint64 m_lastTryNs = 0;         // the current wait's last try
+    bool m_lastTryOwnHolder = false; // a connection of the process held the lock then
+    // Read by the waits of other connections (processMayHoldLock()).
+    std::atomic<bool> m_inWriteTransaction{false};
+    std::atomic<bool> m_writeStep{false};
+    std::atomic<bool> m_waiting{false};
     QByteArray m_file;           // the file's full name as SQLite has it
     int m_walFrames = 0;         // see walFrames()
     int m_lastExtendedCode = 0;  // of the last runInternal() statement

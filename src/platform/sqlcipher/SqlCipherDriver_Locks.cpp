@@ -48,6 +48,18 @@ bool othersWait(const LockWaits &all, const void *self, const QByteArray &file, 
         return wait.driver != self && wait.number <= upTo && wait.file == file;
     });
 }
+// The open connections of the process, by file: those whose state a wait
+// reads to tell a lock of the process's own from another program's.
+struct Connections
+{
+    std::mutex mutex;
+    std::vector<const SqlCipherDriver *> open;
+};
+Connections &connections()
+{
+    static Connections all;
+    return all;
+}
 std::atomic<int> checkpointHolds{0};
 std::atomic<int> syncRelaxes{0};
 // The log's length at which a commit copies it into the file (SQLite's own
@@ -70,14 +82,35 @@ qint64 SqlCipherDriver::steadyNs()
 // through them with ever longer naps. From its first try it is among the
 // waits of the process, so that the long write ends its transaction and lets
 // it in first; the statement's return ends the wait (endLockWait()).
+//
+// A connection with a limit for another program's locks (the GUI thread's)
+// counts the time it waited while no connection of the process held the
+// lock: a time between two tries each of which saw none. Past the limit it
+// gives up, whatever its busy time-out; the time a connection of the
+// process held the lock is not counted, so that a long write of another
+// thread, which lets it in between two of its transactions, makes it wait
+// no less than before.
 int SqlCipherDriver::waitForLock(void *driver, int tries)
 {
     auto *self = static_cast<SqlCipherDriver *>(driver);
     const qint64 now = steadyNs();
-    if (tries == 0)
+    if (tries == 0) {
         self->m_waitingSinceNs = now;
+        self->m_otherProgramNs = 0;
+    }
     if (now - self->m_waitingSinceNs >= qint64(self->m_busyTimeoutMs) * 1000000)
         return 0; // SQLITE_BUSY for the statement
+    if (self->m_otherProgramWaitMs >= 0) {
+        const bool own = self->processMayHoldLock();
+        if (tries > 0 && !own && !self->m_lastTryOwnHolder)
+            self->m_otherProgramNs += now - self->m_lastTryNs;
+        self->m_lastTryNs = now;
+        self->m_lastTryOwnHolder = own;
+        if (self->m_otherProgramNs >= qint64(self->m_otherProgramWaitMs) * 1000000) {
+            ++self->m_otherProgramRefusals;
+            return 0;
+        }
+    }
     if (self->m_lockWait == 0) {
         LockWaits &all = lockWaits();
         const std::lock_guard<std::mutex> lock(all.mutex);
@@ -85,9 +118,34 @@ int SqlCipherDriver::waitForLock(void *driver, int tries)
         all.waits.push_back({self->m_lockWait, self, self->m_file});
         ++self->m_lockWaitsBegun;
         ++waitCount;
+        self->m_waiting = true;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
     return 1;
+}
+
+bool SqlCipherDriver::processMayHoldLock() const
+{
+    Connections &all = connections();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    return std::any_of(all.open.begin(), all.open.end(), [this](const SqlCipherDriver *other) {
+        return other != this && other->m_file == m_file && !other->m_waiting.load()
+               && (other->m_inWriteTransaction.load() || other->m_writeStep.load());
+    });
+}
+
+void SqlCipherDriver::listAsHolder(bool listed)
+{
+    Connections &all = connections();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    all.open.erase(std::remove(all.open.begin(), all.open.end(), this), all.open.end());
+    if (listed)
+        all.open.push_back(this);
+}
+
+void SqlCipherDriver::noteHeldLock()
+{
+    m_inWriteTransaction = m_db && !m_readOnly && !sqlite3_get_autocommit(m_db);
 }
 
 void SqlCipherDriver::forgetLockWait()
@@ -103,6 +161,7 @@ void SqlCipherDriver::forgetLockWait()
                         all.waits.end());
         --waitCount;
         m_lockWait = 0;
+        m_waiting = false;
     }
     all.ended.notify_all();
 }
