@@ -2483,6 +2483,10 @@ Stop syncing and query the data?</translation>
         <source>为方便用户账号管理凌途账号体系进行全面升级，&lt;br&gt;您的账号以后也可以用于以下平台登录</source>
         <translation>Lingtu accounts have been upgraded for easier management.&lt;br&gt;Your account can now also sign in to these platforms</translation>
     </message>
+    <message>
+        <source>这次登录的账号和“记住密码”的选择没有保存，下次启动仍按之前保存的显示。</source>
+        <translation>This login&apos;s account and its “Remember me” choice were not saved: the next start shows what was saved before.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -12097,6 +12101,18 @@ The following %n orders were not printed and remain unprinted; print them again 
     <message>
         <source>跳转失败，URL不合法！</source>
         <translation>Could not open: invalid URL!</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>“不再提示这条”未能保存，下次登录仍会显示这条公告。</source>
+        <translation>“Don&apos;t show again” was not saved: this announcement will show again at the next login.</translation>
+    </message>
+    <message>
+        <source>“不再提示这条”未能取消，下次登录不再显示这条公告。</source>
+        <translation>“Don&apos;t show again” could not be cleared: this announcement will not show again at the next login.</translation>
     </message>
 </context>
 <context>

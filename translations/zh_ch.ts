@@ -2468,6 +2468,10 @@
         <source>为方便用户账号管理凌途账号体系进行全面升级，&lt;br&gt;您的账号以后也可以用于以下平台登录</source>
         <translation>為方便使用者帳號管理凌途帳號體系進行全面升級，&lt;br&gt;您的帳號以後也可以用於以下平台登入</translation>
     </message>
+    <message>
+        <source>这次登录的账号和“记住密码”的选择没有保存，下次启动仍按之前保存的显示。</source>
+        <translation>這次登入的帳號和「記住密碼」的選擇沒有儲存，下次啟動仍按之前儲存的顯示。</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -12012,6 +12016,18 @@
     <message>
         <source>跳转失败，URL不合法！</source>
         <translation>開啟失敗，URL不合法！</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>“不再提示这条”未能保存，下次登录仍会显示这条公告。</source>
+        <translation>「不再提示這則」未能儲存，下次登入仍會顯示這條公告。</translation>
+    </message>
+    <message>
+        <source>“不再提示这条”未能取消，下次登录不再显示这条公告。</source>
+        <translation>「不再提示這則」未能取消，下次登入不再顯示這條公告。</translation>
     </message>
 </context>
 <context>

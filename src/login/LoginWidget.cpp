@@ -38,6 +38,7 @@
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
 #include "platform/SystemHooks.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 #include "platform/sqlcipher/SqlCipherKeys.h"
 
 bool loginInProgress = false;
@@ -555,10 +556,21 @@ void LoginWidget::handleLoginReply(const QByteArray &body)
                                             Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     GlobalData *data = GlobalData::instance();
     data->setPhoneNumber(row.phone);
-    if (m_database)
+    if (m_database) {
         // The session goes by the token held in memory; refused, only what the next start offers
-        // (the remembered name and password, the last login) stays as it was.
-        refusalChangesNothing(m_database->saveUser(row));
+        // (the remembered name and password, the last login) stays as it was; the row holds the
+        // clerk's 记住密码 choice, so the clerk reads that it was not kept.
+        SqlCipherDriver *users = sqlCipherDriver(m_database->userConfigDatabase());
+        if (users)
+            users->clearLastWriteError();
+        if (!m_database->saveUser(row))
+            message_box::information(
+                this, tr("提示"),
+                DatabaseOperator::refusalText(
+                    tr("这次登录的账号和“记住密码”的选择没有保存，下次启动仍按之前保存的显示。"),
+                    users ? users->lastWriteError() : QSqlError()),
+                tr("确定"));
+    }
 
     m_loggedInUserName = account;
     m_token = row.token;

@@ -14,6 +14,7 @@
 #include "common/message_box.h"
 #include "common/widgets/PictureCheckBoxes.h"
 #include "database/DatabaseOperator.h"
+#include "database/SystemFileError.h"
 
 sys_notification_t::sys_notification_t(const QString &title, const QString &detail, bool jumpd,
                                        const QString &link, const QString &seqId, QWidget *parent)
@@ -109,10 +110,21 @@ sys_notification_t::sys_notification_t(const QString &title, const QString &deta
 
 void sys_notification_t::slot_show(bool checked)
 {
-    if (!m_seqId.isEmpty() && m_database)
-        // Refused, the announcement is shown once more at the next start: nothing else depends on
-        // the mark.
-        refusalChangesNothing(m_database->setNotificationShown(m_seqId, checked));
+    if (m_seqId.isEmpty() || !m_database)
+        return;
+    if (SqlCipherDriver *driver = sqlCipherDriver(m_database->systemDatabase()))
+        driver->clearLastWriteError();
+    if (m_database->setNotificationShown(m_seqId, checked))
+        return;
+    // Refused (another program holds the file, a full disk): the box shows what the file
+    // keeps, and the clerk reads that the choice was not kept.
+    m_hideBox->setChecked(!checked);
+    message_box::information(
+        this, tr("提示"),
+        DatabaseOperator::refusalText(checked ? tr("“不再提示这条”未能保存，下次登录仍会显示这条公告。")
+                                              : tr("“不再提示这条”未能取消，下次登录不再显示这条公告。"),
+                                      systemFileWriteError(m_database)),
+        tr("确定"));
 }
 
 void sys_notification_t::slot_jumped()

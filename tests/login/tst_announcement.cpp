@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "EventLoopStall.h"
+#include "OtherProgramLock.h"
 #include "support/LoginFixture.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PictureCheckBoxes.h"
@@ -69,6 +71,91 @@ private slots:
         QVERIFY(again);
         again->showAnnouncement();
         QCOMPARE(popups(again.get()).size(), 0);
+    }
+
+    // 不再提示这条 while another program holds the system file: the window
+    // stalls no longer than the same tick on a free file, the box shows what
+    // the file keeps and the clerk reads that the choice was not kept; with
+    // the file free again, the tick is kept.
+    void refusedDismissalIsTold()
+    {
+        auto login = loggedIn("demo", "demo123");
+        QVERIFY(login);
+        login->showAnnouncement();
+        QCOMPARE(popups(login.get()).size(), 1);
+        sys_notification_t *popup = popups(login.get()).first();
+        DatabaseOperator *db = m_fixture->database();
+        const auto tick = [&] { QTest::mouseClick(popup->hideBox(), Qt::LeftButton); };
+        const qint64 free = longestStallMs(tick);
+        QVERIFY(db->notificationShown("notice-2026-01"));
+        tick();
+        QVERIFY(!db->notificationShown("notice-2026-01"));
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+
+        for (const bool checked : {true, false}) {
+            if (!checked) {
+                // Ticked on a free file; untick refused.
+                tick();
+                QVERIFY(db->notificationShown("notice-2026-01"));
+            }
+            OtherProgramLock other;
+            QVERIFY2(other.hold(db->systemDatabase().databaseName(), db->databaseKey()),
+                     qPrintable(other.why()));
+            DialogAnswers::queueMessageBox(0);
+            const qint64 held = longestStallMs(tick);
+            QVERIFY(other.release());
+            QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+            QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+            QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                     (checked ? QStringLiteral("“不再提示这条”未能保存，下次登录仍会显示这条公告。\n")
+                              : QStringLiteral("“不再提示这条”未能取消，下次登录不再显示这条公告。\n"))
+                         + DatabaseOperator::busyText());
+            QCOMPARE(popup->hideBox()->checked, !checked);
+            QCOMPARE(db->notificationShown("notice-2026-01"), !checked);
+            DialogAnswers::clear();
+        }
+        // The file free again: the next tick is kept.
+        tick();
+        QVERIFY(!db->notificationShown("notice-2026-01"));
+        QVERIFY(!popup->hideBox()->checked);
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+    }
+
+    // A login while another program holds the file of users: the window
+    // stalls no longer than the same login on a free file, and the clerk
+    // reads that the login's row (with 记住密码) was not kept, and why.
+    void loginOnAUserFileAnotherProgramHolds()
+    {
+        DatabaseOperator *db = m_fixture->database();
+        std::unique_ptr<LoginWidget> login;
+        const auto logIn = [&] { login = loggedIn("demo", "demo123"); };
+        const qint64 free = longestStallMs(logIn);
+        QVERIFY(login);
+        sUserInfo user;
+        QVERIFY(db->loadUser("demo", user));
+        QVERIFY(!user.login_time.isEmpty());
+        // A mark that a login of this second would not write.
+        const QString firstLogin = QStringLiteral("2001-01-01 00:00:00");
+        user.login_time = firstLogin;
+        QVERIFY(db->saveUser(user));
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+        login.reset();
+        loginInProgress = false;
+
+        OtherProgramLock other;
+        QVERIFY2(other.hold(db->userConfigDatabase().databaseName(), db->databaseKey()),
+                 qPrintable(other.why()));
+        DialogAnswers::queueMessageBox(0);
+        const qint64 held = longestStallMs(logIn);
+        QVERIFY(other.release());
+        QVERIFY(login);
+        QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("这次登录的账号和“记住密码”的选择没有保存，下次启动仍按之前保存的显示。\n")
+                     + DatabaseOperator::busyText());
+        QVERIFY(db->loadUser("demo", user));
+        QCOMPARE(user.login_time, firstLogin);
     }
 
     void replyWithoutAnnouncementShowsNothing()

@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 
 #include "DiskBudget.h"
+#include "EventLoopStall.h"
+#include "OtherProgramLock.h"
 #include "support/LoginFixture.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
@@ -187,6 +189,50 @@ private slots:
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("设置失败！\n") + DatabaseOperator::readOnlyText());
         QCOMPARE(stored().sys_language, QString("0"));
+        QCOMPARE(stored().proxy_type, QString("0"));
+    }
+
+    // A save while another program holds the system file: the window stalls
+    // no longer than the same save on a free file (it waits for the other
+    // program's lock only briefly), and the clerk reads that it was not
+    // kept and why.
+    void refusedSaveNamesAFileAnotherProgramHolds_data() { refusedSaveNamesAFullDisk_data(); }
+
+    void refusedSaveNamesAFileAnotherProgramHolds()
+    {
+        QFETCH(bool, language);
+        store("0");
+        SysSettingsWidget dialog(m_fixture->database());
+        CommunicationWidget network(m_fixture->database());
+        const auto save = [&] {
+            if (language)
+                QTest::mouseClick(dialog.languagePage()->saveButton(), Qt::LeftButton);
+            else
+                network.OnSave();
+        };
+        // The same save on a free file: kept, and said so on the language page.
+        if (language)
+            DialogAnswers::queueMessageBox(0);
+        dialog.languagePage()->languageCombo()->setCurrentIndex(1);
+        const qint64 free = longestStallMs(save);
+        QCOMPARE(stored().sys_language, QString(language ? "1" : "0"));
+        DialogAnswers::clear();
+
+        QTest::mouseClick(network.choiceButton(1), Qt::LeftButton);
+        dialog.languagePage()->languageCombo()->setCurrentIndex(2);
+        const SysSettingsRecord before = stored();
+        DatabaseOperator *db = m_fixture->database();
+        OtherProgramLock other;
+        QVERIFY2(other.hold(db->systemDatabase().databaseName(), db->databaseKey()),
+                 qPrintable(other.why()));
+        DialogAnswers::queueMessageBox(0);
+        const qint64 held = longestStallMs(save);
+        QVERIFY(other.release());
+        QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("设置失败！\n") + DatabaseOperator::busyText());
+        QCOMPARE(stored().sys_language, before.sys_language);
         QCOMPARE(stored().proxy_type, QString("0"));
     }
 

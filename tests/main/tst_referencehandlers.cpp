@@ -1,5 +1,7 @@
 #include "ReplyVariants.h"
 #include "DiskBudget.h"
+#include "EventLoopStall.h"
+#include "OtherProgramLock.h"
 #include "TestSupport.h"
 #include "support/MainFixtures.h"
 
@@ -534,6 +536,69 @@ private slots:
         // With room again the same list is stored, and nothing is told.
         QVERIFY(storeList(handler, body).isEmpty());
         QVERIFY(tables() != before);
+    }
+
+    // The lists a login stores, while another program holds their file (the
+    // system file for the business types, the user's for the others): the
+    // window stalls no longer than the same store on a free file, nothing
+    // stored changes, and the clerk reads why.
+    void listsAnotherProgramHoldsAreTold_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("systemFile");
+        QTest::addColumn<bool>("downloadedInUse");
+        QTest::newRow("business types")
+            << "business types"
+            << envelope(true, QJsonArray{businessType(3, "新类型", 0), businessType(152, "新国际", 1)})
+            << true << false;
+        QTest::newRow("warm zones") << "warm zones" << envelope(true, QJsonArray{"恒温-3-9"}) << false
+                                    << false;
+        QTest::newRow("monthly cards")
+            << "monthly cards" << cardsReply({card("21", "7553", 1)}, "7553") << false << true;
+        QTest::newRow("rail rights")
+            << "rail rights"
+            << envelope(true, QJsonArray{QJsonObject{{"customerCode", "7553"},
+                                                     {"deliverNetCode", "d"},
+                                                     {"activeTime", "2025-01-01"}}})
+            << false << true;
+        QTest::newRow("rail flows") << "rail flows" << envelope(true, QJsonArray{flow("9", "珠海市")})
+                                    << false << true;
+    }
+    void listsAnotherProgramHoldsAreTold()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, systemFile);
+        QFETCH(bool, downloadedInUse);
+        const auto tables = [this] {
+            return QStringList{}
+                   << m_f->rows("select * from express_business_table order by rowid", true)
+                   << m_f->rows("select * from tb_warm_zone order by express_type, warm_id")
+                   << m_f->rows("select * from cards_settings order by monthly_card_no")
+                   << m_f->rows("select * from ti_hsr_authorization order by customer_code")
+                   << m_f->rows("select * from ti_hsr_deadline order by seq_id");
+        };
+        // The same store on a free file first, then the good lists again.
+        ReferenceHandlers::NotStored told;
+        const qint64 free = longestStallMs([&] { told = storeList(handler, body); });
+        QVERIFY(told.isEmpty());
+        storeGoodReferenceData();
+        const QStringList before = tables();
+
+        DatabaseOperator *db = m_f->db.get();
+        const QString file = (systemFile ? db->systemDatabase() : db->userDatabase()).databaseName();
+        OtherProgramLock other;
+        QVERIFY2(other.hold(file, db->databaseKey()), qPrintable(other.why()));
+        const qint64 held = longestStallMs([&] { told = storeList(handler, body); });
+        QVERIFY(other.release());
+        QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+        QCOMPARE(told.reason, DatabaseOperator::busyText());
+        QCOMPARE(told.inUse, downloadedInUse ? ReferenceHandlers::InUse::Downloaded
+                                             : ReferenceHandlers::InUse::Stored);
+        QCOMPARE(tables(), before);
+        QVERIFY(ReferenceHandlers::notStoredMessage(told).endsWith(
+            QLatin1Char('\n') + DatabaseOperator::busyText()));
     }
 
     void warmZonesReplaceTheTable()

@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 
 #include "support/SettingsFixture.h"
+#include "EventLoopStall.h"
+#include "OtherProgramLock.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "common/widgets/PictureCheckBoxes.h"
@@ -331,6 +333,41 @@ private slots:
         QCOMPARE(DialogAnswers::shownBoxes().first().text, QString("语言切换成功, 重新启动客户端后生效！"));
         QVERIFY(log.contains("保存语言设置2"));
         QVERIFY(log.contains("获取语言设置1"));
+    }
+
+    // 保存 while another program holds the system file: the window stalls no
+    // longer than the same save on a free file, and the clerk reads that the
+    // language was not kept, and why.
+    void languageSaveOnAFileAnotherProgramHolds()
+    {
+        QVERIFY(fixture->login("demo", "demo123"));
+        auto page = makePage();
+        auto *combo = child<QComboBox>(page.get(), "languageCombo");
+        auto *save = child<QPushButton>(page.get(), "languageSaveButton");
+        combo->setCurrentIndex(1);
+        DialogAnswers::queueMessageBox(0);
+        const qint64 free =
+            longestStallMs([&] { QTest::mouseClick(save, Qt::LeftButton); });
+        SysSettingsRecord stored;
+        QVERIFY(fixture->database()->loadSysSettings(stored));
+        QCOMPARE(stored.sys_language, QString("1"));
+        DialogAnswers::clear();
+
+        combo->setCurrentIndex(2);
+        DatabaseOperator *db = fixture->database();
+        OtherProgramLock other;
+        QVERIFY2(other.hold(db->systemDatabase().databaseName(), db->databaseKey()),
+                 qPrintable(other.why()));
+        DialogAnswers::queueMessageBox(0);
+        const qint64 held =
+            longestStallMs([&] { QTest::mouseClick(save, Qt::LeftButton); });
+        QVERIFY(other.release());
+        QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("设置失败！\n") + DatabaseOperator::busyText());
+        QVERIFY(fixture->database()->loadSysSettings(stored));
+        QCOMPARE(stored.sys_language, QString("1"));
     }
 
     // ---------------------------------------------------------------- version
