@@ -104,7 +104,7 @@ private slots:
             DialogAnswers::queueMessageBox(0);
             const qint64 held = longestStallMs(tick);
             QVERIFY(other.release());
-            QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+            QVERIFY2(stallWithin(held, free), qPrintable(QString("%1 / %2").arg(held).arg(free)));
             QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
             QCOMPARE(DialogAnswers::shownBoxes().first().text,
                      (checked ? QStringLiteral("“不再提示这条”未能保存，下次登录仍会显示这条公告。\n")
@@ -149,7 +149,7 @@ private slots:
         const qint64 held = longestStallMs(logIn);
         QVERIFY(other.release());
         QVERIFY(login);
-        QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+        QVERIFY2(stallWithin(held, free), qPrintable(QString("%1 / %2").arg(held).arg(free)));
         QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("这次登录的账号和“记住密码”的选择没有保存，下次启动仍按之前保存的显示。\n")

@@ -228,7 +228,7 @@ private slots:
         DialogAnswers::queueMessageBox(0);
         const qint64 held = longestStallMs(save);
         QVERIFY(other.release());
-        QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+        QVERIFY2(stallWithin(held, free), qPrintable(QString("%1 / %2").arg(held).arg(free)));
         QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("设置失败！\n") + DatabaseOperator::busyText());

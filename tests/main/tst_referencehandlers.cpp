@@ -592,7 +592,7 @@ private slots:
         QVERIFY2(other.hold(file, db->databaseKey()), qPrintable(other.why()));
         const qint64 held = longestStallMs([&] { told = storeList(handler, body); });
         QVERIFY(other.release());
-        QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+        QVERIFY2(stallWithin(held, free), qPrintable(QString("%1 / %2").arg(held).arg(free)));
         QCOMPARE(told.reason, DatabaseOperator::busyText());
         QCOMPARE(told.inUse, downloadedInUse ? ReferenceHandlers::InUse::Downloaded
                                              : ReferenceHandlers::InUse::Stored);

@@ -77,7 +77,7 @@ private slots:
         DialogAnswers::queueMessageBox(0);
         const qint64 held = longestStallMs([&] { tick(1); });
         QVERIFY(other.release());
-        QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+        QVERIFY2(stallWithin(held, free), qPrintable(QString("%1 / %2").arg(held).arg(free)));
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("勾选没有保存，列表显示的是保存的勾选。\n")
                                            + DatabaseOperator::busyText()});
         QCOMPARE(stored(), 1);

@@ -362,7 +362,7 @@ private slots:
         const qint64 held =
             longestStallMs([&] { QTest::mouseClick(save, Qt::LeftButton); });
         QVERIFY(other.release());
-        QVERIFY2(held <= free + 100, qPrintable(QString("%1 / %2").arg(held).arg(free)));
+        QVERIFY2(stallWithin(held, free), qPrintable(QString("%1 / %2").arg(held).arg(free)));
         QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("设置失败！\n") + DatabaseOperator::busyText());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitBounds.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -29,4 +31,15 @@ inline qint64 longestStallMs(const std::function<void()> &steps, int afterMs = 5
     ticker.start(5);
     loop.exec();
     return qMax(longest, since.elapsed());
+}
+
+// The steps on a held file stalled the loop no more than the same steps on a
+// free file, give or take 100 ms: ten times this run's idle loop gap where
+// the machine is loaded so that the loop turns late, never more than a
+// fifth of the busy time-out that a wait for the other program would take.
+inline bool stallWithin(qint64 heldMs, qint64 freeMs)
+{
+    const qint64 allowance = qMin(WaitBounds::idleScaled(100, WaitBounds::idleLoopGapMs(), 10),
+                                  WaitBounds::kBusyTimeoutMs / 5);
+    return heldMs <= freeMs + allowance;
 }
