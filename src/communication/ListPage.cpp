@@ -55,3 +55,15 @@ QString listEndedEarlyText(int page)
 {
     return QCoreApplication::translate("ListPage", "第%1页没有数据，列表不完整").arg(page);
 }
+
+QString listNotRefreshedText()
+{
+    return QCoreApplication::translate(
+        "ListPage", "服务器的列表没有全部收到，列表没有刷新，仍是原来的内容。");
+}
+
+QString listPagesCameText(int pages)
+{
+    return QCoreApplication::translate(
+        "ListPage", "服务器的列表没有全部收到，列表只有已收到的前%n页。", nullptr, pages);
+}

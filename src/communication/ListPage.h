@@ -41,3 +41,9 @@ struct ListPage
 // before its last page (translation context "ListPage").
 QString listRowsWithoutKeyText(int count);
 QString listEndedEarlyText(int page);
+
+// What a list that did not come whole holds: a list stored whole or not at
+// all (its stored rows as they were), and a list filled page by page (the
+// pages that came, from the first).
+QString listNotRefreshedText();
+QString listPagesCameText(int pages);

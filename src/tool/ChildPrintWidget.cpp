@@ -501,6 +501,7 @@ void ChildPrintWidget::startQuery()
     m_queryStart = ChinaTime::text(m_startEdit->dateTime());
     m_queryEnd = ChinaTime::text(m_endEdit->dateTime());
     m_queryWithoutId = 0;
+    m_queryPagesStored = 0;
     m_queryUnsettled.clear();
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("查询子单，运单号:[") + text + QStringLiteral("]下单编码：")
@@ -543,6 +544,8 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
                    && ChildPrintRules::storePieces(m_db, orders, false);
         });
     ChildPrintRules::releaseRecords(records);
+    if (stored)
+        ++m_queryPagesStored;
     if (!stored) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
         // The list shows what the file holds: the gateway's page is missing.
@@ -685,6 +688,8 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
                    && ChildPrintRules::storePieces(m_db, reply.created, true);
         });
     ChildPrintRules::releaseRecords(records);
+    if (stored)
+        ++m_queryPagesStored;
     if (!stored) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
         // The gateway made them: told, so that they are not added again;
@@ -939,7 +944,7 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
         if (kind == Request_Add)
             addUnanswered(); // whether the gateway made the children is unknown
         if (kind == Request_Query)
-            refreshPaging();
+            queryPageLost(tr("提示"), tr("服务器数据异常。"));
         return;
     }
     if (!reply.accepted()) {
@@ -949,9 +954,10 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
         if (kind == Request_Add && m_settler->addAnswered(m_addNumbers))
             forgetAnswered();
         showSettleNote();
-        message(tr("查询失败"), reply.errorMessage);
         if (kind == Request_Query)
-            refreshPaging();
+            queryPageLost(tr("查询失败"), reply.errorMessage);
+        else
+            message(tr("查询失败"), reply.errorMessage);
         return;
     }
     const QJsonObject obj = reply.objObject();
@@ -961,7 +967,7 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
         if (kind == Request_Add)
             addUnanswered(); // accepted, but which children were made is unknown
         if (kind == Request_Query)
-            refreshPaging();
+            queryPageLost(tr("提示"), tr("服务器数据异常。"));
         return;
     }
     switch (kind) {
@@ -1004,9 +1010,25 @@ void ChildPrintWidget::onRequestFailed(int kind, const QString &text)
         addUnanswered();
         return;
     }
-    message(tr("网络错误"), tr("网络异常，请稍后再试！"));
     if (kind == Request_Query)
-        refreshPaging();
+        queryPageLost(tr("网络错误"), tr("网络异常，请稍后再试！"));
+    else
+        message(tr("网络错误"), tr("网络异常，请稍后再试！"));
+}
+
+void ChildPrintWidget::queryPageLost(const QString &title, const QString &said)
+{
+    // The table shows what the file holds: the pages stored before this one.
+    refreshPaging();
+    if (m_queryPagesStored == 0) {
+        message(title, said);
+        return;
+    }
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+               QStringLiteral("查询子单：第%1页没有收到，列表只有前%2页")
+                   .arg(m_queryPagesStored + 1)
+                   .arg(m_queryPagesStored));
+    message(tr("提示"), said + QLatin1Char('\n') + listPagesCameText(m_queryPagesStored));
 }
 
 void ChildPrintWidget::message(const QString &title, const QString &text)

@@ -157,6 +157,9 @@ private:
     void endAddWait();
     WaitLoadingWidget *waitOverlay();
     void message(const QString &title, const QString &text);
+    // A query's page that did not come whole: what was said of it, and on a
+    // later page that the list holds only the pages stored.
+    void queryPageLost(const QString &title, const QString &said);
     void showPage(int index);
 
     DatabaseOperator *m_db;
@@ -191,6 +194,7 @@ private:
     QString m_queryStart; // China time, as the gateway was sent it
     QString m_queryEnd;
     int m_queryWithoutId = 0; // orders of the query's pages left out for want of a key
+    int m_queryPagesStored = 0; // the query's pages stored so far
     QList<QJsonObject> m_queryUnsettled; // orders of the query's pages of unsettled mothers
     QString m_addClientCode;
     QStringList m_addNumbers; // the add about to go or out

@@ -33,6 +33,7 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "communication/MainWindowCalls.h"
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
@@ -178,7 +179,7 @@ QKXResultDialog::QKXResultDialog(int succeeded, int failed, int unconfirmed, int
     if (unconfirmedHeld > 0)
         text += QLatin1Char('\n')
                 + tr("其中%n条未能记录到本机：程序退出前再次上传仍会先核对，退出后不再记得。"
-                     "请腾出空间后点击“查询”，以便本机记录。",
+                     "本机可以写入后请点击“查询”，以便本机记录。",
                      nullptr, unconfirmedHeld);
     if (unrecorded > 0)
         text += QLatin1Char('\n')
@@ -330,7 +331,7 @@ void QKXIDCardUpload::setupUi()
     // answer keep their note, and nothing below empties them.
     // The rows whose upload is not settled stay: their pictures may be at
     // the gateway, and only the list query tells. Refused, the last list
-    // stays as it was stored (查询 empties it before it asks again); an
+    // stays as it was stored (查询 replaces it once its list came whole); an
     // earlier page may have held pictures of it that the gateway took and
     // the file refused to record, lost with that page at a logout or an
     // exit, so its rows not uploaded are asked for before any of them goes.
@@ -446,22 +447,19 @@ void QKXIDCardUpload::slotQuery()
     // A second query or an upload while one runs would mix the replies.
     if (m_busy)
         return;
-    // What the page holds goes into the file first: the rows are emptied
-    // below, and the list alone cannot tell a row sent without an answer.
+    // What the page holds goes into the file first: the list's rows take the
+    // place of the stored ones, and the list alone cannot tell a row sent
+    // without an answer.
     if (!recordHeld()) {
         tellHeldRefused();
         return;
     }
-    // The list read again from the gateway settles the rows whose upload got
-    // no answer as far as it can; until then they stay.
-    m_db->clearUserFileWriteError();
-    if (!keepUnsettledOnly()) {
-        info(m_db->refusalText(tr("本地数据库更新失败，没有查询。")));
-        return;
-    }
-    // The earlier list is gone: what comes in its place is the gateway's.
-    m_unchecked.clear();
-    refreshList();
+    // The list's pages are gathered and take the place of the stored rows
+    // in one transaction once the last came: a page that does not come
+    // leaves the rows as they were (an order still waiting for its picture
+    // among them). The rows whose upload got no answer stay either way; the
+    // pages settle them as far as they can.
+    m_gatheredRows.clear();
     m_serverPage = 0;
     // Today is China's today now, also on a page made the day before.
     moveRangeOn();
@@ -491,22 +489,21 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
         if (reply.saysNothing())
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 数据异常: ") + reply.parseError);
-        m_busy = false;
-        message_box::question(this, tr("提示"),
-                              reply.saysNothing() || reply.errorMessage.isEmpty()
-                                  ? tr("服务器数据异常。")
-                                  : reply.errorMessage,
-                              tr("取消"), tr("确定"));
+        listNotRefreshed(reply.saysNothing() || reply.errorMessage.isEmpty()
+                             ? tr("服务器数据异常。")
+                             : reply.errorMessage);
         return;
     }
     const QJsonObject obj = reply.objObject();
-    if (obj.isEmpty()) {
-        m_busy = false;
+    // A page without its list names nothing: the rows are not taken for gone.
+    if (obj.isEmpty() || !obj.value(QStringLiteral("lists")).isArray()) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("[响应] 证件上传第%1页没有列表").arg(m_serverPage + 1));
+        listNotRefreshed(QString());
         return;
     }
     GlobalData *data = GlobalData::instance();
     const QStringList unsettled = unconfirmedRows();
-    QList<QStringList> rows;
     for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray()) {
         const QJsonObject s = v.toObject();
         if (s.isEmpty())
@@ -515,20 +512,15 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
             IdPictures::shipmentValues(s, data->childEncrypt(), data->countries);
         // An unsettled row is in the table already: the list settles it or
         // leaves it as it is.
-        if (unsettled.contains(values.value(0)))
+        if (unsettled.contains(values.value(0))) {
             settleListed(values);
-        else
-            rows << values;
-    }
-    m_db->clearUserFileWriteError();
-    if (!m_db->insertIdPictureUpload(rows)) {
-        // The list shows what the file holds: this page of the gateway's
-        // is missing from it, and the clerk hears so.
-        m_busy = false;
-        refreshList();
-        updateCountLabel();
-        info(m_db->refusalText(tr("查询结果未能保存到本机，列表不完整。")));
-        return;
+            continue;
+        }
+        // A row of the last list not asked for: the gateway's answer is
+        // written even when the list does not come whole.
+        if (m_unchecked.contains(values.value(0)))
+            settleUnchecked(values);
+        m_gatheredRows << values;
     }
     const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
     if (m_serverPage + 1 < pages) {
@@ -536,8 +528,42 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
         requestPage(m_serverPage);
         return;
     }
+    // The last page came: the list takes the place of the stored rows but
+    // the unsettled ones, whole, or (refused) the rows stay as they were.
+    const QList<QStringList> rows = std::exchange(m_gatheredRows, {});
+    m_db->clearUserFileWriteError();
+    const bool stored = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+        return keepUnsettledOnly() && m_db->insertIdPictureUpload(rows);
+    });
     m_busy = false;
+    if (!stored) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("证件上传：服务器的%1条运单保存失败，列表未刷新").arg(rows.size()));
+        showListAgain();
+        info(m_db->refusalText(tr("查询结果未能保存到本机，列表仍是查询前的内容。")));
+        return;
+    }
+    // The earlier list is gone: what is in its place is the gateway's.
+    m_unchecked.clear();
     refreshList();
+    updateCountLabel();
+}
+
+void QKXIDCardUpload::listNotRefreshed(const QString &said)
+{
+    m_busy = false;
+    m_gatheredRows.clear();
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+               QStringLiteral("证件上传：第%1页没有收到，列表未刷新").arg(m_serverPage + 1));
+    showListAgain();
+    info(said.isEmpty() ? listNotRefreshedText() : said + QLatin1Char('\n') + listNotRefreshedText());
+}
+
+void QKXIDCardUpload::showListAgain()
+{
+    // The rows as stored, the clerk's ticks and page kept (the pages may
+    // have settled unconfirmed rows).
+    slot_pageJump(m_pager->currentPage());
     updateCountLabel();
 }
 
@@ -550,10 +576,9 @@ void QKXIDCardUpload::slot_threadFinished()
     MainWindowCalls::stopLoading();
     if (m_requestKind == QueryKind) {
         if (replies.isEmpty()) {
-            m_busy = false;
+            // The page never came (no answer, a closed connection).
             m_localFailures = 0;
-            refreshList();
-            updateCountLabel();
+            listNotRefreshed(QString());
             return;
         }
         parseQueryReply(replies.first());

@@ -158,6 +158,12 @@ public slots:
 private:
     void setupUi();
     void parseQueryReply(const QByteArray &body);
+    // The list's page did not come (or came refused, or without its list):
+    // nothing of it is stored, and the clerk hears that the list was not
+    // refreshed, after what the gateway said.
+    void listNotRefreshed(const QString &said);
+    // The stored rows shown again on the page shown, their ticks kept.
+    void showListAgain();
     // The files chosen after the rules dialog; false when it was closed.
     bool choosePictures(QStringList *files);
     QList<IdPictures::Candidate> candidates(const QString &sql, const QVariantList &values);
@@ -193,6 +199,7 @@ private:
 
     DatabaseOperator *m_db;
     int m_serverPage = 0;
+    QList<QStringList> m_gatheredRows; // the rows of the query's pages come so far
     int m_requestKind = QueryKind;
     bool m_busy = false;
     bool m_continue = false;

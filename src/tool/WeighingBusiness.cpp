@@ -28,6 +28,7 @@
 #include "common/widgets/PagerRow.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "communication/MainWindowCalls.h"
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
@@ -497,9 +498,17 @@ void QKXWeightBussiness::slot_threadFinished()
     if (!replies.isEmpty() && handleListReply(replies.first()))
         return;
     m_downloaded.clear();
+    const int lostPage = serverPage + 1;
     MainWindowCalls::stopLoading();
     resetList();
     updateCounter();
+    // A page that never came (no answer, a closed connection) left the
+    // configurations as they were.
+    if (replies.isEmpty()) {
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                   QStringLiteral("业务配置第%1页没有收到，列表未刷新").arg(lostPage));
+        message_box::information(this, tr("提示"), listNotRefreshedText(), tr("确定"));
+    }
     if (m_listUnread)
         message_box::information(this, tr("提示"), tr("本机的业务配置无法读取。"), tr("确定"));
     const bool settling = m_settling;
@@ -542,12 +551,13 @@ void QKXWeightBussiness::settleByList(const QList<QStringList> &rows)
 bool QKXWeightBussiness::handleListReply(const QByteArray &body)
 {
     GatewayReply reply;
-    if (!m_list->readReply(body, &reply))
+    if (!m_list->readReply(body, &reply, false, listNotRefreshedText()))
         return false;
     const QJsonObject obj = reply.objObject();
     // A reply without its list says nothing of the configurations.
     if (obj.isEmpty() || !obj.value(QStringLiteral("lists")).isArray()) {
         m_downloaded.clear();
+        message_box::information(this, tr("提示"), listNotRefreshedText(), tr("确定"));
         return false;
     }
     for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())

@@ -133,7 +133,8 @@ QStringList WeighingGatewayList::idsToDelete(const QList<QList<QVariant>> &rows,
     return ids;
 }
 
-bool WeighingGatewayList::readReply(const QByteArray &body, GatewayReply *out, bool informationBox)
+bool WeighingGatewayList::readReply(const QByteArray &body, GatewayReply *out, bool informationBox,
+                                    const QString &after)
 {
     *out = GatewayReply::read(body);
     QString text;
@@ -146,6 +147,8 @@ bool WeighingGatewayList::readReply(const QByteArray &body, GatewayReply *out, b
     } else {
         return true;
     }
+    if (!after.isEmpty())
+        text += QLatin1Char('\n') + after;
     if (informationBox)
         message_box::information(m_owner, tr("提示"), text, tr("确定"));
     else

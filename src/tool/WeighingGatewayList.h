@@ -64,8 +64,10 @@ public:
     // confirmed; none after a tip at the button or a "取消".
     QStringList idsToDelete(const QList<QList<QVariant>> &rows, QWidget *button);
     // False, with the log line and the message shown, for an unreadable or
-    // refused reply. informationBox: a one-button box instead of the question.
-    bool readReply(const QByteArray &body, GatewayReply *out, bool informationBox = false);
+    // refused reply. informationBox: a one-button box instead of the question;
+    // after: a line the box adds (what the refusal left of the list).
+    bool readReply(const QByteArray &body, GatewayReply *out, bool informationBox = false,
+                   const QString &after = QString());
 
 private:
     QWidget *m_owner;

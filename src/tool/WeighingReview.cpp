@@ -742,6 +742,15 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
     QList<Weighing::GatewayAnswer> unstored;
     QString unstoredReason;
     QStringList stayOut; // answered, their answers not in the file: their marks stay
+    // The requests the gateway turned down, told once the others' answers
+    // are known: how many of the submission it took and answered.
+    struct Refusal
+    {
+        QString reason;
+        int count = 0;
+        QString fileRefusal;
+    };
+    QList<Refusal> refusals;
     m_db->clearUserFileWriteError();
     for (int k = 0; k < bodies.size(); ++k) {
         const QStringList sent = m_submitted.value(requests.value(k, -1));
@@ -768,12 +777,11 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
                 CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                            QStringLiteral("数据审核：被拒绝的提交保存为未提交失败"));
                 stayOut += sent;
-                ask(WeighingSettle::refusedText(
-                    WeighingNotes::shown(reason),
-                    DatabaseOperator::failureReason(m_db->userFileWriteError())));
+                refusals << Refusal{WeighingNotes::shown(reason), int(sent.size()),
+                                    DatabaseOperator::failureReason(m_db->userFileWriteError())};
                 continue;
             }
-            ask(WeighingSettle::refusedText(WeighingNotes::shown(reason)));
+            refusals << Refusal{WeighingNotes::shown(reason), int(sent.size()), QString()};
             continue;
         }
         // A reply answers the records its request sent, and no other.
@@ -796,6 +804,15 @@ void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
     }
+    int sentCount = 0;
+    for (const QStringList &sent : qAsConst(m_submitted))
+        sentCount += sent.size();
+    // Taken and answered: stored, or told below as not stored.
+    const int taken = int(answered.size() + unstored.size());
+    for (const Refusal &r : qAsConst(refusals))
+        ask(taken > 0 ? WeighingSettle::partlyRefusedText(r.reason, sentCount, taken, r.count,
+                                                          r.fileRefusal)
+                      : WeighingSettle::refusedText(r.reason, r.fileRefusal));
     // Refused, the marks and notes stay: those weighings are settled again from the gateway's
     // records, which say the same. Those whose answer the file did not take keep theirs.
     QStringList done = settled;
@@ -977,11 +994,15 @@ void QKXDataReview::slot_threadFinished()
         return;
     }
     if (replies.isEmpty()) {
+        // A page (or the search's only reply) never came: the list is not
+        // stored, and the clerk hears so.
         m_purgePending = false;
         m_gathered = {};
         m_search->slotSearchFinished();
         MainWindowCalls::stopLoading();
         endQuery();
+        if (m_requestKind == QueryKind || m_requestKind == SearchKind)
+            tellNotRefreshed();
         sendQueued();
         return;
     }

@@ -121,6 +121,8 @@ private:
     // stored, and tellListRefused() tells it.
     [[nodiscard]] bool storeList(const QJsonArray &lists, bool purgeSubmitted);
     void tellListRefused();
+    // A list of which a page (or a search's reply) never came: not stored.
+    void tellNotRefreshed();
     void parseQueryReply(const QByteArray &body);
     void parseSearchReplies(const QVector<QByteArray> &bodies);
     // Tells the records a list found at the gateway in an earlier version

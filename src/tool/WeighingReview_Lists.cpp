@@ -26,6 +26,7 @@
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "communication/MainWindowCalls.h"
 #include "database/DatabaseOperator.h"
 #include "database/WeighingsOut.h"
@@ -133,12 +134,17 @@ bool QKXDataReview::readReply(const QByteArray &body, QJsonObject *obj)
 void QKXDataReview::parseQueryReply(const QByteArray &body)
 {
     QJsonObject obj;
-    if (!readReply(body, &obj) || obj.isEmpty()) {
+    const bool read = readReply(body, &obj);
+    if (!read || obj.isEmpty()) {
         // A page that did not come leaves the whole list unstored.
         m_purgePending = false;
         m_gathered = {};
         endQuery();
         tellKeptEdits();
+        // A refusal told the gateway's words; a page without its records
+        // is told here.
+        if (read)
+            tellNotRefreshed();
         return;
     }
     const QJsonValue lists = obj.value(QStringLiteral("lists"));
@@ -268,10 +274,12 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
     m_gatheredWhole = true;
     bool came = bodies.size() == m_searchSent;
     bool named = false;
+    bool refused = false;
     for (const QByteArray &body : bodies) {
         QJsonObject obj;
         if (!readReply(body, &obj)) {
             came = false;
+            refused = true;
             break;
         }
         if (obj.isEmpty())
@@ -282,6 +290,8 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
     bool stored = true;
     if (came && named)
         stored = storeList(std::exchange(m_gathered, {}), m_purgePending && m_gatheredWhole);
+    // A reply that never came (a refused one told the gateway's words).
+    const bool unanswered = bodies.size() != m_searchSent && !refused;
     m_gathered = {};
     m_purgePending = false;
     refreshList();
@@ -289,4 +299,13 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
     tellKeptEdits();
     if (!stored)
         tellListRefused();
+    if (unanswered)
+        tellNotRefreshed();
+}
+
+void QKXDataReview::tellNotRefreshed()
+{
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+               QStringLiteral("数据审核：服务器的列表没有全部收到，列表未刷新"));
+    message_box::information(this, tr("提示"), listNotRefreshedText(), tr("确定"));
 }

@@ -505,6 +505,29 @@ QString refusedText(const QString &reason, const QString &refusal)
         .arg(reason, refusal);
 }
 
+QString partlyRefusedText(const QString &reason, int sent, int taken, int refused,
+                          const QString &refusal)
+{
+    const QString head =
+        QCoreApplication::translate("Weighing",
+                                    "这次提交的%1条称重中，服务器已接受并答复%2条；"
+                                    "另有%3条服务器没有接受：%4")
+            .arg(sent)
+            .arg(taken)
+            .arg(refused)
+            .arg(reason);
+    if (refusal.isEmpty())
+        return head + QLatin1Char('\n')
+               + QCoreApplication::translate(
+                   "Weighing", "没有接受的%n条已保存为未提交，可稍后重新提交。", nullptr, refused);
+    return head + QLatin1Char('\n')
+           + QCoreApplication::translate("Weighing",
+                                         "没有接受的%n条的结果没能保存到本机：%1\n"
+                                         "本机可以写入后，再次提交前会先向服务器核对这次提交。",
+                                         nullptr, refused)
+                 .arg(refusal);
+}
+
 namespace {
 
 // One line of what the gateway said of a weighing.

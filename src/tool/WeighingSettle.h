@@ -149,6 +149,11 @@ bool keepRefused(DatabaseOperator *db, const QStringList &waybills, const QStrin
 // take it (then the weighings stay out, and are settled by the gateway's
 // records).
 QString refusedText(const QString &reason, const QString &refusal = QString());
+// The same for a request turned down while others of the submission were
+// taken and answered: of sent weighings, taken were answered, and refused
+// were not taken (for reason).
+QString partlyRefusedText(const QString &reason, int sent, int taken, int refused,
+                          const QString &refusal = QString());
 
 // What the clerk is told of answers the file did not take (refusal: why, in
 // the clerk's words): what the gateway said of each weighing, and that they

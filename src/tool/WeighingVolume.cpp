@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/ReplyValues.h"
@@ -27,6 +29,7 @@
 #include "common/widgets/PagerRow.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "database/DatabaseOperator.h"
 
 namespace {
@@ -300,9 +303,8 @@ void QKXVolume::setupUi()
 
 void QKXVolume::initList()
 {
-    // Refused, the presets stored before stay and are shown: the gateway's
-    // list read by 查询 tells the clerk when it cannot be stored either.
-    refusalChangesNothing(m_db->clearWeightVolumes());
+    // The presets stored before are shown until the gateway's list has come
+    // whole and taken their place.
     m_searchEdit->clear();
     slotSearch();
     m_model->tickedRows.clear();
@@ -446,8 +448,12 @@ void QKXVolume::slot_checkBoxClicked(const QModelIndex &index)
 void QKXVolume::slot_threadFinished()
 {
     const QVector<QByteArray> replies = m_list->finishRun();
-    if (replies.isEmpty())
+    if (replies.isEmpty()) {
+        // A page of the list never came: the presets stay as they were.
+        if (m_list->requestType == 0)
+            listNotRefreshed();
         return;
+    }
     switch (m_list->requestType) {
     case 0:
         handleListReply(replies.first());
@@ -512,29 +518,50 @@ void QKXVolume::handleDeleteReply(const QByteArray &body)
 void QKXVolume::handleListReply(const QByteArray &body)
 {
     GatewayReply reply;
-    if (!m_list->readReply(body, &reply))
-        return;
-    const QJsonObject obj = reply.objObject();
-    if (obj.isEmpty())
-        return;
-    m_db->clearUserFileWriteError();
-    bool stored = true;
-    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
-        if (v.isObject() && !v.toObject().isEmpty())
-            stored = m_db->insertWeightVolume(presetValues(v.toObject())) && stored;
-    if (!stored) {
-        // The list shows what the file holds, and the clerk hears that it
-        // lacks some of the gateway's presets.
-        reloadList();
-        message_box::information(
-            this, tr("提示"), m_db->refusalText(tr("服务器的体积预设未能全部保存到本机。")),
-            tr("确定"));
+    if (!m_list->readReply(body, &reply, false, listNotRefreshedText())) {
+        m_gathered.clear();
         return;
     }
-    if (serverPage + 2 <= weighingReplyPages(obj))
+    const QJsonObject obj = reply.objObject();
+    // A page without its list names nothing: the presets are not taken for gone.
+    if (obj.isEmpty() || !obj.value(QStringLiteral("lists")).isArray()) {
+        listNotRefreshed();
+        return;
+    }
+    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
+        if (v.isObject() && !v.toObject().isEmpty())
+            m_gathered << presetValues(v.toObject());
+    if (serverPage + 2 <= weighingReplyPages(obj)) {
         requestVolumes(serverPage + 1);
-    else
-        reloadList();
+        return;
+    }
+    // The last page: the list takes the place of the stored presets whole,
+    // or (refused) they stay as they were.
+    const QList<QStringList> rows = std::exchange(m_gathered, {});
+    m_db->clearUserFileWriteError();
+    const bool stored = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+        if (!m_db->clearWeightVolumes())
+            return false;
+        for (const QStringList &row : rows)
+            if (!m_db->insertWeightVolume(row))
+                return false;
+        return true;
+    });
+    reloadList();
+    if (!stored)
+        message_box::information(
+            this, tr("提示"),
+            m_db->refusalText(tr("服务器的体积预设未能保存到本机，列表仍是本机原有的体积预设。")),
+            tr("确定"));
+}
+
+void QKXVolume::listNotRefreshed()
+{
+    m_gathered.clear();
+    CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+               QStringLiteral("体积预设第%1页没有收到，列表未刷新").arg(serverPage + 1));
+    reloadList();
+    message_box::information(this, tr("提示"), listNotRefreshedText(), tr("确定"));
 }
 
 void QKXVolume::reloadList()

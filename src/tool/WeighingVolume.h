@@ -117,11 +117,14 @@ private:
     void initList();
     void reloadList();
     void handleListReply(const QByteArray &body);
+    // A page of the list did not come: the stored presets are shown, told.
+    void listNotRefreshed();
     void handleSaveReply(const QByteArray &body);
     void handleDeleteReply(const QByteArray &body);
 
     DatabaseOperator *m_db;
     QString m_search; // the search text of the list shown (bound)
+    QList<QStringList> m_gathered; // the presets of the list's pages come so far
     WeighingGatewayList *m_list = nullptr;
     QLineEdit *m_searchEdit = nullptr;
     QPushButton *m_editButton = nullptr;

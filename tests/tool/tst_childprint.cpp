@@ -20,6 +20,7 @@
 #include "common/GlobalData.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "communication/ListPage.h"
 #include "database/DatabaseOperator.h"
 #include "database/DisplaySettings.h"
 #include "platform/ChinaTime.h"
@@ -302,19 +303,26 @@ void TestChildPrint::queryStopsEarly_data()
     QTest::addColumn<QString>("fault"); // on page 2
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("log");
-    QTest::newRow("refused") << "refused" << QStringList{"查询失败|系统繁忙"}
+    // The box says what became of page 2 and that the list holds page 1 only.
+    const QString onlyFirst = QStringLiteral("\n") + listPagesCameText(1);
+    QTest::newRow("refused") << "refused" << QStringList{"提示|系统繁忙" + onlyFirst}
                              << "[响应] 查询失败，错误：系统繁忙";
-    QTest::newRow("empty obj") << "emptyObj" << QStringList{} << "[响应] 服务器数据异常，obj为空！";
-    QTest::newRow("no JSON") << "garbled" << QStringList{} << "[响应] 查询失败，服务器数据异常!";
-    QTest::newRow("network") << "http500" << QStringList{"网络错误|网络异常，请稍后再试！"}
+    QTest::newRow("empty obj") << "emptyObj" << QStringList{"提示|服务器数据异常。" + onlyFirst}
+                               << "[响应] 服务器数据异常，obj为空！";
+    QTest::newRow("no JSON") << "garbled" << QStringList{"提示|服务器数据异常。" + onlyFirst}
+                             << "[响应] 查询失败，服务器数据异常!";
+    QTest::newRow("network") << "http500" << QStringList{"提示|网络异常，请稍后再试！" + onlyFirst}
                              << "网络异常,";
+    QTest::newRow("lost") << "lost" << QStringList{"提示|网络异常，请稍后再试！" + onlyFirst}
+                          << "网络异常,";
     QTest::newRow("session ended") << "expired" << QStringList{} << "";
     QTest::newRow("upload fails: no query")
         << "counts" << QStringList{"网络异常|网络异常，请稍后再试！"} << "";
 }
 
 // A query that stops on the way shows what the table holds: the first page's
-// rows, never the rows the query removed.
+// rows, never the rows the query removed; the box says that the list holds
+// the first page only.
 void TestChildPrint::queryStopsEarly()
 {
     QFETCH(QString, fault);
@@ -337,6 +345,8 @@ void TestChildPrint::queryStopsEarly()
         m_fx->gateway.setFault(page2, SandboxFault::sessionExpired());
     else if (fault == "http500")
         m_fx->gateway.setFault(page2, SandboxFault::httpStatus(500));
+    else if (fault == "lost")
+        m_fx->gateway.setFault(page2, SandboxFault::dropConnection());
     else if (fault == "counts") {
         QVERIFY(m_fx->db()->incrementPrintCount("S3", "2026-12-12 09:00:00", "1", "", ""));
         m_fx->gateway.setFault(kCounts, SandboxFault::httpStatus(500));

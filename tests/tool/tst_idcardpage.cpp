@@ -28,6 +28,7 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/GatewayClock.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "database/DatabaseOperator.h"
 #include "platform/ChinaTime.h"
 #include "platform/Clock.h"
@@ -328,7 +329,7 @@ private slots:
         m_f->gateway().setFault(kList + "/1/50", SandboxFault::failure("0101", "查询条件有误"));
         answerBoxes(1);
         query();
-        QCOMPARE(shownBoxes(), QStringList{"提示|查询条件有误"});
+        QCOMPARE(shownBoxes(), QStringList{"提示|查询条件有误\n" + listNotRefreshedText()});
     }
 
     void headerSortText_data()

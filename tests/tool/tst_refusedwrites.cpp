@@ -385,7 +385,7 @@ private slots:
                                           "3、未收到应答、结果未确认数量：1条\n"
                                           "（再次上传前先向服务器核对）\n"
                                           "其中1条未能记录到本机：程序退出前再次上传仍会先核对，"
-                                          "退出后不再记得。请腾出空间后点击“查询”，以便本机记录。\n")
+                                          "退出后不再记得。本机可以写入后请点击“查询”，以便本机记录。\n")
                                + DatabaseOperator::diskFullText());
             QCOMPARE(page.lastUnconfirmedHeld(), 1);
             QCOMPARE(page.unconfirmedRows(), QStringList{"7001"});

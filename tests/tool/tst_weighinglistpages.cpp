@@ -1,10 +1,13 @@
-// 数据审核's 查询 over two pages and 搜索 of more than 50 numbers (two
+// 数据审核's 查询 over two pages and 搜索 of more than 50 numbers (three
 // replies), against the sandbox gateway, with a disk (DiskBudget) that has
 // room for the first page's records but not for the whole list, with the
-// later page refused by the gateway, or with a page that brings no answer. The list is stored whole or not at
-// all: the records in the file and those shown stay as they were, a 称重失败
-// row of the later page too, and the box says why. With room, the same
-// button stores the gateway's whole list once.
+// later page refused by the gateway, with a page whose connection closes
+// without a reply, or with a page never answered (the first, the later one,
+// the search's second reply). The list is stored whole or not at all: the
+// records in the file and those shown stay as they were, a 称重失败 row of
+// the later page too, and the box says why (that the list was not
+// refreshed, for a page that never came). With room, the same button
+// stores the gateway's whole list once.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -16,8 +19,11 @@
 
 #include "ChinaNoon.h"
 #include "DiskBudget.h"
+#include "WaitBounds.h"
 #include "support/WeighingFixture.h"
 
+#include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorSearchWidget.h"
 #include "platform/DialogAnswers.h"
@@ -40,6 +46,9 @@ constexpr int kLater = 60;
 // later page, both with other values than the gateway's.
 constexpr int kSucceeded = 1;
 constexpr int kFailed = kFirstQueryPage + 20;
+// The page's request time-out: a page held back ends there, and the pages
+// answered come well within it on a busy machine.
+constexpr int kTimeoutMs = 3000;
 
 QString waybill(int i)
 {
@@ -81,7 +90,7 @@ class WeighingListPagesTest : public QObject
 {
     Q_OBJECT
 
-    enum Refusal { FullDisk, GatewayRefused, Unanswered };
+    enum Refusal { FullDisk, GatewayRefused, Lost, NeverAnswered };
 
     std::unique_ptr<WeighingFixture> m_f;
 
@@ -144,18 +153,25 @@ private slots:
     {
         QTest::addColumn<bool>("search");
         QTest::addColumn<int>("refusal");
-        QTest::newRow("查询, full disk") << false << int(FullDisk);
-        QTest::newRow("搜索, full disk") << true << int(FullDisk);
-        QTest::newRow("查询, page refused") << false << int(GatewayRefused);
-        QTest::newRow("搜索, reply refused") << true << int(GatewayRefused);
-        QTest::newRow("查询, page unanswered") << false << int(Unanswered);
-        QTest::newRow("搜索, reply unanswered") << true << int(Unanswered);
+        // The list request that fails: the second (the later page, the
+        // search's second reply) unless told.
+        QTest::addColumn<int>("failing");
+        QTest::newRow("查询, full disk") << false << int(FullDisk) << 0;
+        QTest::newRow("搜索, full disk") << true << int(FullDisk) << 0;
+        QTest::newRow("查询, page refused") << false << int(GatewayRefused) << 2;
+        QTest::newRow("搜索, reply refused") << true << int(GatewayRefused) << 2;
+        QTest::newRow("查询, page lost") << false << int(Lost) << 2;
+        QTest::newRow("搜索, first reply lost") << true << int(Lost) << 1;
+        QTest::newRow("查询, first page never answered") << false << int(NeverAnswered) << 1;
+        QTest::newRow("查询, later page never answered") << false << int(NeverAnswered) << 2;
+        QTest::newRow("搜索, second reply never answered") << true << int(NeverAnswered) << 2;
     }
 
     void laterPageRefused()
     {
         QFETCH(bool, search);
         QFETCH(int, refusal);
+        QFETCH(int, failing);
         ChinaNoonScope noon;
         const qint64 weighed = Clock::now().addSecs(-3600).toMSecsSinceEpoch();
         // 查询: the pages 1..100 and 101..160; 搜索: the numbers 1..50 and
@@ -172,15 +188,23 @@ private slots:
         m_f->setAccount(account);
         const int firstCount = search ? kFirstSearchReply : kFirstQueryPage;
         const int wholeCount = firstCount + kLater;
-        // The second request of a list (its second page, the search's
-        // second reply) refused while refuse is set.
+        // The failing request of a list (counted from the first while
+        // refuse is set) refused, or held past the page's time-out, or its
+        // connection closed.
         const auto refuse = std::make_shared<std::atomic<bool>>(false);
         const auto listRequests = std::make_shared<std::atomic<int>>(0);
         QVERIFY(m_f->gateway().wrapRoute(
             "POST", kQuery + "/{page}/{size}", [=](SandboxGateway::Handler inner) {
                 return [=](const SandboxRequest &request, SandboxGateway &gateway) {
-                    if (*refuse && ++*listRequests == 2)
+                    if (!*refuse || ++*listRequests != failing)
+                        return inner(request, gateway);
+                    if (refusal == GatewayRefused)
                         return SandboxResponse::fail("0999", QStringLiteral("系统繁忙"));
+                    // Taken up after the route answered: this very request.
+                    gateway.setFault(request.path,
+                                     (refusal == Lost ? SandboxFault::dropConnection()
+                                                      : SandboxFault::delay(WaitBounds::kHeldBackMs))
+                                         .times(1));
                     return inner(request, gateway);
                 };
             }));
@@ -190,6 +214,8 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTRY_VERIFY(!page.runOnItsWay());
+        // A page held back ends at the time-out, well before it is answered.
+        page.requestThread()->setTimeout(kTimeoutMs);
 
         // What the first page's records take when they replace the local
         // ones, measured with the same write.
@@ -221,7 +247,7 @@ private slots:
             } else {
                 QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
             }
-            QTRY_VERIFY(!page.runOnItsWay());
+            QTRY_VERIFY_WITH_TIMEOUT(!page.runOnItsWay(), 30000);
             QTRY_VERIFY(!page.isBusy());
         };
         const auto asked = [&] {
@@ -237,12 +263,8 @@ private slots:
         if (refusal == FullDisk) {
             checkpoint();
             DiskBudget::limitTo(firstBytes + 16 * 1024);
-        } else if (refusal == GatewayRefused) {
-            *refuse = true;
         } else {
-            // The search's first reply is lost: those after it come.
-            m_f->gateway().setFault(kQuery + (search ? "/1/50" : "/2/100"),
-                                    SandboxFault::dropConnection().times(1));
+            *refuse = true;
         }
         list();
         if (refusal == FullDisk) {
@@ -256,8 +278,10 @@ private slots:
             QCOMPARE(listRequests->load(), search ? 3 : 2);
             QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|系统繁忙")});
         } else {
-            QCOMPARE(asked(), search ? QList<int>{3} : (QList<int>{1, 1}));
-            QCOMPARE(shownBoxes(), QStringList());
+            // A 查询 asks for no page after one that never came; a search
+            // sends its other requests.
+            QCOMPARE(asked(), search ? QList<int>{3} : (QList<int>{1, failing == 1 ? 0 : 1}));
+            QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|") + listNotRefreshedText()});
         }
         QCOMPARE(m_f->records(columns), before);
         QCOMPARE(shown(&page), (QStringList{waybill(kSucceeded), waybill(kFailed)}));

@@ -25,6 +25,7 @@
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/PageJumper.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "database/DatabaseOperator.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingBusiness.h"
@@ -310,19 +311,25 @@ private slots:
         QTest::addColumn<int>("failingPage");
         QTest::addColumn<SandboxFault>("fault");
         QTest::addColumn<QString>("box");
-        QTest::newRow("no network") << 1 << SandboxFault::dropConnection() << "";
+        // Every box says that the list was not refreshed, after what the
+        // gateway said.
+        const QString kept = listNotRefreshedText();
+        QTest::newRow("no network")
+            << 1 << SandboxFault::dropConnection() << QStringLiteral("提示|") + kept;
         QTest::newRow("no JSON") << 1 << SandboxFault::rawBody("<html>502 Bad Gateway</html>")
-                                 << "";
+                                 << QStringLiteral("提示|") + kept;
         QTest::newRow("JSON of another kind")
-            << 1 << SandboxFault::rawBody(R"(["configurations"])") << "提示|服务器数据异常。";
+            << 1 << SandboxFault::rawBody(R"(["configurations"])")
+            << QStringLiteral("提示|服务器数据异常。\n") + kept;
         QTest::newRow("refused") << 1 << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
-                                 << "提示|系统繁忙";
+                                 << QStringLiteral("提示|系统繁忙\n") + kept;
         QTest::newRow("no list")
             << 1
             << SandboxFault::rawBody(
                    R"({"success":true,"errorCode":"","errorMessage":"","obj":{"pages":1}})")
-            << "";
-        QTest::newRow("second page lost") << 2 << SandboxFault::dropConnection() << "";
+            << QStringLiteral("提示|") + kept;
+        QTest::newRow("second page lost")
+            << 2 << SandboxFault::dropConnection() << QStringLiteral("提示|") + kept;
     }
 
     void configurationKeptWithoutList()
