@@ -494,6 +494,7 @@ void QKXWeightBussiness::slot_threadFinished()
         return;
     }
     m_listStored = false;
+    m_pageMissing = false;
     // The next page is on its way: the list is shown once the last is in.
     if (!replies.isEmpty() && handleListReply(replies.first()))
         return;
@@ -502,21 +503,21 @@ void QKXWeightBussiness::slot_threadFinished()
     MainWindowCalls::stopLoading();
     resetList();
     updateCounter();
-    // A page that never came (no answer, a closed connection) left the
-    // configurations as they were.
-    if (replies.isEmpty()) {
-        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
-                   QStringLiteral("业务配置第%1页没有收到，列表未刷新").arg(lostPage));
-        message_box::information(this, tr("提示"), listNotRefreshedText(), tr("确定"));
-    }
     if (m_listUnread)
         message_box::information(this, tr("提示"), tr("本机的业务配置无法读取。"), tr("确定"));
     const bool settling = m_settling;
     m_settling = false;
     const QList<OutBusinessChange> out = WeighingsOut::changes(m_db->userDatabase());
-    if (settling && !m_listStored && !out.isEmpty())
+    if (settling && !m_listStored && !out.isEmpty()) {
         message_box::information(this, tr("提示"), WeighingBusinessSettle::failedText(out),
                                  tr("确定"));
+    } else if (replies.isEmpty() || m_pageMissing) {
+        // A page that never came (no answer, a closed connection) or came
+        // without its list left the configurations as they were.
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                   QStringLiteral("业务配置第%1页没有收到，列表未刷新").arg(lostPage));
+        message_box::information(this, tr("提示"), listNotRefreshedText(), tr("确定"));
+    }
 }
 
 void QKXWeightBussiness::settleByList(const QList<QStringList> &rows)
@@ -557,7 +558,7 @@ bool QKXWeightBussiness::handleListReply(const QByteArray &body)
     // A reply without its list says nothing of the configurations.
     if (obj.isEmpty() || !obj.value(QStringLiteral("lists")).isArray()) {
         m_downloaded.clear();
-        message_box::information(this, tr("提示"), listNotRefreshedText(), tr("确定"));
+        m_pageMissing = true;
         return false;
     }
     for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())

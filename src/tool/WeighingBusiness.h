@@ -122,6 +122,7 @@ private:
     qint64 m_changeId = 0;    // the change on its way, in the user's file
     bool m_settling = false;  // the list on its way settles changes
     bool m_listStored = false; // the last list read was whole and stored
+    bool m_pageMissing = false; // a page of the list came without its list
     bool m_listRefused = false; // the last whole list read was refused by the file
     bool m_listUnread = false;  // the local list could not be read
     QPushButton *m_editButton = nullptr;

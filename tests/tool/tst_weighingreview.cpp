@@ -22,6 +22,7 @@
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorSearchWidget.h"
 #include "platform/ChinaTime.h"
@@ -398,12 +399,14 @@ private slots:
         QTest::addColumn<QString>("box");
         const SandboxFault refused = SandboxFault::failure("0999", QStringLiteral("系统繁忙"));
         const SandboxFault html = SandboxFault::rawBody("<html>502 Bad Gateway</html>");
-        QTest::newRow("query, no network") << false << SandboxFault::dropConnection() << "";
+        // A list that never came says that it was not refreshed.
+        const QString notRefreshed = QStringLiteral("提示|") + listNotRefreshedText();
+        QTest::newRow("query, no network") << false << SandboxFault::dropConnection() << notRefreshed;
         QTest::newRow("query, refused") << false << refused << "提示|系统繁忙";
-        QTest::newRow("query, no JSON") << false << html << "";
-        QTest::newRow("search, no network") << true << SandboxFault::dropConnection() << "";
+        QTest::newRow("query, no JSON") << false << html << notRefreshed;
+        QTest::newRow("search, no network") << true << SandboxFault::dropConnection() << notRefreshed;
         QTest::newRow("search, refused") << true << refused << "提示|系统繁忙";
-        QTest::newRow("search, no JSON") << true << html << "";
+        QTest::newRow("search, no JSON") << true << html << notRefreshed;
     }
 
     void failedFetchKeepsRecords()
@@ -714,12 +717,15 @@ private slots:
         // The search's answer does not come in time (the gateway answers on
         // this thread, which waits for the search's thread to end).
         page()->requestThread()->setTimeout(200);
+        answerBoxes(1, 0);
         page()->slotSearch({waybill(1)});
         QVERIFY(page()->requestThread()->wait(20000));
         QVERIFY(page()->runOnItsWay());
         QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
         waitForRun();
         QCOMPARE(m_f->gateway().requestCount(queryPage), queries);
+        // The search without its answer was told as not refreshing the list.
+        QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|") + listNotRefreshedText()});
         page()->requestThread()->setTimeout(20000);
         QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(queryPage), queries + 1, 20000);
