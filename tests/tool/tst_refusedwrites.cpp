@@ -219,6 +219,29 @@ private slots:
         SteadyClock::install(nullptr);
     }
 
+    // The result of an upload whose "待核对" note the file refused: the
+    // advice follows what the file said, a busy or read-only file is never
+    // told to free space.
+    void heldNoteAdviceFollowsTheReason_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << DatabaseOperator::diskFullText();
+        QTest::newRow("busy file") << DatabaseOperator::busyText();
+        QTest::newRow("read-only file") << DatabaseOperator::readOnlyText();
+    }
+
+    void heldNoteAdviceFollowsTheReason()
+    {
+        QFETCH(QString, reason);
+        QKXResultDialog dialog(0, 0, 1, 0, reason, 1);
+        const QString text = dialog.textLabel->text();
+        QVERIFY2(text.endsWith(QStringLiteral("其中1条未能记录到本机：程序退出前再次上传仍会先核对，"
+                                              "退出后不再记得。本机可以写入后请点击“查询”，以便本机记录。\n")
+                               + reason),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("腾出空间")), qPrintable(text));
+    }
+
     // 证件上传 with the disk full while the pictures go: the rows are held,
     // and nothing goes again; with room, the next 批量上传 records them
     // first and finds nothing left to upload.

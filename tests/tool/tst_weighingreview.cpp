@@ -19,6 +19,9 @@
 #include <QTimeZone>
 #include <QToolTip>
 
+#include <atomic>
+#include <memory>
+
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpThread.h"
@@ -195,6 +198,35 @@ private slots:
         QTRY_COMPARE(m_f->records("submit_status").count("1"), 45);
         QCOMPARE(m_f->records("ser_seq_id").first(), QStringLiteral("5001"));
         QCOMPARE(page()->requestKind(), int(QKXDataReview::SubmitKind));
+    }
+
+    // 27 records go in two requests; the gateway takes and answers the
+    // first 20 and turns the other 7 down: the box tells both counts, and
+    // the 7 are kept unsubmitted.
+    void partlyRefusedSubmission()
+    {
+        QVERIFY(m_f->addRecords(27, QStringLiteral("2")));
+        const auto submissions = std::make_shared<std::atomic<int>>(0);
+        QVERIFY(m_f->gateway().wrapRoute("POST", kSubmit, [=](SandboxGateway::Handler inner) {
+            return [=](const SandboxRequest &request, SandboxGateway &gateway) {
+                if (++*submissions == 2)
+                    return SandboxResponse::fail("0999", QStringLiteral("系统繁忙"));
+                return inner(request, gateway);
+            };
+        }));
+        makePage();
+        tickAll();
+        answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 2);
+        waitForRun();
+        QCOMPARE(shownBoxes(),
+                 QStringList{QStringLiteral("提示|这次提交的27条称重中，服务器已接受并答复20条；"
+                                            "另有7条服务器没有接受：系统繁忙\n"
+                                            "没有接受的7条已保存为未提交，可稍后重新提交。")});
+        QStringList states = m_f->records("submit_status");
+        QCOMPARE(states.count("1"), 20);
+        QCOMPARE(states.count("2"), 7);
     }
 
     void submitReplyActsOnWhatItSent_data()
