@@ -1424,6 +1424,10 @@ Click &quot;Query&quot; again later to check it, and do not submit again.</trans
         <source>本地数据库更新失败，没有查询。</source>
         <translation>Could not update the local database; nothing was searched.</translation>
     </message>
+    <message>
+        <source>服务器数据异常。</source>
+        <translation>Invalid data from the server.</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>
@@ -2386,6 +2390,17 @@ Stop syncing and query the data?</translation>
         <translation>
             <numerusform>%n record without a number was not saved</numerusform>
             <numerusform>%n records without a number were not saved</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>服务器的列表没有全部收到，列表没有刷新，仍是原来的内容。</source>
+        <translation>Not all of the server&apos;s list came; the list was not refreshed and still shows what it showed before.</translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器的列表没有全部收到，列表只有已收到的前%n页。</source>
+        <translation>
+            <numerusform>Not all of the server&apos;s list came; the list holds only the %n page that came.</numerusform>
+            <numerusform>Not all of the server&apos;s list came; the list holds only the %n pages that came.</numerusform>
         </translation>
     </message>
 </context>
@@ -6824,10 +6839,6 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <translation>Invalid data from the server.</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>共有:%1  已选:%2  </source>
         <translation>Total: %1  Selected: %2  </translation>
     </message>
@@ -6856,14 +6867,6 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <translation>The last upload for this waybill got no answer and its result on the server is not confirmed yet. Please try again later.</translation>
     </message>
     <message>
-        <source>本地数据库更新失败，没有查询。</source>
-        <translation>Could not update the local database; nothing was searched.</translation>
-    </message>
-    <message>
-        <source>查询结果未能保存到本机，列表不完整。</source>
-        <translation>The search results could not be saved on this computer; the list is incomplete.</translation>
-    </message>
-    <message>
         <source>本机的证件上传列表无法读取。</source>
         <translation>The ID picture upload list on this computer cannot be read.</translation>
     </message>
@@ -6880,6 +6883,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
             <numerusform>The upload result of %n waybill could not be recorded on this computer; searching and uploading are not possible for now.</numerusform>
             <numerusform>The upload results of %n waybills could not be recorded on this computer; searching and uploading are not possible for now.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>查询结果未能保存到本机，列表仍是查询前的内容。</source>
+        <translation>The search results could not be saved on this computer; the list still shows what it showed before the search.</translation>
     </message>
 </context>
 <context>
@@ -7359,10 +7366,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
 (not uploaded again; recorded once this computer can write)</translation>
     </message>
     <message numerus="yes">
-        <source>其中%n条未能记录到本机：程序退出前再次上传仍会先核对，退出后不再记得。请腾出空间后点击“查询”，以便本机记录。</source>
+        <source>其中%n条未能记录到本机：程序退出前再次上传仍会先核对，退出后不再记得。本机可以写入后请点击“查询”，以便本机记录。</source>
         <translation>
-            <numerusform>%n of them could not be recorded on this computer: until the program exits, it is checked with the server before another upload; after an exit this is forgotten. Free some space and click &quot;Query&quot; so that this computer records it.</numerusform>
-            <numerusform>%n of them could not be recorded on this computer: until the program exits, they are checked with the server before another upload; after an exit this is forgotten. Free some space and click &quot;Query&quot; so that this computer records them.</numerusform>
+            <numerusform>%n of them could not be recorded on this computer: until the program exits, it is checked with the server before another upload; after an exit this is forgotten. Once this computer can write again, click &quot;Query&quot; so that it records it.</numerusform>
+            <numerusform>%n of them could not be recorded on this computer: until the program exits, they are checked with the server before another upload; after an exit this is forgotten. Once this computer can write again, click &quot;Query&quot; so that it records them.</numerusform>
         </translation>
     </message>
 </context>
@@ -7459,8 +7466,8 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <translation>Deleted on the server, but it could not be deleted on this computer.</translation>
     </message>
     <message>
-        <source>服务器的体积预设未能全部保存到本机。</source>
-        <translation>Not all of the server&apos;s volume presets could be saved on this computer.</translation>
+        <source>服务器的体积预设未能保存到本机，列表仍是本机原有的体积预设。</source>
+        <translation>The server&apos;s volume presets could not be saved on this computer; the list still shows the presets this computer had.</translation>
     </message>
 </context>
 <context>
@@ -10452,6 +10459,27 @@ The data are kept as unsubmitted and may be submitted again later.</translation>
         <translation>The server did not accept this submission: %1
 This result could not be saved on this computer: %2
 Once this computer can write again, the server is asked about this submission before it is submitted again.</translation>
+    </message>
+    <message>
+        <source>这次提交的%1条称重中，服务器已接受并答复%2条；另有%3条服务器没有接受：%4</source>
+        <translation>Weighings submitted: %1. Taken and answered by the server: %2. Not taken by the server: %3. The server said: %4</translation>
+    </message>
+    <message numerus="yes">
+        <source>没有接受的%n条已保存为未提交，可稍后重新提交。</source>
+        <translation>
+            <numerusform>The %n weighing not taken is kept as unsubmitted and may be submitted again later.</numerusform>
+            <numerusform>The %n weighings not taken are kept as unsubmitted and may be submitted again later.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>没有接受的%n条的结果没能保存到本机：%1
+本机可以写入后，再次提交前会先向服务器核对这次提交。</source>
+        <translation>
+            <numerusform>The result of the %n weighing not taken could not be saved on this computer: %1
+Once this computer can write again, the server is asked about this submission before it is submitted again.</numerusform>
+            <numerusform>The result of the %n weighings not taken could not be saved on this computer: %1
+Once this computer can write again, the server is asked about this submission before it is submitted again.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

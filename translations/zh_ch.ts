@@ -1413,6 +1413,10 @@
         <source>本地数据库更新失败，没有查询。</source>
         <translation>本地資料庫更新失敗，沒有查詢。</translation>
     </message>
+    <message>
+        <source>服务器数据异常。</source>
+        <translation>伺服器資料異常。</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>
@@ -2371,6 +2375,16 @@
         <source>%n条数据缺少编号，未保存</source>
         <translation>
             <numerusform>%n筆資料缺少編號，未儲存</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>服务器的列表没有全部收到，列表没有刷新，仍是原来的内容。</source>
+        <translation>伺服器的列表沒有全部收到，列表沒有重新整理，仍是原來的內容。</translation>
+    </message>
+    <message numerus="yes">
+        <source>服务器的列表没有全部收到，列表只有已收到的前%n页。</source>
+        <translation>
+            <numerusform>伺服器的列表沒有全部收到，列表只有已收到的前%n頁。</numerusform>
         </translation>
     </message>
 </context>
@@ -6767,10 +6781,6 @@
         <translation>伺服器資料異常。</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>取消</translation>
-    </message>
-    <message>
         <source>共有:%1  已选:%2  </source>
         <translation>共有:%1  已選:%2  </translation>
     </message>
@@ -6799,14 +6809,6 @@
         <translation>該運單上次上傳未收到應答，伺服器上的結果尚未確認，請稍後再試。</translation>
     </message>
     <message>
-        <source>本地数据库更新失败，没有查询。</source>
-        <translation>本地資料庫更新失敗，沒有查詢。</translation>
-    </message>
-    <message>
-        <source>查询结果未能保存到本机，列表不完整。</source>
-        <translation>查詢結果未能儲存到本機，列表不完整。</translation>
-    </message>
-    <message>
         <source>本机的证件上传列表无法读取。</source>
         <translation>本機的證件上傳列表無法讀取。</translation>
     </message>
@@ -6821,6 +6823,10 @@
         <translation>
             <numerusform>本機未能記錄%n筆運單的上傳結果，暫不能查詢或上傳。</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>查询结果未能保存到本机，列表仍是查询前的内容。</source>
+        <translation>查詢結果未能儲存到本機，列表仍是查詢前的內容。</translation>
     </message>
 </context>
 <context>
@@ -7300,9 +7306,9 @@
 （不會再次上傳，本機可寫入後記錄）</translation>
     </message>
     <message numerus="yes">
-        <source>其中%n条未能记录到本机：程序退出前再次上传仍会先核对，退出后不再记得。请腾出空间后点击“查询”，以便本机记录。</source>
+        <source>其中%n条未能记录到本机：程序退出前再次上传仍会先核对，退出后不再记得。本机可以写入后请点击“查询”，以便本机记录。</source>
         <translation>
-            <numerusform>其中%n筆未能記錄到本機：程式退出前再次上傳仍會先核對，結束後不再記得。請騰出空間後點選「查詢」，以便本機記錄。</numerusform>
+            <numerusform>其中%n筆未能記錄到本機：程式退出前再次上傳仍會先核對，結束後不再記得。本機可以寫入後請點選「查詢」，以便本機記錄。</numerusform>
         </translation>
     </message>
 </context>
@@ -7399,8 +7405,8 @@
         <translation>已在伺服器刪除，本機刪除失敗。</translation>
     </message>
     <message>
-        <source>服务器的体积预设未能全部保存到本机。</source>
-        <translation>伺服器的體積預設未能全部儲存到本機。</translation>
+        <source>服务器的体积预设未能保存到本机，列表仍是本机原有的体积预设。</source>
+        <translation>伺服器的體積預設未能儲存到本機，列表仍是本機原有的體積預設。</translation>
     </message>
 </context>
 <context>
@@ -10377,6 +10383,24 @@
         <translation>伺服器沒有接受這次提交：%1
 這個結果沒能儲存到本機：%2
 本機可以寫入後，再次提交前會先向伺服器核對這次提交。</translation>
+    </message>
+    <message>
+        <source>这次提交的%1条称重中，服务器已接受并答复%2条；另有%3条服务器没有接受：%4</source>
+        <translation>這次提交的%1筆秤重中，伺服器已接受並答覆%2筆；另有%3筆伺服器沒有接受：%4</translation>
+    </message>
+    <message numerus="yes">
+        <source>没有接受的%n条已保存为未提交，可稍后重新提交。</source>
+        <translation>
+            <numerusform>沒有接受的%n筆已儲存為未提交，可稍後重新提交。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>没有接受的%n条的结果没能保存到本机：%1
+本机可以写入后，再次提交前会先向服务器核对这次提交。</source>
+        <translation>
+            <numerusform>沒有接受的%n筆的結果沒能儲存到本機：%1
+本機可以寫入後，再次提交前會先向伺服器核對這次提交。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
