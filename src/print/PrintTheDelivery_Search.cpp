@@ -17,6 +17,7 @@
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "communication/SessionEvents.h"
 #include "database/OrderRecord.h"
 #include "database/UserInfo.h"
@@ -278,7 +279,10 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
                    QStringLiteral("[响应] 订单查询结果不完整，收到%1页，应有%2页")
                        .arg(bodies.size())
                        .arg(expectedPages));
-        message_box::information(m_mainWindow, tr("提示"), tr("订单查询结果不完整，请重新查询！"),
+        // Nothing of the search is stored: the list is as it was.
+        message_box::information(m_mainWindow, tr("提示"),
+                                 tr("订单查询结果不完整，请重新查询！") + QLatin1Char('\n')
+                                     + listNotRefreshedText(),
                                  tr("确定"));
         return false;
     }

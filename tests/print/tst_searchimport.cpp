@@ -10,6 +10,7 @@
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/SearchLine.h"
+#include "communication/ListPage.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "print/CheckAllRunner.h"
@@ -50,13 +51,13 @@ void TestSearchImport::importPages_data()
 
     QTest::newRow("two pages, a duplicate across them") << "" << QStringList{} << 100 << false;
     QTest::newRow("a page goes missing")
-        << "drop" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+        << "drop" << QStringList{"提示|订单查询结果不完整，请重新查询！\n" + listNotRefreshedText()} << 1 << true;
     QTest::newRow("a garbled page")
-        << "garbled" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+        << "garbled" << QStringList{"提示|订单查询结果不完整，请重新查询！\n" + listNotRefreshedText()} << 1 << true;
     QTest::newRow("a refused page with a list")
-        << "refused" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+        << "refused" << QStringList{"提示|订单查询结果不完整，请重新查询！\n" + listNotRefreshedText()} << 1 << true;
     QTest::newRow("a page without lists")
-        << "noLists" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+        << "noLists" << QStringList{"提示|订单查询结果不完整，请重新查询！\n" + listNotRefreshedText()} << 1 << true;
     QTest::newRow("an order cannot be written")
         << "write" << QStringList{"错误|保存查询到的订单失败！"} << 1 << true;
     QTest::newRow("a routing label cannot be written") << "route" << QStringList{} << 100 << false;

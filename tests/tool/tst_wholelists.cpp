@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "CatalogueScope.h"
 #include "WaitBounds.h"
 #include "support/WeighingFixture.h"
 
@@ -196,6 +197,48 @@ private slots:
                 expected << QStringLiteral("%1|待上传证件|未提交").arg(7000 + i);
         QCOMPARE(column(sql), expected);
         QCOMPARE(child<QLabel>(&page, "countLabel")->text(), QStringLiteral("共有:120  已选:0  "));
+    }
+
+    // The box in the clerk's language, the earlier list kept.
+    void idPictureListInTheClerksLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("English") << 2
+                                 << QStringLiteral("Not all of the server's list came; the list was "
+                                                   "not refreshed and still shows what it showed before.");
+        QTest::newRow("中文繁体") << 1
+                              << QStringLiteral("伺服器的列表沒有全部收到，列表沒有重新整理，仍是原來的內容。");
+    }
+
+    void idPictureListInTheClerksLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        setShipments(shipments(1, 60));
+        QKXIDCardUpload page(db());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        query(&page);
+        QCOMPARE(db()->query(QStringLiteral("select count(*) from tb_id_picture_upload"), false)
+                     .value(0)
+                     .value(0)
+                     .toInt(),
+                 60);
+        setShipments(shipments(1, 70));
+        m_f->gateway().setFault(kList.arg(2), SandboxFault::dropConnection().times(1));
+        answerBoxes(1, 0);
+        query(&page);
+        QCOMPARE(shownBoxes().size(), 1);
+        QVERIFY2(shownBoxes().first().endsWith(QLatin1Char('|') + told),
+                 qPrintable(shownBoxes().first()));
+        QCOMPARE(db()->query(QStringLiteral("select count(*) from tb_id_picture_upload"), false)
+                     .value(0)
+                     .value(0)
+                     .toInt(),
+                 60);
     }
 
     void presetsLaterPage_data() { faults(); }
