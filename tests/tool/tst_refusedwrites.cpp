@@ -219,6 +219,49 @@ private slots:
         SteadyClock::install(nullptr);
     }
 
+    // 证件上传's 查询 on a full disk: the gateway's whole list is refused
+    // in one transaction, the rows stay as they were before the 查询 (both
+    // still waiting for their pictures), told; with room the list takes
+    // their place once.
+    void idPictureListOnAFullDisk()
+    {
+        start(kDiskBytes);
+        setShipments();
+        QKXIDCardUpload page(m_f->database());
+        showPage(page);
+        const auto query = [&] {
+            QTest::mouseClick(child<QPushButton>(&page, "queryButton"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+            QTRY_VERIFY(!page.requestThread()->isRunning());
+        };
+        query();
+        const QStringList before = rows(kStates);
+        QCOMPARE(before, (QStringList{"7001|未提交", "7002|未提交"}));
+        QJsonArray now;
+        for (int i = 3; i <= 80; ++i)
+            now.append(shipment(i));
+        m_f->gateway().state("customs").insert(
+            WeighingFixture::kUser,
+            QJsonObject{{"shipments", now}, {"pictures", QJsonObject()}, {"refuse", QJsonArray()}});
+        fillDisk();
+        answerBoxes(1, 0);
+        query();
+        QCOMPARE(shownBoxes(),
+                 QStringList{refusal(QStringLiteral("查询结果未能保存到本机，列表仍是查询前的内容。"))});
+        QCOMPARE(rows(kStates), before);
+        QCOMPARE(child<QLabel>(&page, "countLabel")->text(), QStringLiteral("共有:2  已选:0  "));
+
+        m_f->disk()->unfill();
+        DialogAnswers::clear();
+        const int asked = m_f->gateway().requestCount(kList + "/2/50");
+        query();
+        QCOMPARE(shownBoxes(), QStringList());
+        QCOMPARE(m_f->gateway().requestCount(kList + "/2/50"), asked + 1);
+        QCOMPARE(rows(kStates).size(), 78);
+        QCOMPARE(rows(kStates).first(), QStringLiteral("7003|未提交"));
+        QCOMPARE(child<QLabel>(&page, "countLabel")->text(), QStringLiteral("共有:78  已选:0  "));
+    }
+
     // The result of an upload whose "待核对" note the file refused: the
     // advice follows what the file said, a busy or read-only file is never
     // told to free space.
