@@ -120,11 +120,13 @@ bool QKXDataReview::readReply(const QByteArray &body, QJsonObject *obj)
     if (reply.saysNothing()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 数据异常: ") + reply.parseError);
-        ask(tr("服务器数据异常。"));
+        ask(tr("服务器数据异常。") + QLatin1Char('\n') + listNotRefreshedText());
         return false;
     }
+    // A list's page refused: nothing of the list is stored.
     if (!reply.accepted()) {
-        ask(reply.errorMessage.isEmpty() ? tr("服务器数据异常。") : reply.errorMessage);
+        ask((reply.errorMessage.isEmpty() ? tr("服务器数据异常。") : reply.errorMessage)
+            + QLatin1Char('\n') + listNotRefreshedText());
         return false;
     }
     *obj = reply.objObject();

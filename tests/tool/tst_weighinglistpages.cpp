@@ -276,7 +276,7 @@ private slots:
                                  + QStringLiteral("\n本机可以写入后，再次查询或搜索，服务器上的记录会保存到本机。")});
         } else if (refusal == GatewayRefused) {
             QCOMPARE(listRequests->load(), search ? 3 : 2);
-            QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|系统繁忙")});
+            QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|系统繁忙\n") + listNotRefreshedText()});
         } else {
             // A 查询 asks for no page after one that never came; a search
             // sends its other requests.

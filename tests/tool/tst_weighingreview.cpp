@@ -434,10 +434,12 @@ private slots:
         // A list that never came says that it was not refreshed.
         const QString notRefreshed = QStringLiteral("提示|") + listNotRefreshedText();
         QTest::newRow("query, no network") << false << SandboxFault::dropConnection() << notRefreshed;
-        QTest::newRow("query, refused") << false << refused << "提示|系统繁忙";
+        QTest::newRow("query, refused")
+            << false << refused << QStringLiteral("提示|系统繁忙\n") + listNotRefreshedText();
         QTest::newRow("query, no JSON") << false << html << notRefreshed;
         QTest::newRow("search, no network") << true << SandboxFault::dropConnection() << notRefreshed;
-        QTest::newRow("search, refused") << true << refused << "提示|系统繁忙";
+        QTest::newRow("search, refused")
+            << true << refused << QStringLiteral("提示|系统繁忙\n") + listNotRefreshedText();
         QTest::newRow("search, no JSON") << true << html << notRefreshed;
     }
 
@@ -508,7 +510,7 @@ private slots:
         answerBoxes(1);
         QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
         QTRY_VERIFY(!page()->isBusy());
-        QCOMPARE(shownBoxes(), QStringList{"提示|查询过于频繁"});
+        QCOMPARE(shownBoxes(), QStringList{"提示|查询过于频繁\n" + listNotRefreshedText()});
         QVERIFY(!page()->overlay()->isVisible());
     }
 
