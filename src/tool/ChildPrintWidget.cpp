@@ -688,8 +688,6 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
                    && ChildPrintRules::storePieces(m_db, reply.created, true);
         });
     ChildPrintRules::releaseRecords(records);
-    if (stored)
-        ++m_queryPagesStored;
     if (!stored) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
         // The gateway made them: told, so that they are not added again;

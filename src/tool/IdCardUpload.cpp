@@ -495,8 +495,10 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
         return;
     }
     const QJsonObject obj = reply.objObject();
-    // A page without its list names nothing: the rows are not taken for gone.
-    if (obj.isEmpty() || !obj.value(QStringLiteral("lists")).isArray()) {
+    // An empty answer to the first page is a list without rows; a later
+    // page, or a page without its list, names nothing: the rows are not
+    // taken for gone.
+    if (obj.isEmpty() ? m_serverPage > 0 : !obj.value(QStringLiteral("lists")).isArray()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 证件上传第%1页没有列表").arg(m_serverPage + 1));
         listNotRefreshed(QString());
@@ -556,7 +558,11 @@ void QKXIDCardUpload::listNotRefreshed(const QString &said)
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                QStringLiteral("证件上传：第%1页没有收到，列表未刷新").arg(m_serverPage + 1));
     showListAgain();
-    info(said.isEmpty() ? listNotRefreshedText() : said + QLatin1Char('\n') + listNotRefreshedText());
+    if (said.isEmpty())
+        info(listNotRefreshedText());
+    else
+        message_box::question(this, tr("提示"), said + QLatin1Char('\n') + listNotRefreshedText(),
+                              tr("取消"), tr("确定"));
 }
 
 void QKXIDCardUpload::showListAgain()

@@ -523,8 +523,10 @@ void QKXVolume::handleListReply(const QByteArray &body)
         return;
     }
     const QJsonObject obj = reply.objObject();
-    // A page without its list names nothing: the presets are not taken for gone.
-    if (obj.isEmpty() || !obj.value(QStringLiteral("lists")).isArray()) {
+    // An empty answer to the first page is a list without presets; a later
+    // page, or a page without its list, names nothing: the presets are not
+    // taken for gone.
+    if (obj.isEmpty() ? serverPage > 0 : !obj.value(QStringLiteral("lists")).isArray()) {
         listNotRefreshed();
         return;
     }
