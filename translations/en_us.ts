@@ -6888,6 +6888,10 @@ Do not submit these orders again. Click &quot;Search&quot; to query the waybill 
         <source>查询结果未能保存到本机，列表仍是查询前的内容。</source>
         <translation>The search results could not be saved on this computer; the list still shows what it showed before the search.</translation>
     </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>QKXInfoWrite</name>

@@ -6828,6 +6828,10 @@
         <source>查询结果未能保存到本机，列表仍是查询前的内容。</source>
         <translation>查詢結果未能儲存到本機，列表仍是查詢前的內容。</translation>
     </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
 </context>
 <context>
     <name>QKXInfoWrite</name>
