@@ -855,8 +855,8 @@ public:
     // routeFailures. SameNumbersOnly: only the submitted rows with a
     // record's waybill number go, the others stay as they are (a search that
     // left orders out). An order whose jobs are still followed or whose print
-    // count waits keeps the print_status and print_time its row had
-    // (HeldPrintState).
+    // count waits keeps the print_status and print_time its row had, and its
+    // row stays when no record takes its place (HeldPrintState).
     enum SubmittedRows { AllSubmitted, SameNumbersOnly };
     [[nodiscard]] bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures,
                                 SubmittedRows replaced = AllSubmitted);

@@ -17,6 +17,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 using DeliveryQueries::logFailure;
@@ -217,23 +219,42 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
         }
         return true;
     };
-    // The submitted rows that the records take the place of.
-    auto deleteReplaced = [&] {
-        if (replaced == AllSubmitted)
-            return deleteSubmittedOrders();
+    // The submitted rows that the records take the place of. Of all of them,
+    // a row that holds a print state (held) stays unless a record comes in
+    // its place: the print state outlasts a 查询 that did not bring it.
+    auto deleteReplaced = [&](const QVector<HeldPrintState::Row> &held) {
         QSqlQuery same(db);
         if (!same.prepare(QStringLiteral(
                 "delete from order_waybill where waybill_no = ? and order_status > 0")))
             return false;
-        QSet<QString> done;
-        for (const OrderRecord *record : records) {
-            if (record->waybillNo.isEmpty() || done.contains(record->waybillNo))
-                continue;
-            done.insert(record->waybillNo);
-            same.bindValue(0, record->waybillNo);
-            if (!same.exec())
+        QSet<QString> numbers;
+        for (const OrderRecord *record : records)
+            if (!record->waybillNo.isEmpty())
+                numbers.insert(record->waybillNo);
+        const auto remove = [&](const QString &number) {
+            same.bindValue(0, number);
+            return same.exec();
+        };
+        if (replaced == AllSubmitted) {
+            const bool allBack = std::all_of(held.cbegin(), held.cend(), [&](const auto &row) {
+                return numbers.contains(row.key);
+            });
+            // Every row held comes back (the usual search): all go at once.
+            if (allBack)
+                return deleteSubmittedOrders();
+            QSqlQuery others(db);
+            if (!others.exec(QStringLiteral("delete from order_waybill where waybill_no is not "
+                                            "null and order_status > 0 and not ")
+                             + HeldPrintState::orderHeld(QStringLiteral("order_waybill"))))
                 return false;
+            for (const HeldPrintState::Row &row : held)
+                if (numbers.remove(row.key) && !remove(row.key))
+                    return false;
+            return true;
         }
+        for (const QString &number : qAsConst(numbers))
+            if (!remove(number))
+                return false;
         return true;
     };
     return inTransaction(db, [&] {
@@ -243,7 +264,7 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
         const QVector<HeldPrintState::Row> held = HeldPrintState::ofOrders(db, &heldRead);
         if (!heldRead)
             return false;
-        if (!deleteReplaced()) {
+        if (!deleteReplaced(held)) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("删除已提交订单失败！"));
             return false;

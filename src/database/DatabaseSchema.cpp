@@ -240,6 +240,19 @@ QVector<SchemaObject> userUpgradeObjects()
         index(QStringLiteral("scan_order_waybill_status"),
               QStringLiteral("CREATE INDEX scan_order_waybill_status ON scan_order_waybill "
                              "(select_status, print_status, order_status);")),
+        // An order's rows by its number and by its server key: the rows a
+        // search's records take the place of, and those holding a print state
+        // (by a followed job's number, by a waiting count's key) that is put
+        // back on them (HeldPrintState); a child waybill's row by its server
+        // key, by which 补打子单's pages replace rows and keep their print
+        // state.
+        index(QStringLiteral("order_waybill_waybill"),
+              QStringLiteral("CREATE INDEX order_waybill_waybill ON order_waybill (waybill_no);")),
+        index(QStringLiteral("order_waybill_server_key"),
+              QStringLiteral("CREATE INDEX order_waybill_server_key ON order_waybill "
+                             "(ser_seq_id);")),
+        index(QStringLiteral("tb_child_print_key"),
+              QStringLiteral("CREATE INDEX tb_child_print_key ON tb_child_print (ser_seq_id);")),
         // The grabbed orders' list by status, newest first.
         index(QStringLiteral("grab_order_waybill_pages"),
               QStringLiteral("CREATE INDEX grab_order_waybill_pages ON grab_order_waybill "
@@ -349,6 +362,14 @@ QVector<SchemaObject> printJobObjects()
                       "UPDATE tb_job_print_counts SET print_time = strftime('%Y-%m-%d %H:%M:%S', "
                       "print_time, 'utc', '+8 hours') WHERE print_time GLOB "
                       "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")}),
+            // The followed orders of a table by number and by row: the tests
+            // of a print state held (HeldPrintState) over a table's rows.
+            index(QStringLiteral("print_job_watch_number"),
+                  QStringLiteral("CREATE INDEX print_job_watch_number ON print_job_watch "
+                                 "(table_name, waybill_no, seq_id);")),
+            index(QStringLiteral("print_job_watch_row"),
+                  QStringLiteral("CREATE INDEX print_job_watch_row ON print_job_watch "
+                                 "(table_name, seq_id);")),
             // The traceability records of orders settled printed, each a
             // JSON object, until the gateway has taken them
             // (PrintedOrderStore::pendingTrace).

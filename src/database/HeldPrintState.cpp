@@ -12,23 +12,43 @@ namespace {
 
 // The print counts of the order list (and scan print) are of kind 0, those of
 // child waybills of kind 1 (printrun::printCountKind). A count's row names its
-// order by the order's server key.
-constexpr char kOrdersHeld[] =
-    "select w.waybill_no, w.seq_id, w.print_status, w.print_time from order_waybill w "
-    "where w.order_status > 0 and ifnull(w.waybill_no, '') != '' and ("
-    "w.waybill_no in (select j.waybill_no from print_job_watch j where j.seq_id < 0 and "
+// order by the order's server key: the same number (its column takes a number)
+// and the same text, so that the count's key finds the row by its index (and
+// the row its count by the key's).
+//
+// A row of order_waybill (named %1) with a number, whose jobs are followed by
+// that number or whose count waits.
+constexpr char kOrderHeld[] =
+    "(ifnull(%1.waybill_no, '') != '' and ("
+    "%1.waybill_no in (select j.waybill_no from print_job_watch j where j.seq_id < 0 and "
     "j.table_name in ('order_waybill', 'scan_order_waybill')) "
-    "or (ifnull(w.ser_seq_id, '') != '' and exists (select 1 from tb_job_print_counts c "
-    "where c.waybill_no = w.ser_seq_id and c.waybillType = 0)))";
+    "or (ifnull(%1.ser_seq_id, '') != '' and exists (select 1 from tb_job_print_counts c "
+    "where c.waybill_no = %1.ser_seq_id and cast(c.waybill_no as text) = %1.ser_seq_id and "
+    "c.waybillType = 0))))";
+
+// The same rows read from the few held: along the watch's rows and the
+// waiting counts into the table by its indexes, never over all its rows.
+constexpr char kOrdersHeld[] =
+    "select w.waybill_no, w.seq_id, w.print_status, w.print_time from print_job_watch j "
+    "cross join order_waybill w on w.waybill_no = j.waybill_no where j.seq_id < 0 and "
+    "j.table_name in ('order_waybill', 'scan_order_waybill') and w.order_status > 0 and "
+    "ifnull(w.waybill_no, '') != '' "
+    "union "
+    "select w.waybill_no, w.seq_id, w.print_status, w.print_time from tb_job_print_counts c "
+    "cross join order_waybill w on w.ser_seq_id = cast(c.waybill_no as text) where "
+    "c.waybillType = 0 and c.waybill_no = w.ser_seq_id and w.order_status > 0 and "
+    "ifnull(w.waybill_no, '') != '' and ifnull(w.ser_seq_id, '') != ''";
 
 // A child waybill (a row of the table %1: its seq_id, waybill_no and
 // ser_seq_id) whose jobs are followed, by its row (a piece) or by its number,
-// or whose count waits.
+// or whose count waits. Each test on its own so that each finds its rows by
+// an index.
 constexpr char kChildOwed[] =
     "(exists (select 1 from print_job_watch j where j.table_name = 'tb_child_print' and "
-    "((j.seq_id >= 0 and j.seq_id = %1.seq_id) or (j.seq_id < 0 and j.waybill_no = "
-    "%1.waybill_no))) or exists (select 1 from tb_job_print_counts c where c.waybill_no = "
-    "%1.ser_seq_id and c.waybillType = 1))";
+    "j.seq_id >= 0 and j.seq_id = %1.seq_id) or exists (select 1 from print_job_watch j where "
+    "j.table_name = 'tb_child_print' and j.seq_id < 0 and j.waybill_no = %1.waybill_no) or "
+    "exists (select 1 from tb_job_print_counts c where c.waybill_no = %1.ser_seq_id and "
+    "c.waybillType = 1))";
 
 QString childOwed(const char *table)
 {
@@ -60,6 +80,16 @@ QVector<HeldPrintState::Row> read(const QSqlDatabase &db, const QString &sql, bo
 } // namespace
 
 namespace HeldPrintState {
+
+QString orderHeld(const QString &row)
+{
+    return QString::fromLatin1(kOrderHeld).arg(row);
+}
+
+QString childHeld()
+{
+    return childOwed("tb_child_print");
+}
 
 QVector<Row> ofOrders(const QSqlDatabase &db, bool *ok)
 {

@@ -11,11 +11,14 @@ class QSqlDatabase;
 // it; until then its records say an order printed here is unprinted (or
 // printed fewer times). While a job of the order is still followed
 // (print_job_watch) or its print count waits (tb_job_print_counts: not sent,
-// out without an answer, or refused), a list of the gateway's records that
-// replaces the order's row leaves the row's print_status and print_time as
-// they were. Once the jobs ended and the count went, the gateway's record is
-// taken whole. Both are read and written in the caller's transaction, the
-// one of the replacement, so that a settling on another connection is seen
+// out without an answer, or refused), its row is where the program holds its
+// print state: the row stays through the purge (at a start and every hour)
+// and through a 查询 that does not bring the order back, and a list of the
+// gateway's records that replaces it leaves the row's print_status and
+// print_time as they were. Once the jobs ended and the count went, the
+// gateway's record is taken whole and the row goes as any other. Both are
+// read and written in the caller's transaction (each statement of the purge,
+// the replacement's own), so that a settling on another connection is seen
 // either before or after it, never in between.
 namespace HeldPrintState {
 
@@ -26,6 +29,12 @@ struct Row
     QVariant printStatus;
     QVariant printTime;
 };
+
+// SQL conditions on a row held so, for the statements that delete rows
+// wholesale (such a row stays): of order_waybill, named row in the statement
+// (the table's name or its alias), and of tb_child_print, named by its table.
+QString orderHeld(const QString &row);
+QString childHeld();
 
 // The submitted rows of order_waybill held so. *ok false when they could not
 // be read.

@@ -1,6 +1,7 @@
 #include "HourlyPurge.h"
 
 #include "database/DatabaseOperator.h"
+#include "database/HeldPrintState.h"
 #include "database/OrderGatewayTime.h"
 #include "database/OrderJobRunner.h"
 #include "database/SlicedDelete.h"
@@ -29,17 +30,26 @@ SlicedDelete plan()
 {
     SlicedDelete purge;
     const QString orders = QStringLiteral("order_waybill");
+    // A row that holds the print state of an order the gateway does not
+    // know printed yet stays, in every step, until its jobs ended and its
+    // count went (HeldPrintState).
+    const DatabaseOperator::ListCondition orderNotHeld{
+        QStringLiteral("not ") + HeldPrintState::orderHeld(orders), {}};
     // The rows deleteSubmittedOrders() takes.
-    purge.addRows(orders, {QStringLiteral("waybill_no is not null and order_status > 0"), {}});
+    purge.addRows(orders,
+                  DatabaseOperator::ListCondition{
+                      QStringLiteral("waybill_no is not null and order_status > 0"), {}}
+                      & orderNotHeld);
     purge.addRows(QStringLiteral("order_waybill_route"));
-    purge.addRows(QStringLiteral("tb_child_print"));
+    purge.addRows(QStringLiteral("tb_child_print"),
+                  {QStringLiteral("not ") + HeldPrintState::childHeld(), {}});
     const QDateTime cutoff = GatewayClock::purgeCutoff(kWorkingDays);
     if (!cutoff.isValid()) {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kMainWindow,
                    QStringLiteral("尚未收到服务器的时间，七天前订单的清理留待下次"));
         return purge;
     }
-    purge.addRows(orders, OrderGatewayTime::madeBefore(cutoff));
+    purge.addRows(orders, OrderGatewayTime::madeBefore(cutoff) & orderNotHeld);
     return purge;
 }
 

@@ -13,7 +13,9 @@ class SlicedDelete;
 // order made before China's day seven days ago (the client's working
 // window), whatever its status. An order is that old when its create_time
 // and the gateway's time when it was made (where that was noted) both say so
-// (OrderGatewayTime).
+// (OrderGatewayTime). A row that holds the print state of an order whose
+// jobs are still followed or whose print count waits stays in every step
+// until both are done (HeldPrintState).
 // After a search of several months that is most of a large file, so each
 // step deletes in short slices (SlicedDelete): other writers get the file
 // between them. A failed slice leaves the rest of its

@@ -94,8 +94,11 @@ void TestSchema::orderTablesShareTheirColumns()
                            QStringLiteral("grab_order_waybill_pages"),
                            QStringLiteral("order_waybill_counters"),
                            QStringLiteral("order_waybill_pages"),
+                           QStringLiteral("order_waybill_server_key"),
+                           QStringLiteral("order_waybill_waybill"),
                            QStringLiteral("scan_order_waybill_status"),
                            QStringLiteral("scan_order_waybill_waybill"),
+                           QStringLiteral("tb_child_print_key"),
                            QStringLiteral("waybill_unique")}));
 }
 
@@ -344,6 +347,27 @@ void TestSchema::upgradeAddsTheListIndexes_data()
         << "scan_order_waybill_status"
         << QStringList{"select_status", "print_status", "order_status"}
         << "select seq_id from scan_order_waybill where select_status = 1 and print_status > 0";
+    // The rows a search's records replace and those whose print state is
+    // kept, by number and by server key; 补打子单's rows by server key; the
+    // followed orders of a table, by number and by row.
+    QTest::newRow("order by number")
+        << "order_waybill_waybill" << QStringList{"waybill_no"}
+        << "update order_waybill set print_status = 1 where waybill_no = 'KX1' and "
+           "order_status > 0";
+    QTest::newRow("order by server key")
+        << "order_waybill_server_key" << QStringList{"ser_seq_id"}
+        << "select seq_id from order_waybill where ser_seq_id = '9001'";
+    QTest::newRow("child waybill by server key")
+        << "tb_child_print_key" << QStringList{"ser_seq_id"}
+        << "delete from tb_child_print where ser_seq_id = 'M1'";
+    QTest::newRow("followed by number")
+        << "print_job_watch_number" << QStringList{"table_name", "waybill_no", "seq_id"}
+        << "select 1 from print_job_watch where table_name = 'tb_child_print' and seq_id < 0 "
+           "and waybill_no = 'KX1'";
+    QTest::newRow("followed by row")
+        << "print_job_watch_row" << QStringList{"table_name", "seq_id"}
+        << "select 1 from print_job_watch where table_name = 'tb_child_print' and seq_id >= 0 "
+           "and seq_id = 5";
     QTest::newRow("grabbed orders by status")
         << "grab_order_waybill_pages" << QStringList{"order_status", "create_time"}
         << "select * from grab_order_waybill where order_status = 1 ORDER BY create_time DESC "

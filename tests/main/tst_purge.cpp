@@ -100,6 +100,102 @@ private slots:
         QCOMPARE(left, (QStringList{"E waybill unsubmitted", "G null time", "H today no waybill"}));
     }
 
+    // Rows that hold the print state of an order whose job is still followed
+    // or whose count waits (print_job_watch, tb_job_print_counts) stay in
+    // every step, old ones too, and keep their seq_id (by which a piece's job
+    // settles its row); a followed job or a count of another table holds
+    // nothing. Once the jobs ended and the counts went, the next purge takes
+    // them.
+    void heldPrintStatesStay()
+    {
+        struct Order { const char *id; const char *created; int status; const char *waybill; const char *key; bool stays; };
+        const QList<Order> orders{
+            {"followed", "2024-03-15 09:00:00", 1, "KX1", "9001", true},
+            {"count waits", "2024-03-15 09:00:00", 1, "KX2", "9002", true},
+            {"a child's count", "2024-03-15 09:00:00", 1, "KX3", "9003", false},
+            {"old, followed by scan print", "2024-03-01 10:00:00", 1, "KX4", "9004", true},
+            {"old, count waits", "2024-03-01 10:00:00", 1, "KX5", "9005", true},
+            {"old unsubmitted", "2024-03-01 10:00:00", 0, nullptr, nullptr, false},
+            {"nothing held", "2024-03-15 09:00:00", 1, "KX6", "9006", false},
+            {"a child's job", "2024-03-15 09:00:00", 1, "KX7", "9007", false},
+        };
+        for (const Order &o : orders)
+            QVERIFY(m_fixture->run(QStringLiteral("insert into order_waybill (order_id, create_time, "
+                                                  "order_status, waybill_no, ser_seq_id, "
+                                                  "print_status) values (?, ?, ?, ?, ?, 1)"),
+                                   {QString::fromUtf8(o.id), local(o.created), o.status,
+                                    o.waybill ? QVariant(QString::fromLatin1(o.waybill)) : QVariant(),
+                                    o.key ? QVariant(QString::fromLatin1(o.key)) : QVariant()}));
+        struct Child { const char *id; const char *waybill; const char *key; bool stays; };
+        const QList<Child> children{
+            {"piece followed", "KX11", "M11", true},
+            {"followed by number", "KX12", "M12", true},
+            {"count waits", "KX13", "M13", true},
+            {"an order's count", "KX14", "M14", false},
+            {"nothing held", "KX15", "M15", false},
+            {"an order's job", "KX16", "M16", false},
+        };
+        for (const Child &c : children)
+            QVERIFY(m_fixture->run(QStringLiteral("insert into tb_child_print (order_id, waybill_no, "
+                                                  "ser_seq_id, order_status, print_status) values "
+                                                  "(?, ?, ?, 1, 1)"),
+                                   {QString::fromUtf8(c.id), QString::fromLatin1(c.waybill),
+                                    QString::fromLatin1(c.key)}));
+        const QVariant piece = m_fixture->column(
+            QStringLiteral("select seq_id from tb_child_print where ser_seq_id = 'M11'")).value(0);
+        QVERIFY(piece.toInt() > 0);
+        // The jobs followed (a piece by its row, the others by number) and
+        // the counts waiting: of the order list (kind 0), of child waybills (1).
+        const QString watch = QStringLiteral(
+            "insert into print_job_watch (table_name, seq_id, waybill_no) values (?, ?, ?)");
+        QVERIFY(m_fixture->run(watch, {"order_waybill", -1, "KX1"}));
+        QVERIFY(m_fixture->run(watch, {"scan_order_waybill", -1, "KX4"}));
+        QVERIFY(m_fixture->run(watch, {"tb_child_print", -1, "KX7"}));
+        QVERIFY(m_fixture->run(watch, {"tb_child_print", piece, "KX11"}));
+        QVERIFY(m_fixture->run(watch, {"tb_child_print", -1, "KX12"}));
+        QVERIFY(m_fixture->run(watch, {"order_waybill", -1, "KX16"}));
+        const QString count = QStringLiteral(
+            "insert into tb_job_print_counts values (?, 1, '2024-03-15 09:00:00', ?, '', '')");
+        for (const auto &[key, kind] : {std::pair<const char *, int>{"9002", 0}, {"9003", 1},
+                                        {"9005", 0}, {"M13", 1}, {"M14", 0}})
+            QVERIFY(m_fixture->run(count, {QString::fromLatin1(key), kind}));
+
+        HourlyPurge::run(m_fixture->db.get());
+
+        QStringList expected;
+        for (const Order &o : orders)
+            if (o.stays)
+                expected << QString::fromUtf8(o.id);
+        QCOMPARE(orderIds(), expected);
+        QStringList expectedChildren;
+        for (const Child &c : children)
+            if (c.stays)
+                expectedChildren << QString::fromUtf8(c.id);
+        const auto childIds = [this] {
+            QStringList ids;
+            for (const QVariant &v : m_fixture->column(
+                     QStringLiteral("select order_id from tb_child_print order by seq_id")))
+                ids << v.toString();
+            return ids;
+        };
+        QCOMPARE(childIds(), expectedChildren);
+        // The rows as they were: their print state, the piece its seq_id.
+        QCOMPARE(m_fixture->column(QStringLiteral("select seq_id from tb_child_print where "
+                                                  "ser_seq_id = 'M11'")),
+                 QVariantList{piece});
+        QCOMPARE(m_fixture->column(QStringLiteral("select count(*) from order_waybill where "
+                                                  "print_status = 1")).value(0).toInt(),
+                 expected.size());
+
+        // The jobs ended and the counts went: the next purge takes them.
+        QVERIFY(m_fixture->run(QStringLiteral("delete from print_job_watch")));
+        QVERIFY(m_fixture->run(QStringLiteral("delete from tb_job_print_counts")));
+        pass(3600);
+        HourlyPurge::run(m_fixture->db.get());
+        QCOMPARE(orderIds(), QStringList{});
+        QCOMPARE(childIds(), QStringList{});
+    }
+
     // This computer's clock set days away from the gateway's (as its last
     // answer told it): the week ends by the earlier of the two, so that a
     // clock set forward deletes no order of the gateway's week.

@@ -255,8 +255,8 @@ void TestSlicedPlans::everySliceKeepsToItsRowids()
     QCOMPARE(fx.column(QStringLiteral("select count(*) from order_waybill_route")),
              QStringList{QStringLiteral("0")});
 
-    // Each sliced statement searches its rowids and reads no index; the
-    // other writes of these tables look their rows up by rowid.
+    // Each sliced statement searches its rowids and reads no index of its
+    // table; the other writes of these tables look their rows up by rowid.
     const QRegularExpression range(QStringLiteral(
         R"(^SEARCH (TABLE )?(\w+) USING INTEGER PRIMARY KEY \(rowid>\? AND rowid<\?\)$)"));
     const QRegularExpression lookup(
@@ -277,7 +277,9 @@ void TestSlicedPlans::everySliceKeepsToItsRowids()
         const QRegularExpression readsTable(
             QStringLiteral(R"(^(SEARCH|SCAN) (TABLE )?%1\b)").arg(table));
         const QStringList reading = steps.filter(readsTable);
-        QVERIFY2(steps.filter(QStringLiteral("INDEX")).isEmpty(), qPrintable(shown));
+        // A test of another table the statement makes of each row (the
+        // purge's of a print state held) may read that table's index.
+        QVERIFY2(reading.filter(QStringLiteral("INDEX")).isEmpty(), qPrintable(shown));
         QVERIFY2(reading.size() == 1, qPrintable(shown));
         if (sql.contains(slice)) {
             QVERIFY2(range.match(reading.first()).hasMatch(), qPrintable(shown));

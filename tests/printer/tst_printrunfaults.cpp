@@ -489,7 +489,8 @@ void TestPrintRunFaults::purgeWaitsForTheRun_data()
 
 // The hourly purge deletes submitted orders and route rows: fired while a
 // run prints them, it waits for the run to end, so every order prints and is
-// booked, and then it runs.
+// booked, and then it runs (the printed orders' rows stay while their counts
+// wait).
 void TestPrintRunFaults::purgeWaitsForTheRun()
 {
     QFETCH(int, firesAt);
@@ -529,11 +530,16 @@ void TestPrintRunFaults::purgeWaitsForTheRun()
     QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), count);
     QCOMPARE(fx->db()->orderRuns().waitingCount(), 1);
 
-    // Once the run is over the purge does its work.
+    // Once the run is over the purge does its work; the orders whose counts
+    // wait keep their rows, printed, until the counts went.
     QTRY_COMPARE_WITH_TIMEOUT(fx->db()->orderRuns().waitingCount(), 0, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(purgeRunner.isSettled(), 5000);
-    QCOMPARE(fx->scalar("select count(*) from order_waybill"), 0);
+    QCOMPARE(fx->scalar("select count(*) from order_waybill_route"), 0);
+    QCOMPARE(printed("print_status = 1"), count);
     QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), count);
+    QVERIFY(fx->db()->exec(QStringLiteral("delete from tb_job_print_counts")));
+    HourlyPurge::run(fx->db());
+    QCOMPARE(fx->scalar("select count(*) from order_waybill"), 0);
 }
 
 // A run killed between two labels: every label that reached the print queue

@@ -5,13 +5,16 @@
 // program holds and with its seq_id, by which a piece's job books it and
 // takes it back. Once the job ended and the count went, the gateway's record
 // is taken. Against the sandbox gateway over HTTPS, on a real encrypted file,
-// with the bookings the print run and the job watch write.
+// with the bookings the print run and the job watch write. The purge (at a
+// start and every hour) keeps the row that holds the print state, with its
+// seq_id: what the list shows in each language is the print made here.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "CatalogueScope.h"
 #include "ChinaNoon.h"
 #include "TestSupport.h"
 #include "../printer/PrintRunFixture.h"
@@ -19,12 +22,16 @@
 
 #include "database/DatabaseOperator.h"
 #include "database/DisplaySettings.h"
+#include "main/HourlyPurge.h"
 #include "platform/ChinaTime.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
 #include "printer/PrintCountBatch.h"
 #include "printer/PrintedOrderStore.h"
+#include "print/SqlTableModel.h"
 #include "tool/ChildPrintWidget.h"
+
+#include <QSqlRecord>
 
 namespace {
 
@@ -63,28 +70,40 @@ private slots:
 
 void TestChildHeldPrints::printStateOverQuery_data()
 {
-    QTest::addColumn<QString>("stage"); // where the waybill's print stands at the 查询
-    QTest::addColumn<bool>("held");     // the program's print state stays
+    QTest::addColumn<QString>("stage");  // where the waybill's print stands at the 查询
+    QTest::addColumn<QString>("before"); // "", or the purge or a start before the 查询
+    QTest::addColumn<int>("language");   // 0 中文简体, 2 English
+    QTest::addColumn<bool>("held");      // the program's print state stays
 
     // Its job is in the queue, followed by the waybill's number.
-    QTest::newRow("job followed") << "followed" << true;
+    QTest::newRow("job followed") << "followed" << "" << 0 << true;
     // Printed as one piece: its job is followed by the row's seq_id.
-    QTest::newRow("piece followed") << "piece" << true;
+    QTest::newRow("piece followed") << "piece" << "" << 0 << true;
     // Its job printed; its count is out in a batch without an answer.
-    QTest::newRow("count waits") << "counting" << true;
+    QTest::newRow("count waits") << "counting" << "" << 0 << true;
     // Its job printed and the upload before the 查询 took its count to the
     // gateway, which also counted a print made on another computer since.
-    QTest::newRow("count went") << "counted" << false;
+    QTest::newRow("count went") << "counted" << "" << 0 << false;
+    // The hourly purge, or the program closed and started again (its purge
+    // at the start), between the print and the 查询.
+    QTest::newRow("piece followed/purge/中文简体") << "piece" << "purge" << 0 << true;
+    QTest::newRow("piece followed/start/English") << "piece" << "start" << 2 << true;
+    QTest::newRow("job followed/purge/English") << "followed" << "purge" << 2 << true;
+    QTest::newRow("count waits/start/中文简体") << "counting" << "start" << 0 << true;
 }
 
 void TestChildHeldPrints::printStateOverQuery()
 {
     QFETCH(QString, stage);
+    QFETCH(QString, before);
+    QFETCH(int, language);
     QFETCH(bool, held);
 
     ChinaNoonScope noon;
     PrintRunFixture fx;
     QVERIFY(fx.isValid());
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
     QJsonObject &gateway = fx.gateway.state(QStringLiteral("childPrint"));
     gateway["orders"] = QJsonArray{mother(0)};
     DatabaseOperator *db = fx.db();
@@ -95,13 +114,13 @@ void TestChildHeldPrints::printStateOverQuery()
             .join(QLatin1Char(';'));
     };
 
-    ChildPrintWidget page(db);
-    page.clientCodeBox()->setEditText(kCode);
+    auto page = std::make_unique<ChildPrintWidget>(db);
+    page->clientCodeBox()->setEditText(kCode);
     auto query = [&] {
-        const int before = fx.gateway.requestCount(kQuery1);
-        QTest::mouseClick(page.queryButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(fx.gateway.requestCount(kQuery1), before + 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+        const int asked = fx.gateway.requestCount(kQuery1);
+        QTest::mouseClick(page->queryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.gateway.requestCount(kQuery1), asked + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
     };
     query();
     const QStringList rows = userColumn(db, "select seq_id from tb_child_print");
@@ -145,9 +164,30 @@ void TestChildHeldPrints::printStateOverQuery()
         QCOMPARE(out.size(), 1);
     }
 
+    if (before == QLatin1String("start")) {
+        // The program ends (killed) and starts again on the same file; its
+        // first purge runs.
+        page.reset();
+        QVERIFY(db->openUserDatabase(QStringLiteral("tester")));
+        page = std::make_unique<ChildPrintWidget>(db);
+        page->clientCodeBox()->setEditText(kCode);
+    }
+    if (!before.isEmpty()) {
+        HourlyPurge::run(db);
+        QCOMPARE(state(), ours);
+    }
     query();
     PrintCountBatch::release(out, &batchOut);
     QCOMPARE(userColumn(db, "select count(*) from tb_child_print"), QStringList{"1"});
+    if (!before.isEmpty()) {
+        // What the list shows: the 打印次数 column's title and the count.
+        const int column = page->model()->record().indexOf(QStringLiteral("print_status"));
+        QVERIFY(column >= 0);
+        QCOMPARE(page->model()->rowCount(), 1);
+        QCOMPARE(page->model()->headerData(column, Qt::Horizontal).toString() + QLatin1Char('|')
+                     + page->model()->index(0, column).data().toString(),
+                 language == 0 ? QStringLiteral("打印次数|1") : QStringLiteral("Print count|1"));
+    }
     if (!held) {
         QCOMPARE(userColumn(db, "select count(*) from tb_job_print_counts"), QStringList{"0"});
         const QString taken = userColumn(db, "select ifnull(print_status, '') || '|' || "
