@@ -148,6 +148,10 @@ void TestSearchHeldPrints::printStateOverSearch_data()
     QTest::newRow("搜索/job followed/start/English") << "搜索" << "followed" << "start" << 2 << true;
     QTest::newRow("搜索/count waits/purge/中文简体") << "搜索" << "counting" << "purge" << 0 << true;
     QTest::newRow("查询/count went/start/English") << "查询" << "counted" << "start" << 2 << false;
+    // A 查询 whose list leaves the order out (another range) keeps its row;
+    // the next one that lists it keeps its print state.
+    QTest::newRow("查询/job followed/left out") << "查询" << "followed" << "left out" << 0 << true;
+    QTest::newRow("查询/count waits/left out") << "查询" << "counting" << "left out" << 0 << true;
 }
 
 void TestSearchHeldPrints::printStateOverSearch()
@@ -225,7 +229,14 @@ void TestSearchHeldPrints::printStateOverSearch()
         page = std::make_unique<PrintTheDelivery>(fx.db(), &mainWindow);
         page->requestThread()->setTimeout(10000);
     }
-    if (!before.isEmpty()) {
+    if (before == QLatin1String("left out")) {
+        const QJsonArray listed = fx.state()["orders"].toArray();
+        fx.state()["orders"] = QJsonArray{listed.at(1)};
+        search(fx, *page, kind, log);
+        QCOMPARE(printState(fx, kNumber), ours);
+        QCOMPARE(printState(fx, kOther), QStringLiteral("0|"));
+        fx.state()["orders"] = listed;
+    } else if (!before.isEmpty()) {
         HourlyPurge::run(fx.db());
         // The row that holds what the program knows of the print stays (its
         // count still waits where it goes with the search); the other
