@@ -9,6 +9,7 @@
 // what the list then shows in each language is the print made here.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 #include "CatalogueScope.h"
@@ -216,6 +217,8 @@ void TestSearchHeldPrints::printStateOverSearch()
     // Its count out in the background upload's batch, not answered yet.
     const int batchOut = 0;
     QList<PrintCountRecord> out;
+    // Released also when a check fails: the claim is the process's.
+    auto releaseOut = qScopeGuard([&] { PrintCountBatch::release(out, &batchOut); });
     if (stage == QLatin1String("counting")) {
         out = PrintCountBatch::claim(fx.db(), {0}, &batchOut);
         QCOMPARE(out.size(), 1);
@@ -245,6 +248,7 @@ void TestSearchHeldPrints::printStateOverSearch()
         QCOMPARE(printState(fx, kOther), QString());
     }
     search(fx, *page, kind, log);
+    releaseOut.dismiss();
     PrintCountBatch::release(out, &batchOut);
 
     if (held) {

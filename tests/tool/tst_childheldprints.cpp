@@ -10,6 +10,7 @@
 // seq_id: what the list shows in each language is the print made here.
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,6 +160,8 @@ void TestChildHeldPrints::printStateOverQuery()
     }
     const int batchOut = 0;
     QList<PrintCountRecord> out;
+    // Released also when a check fails: the claim is the process's.
+    auto releaseOut = qScopeGuard([&] { PrintCountBatch::release(out, &batchOut); });
     if (stage == QLatin1String("counting")) {
         out = PrintCountBatch::claim(db, {1}, &batchOut);
         QCOMPARE(out.size(), 1);
@@ -177,6 +180,7 @@ void TestChildHeldPrints::printStateOverQuery()
         QCOMPARE(state(), ours);
     }
     query();
+    releaseOut.dismiss();
     PrintCountBatch::release(out, &batchOut);
     QCOMPARE(userColumn(db, "select count(*) from tb_child_print"), QStringList{"1"});
     if (!before.isEmpty()) {
