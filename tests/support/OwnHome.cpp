@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ftw.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,11 +76,47 @@ void dropProjectVariables()
         ::unsetenv(name.c_str());
 }
 
+// The temporary folder written as Qt writes it (QDir::tempPath(), which
+// cleans TMPDIR): no "//", "." or ".." and no "/" at the end, so that the home
+// made under it is named by HOME as QDir::homePath() names it. A relative one
+// is taken from the working folder: a home is an absolute path.
+std::string cleanFolder(const char *given)
+{
+    std::string whole;
+    if (given[0] != '/') {
+        char here[4096];
+        if (::getcwd(here, sizeof here))
+            whole = here;
+        whole += '/';
+    }
+    whole += given;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= whole.size()) {
+        size_t end = whole.find('/', start);
+        if (end == std::string::npos)
+            end = whole.size();
+        const std::string part = whole.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string clean;
+    for (const std::string &part : parts)
+        clean += '/' + part;
+    return clean.empty() ? std::string("/") : clean;
+}
+
 void makeOwnHome()
 {
     const char *tmp = std::getenv("TMPDIR");
+    const std::string folder = cleanFolder((tmp && *tmp) ? tmp : "/tmp");
     const int length = std::snprintf(g_home, sizeof g_home, "%s/nqp-home-XXXXXX",
-                                     (tmp && *tmp) ? tmp : "/tmp");
+                                     folder == "/" ? "" : folder.c_str());
     if (length <= 0 || size_t(length) >= sizeof g_home || !::mkdtemp(g_home)) {
         std::fprintf(stderr, "test: no home folder of its own (%s): %s\n", g_home,
                      std::strerror(errno));
@@ -129,6 +166,12 @@ const char *nqpTestHome()
 
 bool nqpTestHomeInEffect()
 {
+    // The same folder however HOME writes it ("//", a "/" at the end, a link
+    // to it): compared by what it is, not by its name.
     const char *home = std::getenv("HOME");
-    return g_home[0] && ::getpid() == g_owner && home && std::strcmp(home, g_home) == 0;
+    if (!g_home[0] || ::getpid() != g_owner || !home || !*home)
+        return false;
+    struct stat own, named;
+    return ::stat(g_home, &own) == 0 && ::stat(home, &named) == 0 && S_ISDIR(own.st_mode)
+        && own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }

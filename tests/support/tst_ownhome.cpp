@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -30,16 +31,22 @@ private slots:
     {
         const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
         QCOMPARE(home, QString::fromLocal8Bit(nqpTestHome()));
+        // Written as Qt writes a folder (no "//", no "/" at the end), however
+        // TMPDIR was written: QDir::homePath() names it with the same text.
+        QCOMPARE(QDir::cleanPath(home), home);
         QCOMPARE(QDir::homePath(), home);
         QVERIFY(QFileInfo(home).isDir());
-        QVERIFY(home != usersHome());
+        QVERIFY(!sameFolder(home, usersHome()));
         // Made under the temporary folder, as the test's other files are.
-        QVERIFY2(home.startsWith(QDir::tempPath() + QLatin1Char('/')), qPrintable(home));
+        QVERIFY2(sameFolder(QFileInfo(home).path(), QDir::tempPath()), qPrintable(home));
         // The folders Qt keeps settings and caches in are below it.
-        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                    .startsWith(home + QLatin1Char('/')));
-        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                    .startsWith(home + QLatin1Char('/')));
+        for (const auto location :
+             {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericCacheLocation}) {
+            const QString folder = QStandardPaths::writableLocation(location);
+            QVERIFY2(sameFolder(QFileInfo(folder).path(), home), qPrintable(folder));
+        }
+        QVERIFY(nqpTestHomeInEffect());
+        QCOMPARE(ownHomeFilePath(QStringLiteral("a")), QDir(home).filePath(QStringLiteral("a")));
         // Printed for homeGoesWithTheProcess, which runs this case alone:
         // the home to the line's end (it may hold spaces), and what the test
         // machinery set for the tests on purpose.
@@ -110,7 +117,8 @@ private slots:
         QVERIFY2(told.hasMatch(), qPrintable(output));
         const QString childsHome = told.captured(1).trimmed();
         // The whole path, under the temporary folder as this process's is.
-        QVERIFY2(childsHome.startsWith(QDir::tempPath() + QStringLiteral("/nqp-home-")),
+        QVERIFY2(QFileInfo(childsHome).fileName().startsWith(QStringLiteral("nqp-home-"))
+                     && sameFolder(QFileInfo(childsHome).path(), QDir::tempPath()),
                  qPrintable(childsHome));
         QVERIFY(childsHome != QString::fromLocal8Bit(nqpTestHome()));
         QVERIFY(childsHome != usersOwn);
@@ -119,8 +127,49 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("pause: 7")), qPrintable(output));
     }
 
+    // A temporary folder written in any of the ways systems and CI runners
+    // write it (a "/" at the end, "//", "." and "..", spaces and Chinese):
+    // the program's home is made under it and named as Qt names it, and a
+    // file of that home is found. Run as another process, which makes its
+    // home under the TMPDIR it is given.
+    void homeUnderATemporaryFolderWrittenAnyWay_data()
+    {
+        QTest::addColumn<QString>("folderName");
+        QTest::addColumn<QString>("written"); // after the folder's path
+        QTest::newRow("a / at the end") << "tmp" << "/";
+        QTest::newRow("two at the end") << "tmp" << "//";
+        QTest::newRow("dot and dot-dot") << "tmp" << "/./sub/../";
+        QTest::newRow("spaces and Chinese") << "临时 文件夹" << "/";
+    }
+    void homeUnderATemporaryFolderWrittenAnyWay()
+    {
+        QFETCH(QString, folderName);
+        QFETCH(QString, written);
+        QTemporaryDir scratch(QDir::temp().filePath(folderName + QStringLiteral("-XXXXXX")));
+        QVERIFY(scratch.isValid());
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("sub")));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), scratch.path() + written);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("homeIsTheProcesssOwn"), QStringLiteral("writesOnlyIntoItsOwnHome")});
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(output));
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("home: ([^\\n]+)")).match(output);
+        QVERIFY2(told.hasMatch(), qPrintable(output));
+        const QString childsHome = told.captured(1).trimmed();
+        QCOMPARE(childsHome, QDir::cleanPath(childsHome));
+        QVERIFY2(sameFolder(QFileInfo(childsHome).path(), scratch.path()), qPrintable(childsHome));
+        QVERIFY2(!QFileInfo::exists(childsHome), qPrintable(childsHome));
+    }
+
     // A file of the home is named only while the home in effect is the one
-    // the process made: under another, a test has nowhere to write.
+    // the process made, however HOME writes it: under another, a test has
+    // nowhere to write.
     void writesOnlyIntoItsOwnHome()
     {
         const QString own = QString::fromLocal8Bit(nqpTestHome());
@@ -128,9 +177,24 @@ private slots:
                  own + QStringLiteral("/.cups/lpoptions"));
         const QByteArray before = qgetenv("HOME");
         const auto back = qScopeGuard([&] { qputenv("HOME", before); });
-        qputenv("HOME", QDir::tempPath().toLocal8Bit());
-        QVERIFY(!nqpTestHomeInEffect());
-        QCOMPARE(ownHomeFilePath(QStringLiteral(".cups/lpoptions")), QString());
+        // The same folder written otherwise.
+        const QString parent = QFileInfo(own).path();
+        const QString name = QFileInfo(own).fileName();
+        for (const QString &same : {own + QStringLiteral("/"), own + QStringLiteral("//."),
+                                    parent + QStringLiteral("//") + name,
+                                    parent + QStringLiteral("/./") + name + QStringLiteral("/")}) {
+            qputenv("HOME", same.toLocal8Bit());
+            QVERIFY2(nqpTestHomeInEffect(), qPrintable(same));
+            QCOMPARE(ownHomeFilePath(QStringLiteral(".cups/lpoptions")),
+                     own + QStringLiteral("/.cups/lpoptions"));
+        }
+        // Another folder, and one that is not there.
+        for (const QString &other : {QDir::tempPath(), own + QStringLiteral("/nowhere"),
+                                     own + QStringLiteral("-not")}) {
+            qputenv("HOME", other.toLocal8Bit());
+            QVERIFY2(!nqpTestHomeInEffect(), qPrintable(other));
+            QCOMPARE(ownHomeFilePath(QStringLiteral(".cups/lpoptions")), QString());
+        }
         qputenv("HOME", before);
         QVERIFY(nqpTestHomeInEffect());
     }
