@@ -1,7 +1,9 @@
 # Configures and builds the fixture once per case and checks the outcome.
-# Cases run one after another in one build folder; only the first configures
-# from scratch.
-file(REMOVE_RECURSE ${WORK_DIR})
+# Cases run one after another in one build folder of this run's own, under the
+# temporary folder; only the first configures from scratch.
+include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
+nqp_make_own_folder(_own nqp-logicguard)
+set(WORK_DIR "${_own}/build")
 
 set(_failures 0)
 
@@ -58,6 +60,7 @@ _run(widget_include build fail "QWidget: No such file or directory")
 _run(gui_call configure pass)
 _run(gui_call build fail "undefined (reference to .|symbol: )QImage::")
 
+nqp_remove_own_folder("${_own}")
 if(_failures GREATER 0)
   message(FATAL_ERROR "${_failures} case(s) of the logic guard failed")
 endif()

@@ -6,6 +6,10 @@
 # exact command the build uses for a unit of a library, of the program, of a
 # benchmark and of a test: the ignored answer must stop each of them.
 cmake_policy(VERSION 3.25)
+# The compiler runs with a home of this run's own; it writes nowhere (syntax
+# only, no dependency file).
+include(${CMAKE_CURRENT_LIST_DIR}/own_folder.cmake)
+nqp_make_own_folder(_own nqp-unreadwrites)
 # The file as CMake writes it, one line per member: read line by line, as the
 # JSON parser would read the whole file again for each of its ~900 entries.
 set(_database ${BINARY_DIR}/compile_commands.json)
@@ -149,6 +153,7 @@ foreach(_kind IN LISTS _kinds)
   _try(${_kind} ignored.cpp fail)
   _try(${_kind} read.cpp pass)
 endforeach()
+nqp_remove_own_folder("${_own}")
 if(_failures GREATER 0)
   message(FATAL_ERROR "${_failures} snippet(s) of the unread-answer rule failed")
 endif()

@@ -402,8 +402,9 @@ void TestSheetsInternational::barcodesDecode()
     for (const Strip &strip : strips) {
         const QImage part = cropUnits(image, strip.units, turn);
         const QList<QByteArray> codes = decodeAll(part, QStringLiteral("code128"));
+        // The strip that read wrong, for a person to look at (NQP_SCREENSHOT_DIR).
         if (codes != QList<QByteArray>{strip.number})
-            part.save(QStringLiteral("/tmp/sheets-strip-%1-%2.png").arg(form).arg(strip.units.y()));
+            saveScreenshot(part, QStringLiteral("sheets-strip-%1-%2").arg(form).arg(strip.units.y()));
         QCOMPARE(codes, QList<QByteArray>{strip.number});
     }
 }

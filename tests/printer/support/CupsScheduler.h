@@ -72,6 +72,11 @@ private:
     bool makeServerBin();
     bool waitUntilUp();
 
+    // A folder of this scheduler's own, under /tmp rather than the test's
+    // temporary folder: its socket's path must stay short (a local socket's
+    // name holds 107 bytes, and TMPDIR may be long), and the filters, which
+    // run as another user, must reach it (the test's home is its owner's
+    // alone).
     QTemporaryDir m_dir{QStringLiteral("/tmp/nqp-cups-XXXXXX")};
     QProcess m_process;
     qint64 m_pid = 0; // the scheduler's process while it runs
