@@ -111,10 +111,22 @@ std::string cleanFolder(const char *given)
     return clean.empty() ? std::string("/") : clean;
 }
 
+bool isFolder(const char *path)
+{
+    struct stat info;
+    return path && *path == '/' && ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 void makeOwnHome()
 {
+    // A program a test starts (itself again, the client, a helper) makes its
+    // home inside the test's (NQP_TEST_HOME, which each sets for its own
+    // children): one killed, which cannot remove its own, leaves nothing
+    // behind once the test ends. Others make theirs under the temporary folder.
+    const char *parent = std::getenv("NQP_TEST_HOME");
     const char *tmp = std::getenv("TMPDIR");
-    const std::string folder = cleanFolder((tmp && *tmp) ? tmp : "/tmp");
+    const std::string folder =
+        cleanFolder(isFolder(parent) ? parent : (tmp && *tmp) ? tmp : "/tmp");
     const int length = std::snprintf(g_home, sizeof g_home, "%s/nqp-home-XXXXXX",
                                      folder == "/" ? "" : folder.c_str());
     if (length <= 0 || size_t(length) >= sizeof g_home || !::mkdtemp(g_home)) {
@@ -125,6 +137,7 @@ void makeOwnHome()
     g_owner = ::getpid();
     std::atexit(removeHome);
     ::setenv("HOME", g_home, 1);
+    ::setenv("NQP_TEST_HOME", g_home, 1);
 
     static const char *const personal[] = {
         // Folders below the home that the user may have moved elsewhere.

@@ -26,6 +26,18 @@ class OwnHomeTest : public QObject
         return user ? QString::fromLocal8Bit(user->pw_dir) : QString();
     }
 
+    // Whether a folder lies below another, each compared as a folder.
+    static bool isBelow(const QString &path, const QString &folder)
+    {
+        for (QDir up(path); up.cdUp();) {
+            if (sameFolder(up.path(), folder))
+                return true;
+            if (up.isRoot())
+                break;
+        }
+        return false;
+    }
+
 private slots:
     void homeIsTheProcesssOwn()
     {
@@ -37,8 +49,9 @@ private slots:
         QCOMPARE(QDir::homePath(), home);
         QVERIFY(QFileInfo(home).isDir());
         QVERIFY(!sameFolder(home, usersHome()));
-        // Made under the temporary folder, as the test's other files are.
-        QVERIFY2(sameFolder(QFileInfo(home).path(), QDir::tempPath()), qPrintable(home));
+        // Made under the temporary folder, as the test's other files are (a
+        // test's child, inside the test's home).
+        QVERIFY2(isBelow(home, QDir::tempPath()), qPrintable(home));
         // The folders Qt keeps settings and caches in are below it.
         for (const auto location :
              {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericCacheLocation}) {
@@ -116,9 +129,11 @@ private slots:
             QRegularExpression(QStringLiteral("home: ([^\\n]+)")).match(output);
         QVERIFY2(told.hasMatch(), qPrintable(output));
         const QString childsHome = told.captured(1).trimmed();
-        // The whole path, under the temporary folder as this process's is.
+        // The whole path, inside this process's home: a child killed, which
+        // cannot remove its own, leaves nothing once this process ends.
         QVERIFY2(QFileInfo(childsHome).fileName().startsWith(QStringLiteral("nqp-home-"))
-                     && sameFolder(QFileInfo(childsHome).path(), QDir::tempPath()),
+                     && sameFolder(QFileInfo(childsHome).path(),
+                                   QString::fromLocal8Bit(nqpTestHome())),
                  qPrintable(childsHome));
         QVERIFY(childsHome != QString::fromLocal8Bit(nqpTestHome()));
         QVERIFY(childsHome != usersOwn);
@@ -151,6 +166,8 @@ private slots:
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), scratch.path() + written);
+        // Started on its own, not as this test's child (whose home goes inside this one's).
+        environment.remove(QStringLiteral("NQP_TEST_HOME"));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("homeIsTheProcesssOwn"), QStringLiteral("writesOnlyIntoItsOwnHome")});
