@@ -12139,11 +12139,11 @@ The following %n orders were not printed and remain unprinted; print them again 
         <translation>Notice</translation>
     </message>
     <message>
-        <source>“不再提示这条”未能保存，下次登录仍会显示这条公告。</source>
+        <source>“不再提示这条”未能保存，下次登录仍会显示此公告。</source>
         <translation>“Don&apos;t show again” was not saved: this announcement will show again at the next login.</translation>
     </message>
     <message>
-        <source>“不再提示这条”未能取消，下次登录不再显示这条公告。</source>
+        <source>“不再提示这条”未能取消，下次登录不再显示此公告。</source>
         <translation>“Don&apos;t show again” could not be cleared: this announcement will not show again at the next login.</translation>
     </message>
 </context>

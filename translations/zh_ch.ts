@@ -12050,12 +12050,12 @@
         <translation>提示</translation>
     </message>
     <message>
-        <source>“不再提示这条”未能保存，下次登录仍会显示这条公告。</source>
-        <translation>「不再提示這則」未能儲存，下次登入仍會顯示這條公告。</translation>
+        <source>“不再提示这条”未能保存，下次登录仍会显示此公告。</source>
+        <translation>「不再提示這則」未能儲存，下次登入仍會顯示此公告。</translation>
     </message>
     <message>
-        <source>“不再提示这条”未能取消，下次登录不再显示这条公告。</source>
-        <translation>「不再提示這則」未能取消，下次登入不再顯示這條公告。</translation>
+        <source>“不再提示这条”未能取消，下次登录不再显示此公告。</source>
+        <translation>「不再提示這則」未能取消，下次登入不再顯示此公告。</translation>
     </message>
 </context>
 <context>

@@ -121,8 +121,8 @@ void sys_notification_t::slot_show(bool checked)
     m_hideBox->setChecked(!checked);
     message_box::information(
         this, tr("提示"),
-        DatabaseOperator::refusalText(checked ? tr("“不再提示这条”未能保存，下次登录仍会显示这条公告。")
-                                              : tr("“不再提示这条”未能取消，下次登录不再显示这条公告。"),
+        DatabaseOperator::refusalText(checked ? tr("“不再提示这条”未能保存，下次登录仍会显示此公告。")
+                                              : tr("“不再提示这条”未能取消，下次登录不再显示此公告。"),
                                       systemFileWriteError(m_database)),
         tr("确定"));
 }

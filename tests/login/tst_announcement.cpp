@@ -107,8 +107,8 @@ private slots:
             QVERIFY2(stallWithin(held, free), qPrintable(QString("%1 / %2").arg(held).arg(free)));
             QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
             QCOMPARE(DialogAnswers::shownBoxes().first().text,
-                     (checked ? QStringLiteral("“不再提示这条”未能保存，下次登录仍会显示这条公告。\n")
-                              : QStringLiteral("“不再提示这条”未能取消，下次登录不再显示这条公告。\n"))
+                     (checked ? QStringLiteral("“不再提示这条”未能保存，下次登录仍会显示此公告。\n")
+                              : QStringLiteral("“不再提示这条”未能取消，下次登录不再显示此公告。\n"))
                          + DatabaseOperator::busyText());
             QCOMPARE(popup->hideBox()->checked, !checked);
             QCOMPARE(db->notificationShown("notice-2026-01"), !checked);

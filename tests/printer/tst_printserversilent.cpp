@@ -322,8 +322,13 @@ void TestPrintServerSilent::serverStopsAnsweringMidRun()
     QTRY_COMPARE_WITH_TIMEOUT(fx->scalar("select count(*) from tb_job_print_counts"), booked,
                               20000);
     // The server made the job and never got its document: it was cancelled.
-    QVERIFY2(DialogAnswers::shownTexts().last().contains(QStringLiteral("打印服务器未收到完整的打印内容")),
-             qPrintable(DialogAnswers::shownTexts().last()));
+    // A scheduler stopped before the request reached it finds, once it runs
+    // again, the request beside a connection the client closed long since:
+    // it may drop it unread, and then no job was made at all.
+    const QString watchBox = DialogAnswers::shownTexts().last();
+    const bool cancelledWithoutDocument = watchBox.contains(QStringLiteral("打印服务器未收到完整的打印内容"));
+    const bool neverMade = watchBox.contains(QStringLiteral("打印任务未能建立"));
+    QVERIFY2(cancelledWithoutDocument || (stopScheduler && neverMade), qPrintable(watchBox));
     QCOMPARE(DialogAnswers::shownTexts().last().contains(QStringLiteral("取代此前")), toldWaiting);
     QCOMPARE(DialogAnswers::shownTexts().last().count(PrintRunFixture::waybill(booked)), 1);
     // With the answer lost on the way, the server made the job at once: the
