@@ -1,7 +1,9 @@
+#include "OtherProgramLock.h"
 #include "TestSupport.h"
 
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -193,6 +195,142 @@ private slots:
         QVERIFY(writer.finish());
         QVERIFY2(writer.wrote, qPrintable(writer.error));
         QVERIFY(!holderA.driver()->othersWaitForLock());
+    }
+
+    // Each thread's waits are its own account, from the first try until the
+    // statement returned: the GUI thread's refused write counts its time-out
+    // (and no more than the statement took), a worker's wait is counted for
+    // the process (while it goes on, and after the thread ended), never for
+    // the GUI thread.
+    void eachThreadsWaitsAreCounted()
+    {
+        const QString file = m_dir->filePath("a.db");
+        QVERIFY(makeFile(file));
+        Connection holder(QStringLiteral("holder"), file);
+        Connection here(QStringLiteral("here"), file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+        QVERIFY(holder.ok && here.ok);
+        QVERIFY(holder.db.transaction());
+        QVERIFY(QSqlQuery(holder.db).exec(QStringLiteral("update t set v = 2")));
+
+        const QThread *gui = QThread::currentThread();
+        const qint64 guiBefore = SqlCipherDriver::lockWaitNsOfThread(gui);
+        const quint64 guiWaitsBefore = SqlCipherDriver::lockWaitsOfThread(gui);
+        const qint64 processBefore = SqlCipherDriver::lockWaitNsOfProcess();
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!QSqlQuery(here.db).exec(QStringLiteral("insert into t values (3)")));
+        const qint64 tookNs = took.nsecsElapsed();
+        const qint64 guiWaited = SqlCipherDriver::lockWaitNsOfThread(gui) - guiBefore;
+        QVERIFY2(guiWaited >= 200 * 1000000 && guiWaited <= tookNs,
+                 qPrintable(QString::number(guiWaited)));
+        QCOMPARE(SqlCipherDriver::lockWaitsOfThread(gui), guiWaitsBefore + 1);
+        // The longest wait since the last take: this one, then none.
+        const qint64 longest = SqlCipherDriver::takeLongestLockWaitNs(gui);
+        QVERIFY2(longest >= 200 * 1000000 && longest <= guiWaited, qPrintable(QString::number(longest)));
+        QCOMPARE(SqlCipherDriver::takeLongestLockWaitNs(gui), qint64(0));
+
+        // A worker's wait, counted while it lasts.
+        const qint64 guiAfter = SqlCipherDriver::lockWaitNsOfThread(gui);
+        const qint64 processAfter = SqlCipherDriver::lockWaitNsOfProcess();
+        QVERIFY(processAfter - processBefore >= guiWaited);
+        {
+            Writer writer(file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+            QVERIFY(QTest::qWaitFor([&] { return holder.driver()->othersWaitForLock(); }, 60000));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return SqlCipherDriver::lockWaitNsOfProcess() - processAfter >= 100 * 1000000;
+                },
+                60000));
+            QVERIFY(holder.db.commit());
+            QVERIFY(writer.finish());
+            QVERIFY2(writer.wrote, qPrintable(writer.error));
+        }
+        // Its thread ended: its time stays the process's, never the GUI's.
+        QVERIFY(SqlCipherDriver::lockWaitNsOfProcess() - processAfter >= 100 * 1000000);
+        QCOMPARE(SqlCipherDriver::lockWaitNsOfThread(gui), guiAfter);
+    }
+
+    // A connection's short wait (otherProgramWaitMs) is for a lock no
+    // connection of the process holds: another program's hold (a process of
+    // its own) refuses the write after the short wait; a connection of the
+    // process in a transaction, begun with transaction() or by a statement
+    // of its own, is the program's own writer, waited for as long as the
+    // busy time-out, and the write goes in. The thread's account tells how
+    // long the GUI thread waited.
+    void shortWaitIsForOtherPrograms_data()
+    {
+        QTest::addColumn<QString>("holdBy"); // "other", "transaction" or "statement"
+        QTest::newRow("another program's hold") << QStringLiteral("other");
+        QTest::newRow("own writer, transaction()") << QStringLiteral("transaction");
+        QTest::newRow("own writer, BEGIN IMMEDIATE") << QStringLiteral("statement");
+    }
+
+    void shortWaitIsForOtherPrograms()
+    {
+        QFETCH(QString, holdBy);
+        const bool ownWriter = holdBy != QLatin1String("other");
+        const QString file = m_dir->filePath("a.db");
+        QVERIFY(makeFile(file));
+        Connection here(QStringLiteral("here"), file);
+        QVERIFY(here.ok);
+        // The GUI thread's connections have it already; set as a worker's
+        // ShortLockWait sets it.
+        QCOMPARE(sqlCipherDriver(here.db)->otherProgramWaitMs(),
+                 SqlCipherDriver::kGuiOtherProgramWaitMs);
+        sqlCipherDriver(here.db)->setOtherProgramWaitMs(50);
+        const QThread *gui = QThread::currentThread();
+        const qint64 before = SqlCipherDriver::lockWaitNsOfThread(gui);
+
+        OtherProgramLock other;
+        QSemaphore holding;
+        QSemaphore done;
+        std::unique_ptr<QThread> holder;
+        if (ownWriter) {
+            holder.reset(QThread::create([&] {
+                {
+                    Connection c(QStringLiteral("holder"), file);
+                    QSqlQuery q(c.db);
+                    const bool held = holdBy == QLatin1String("transaction")
+                                          ? c.db.transaction()
+                                          : q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                    holding.release();
+                    if (held) {
+                        // Held well past the short wait, then let go.
+                        // (After the time the write goes in or is refused all the same.)
+                        const bool waited = QTest::qWaitFor(
+                            [&] {
+                                return SqlCipherDriver::lockWaitNsOfThread(gui) - before
+                                       >= 300 * 1000000;
+                            },
+                            60000);
+                        if (holdBy == QLatin1String("transaction"))
+                            c.db.commit();
+                        else
+                            q.exec(QStringLiteral("COMMIT"));
+                        Q_UNUSED(waited)
+                    }
+                }
+                done.release();
+            }));
+            holder->start();
+            QVERIFY(holding.tryAcquire(1, 60000));
+        } else {
+            QVERIFY2(other.hold(file, kKey), qPrintable(other.why()));
+        }
+        const bool wrote = QSqlQuery(here.db).exec(QStringLiteral("insert into t values (5)"));
+        if (ownWriter) {
+            QVERIFY(done.tryAcquire(1, 60000));
+            QVERIFY(holder->wait(60000));
+        } else {
+            QVERIFY(other.release());
+        }
+        QCOMPARE(wrote, ownWriter);
+        const qint64 waited = SqlCipherDriver::lockWaitNsOfThread(gui) - before;
+        if (ownWriter)
+            QVERIFY2(waited >= 300 * 1000000, qPrintable(QString::number(waited)));
+        else
+            QVERIFY2(waited >= 50 * 1000000 && waited < 300 * 1000000,
+                     qPrintable(QString::number(waited)));
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+class QThread;
 struct sqlite3;
 struct sqlite3_stmt;
 class SqlCipherResult;
@@ -185,6 +186,21 @@ public:
     // Of them, those given up after otherProgramWaitMs(): no connection of
     // the process held the lock.
     quint64 otherProgramRefusals() const { return m_otherProgramRefusals.load(); }
+    // The time a thread of the process spent waiting for a file's lock (any
+    // connection of it, any file): the waits that ended since the process
+    // began, and the one going on up to now. A wait lasts from the first try
+    // of the busy handler until its statement returns (with the lock, or
+    // refused). A thread's account lasts as long as the thread (the GUI
+    // thread's the whole process); lockWaitNsOfProcess() keeps those of the
+    // threads that ended too. lockWaitsOfThread() counts the waits begun;
+    // takeLongestLockWaitNs() answers the longest wait of the thread that
+    // ended since the last call. What a window waits for, directly or
+    // through another thread, is told by them (a test of "the window does
+    // not wait").
+    static qint64 lockWaitNsOfThread(const QThread *thread);
+    static quint64 lockWaitsOfThread(const QThread *thread);
+    static qint64 takeLongestLockWaitNs(const QThread *thread);
+    static qint64 lockWaitNsOfProcess();
     // Waits until every other connection that waits now for a lock of this
     // connection's file has ended that wait, longestNs at most: a long write
     // between two of its transactions lets the writers that wait for it take

@@ -3,6 +3,7 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -48,6 +49,75 @@ bool othersWait(const LockWaits &all, const void *self, const QByteArray &file, 
         return wait.driver != self && wait.number <= upTo && wait.file == file;
     });
 }
+// The time each thread spent waiting for a lock (see lockWaitNsOfThread()).
+struct ThreadAccount
+{
+    const QThread *thread = nullptr;
+    qint64 endedNs = 0; // the waits that ended
+    qint64 sinceNs = 0; // the first try of the wait going on; 0: none
+    quint64 waits = 0;
+    qint64 longestNs = 0; // of the waits that ended since the last take
+};
+struct ThreadAccounts
+{
+    std::mutex mutex;
+    std::vector<ThreadAccount *> live;
+    qint64 goneNs = 0; // of the threads that ended
+};
+ThreadAccounts &threadAccounts()
+{
+    // Never destroyed: a thread that ends after the statics went still
+    // leaves its account.
+    static auto *accounts = new ThreadAccounts;
+    return *accounts;
+}
+// The thread's own account, listed from its first wait until it ends.
+struct OwnAccount
+{
+    ThreadAccount account;
+    bool listed = false;
+    ~OwnAccount()
+    {
+        if (!listed)
+            return;
+        ThreadAccounts &all = threadAccounts();
+        const std::lock_guard<std::mutex> lock(all.mutex);
+        all.goneNs += account.endedNs;
+        all.live.erase(std::remove(all.live.begin(), all.live.end(), &account), all.live.end());
+    }
+};
+thread_local OwnAccount ownAccount;
+
+void beginThreadWait(qint64 sinceNs)
+{
+    ThreadAccounts &all = threadAccounts();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    if (!ownAccount.listed) {
+        ownAccount.account.thread = QThread::currentThread();
+        all.live.push_back(&ownAccount.account);
+        ownAccount.listed = true;
+    }
+    ownAccount.account.sinceNs = sinceNs;
+    ++ownAccount.account.waits;
+}
+
+void endThreadWait(qint64 nowNs)
+{
+    if (!ownAccount.listed || ownAccount.account.sinceNs == 0)
+        return;
+    ThreadAccounts &all = threadAccounts();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    const qint64 waited = nowNs - ownAccount.account.sinceNs;
+    ownAccount.account.endedNs += waited;
+    ownAccount.account.longestNs = std::max(ownAccount.account.longestNs, waited);
+    ownAccount.account.sinceNs = 0;
+}
+
+qint64 spentNs(const ThreadAccount &account, qint64 nowNs)
+{
+    return account.endedNs + (account.sinceNs != 0 ? nowNs - account.sinceNs : 0);
+}
+
 // The open connections of the process, by file: those whose state a wait
 // reads to tell a lock of the process's own from another program's.
 struct Connections
@@ -119,6 +189,7 @@ int SqlCipherDriver::waitForLock(void *driver, int tries)
         ++self->m_lockWaitsBegun;
         ++waitCount;
         self->m_waiting = true;
+        beginThreadWait(self->m_waitingSinceNs);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
     return 1;
@@ -164,6 +235,55 @@ void SqlCipherDriver::forgetLockWait()
         m_waiting = false;
     }
     all.ended.notify_all();
+    endThreadWait(steadyNs());
+}
+
+qint64 SqlCipherDriver::lockWaitNsOfThread(const QThread *thread)
+{
+    const qint64 now = steadyNs();
+    ThreadAccounts &all = threadAccounts();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    qint64 ns = 0;
+    for (const ThreadAccount *account : all.live)
+        if (account->thread == thread)
+            ns += spentNs(*account, now);
+    return ns;
+}
+
+quint64 SqlCipherDriver::lockWaitsOfThread(const QThread *thread)
+{
+    ThreadAccounts &all = threadAccounts();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    quint64 waits = 0;
+    for (const ThreadAccount *account : all.live)
+        if (account->thread == thread)
+            waits += account->waits;
+    return waits;
+}
+
+qint64 SqlCipherDriver::takeLongestLockWaitNs(const QThread *thread)
+{
+    ThreadAccounts &all = threadAccounts();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    qint64 longest = 0;
+    for (ThreadAccount *account : all.live) {
+        if (account->thread != thread)
+            continue;
+        longest = std::max(longest, account->longestNs);
+        account->longestNs = 0;
+    }
+    return longest;
+}
+
+qint64 SqlCipherDriver::lockWaitNsOfProcess()
+{
+    const qint64 now = steadyNs();
+    ThreadAccounts &all = threadAccounts();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    qint64 ns = all.goneNs;
+    for (const ThreadAccount *account : all.live)
+        ns += spentNs(*account, now);
+    return ns;
 }
 
 bool SqlCipherDriver::othersWaitForLock() const
