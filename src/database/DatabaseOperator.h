@@ -183,7 +183,10 @@ public:
     // writeUserFileLater() runs.
     void waitForCheckpoint();
 
-    // The operation record (tb_logs of the user's file).
+    // The operation record (tb_logs of the user's file). A line of the GUI
+    // thread waits only briefly for a lock another program holds (as every
+    // write of its connections); a line refused is missing from the record,
+    // and nothing else depends on it.
     [[nodiscard]] bool appendDbLog(const QString &text);
     QStringList recentDbLogs();
 

@@ -91,20 +91,6 @@ bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 
 namespace OwedRunParts {
 
-ShortLockWait::ShortLockWait(const QSqlDatabase &db) : m_db(db)
-{
-    if (SqlCipherDriver *driver = sqlCipherDriver(m_db)) {
-        m_before = driver->busyTimeoutMs();
-        driver->setBusyTimeoutMs(qMin(m_before, kLockWaitMs));
-    }
-}
-
-ShortLockWait::~ShortLockWait()
-{
-    if (SqlCipherDriver *driver = sqlCipherDriver(m_db); driver && m_before >= 0)
-        driver->setBusyTimeoutMs(m_before);
-}
-
 QString newGroup()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);

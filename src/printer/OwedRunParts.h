@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/PrintHistoryRecord.h"
+#include "database/ShortLockWait.h"
 
 #include <QList>
 #include <QPair>
@@ -28,23 +29,16 @@ struct OwedRunPart
 
 namespace OwedRunParts {
 
-// The time a write of the GUI thread waits at most for SysConfig.db's lock
-// before it leaves the part owed (kept in the user's file, written later).
-constexpr int kLockWaitMs = 50;
+// The time a write of the GUI thread waits at most for a file's lock before
+// what it writes is left owed: a run's part SysConfig.db refuses (kept in
+// the user's file, written later), a booking or a retry the user's file
+// refuses (held in UnbookedPrints, written later). No window waits for a
+// file another program holds.
+constexpr int kLockWaitMs = kShortLockWaitMs;
 
-// While it lives, the connection waits at most kLockWaitMs for a lock.
-class ShortLockWait
-{
-public:
-    explicit ShortLockWait(const QSqlDatabase &db);
-    ~ShortLockWait();
-    ShortLockWait(const ShortLockWait &) = delete;
-    ShortLockWait &operator=(const ShortLockWait &) = delete;
-
-private:
-    QSqlDatabase m_db;
-    int m_before = -1;
-};
+// While it lives, the connection waits at most kLockWaitMs for a lock another
+// program holds (one of the program's own as long as its busy time-out).
+using ShortLockWait = ::ShortLockWait;
 
 // A new part of the run runGroup (a token of its own).
 OwedRunPart make(const QString &runGroup, qint64 runId, const QString &userName,

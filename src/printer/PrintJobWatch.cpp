@@ -2,6 +2,7 @@
 
 #include "CPrinter.h"
 #include "JobLossCause.h"
+#include "OwedRunParts.h"
 #include "OwnPrintJobs.h"
 #include "PrintConfirmDialog.h"
 #include "PrintFailures.h"
@@ -23,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -445,7 +447,17 @@ void PrintJobWatch::awaitLook(const QString &file)
         m_askNow = true;
         m_wake.wakeAll();
     }
+    // The watch's thread waits for a file another program holds (its own
+    // writes wait the busy time-out): the window waits for that no longer
+    // than for a lock of its own (OwedRunParts::kLockWaitMs), and goes on
+    // with what the file says now; what the look settles later its box
+    // tells.
+    const QThread *watch = m_thread;
+    const qint64 lockWaitBefore = SqlCipherDriver::lockWaitNsOfThread(watch);
     const auto looked = [&] {
+        if (SqlCipherDriver::lockWaitNsOfThread(watch) - lockWaitBefore
+            > qint64(OwedRunParts::kLockWaitMs) * 1000000)
+            return true;
         QMutexLocker lock(&m_mutex);
         return m_stopping || m_files.user != file || m_roundsEnded >= round;
     };
@@ -457,8 +469,15 @@ void PrintJobWatch::awaitLook(const QString &file)
                 loop.quit();
         },
         Qt::QueuedConnection);
-    if (!looked())
+    QTimer lockCheck;
+    connect(&lockCheck, &QTimer::timeout, &loop, [&] {
+        if (looked())
+            loop.quit();
+    });
+    if (!looked()) {
+        lockCheck.start(5);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     disconnect(ended);
 }
 

@@ -191,6 +191,10 @@ public:
     // now: a round that began after this call has ended (or the watch
     // stopped). What the round settled is in the file then, so that a box
     // made next reads it before the watch's own box tells it (GUI thread).
+    // The window does not wait for a file another program holds through the
+    // watch either: once the watch's thread has waited for a lock longer
+    // than the window would wait for its own (OwedRunParts::kLockWaitMs),
+    // the wait ends, and what the look settles later its box tells.
     void awaitLook(const QString &file);
 
     // A box told the clerk not to print these orders again until their

@@ -1,5 +1,6 @@
 #include "PrintRunBooking.h"
 
+#include "OwedRunParts.h"
 #include "PrintJobWatch.h"
 #include "PrintedOrderStore.h"
 #include "UnbookedPrints.h"
@@ -63,6 +64,8 @@ PrintRunBooking::~PrintRunBooking()
 {
     if (!m_db)
         return;
+    // The window does not wait for a file another program holds.
+    const OwedRunParts::ShortLockWait brief(m_db->userDatabase());
     for (const State &state : qAsConst(m_orders)) {
         if (state.settled || state.row <= 0)
             continue;
@@ -152,6 +155,9 @@ void PrintRunBooking::jobGoing(int firstLabel, int labels,
 bool PrintRunBooking::writeRow(State &state, PrintedOrder &printed)
 {
     const QSqlDatabase user = m_db->userDatabase();
+    // The window waits only briefly for a file another program holds: a row
+    // refused is not written (the order's booking carries its jobs).
+    const OwedRunParts::ShortLockWait brief(user);
     const qint64 row = PrintJobWatch::instance()->handOver(
         printed.filePath, [&] { return PrintedOrderStore::book(user, printed) ? printed.id : 0; });
     if (row <= 0)
@@ -172,6 +178,7 @@ void PrintRunBooking::withdrawGoing(State &state)
                            .arg(state.order.number));
         return;
     }
+    const OwedRunParts::ShortLockWait brief(m_db->userDatabase());
     if (!PrintedOrderStore::forget(m_db->userDatabase(), state.row)) {
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印操作] 订单%1未交出的面单未能从打印任务记录中去除")
@@ -189,9 +196,10 @@ void PrintRunBooking::handOver(State &state)
     PrintedOrder printed = printedOf(state, false);
     if (writeRow(state, printed))
         return;
-    // Refused (a full disk): its jobs are followed once the order is booked
-    // whole; a program ended before then leaves them unknown, as before
-    // they had a row.
+    // Refused (a full disk, a file another program holds past the short
+    // wait): its jobs are followed once the order is booked whole; a
+    // program ended before then leaves them unknown, as before they had a
+    // row.
     CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                QStringLiteral("[打印操作] 订单%1已交出的面单未能记录，继续打印其余面单")
                    .arg(state.order.number));
@@ -271,7 +279,14 @@ void PrintRunBooking::settle(State &state)
         // at the next start after an exit or a kill.
         printed.owed << owed;
     }
-    if (PrintedOrderStore::book(m_db->userDatabase(), printed)) {
+    // Nor does it wait long for the user's file: refused, the booking is
+    // held (below) and written by the retries.
+    bool booked = false;
+    {
+        const OwedRunParts::ShortLockWait brief(m_db->userDatabase());
+        booked = PrintedOrderStore::book(m_db->userDatabase(), printed);
+    }
+    if (booked) {
         if (!printed.owed.isEmpty())
             UnbookedPrints::instance()->retry(m_db);
         state.row = printed.id;

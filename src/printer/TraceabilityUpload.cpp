@@ -8,6 +8,7 @@
 #include "communication/NetworkSecurity.h"
 #include "communication/SendOnce.h"
 #include "database/DatabaseOperator.h"
+#include "database/ShortLockWait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -226,6 +227,9 @@ void TraceabilityReporter::dropTaken()
     auto taken = m_taken.find(m_file);
     if (taken == m_taken.end() || !m_db)
         return;
+    // The window waits for the file's lock only briefly: refused, the
+    // records stay taken (never reported again) and leave at the next try.
+    const ShortLockWait brief(m_db->userDatabase());
     if (PrintedOrderStore::dropPendingTrace(m_db->userDatabase(), taken->values()))
         m_taken.erase(taken);
     else

@@ -1,5 +1,6 @@
 #include "UnbookedPrints.h"
 
+#include "OwedRunParts.h"
 #include "PrintJobWatch.h"
 #include "PrintRunPlan.h"
 #include "PrintedOrderStore.h"
@@ -64,6 +65,7 @@ void UnbookedPrints::addRunPart(DatabaseOperator *db, const OwedRunPart &part)
 {
     if (!db)
         return;
+    const OwedRunParts::ShortLockWait brief(db->userDatabase());
     if (!OwedRunParts::keep(db->userDatabase(), part)) {
         m_runs << HeldRun{fileOf(db), part};
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
@@ -78,6 +80,12 @@ bool UnbookedPrints::book(DatabaseOperator *db)
     const QString file = fileOf(db);
     if (file.isEmpty())
         return !isHeld(db);
+    // The window does not wait for a file another program holds: what the
+    // user's file or SysConfig.db refuses after a short wait stays held (or
+    // owed) for the next retry, and the job watch's thread writes the owed
+    // parts as well.
+    const OwedRunParts::ShortLockWait userBrief(db->userDatabase());
+    const OwedRunParts::ShortLockWait systemBrief(db->systemDatabase());
     // The traceability records of the orders settled here, written to the
     // file with their bookings, in one report.
     bool traced = false;
@@ -122,9 +130,6 @@ bool UnbookedPrints::book(DatabaseOperator *db)
             return false;
         m_runs.removeAt(i);
     }
-    // The window does not wait for a file another program holds: refused,
-    // the next retry (and the job watch's thread) writes them.
-    const OwedRunParts::ShortLockWait brief(db->systemDatabase());
     return OwedRunParts::apply(db->userDatabase(), db->systemDatabase());
 }
 

@@ -5,7 +5,8 @@
 
 #include "CatalogueScope.h"
 #include "DiskBudget.h"
-#include "NamedConnection.h"
+#include "GuiLockWait.h"
+#include "OtherProgramLock.h"
 #include "PrintRunFixture.h"
 #include "TestSupport.h"
 #include "WaitBounds.h"
@@ -13,15 +14,14 @@
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "printer/OwedRunParts.h"
 #include "printer/PrintJobWatch.h"
 #include "printer/PrintRunPlan.h"
 #include "printer/UnbookedPrints.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -77,9 +77,8 @@ class TestPrintRunBookings : public QObject
 
     // SysConfig.db refuses writes: its disk full (the user's file's log
     // long and started again, so that its bookings need no room), or its
-    // write lock held by another connection (holder).
-    void refuseRunFile(bool full, std::unique_ptr<NamedConnection> &holder,
-                       std::unique_ptr<QSqlQuery> &hold)
+    // write lock held by another program (holder).
+    void refuseRunFile(bool full, std::unique_ptr<OtherProgramLock> &holder)
     {
         if (full) {
             QSqlQuery pad(fx->db()->userDatabase());
@@ -96,12 +95,9 @@ class TestPrintRunBookings : public QObject
             DiskBudget::limitTo(0);
             return;
         }
-        holder = std::make_unique<NamedConnection>(QStringLiteral("run-file-holder"),
-                                                   fx->db()->systemDatabase().databaseName(),
-                                                   fx->db()->databaseKey());
-        QVERIFY(holder->keyed);
-        hold = std::make_unique<QSqlQuery>(holder->db);
-        QVERIFY(hold->exec("BEGIN IMMEDIATE"));
+        holder = std::make_unique<OtherProgramLock>();
+        QVERIFY2(holder->hold(fx->db()->systemDatabase().databaseName(), fx->db()->databaseKey()),
+                 qPrintable(holder->why()));
     }
 
     // The run of `labels` orders is in 打印历史 once, with a 打印核对 line
@@ -318,9 +314,8 @@ private slots:
         QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
         const QList<int> ids = fx->addOrders(3);
         auto dialog = fx->dialog(ids);
-        std::unique_ptr<NamedConnection> holder;
-        std::unique_ptr<QSqlQuery> hold;
-        refuseRunFile(full, holder, hold);
+        std::unique_ptr<OtherProgramLock> holder;
+        refuseRunFile(full, holder);
         if (QTest::currentTestFailed())
             return;
 
@@ -334,7 +329,8 @@ private slots:
         QVERIFY(PrintJobWatch::instance()->stopAndWait(4 * int(WaitBounds::kBusyTimeoutMs)));
         UnbookedPrints::instance()->clear();
         DiskBudget::lift();
-        hold.reset();
+        if (holder)
+            QVERIFY(holder->release());
         holder.reset();
         QCOMPARE(scalar("select count(*) from print_history_table", true), 0);
         QSqlQuery user(fx->db()->userDatabase());
@@ -355,8 +351,9 @@ private slots:
     }
 
     // Another connection holds SysConfig.db's write lock through a run, two
-    // retries and a second run: the window never waits for it (each stall
-    // of its event loop far below the busy time-out), and the second run,
+    // retries and a second run: the window waits for the lock only its short
+    // wait for each write, and its event loop stands still no longer than
+    // for the same steps with the file free (GuiStalls); the second run,
     // held back, prints nothing and says so and why, in the clerk's
     // language. Once the lock is gone the first run's record is written.
     void busyRunFileNeverStallsTheWindow_data()
@@ -378,53 +375,67 @@ private slots:
         const CatalogueScope catalogue(language);
         QVERIFY(catalogue.isValid());
         QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
-        const QList<int> ids = fx->addOrders(3);
-        std::unique_ptr<NamedConnection> holder;
-        std::unique_ptr<QSqlQuery> hold;
-        refuseRunFile(false, holder, hold);
+        const QList<int> freeIds = fx->addOrders(6);
+        const QList<int> ids = fx->addOrders(3, {}, m_table, 6);
+
+        // The same steps with the file free: a run, two retries, a run.
+        GuiStalls free;
+        {
+            auto dialog = fx->dialog(freeIds.mid(0, 3));
+            free.step([&] { dialog->onPrintClicked(); });
+            for (int retry = 0; retry < 2; ++retry)
+                free.step([&] { QVERIFY(UnbookedPrints::instance()->book(fx->db())); });
+            m_clock.advanceSecs(60);
+            auto again = fx->dialog(freeIds.mid(3, 3));
+            free.step([&] { again->onPrintClicked(); });
+        }
+        QCOMPARE(m_out.size(), 6);
+        QVERIFY(DialogAnswers::shownTexts().isEmpty());
+        m_clock.advanceSecs(60);
+
+        std::unique_ptr<OtherProgramLock> holder;
+        refuseRunFile(false, holder);
         if (QTest::currentTestFailed())
             return;
-
-        // The longest stretch the GUI thread's event loop stood still.
-        qint64 longest = 0;
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            longest = qMax(longest, sinceTick.restart());
-        });
-        const auto step = [&](const std::function<void()> &work) {
-            sinceTick.start();
-            ticker.start(10);
-            work();
-            longest = qMax(longest, sinceTick.elapsed());
-            ticker.stop();
-        };
-
+        GuiStalls stalls;
         auto dialog = fx->dialog(ids);
         DialogAnswers::queueMessageBox(0);
-        step([&] { dialog->onPrintClicked(); });
-        QCOMPARE(m_out.size(), 3);
-        QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 3);
+        stalls.step([&] { dialog->onPrintClicked(); });
+        QCOMPARE(m_out.size(), 9);
+        QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 9);
         // Two retries, the file still held.
         for (int retry = 0; retry < 2; ++retry)
-            step([&] { QVERIFY(!UnbookedPrints::instance()->book(fx->db())); });
+            stalls.step([&] { QVERIFY(!UnbookedPrints::instance()->book(fx->db())); });
         // The next run prints nothing.
+        m_clock.advanceSecs(60);
         auto again = fx->dialog(ids);
         DialogAnswers::queueMessageBox(0);
-        step([&] { again->onPrintClicked(); });
-        QCOMPARE(m_out.size(), 3);
-        QVERIFY2(WaitBounds::wellBefore(longest, WaitBounds::kBusyTimeoutMs),
-                 qPrintable(QString::number(longest)));
+        stalls.step([&] { again->onPrintClicked(); });
+        QCOMPARE(m_out.size(), 9);
+        const qint64 slack = stallSlackMs(WaitBounds::idleLoopGapMs(500));
+        QVERIFY2(stalls.lockWaits() > 0, qPrintable(stalls.describe()));
+        QVERIFY2(stalls.lockWaitsWithin(OwedRunParts::kLockWaitMs, slack),
+                 qPrintable(stalls.describe()));
+        QVERIFY2(stalls.longestStallMs() <= free.longestStallMs() + slack,
+                 qPrintable(stalls.describe() + QStringLiteral("; free: ") + free.describe()));
 
         const QStringList told = DialogAnswers::shownTexts();
         QCOMPARE(told.size(), 2);
         QCOMPARE(told.last(), heldBack + QLatin1Char('\n') + DatabaseOperator::busyText());
         QVERIFY(told.first() != told.last());
 
-        hold.reset();
+        if (holder)
+            QVERIFY(holder->release());
         holder.reset();
         QVERIFY(UnbookedPrints::instance()->book(fx->db()));
-        runRecordedOnce(3);
+        // Each of the three runs in the record once, with its three labels.
+        QCOMPARE(scalar("select count(*) from print_history_table", true), 3);
+        QCOMPARE(scalar("select sum(waybill_counts) from print_history_table", true), 9);
+        QCOMPARE(scalar("select count(*) from print_check_table", true), 9);
+        QCOMPARE(scalar("select count(*) from (select run_id from print_check_table group by "
+                        "run_id having count(*) = 3)",
+                        true),
+                 3);
     }
 };
 

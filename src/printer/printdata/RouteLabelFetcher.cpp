@@ -5,6 +5,7 @@
 #include "common/ReplyValues.h"
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
+#include "database/ShortLockWait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -186,5 +187,8 @@ bool RouteLabelFetcher::storeReply(const QByteArray &body)
         for (const QString &part : qAsConst(numbers))
             rows << (QStringList{part} + routeValues);
     }
+    // The window waits for the file's lock only briefly: refused, the labels
+    // print with the route data the file holds, as after a failed reply.
+    const ShortLockWait brief(m_database->userDatabase());
     return m_database->replaceRouteLabels(rows);
 }
