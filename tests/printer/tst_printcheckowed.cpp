@@ -10,6 +10,7 @@
 #include "CatalogueScope.h"
 #include "DiskBudget.h"
 #include "NamedConnection.h"
+#include "OtherProgramLock.h"
 #include "PrintRunFixture.h"
 #include "WaitBounds.h"
 
@@ -178,15 +179,13 @@ void TestPrintCheckOwed::windowShowsThisRun()
     QCOMPARE(scalar("select count(*) from print_check_table", true), 20);
     m_out.clear();
 
-    std::unique_ptr<NamedConnection> holder;
-    std::unique_ptr<QSqlQuery> hold;
+    // Another program holds SysConfig.db (a process of its own: a lock of
+    // this process's is its own, waited for as long as the busy time-out).
+    std::unique_ptr<OtherProgramLock> holder;
     if (refusal == QLatin1String("held")) {
-        holder = std::make_unique<NamedConnection>(QStringLiteral("run-file-holder"),
-                                                   fx->db()->systemDatabase().databaseName(),
-                                                   fx->db()->databaseKey());
-        QVERIFY(holder->keyed);
-        hold = std::make_unique<QSqlQuery>(holder->db);
-        QVERIFY(hold->exec("BEGIN IMMEDIATE"));
+        holder = std::make_unique<OtherProgramLock>();
+        QVERIFY2(holder->hold(fx->db()->systemDatabase().databaseName(), fx->db()->databaseKey()),
+                 qPrintable(holder->why()));
     } else {
         if (refusal == QLatin1String("full")) {
             // The user's file's log long and started again: its bookings
@@ -249,7 +248,8 @@ void TestPrintCheckOwed::windowShowsThisRun()
 
     // The file takes the record: the same run, from SysConfig.db alone.
     DiskBudget::lift();
-    hold.reset();
+    if (holder)
+        QVERIFY(holder->release());
     holder.reset();
     QVERIFY(UnbookedPrints::instance()->book(fx->db()));
     QCOMPARE(scalar("select count(*) from print_history_table", true), 2);

@@ -7,6 +7,7 @@
 #include "DiskBudget.h"
 #include "LabelFixture.h"
 #include "NamedConnection.h"
+#include "OtherProgramLock.h"
 #include "PrintRunFixture.h"
 #include "TableTranslator.h"
 
@@ -146,8 +147,9 @@ int runOwedChild(const QString &appDir, const QString &sinkDir, const QString &t
     const std::unique_ptr<DatabaseOperator> db = openChildSession(appDir, token);
     if (!db)
         return 3;
-    std::unique_ptr<NamedConnection> holder;
-    std::unique_ptr<QSqlQuery> hold;
+    // Another program's hold: a process of its own (a lock of this
+    // process's is its own, waited for as long as the busy time-out).
+    OtherProgramLock holder;
     if (full) {
         QSqlQuery pad(db->userDatabase());
         if (!pad.exec("create table pad (x)") || !pad.exec("insert into pad values (randomblob(1000000))")
@@ -160,11 +162,7 @@ int runOwedChild(const QString &appDir, const QString &sinkDir, const QString &t
         system.finish();
         DiskBudget::limitTo(0);
     } else {
-        holder = std::make_unique<NamedConnection>(QStringLiteral("holder"),
-                                                   db->systemDatabase().databaseName(),
-                                                   db->databaseKey());
-        hold = std::make_unique<QSqlQuery>(holder->db);
-        if (!holder->keyed || !hold->exec("BEGIN IMMEDIATE"))
+        if (!holder.hold(db->systemDatabase().databaseName(), db->databaseKey()))
             return 5;
     }
     FakePrinterStatus spooler;
