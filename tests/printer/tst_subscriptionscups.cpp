@@ -234,7 +234,9 @@ void TestSubscriptionsCups::fewAfterAWeekOfRuns()
     std::sort(all.begin(), all.end());
     QCOMPARE(all, others);
     counted.sort();
-    QCOMPARE(countedKeys(), counted);
+    // The watch writes a label's count on its own thread as it settles the
+    // job: the count is waited for, not read once.
+    QTRY_COMPARE_WITH_TIMEOUT(countedKeys(), counted, kCupsWaitMs);
     for (int i = 0; i < 20; ++i)
         QCOMPARE(status(i), 1);
     QCOMPARE(boxTexts(), QStringList());
