@@ -151,6 +151,14 @@
         <source>业务配置</source>
         <translation>Service Profile</translation>
     </message>
+    <message>
+        <source>二级密码开关未能保存，二级密码仍为开启。</source>
+        <translation>The second password setting could not be saved; the second password is still on.</translation>
+    </message>
+    <message>
+        <source>二级密码开关未能保存，二级密码仍未开启。</source>
+        <translation>The second password setting could not be saved; the second password is still off.</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookBase</name>
@@ -9835,6 +9843,10 @@ The server does not have it; you can save it again.</translation>
         <source>已在服务器删除，本机删除失败。</source>
         <translation>Deleted on the server, but it could not be deleted on this computer.</translation>
     </message>
+    <message>
+        <source>服务器的面单模板未能保存到本机，列表仍是本机原有的模板，打印面单仍使用原有模板。</source>
+        <translation>The server&apos;s label templates could not be saved on this computer; the list still shows the templates this computer had, and labels still print with them.</translation>
+    </message>
 </context>
 <context>
     <name>TickRefusal</name>
@@ -12271,6 +12283,10 @@ The following %n orders were not printed and remain unprinted; print them again 
     <message>
         <source>本地数据库更新失败!</source>
         <translation>Could not update the local database!</translation>
+    </message>
+    <message>
+        <source>服务器的导入模板未能保存到本机，列表仍是本机原有的模板。</source>
+        <translation>The server&apos;s import templates could not be saved on this computer; the list still shows the templates this computer had.</translation>
     </message>
 </context>
 <context>

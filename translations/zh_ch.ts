@@ -151,6 +151,14 @@
         <source>收取派件存根</source>
         <translation>收取配送存根</translation>
     </message>
+    <message>
+        <source>二级密码开关未能保存，二级密码仍为开启。</source>
+        <translation>二級密碼開關未能儲存，二級密碼仍為開啟。</translation>
+    </message>
+    <message>
+        <source>二级密码开关未能保存，二级密码仍未开启。</source>
+        <translation>二級密碼開關未能儲存，二級密碼仍未開啟。</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookBase</name>
@@ -9768,6 +9776,10 @@
         <source>已在服务器删除，本机删除失败。</source>
         <translation>已在伺服器刪除，本機刪除失敗。</translation>
     </message>
+    <message>
+        <source>服务器的面单模板未能保存到本机，列表仍是本机原有的模板，打印面单仍使用原有模板。</source>
+        <translation>伺服器的面單範本未能儲存到本機，列表仍是本機原有的範本，列印面單仍使用原有範本。</translation>
+    </message>
 </context>
 <context>
     <name>TickRefusal</name>
@@ -12181,6 +12193,10 @@
     <message>
         <source>本地数据库更新失败!</source>
         <translation>本地資料庫更新失敗!</translation>
+    </message>
+    <message>
+        <source>服务器的导入模板未能保存到本机，列表仍是本机原有的模板。</source>
+        <translation>伺服器的匯入範本未能儲存到本機，列表仍是本機原有的範本。</translation>
     </message>
 </context>
 <context>

@@ -284,6 +284,7 @@ void PrintRunBooking::settle(State &state)
     bool booked = false;
     {
         const OwedRunParts::ShortLockWait brief(m_db->userDatabase());
+        m_db->clearUserFileWriteError(); // a refusal's reason is its own
         booked = PrintedOrderStore::book(m_db->userDatabase(), printed);
     }
     if (booked) {

@@ -8,6 +8,29 @@
 #include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
 #include "platform/ChinaTime.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+// Why the file refused a write, in the log's words (Chinese, as each of its
+// lines): a busy file is named busy, and only a full disk waits for room.
+QString refusedBecause(const QSqlError &error)
+{
+    if (isDiskFull(error))
+        return QStringLiteral("磁盘空间已满");
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
+        return QStringLiteral("数据文件正被其他程序占用");
+    if (ok && (code == SQLITE_READONLY || code == SQLITE_PERM))
+        return QStringLiteral("数据文件不允许写入");
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("数据文件未能写入") : text;
+}
+
+} // namespace
 
 UnbookedPrints *UnbookedPrints::instance()
 {
@@ -55,8 +78,11 @@ void UnbookedPrints::addOrder(DatabaseOperator *db, const PrintedOrder &order)
     if (!db)
         return;
     m_labels << HeldLabel{fileOf(db), order};
+    // The booking the file just refused says why (its connection's last
+    // failed write): retried until the file takes it.
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-               QStringLiteral("[打印操作] 面单已打印，记录待磁盘有空间后补记：")
+               QStringLiteral("[打印操作] 面单已打印，记录未能写入（%1），待可写入后补记：")
+                       .arg(refusedBecause(db->userFileWriteError()))
                    + (order.number.isEmpty() ? QString::number(order.seqId) : order.number));
     retryLater(db);
 }

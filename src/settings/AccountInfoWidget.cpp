@@ -312,13 +312,22 @@ void AccountInfoWidget::onPrivacyCheckBox(bool on)
 void AccountInfoWidget::onPrivacyVerified(bool on)
 {
     m_privacySwitch->setChecked(on);
-    if (!m_database || !m_database->setSecondPasswordFlag(on)) {
-        CLIENT_LOG("错误", "用户登录", QStringLiteral("保存二级密码开关失败"));
-        bool stored = !on;
-        if (m_database)
-            m_database->secondPasswordFlag(stored);
-        m_privacySwitch->setChecked(stored);
-    }
+    if (m_database)
+        m_database->clearUserFileWriteError();
+    if (m_database && m_database->setSecondPasswordFlag(on))
+        return;
+    CLIENT_LOG("错误", "用户登录", QStringLiteral("保存二级密码开关失败"));
+    // Refused (another program holds the file, a full disk): the switch shows
+    // what the file keeps, and the clerk, who passed the identity check for
+    // the change, reads that it was not kept, and why.
+    bool stored = !on;
+    if (m_database)
+        m_database->secondPasswordFlag(stored);
+    m_privacySwitch->setChecked(stored);
+    const QString text = stored ? tr("二级密码开关未能保存，二级密码仍为开启。")
+                                : tr("二级密码开关未能保存，二级密码仍未开启。");
+    message_box::information(this, tr("提示"), m_database ? m_database->refusalText(text) : text,
+                             tr("确定"));
 }
 
 void AccountInfoWidget::onVerifyFailed(bool on)

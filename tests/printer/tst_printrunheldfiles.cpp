@@ -193,7 +193,13 @@ private slots:
         GuiStalls stalls;
         auto dialog = fx->dialog(secondIds);
         DialogAnswers::queueMessageBox(0);
+        ClientLogCapture log;
         stalls.step([&] { dialog->onPrintClicked(); });
+        // The log names the busy file as the booking's reason, not the disk.
+        QVERIFY2(log.contains(QStringLiteral("记录未能写入（数据文件正被其他程序占用），待可写入后补记：")
+                              + second),
+                 qPrintable(log.all()));
+        QVERIFY2(!log.contains(QStringLiteral("磁盘")), qPrintable(log.all()));
         // Every label went; the booking is held, and the clerk told why.
         QCOMPARE(fx->spooler.submittedJobs().size(), 6);
         QCOMPARE(status(second), 0);

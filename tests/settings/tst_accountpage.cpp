@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 
 #include "support/SettingsFixture.h"
+#include "CatalogueScope.h"
 #include "EventLoopStall.h"
 #include "OtherProgramLock.h"
 #include "TestSupport.h"
@@ -368,6 +369,61 @@ private slots:
                  QStringLiteral("设置失败！\n") + DatabaseOperator::busyText());
         QVERIFY(fixture->database()->loadSysSettings(stored));
         QCOMPARE(stored.sys_language, QString("1"));
+    }
+
+    // The switch of 二级密码 after the identity check passed, while another
+    // program holds the user's file: the change is not kept, the switch shows
+    // what the file holds, and the clerk reads that it was not kept, and why,
+    // in the clerk's language. Once the file is free the same change is kept
+    // without a word.
+    void secondPasswordOnAFileAnotherProgramHolds_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("简体, off") << 0 << false
+                                 << QStringLiteral("二级密码开关未能保存，二级密码仍为开启。\n"
+                                                   "数据文件正在被占用，请稍后重试。");
+        QTest::newRow("English, on") << 2 << true
+                                     << QStringLiteral("The second password setting could not "
+                                                       "be saved; the second password is still "
+                                                       "off.\nThe data file is in use. Try again "
+                                                       "in a moment.");
+    }
+    void secondPasswordOnAFileAnotherProgramHolds()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, on);
+        QFETCH(QString, told);
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        QVERIFY(fixture->login("demo", "demo123"));
+        DatabaseOperator *db = fixture->database();
+        QVERIFY(db->setSecondPasswordFlag(!on));
+        auto page = makePage();
+        auto *privacy = child<CheckBox>(page.get(), "privacySwitch");
+        QCOMPARE(privacy->checked, !on);
+
+        OtherProgramLock other;
+        QVERIFY2(other.hold(db->userDatabase().databaseName(), db->databaseKey()),
+                 qPrintable(other.why()));
+        DialogAnswers::clear();
+        DialogAnswers::queueMessageBox(0);
+        page->onPrivacyVerified(on);
+        QVERIFY(other.release());
+        bool stored = on;
+        QVERIFY(db->secondPasswordFlag(stored));
+        QCOMPARE(stored, !on);
+        QCOMPARE(privacy->checked, !on);
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text, told);
+
+        DialogAnswers::clear();
+        page->onPrivacyVerified(on);
+        QVERIFY(db->secondPasswordFlag(stored));
+        QCOMPARE(stored, on);
+        QCOMPARE(privacy->checked, on);
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
     }
 
     // ---------------------------------------------------------------- version

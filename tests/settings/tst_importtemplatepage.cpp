@@ -29,6 +29,8 @@
 #include "settings/importtemplate/template_import_achieve.h"
 #include "settings/importtemplate/template_import_model.h"
 #include "support/SettingsFixture.h"
+#include "CatalogueScope.h"
+#include "OtherProgramLock.h"
 #include "TestSupport.h"
 #include <QScrollArea>
 #include <QSpinBox>
@@ -295,6 +297,58 @@ private slots:
             GlobalData::instance()->forwardImportTemplates(second);
         QCOMPARE(stored().size(), rows);
         QCOMPARE(model()->totalRows(), rows);
+    }
+
+    // The start-up list while another program holds the user's file: the
+    // file keeps the templates it had, which the list shows and the batch
+    // import reads, and the clerk reads that they are not the gateway's, and
+    // why, in the clerk's language. Once the file is free the list is stored
+    // without a word.
+    void startupListOnAFileAnotherProgramHolds_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("简体") << 0
+                            << QStringLiteral("服务器的导入模板未能保存到本机，列表仍是本机原有的模板。\n"
+                                              "数据文件正在被占用，请稍后重试。");
+        QTest::newRow("English")
+            << 2
+            << QStringLiteral("The server's import templates could not be saved on this computer; "
+                              "the list still shows the templates this computer had.\nThe data "
+                              "file is in use. Try again in a moment.");
+    }
+    void startupListOnAFileAnotherProgramHolds()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        storeMany(QStringLiteral("本机模板"), 1);
+        const QStringList before = stored();
+        const QByteArray list = fetchList();
+        QVERIFY(!list.isEmpty());
+        DatabaseOperator *db = m_f->database();
+        {
+            OtherProgramLock other;
+            QVERIFY2(other.hold(db->userDatabase().databaseName(), db->databaseKey()),
+                     qPrintable(other.why()));
+            DialogAnswers::queueMessageBox(0);
+            QVERIFY(answered(template_import::SystemData,
+                             [&] { GlobalData::instance()->forwardImportTemplates(list); }));
+            QVERIFY(other.release());
+        }
+        QCOMPARE(stored(), before);
+        QCOMPARE(listedNames().size(), 1);
+        QVERIFY(listedNames().first().startsWith(QStringLiteral("本机模板0")));
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text, told);
+
+        DialogAnswers::clear();
+        QVERIFY(answered(template_import::SystemData,
+                         [&] { GlobalData::instance()->forwardImportTemplates(list); }));
+        QCOMPARE(stored().size(), 5);
+        QCOMPARE(model()->totalRows(), 5);
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
     }
 
     void createStoresRowKeyAndItemIds()

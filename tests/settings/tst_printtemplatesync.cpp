@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "CatalogueScope.h"
+#include "OtherProgramLock.h"
 #include "WaitBounds.h"
 #include "support/CardFixture.h"
 #include "common/GlobalData.h"
@@ -266,6 +268,60 @@ private slots:
         m_page->saveServerTemplates(reply);
         QCOMPARE(stored(), before);
         QCOMPARE(listedNames(), QStringList{QStringLiteral("母账号模板")});
+    }
+
+    // The start-up list while another program holds the user's file: the
+    // file keeps the templates it had, which the list shows and the labels
+    // print with, and the clerk reads that they are not the gateway's, and
+    // why, in the clerk's language. Once the file is free the list is stored.
+    void startupListOnAFileAnotherProgramHolds_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("简体") << 0
+                            << QStringLiteral("服务器的面单模板未能保存到本机，列表仍是本机原有的模板，"
+                                              "打印面单仍使用原有模板。\n"
+                                              "数据文件正在被占用，请稍后重试。");
+        QTest::newRow("English")
+            << 2
+            << QStringLiteral("The server's label templates could not be saved on this computer; "
+                              "the list still shows the templates this computer had, and labels "
+                              "still print with them.\nThe data file is in use. Try again in a "
+                              "moment.");
+    }
+    void startupListOnAFileAnotherProgramHolds()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        PrintTemplateRecord own = newRecord(QStringLiteral("本机模板"));
+        own.templateId = QStringLiteral("local-1");
+        QVERIFY(m_f->database()->insertPrintTemplate(own));
+        m_page->loadTemplates();
+        const QStringList before = stored();
+        QCOMPARE(before.size(), 1);
+        const QJsonObject list = fetchServerList();
+        QVERIFY(!list.isEmpty());
+        DatabaseOperator *db = m_f->database();
+        {
+            OtherProgramLock other;
+            QVERIFY2(other.hold(db->userDatabase().databaseName(), db->databaseKey()),
+                     qPrintable(other.why()));
+            DialogAnswers::clear();
+            DialogAnswers::queueMessageBox(0);
+            m_page->saveServerTemplates(list);
+            QVERIFY(other.release());
+        }
+        QCOMPARE(stored(), before);
+        QCOMPARE(listedNames(), QStringList{QStringLiteral("本机模板")});
+        QCOMPARE(boxTexts(), QStringList{told});
+
+        DialogAnswers::clear();
+        DialogAnswers::queueMessageBox(0);
+        m_page->saveServerTemplates(list);
+        QCOMPARE(listedNames(), QStringList{QStringLiteral("母账号模板")});
+        QVERIFY(!boxTexts().contains(told));
     }
 
     void listDropsTypesOfOtherLogins()

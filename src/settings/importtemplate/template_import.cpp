@@ -212,6 +212,7 @@ void template_import::storeServerTemplates(const QByteArray &reply)
     }
     if (db && !records.isEmpty()) {
         const bool overseasOn = GlobalData::instance()->hasFeature(GlobalData::Feature_HmtOverseas);
+        db->clearUserFileWriteError();
         const bool stored = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
             if (!db->clearImportTemplates())
                 return false;
@@ -220,9 +221,19 @@ void template_import::storeServerTemplates(const QByteArray &reply)
                     return false;
             return true;
         });
-        if (!stored)
+        if (!stored) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kSettings,
                        QStringLiteral("导入模板列表保存失败"));
+            // The batch import reads the templates the file keeps, which the
+            // list shows: the clerk hears that they are not the gateway's.
+            qDeleteAll(records);
+            loadTemplates();
+            message_box::information(
+                this, tr("提示"),
+                db->refusalText(tr("服务器的导入模板未能保存到本机，列表仍是本机原有的模板。")),
+                tr("确定"));
+            return;
+        }
     }
     qDeleteAll(records);
     loadTemplates();

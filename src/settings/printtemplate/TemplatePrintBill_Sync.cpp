@@ -78,8 +78,16 @@ void TemplatePrintBill::saveServerTemplates(const QJsonObject &reply)
     const bool hadTemplates = !stored.isEmpty();
     const QPair<QString, QString> before = defaultAmong(stored);
     QStringList skipped;
+    if (db)
+        db->clearUserFileWriteError();
     if (!db || !db->replacePrintTemplates(records, &skipped)) {
         CLIENT_LOG("错误", "系统设置", QStringLiteral("面单模板列表保存失败"));
+        // The labels print with the templates the file keeps, which the list
+        // shows: the clerk hears that they are not the gateway's, and why.
+        loadTemplates();
+        if (db)
+            info(db->refusalText(
+                tr("服务器的面单模板未能保存到本机，列表仍是本机原有的模板，打印面单仍使用原有模板。")));
         return;
     }
     for (const QString &name : skipped)
