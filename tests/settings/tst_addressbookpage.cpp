@@ -13,6 +13,7 @@
 
 #include "CatalogueScope.h"
 #include "GatewayTestSupport.h"
+#include "OtherProgramLock.h"
 #include "TestSupport.h"
 #include "../print/support/WriteLockHolder.h"
 #include "common/GlobalData.h"
@@ -255,6 +256,84 @@ private slots:
         QVERIFY(addressColumn(db(), "user_id", "seq_id = " + seqs.at(1)).first().startsWith("AB"));
         QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"甲", "乙", "丙"}));
         QCOMPARE(addressColumn(db(), "remark", "seq_id = " + seqs.at(2)), QStringList{""});
+    }
+
+    // An edit the gateway took whose row another program's hold on the user's
+    // file refuses: the clerk reads that the gateway has it and this computer
+    // not, and why, in the clerk's language; the dialog closes, so nothing is
+    // sent again.
+    void editTakenButRefusedByAHeldFile_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("简体") << 0
+                            << QStringLiteral("已保存到服务器，写入本地失败。\n"
+                                              "数据文件正在被占用，请稍后重试。");
+        QTest::newRow("English") << 2
+                                 << QStringLiteral("Saved on the server, but it could not be "
+                                                   "saved on this computer.\nThe data file is in "
+                                                   "use. Try again in a moment.");
+    }
+    void editTakenButRefusedByAHeldFile()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        auto page = makePage<AddressBookReceiver>();
+        const QList<SeedAddress> rows{SeedAddress{"甲", "13811111111", kStreet, "R1", 1}};
+        QVERIFY(seedAddresses(db(), rows));
+        seedGatewayBook(fx->gateway(), "demo", 1, rows);
+        const QStringList seqs = addressColumn(db(), "seq_id");
+        std::unique_ptr<sAddressInfo> synced = db()->loadAddress(seqs.at(0).toInt());
+        auto dialog = openEntryDialog(db(), page.get(), synced.get());
+        dialog->remarkEdit->setText("改过");
+        {
+            OtherProgramLock other;
+            QVERIFY2(other.hold(db()->userDatabase().databaseName(), db()->databaseKey()),
+                     qPrintable(other.why()));
+            DialogAnswers::queueMessageBox(0);
+            dialog->slotOK();
+            QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+            QVERIFY(other.release());
+        }
+        QCOMPARE(DialogAnswers::shownBoxes().first().text, told);
+        QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f50"), 1);
+        QCOMPARE(addressColumn(db(), "remark", "seq_id = " + seqs.at(0)), QStringList{""});
+    }
+
+    // An add the gateway refuses while another program holds the user's file:
+    // the entry cannot be taken back out of the book, and the clerk reads that
+    // after the gateway's reason, and why.
+    void refusedAddKeptByAHeldFileTold()
+    {
+        auto page = makePage<AddressBookReceiver>();
+        seedGatewayBook(fx->gateway(), "demo", 1,
+                        {SeedAddress{"李四", "13900000000", kStreet, "R2", 1}});
+        const QString path = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
+        OtherProgramLock other;
+        bool held = false;
+        // Taken once the gateway has refused the add, before its answer goes.
+        QVERIFY(fx->gateway().wrapRoute("POST", path, [&](SandboxGateway::Handler inner) {
+            return [&, inner](const SandboxRequest &request, SandboxGateway &gateway) {
+                const SandboxResponse response = inner(request, gateway);
+                held = other.hold(db()->userDatabase().databaseName(), db()->databaseKey());
+                return response;
+            };
+        }));
+        auto refused = openEntryDialog(db(), page.get());
+        refused->nameEdit->setText("李四");
+        refused->phoneEdit->setText("13900000000");
+        refused->addressEdit->setText(kStreet);
+        DialogAnswers::queueMessageBox(0);
+        refused->slotOK();
+        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QVERIFY2(held, qPrintable(other.why()));
+        QVERIFY(other.release());
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("地址已存在\n本地数据库更新失败!\n") + DatabaseOperator::busyText());
+        QCOMPARE(refused->result(), int(QDialog::Rejected));
     }
 
     void pastedText_data()

@@ -690,8 +690,20 @@ void AddressBookBase::handleEditReply(const QByteArray &body)
         if (ok) {
             sAddressInfo record = openDialog->addressInfo();
             record.operate_type = 0;
-            if (db && db->updateAddress(record.seq_id, record))
-                openDialog->accept();
+            if (db)
+                db->clearUserFileWriteError();
+            if (db && !db->updateAddress(record.seq_id, record)) {
+                // The gateway holds the change and the file refused it (held
+                // by another program, a full disk): the clerk hears so, the
+                // dialog closes (nothing is sent again) and a synchronisation
+                // brings the gateway's copy once the file takes it.
+                message_box::information(openDialog, tr("错误"),
+                                         db->refusalText(tr("已保存到服务器，写入本地失败。")),
+                                         tr("确定"));
+                if (Controller *controller = GlobalData::instance()->addressBookController)
+                    controller->requestSyncRun();
+            }
+            openDialog->accept();
         } else {
             message_box::information(openDialog, tr("错误"), message, tr("确定"));
         }

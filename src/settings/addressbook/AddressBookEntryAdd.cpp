@@ -70,8 +70,14 @@ AddressBookBase::AddSettled AddressBookBase::settleAddAnswer(const QByteArray &b
     message =
         envelope.errorMessage.isEmpty() ? tr("网络错误，请检查网络设置！") : envelope.errorMessage;
     const auto refused = [&] {
-        if (db && !db->undoAddressAdd(out))
+        if (db)
+            db->clearUserFileWriteError();
+        if (db && !db->undoAddressAdd(out)) {
             CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
+            // The entry the gateway refused stays in the book, noted as sent
+            // until a synchronisation settles it: the clerk hears why.
+            message += QLatin1Char('\n') + db->refusalText(tr("本地数据库更新失败!"));
+        }
         if (out.inserted && openDialog && openDialog->editSeqId == out.seqId) {
             // The dialog makes a new entry again.
             openDialog->record.seq_id = 0;
