@@ -91,8 +91,7 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders, int *with
     const QHash<QString, QPair<int, int>> before = stored;
     QList<int> toPrint;
     // Each order is stored in a transaction of its own (a savepoint inside
-    // this one), committed whether or not it was written; one commit for the
-    // reply.
+    // this one), whole or not at all; one commit for the reply.
     const bool committed = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
         for (const std::unique_ptr<OrderRecord> &record : records) {
             const auto found = stored.constFind(record->waybillNo);
@@ -116,8 +115,9 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders, int *with
                     record->printTime = state.printTime.toString();
                 }
                 taken = read && m_db->saveOrder(record.get(), true, false)
-                        && (!held || HeldPrintState::dropScanned(m_db->userDatabase(),
-                                                                 record->waybillNo));
+                        && (!held || record->waybillType != 0
+                            || HeldPrintState::dropScanned(m_db->userDatabase(),
+                                                           record->waybillNo));
                 if (!taken)
                     CLIENT_LOG("错误", "工具箱", QStringLiteral("扫描数据插入数据库失败"));
                 return taken;
