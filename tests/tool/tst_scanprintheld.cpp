@@ -5,12 +5,13 @@
 // printers; the file held by another program is a process of its own.
 //
 // A scan the file refuses (another program holds it past the page's short
-// wait): the clerk reads which order got no label and why, in his language,
-// and the same scan once the file is free prints it. A print made here whose
-// count has not reached the gateway (not sent yet, refused, or out without an
-// answer): after a start the gateway's record of the number, scanned again,
-// is stored with the print the program holds, so the order reads printed
-// and the re-print question comes before a second label.
+// wait): the clerk reads which order got no label and why, in the clerk's
+// language, and the same scan once the file is free prints it. A print made
+// here whose job is still followed or whose count has not reached the
+// gateway (not sent yet, refused, or out without an answer): after a start
+// the gateway's record of the number, scanned again, is stored with the
+// print the program holds, so the order reads printed and the re-print
+// question comes before a second label.
 #include "support/ToolFixture.h"
 
 #include "CatalogueScope.h"
@@ -30,7 +31,6 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSqlRecord>
