@@ -8853,6 +8853,18 @@ Consignee already added!</translation>
             <numerusform>%n of the selected orders were printed before. Print them again?</numerusform>
         </translation>
     </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>扫描的订单没有勾选，也没有打印：%1。请稍后重新扫描。</source>
+        <translation>The scanned order was not ticked and not printed: %1. Scan it again in a moment.</translation>
+    </message>
+    <message>
+        <source>扫描的订单没有保存，也没有打印：%1。请稍后重新扫描。</source>
+        <translation>The scanned order was not saved and not printed: %1. Scan it again in a moment.</translation>
+    </message>
 </context>
 <context>
     <name>SearchResultWdt</name>

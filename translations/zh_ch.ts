@@ -8790,6 +8790,18 @@
             <numerusform>您選擇的訂單中有: %n 筆訂單已經被列印過,是否需要再次列印？</numerusform>
         </translation>
     </message>
+    <message>
+        <source>、</source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>扫描的订单没有勾选，也没有打印：%1。请稍后重新扫描。</source>
+        <translation>掃描的訂單沒有勾選，也沒有列印：%1。請稍後重新掃描。</translation>
+    </message>
+    <message>
+        <source>扫描的订单没有保存，也没有打印：%1。请稍后重新扫描。</source>
+        <translation>掃描的訂單沒有儲存，也沒有列印：%1。請稍後重新掃描。</translation>
+    </message>
 </context>
 <context>
     <name>SearchResultWdt</name>

@@ -222,6 +222,13 @@ QVector<SchemaObject> userUpgradeObjects()
               QStringLiteral("CREATE TABLE tb_child_print_held (ser_seq_id VARCHAR PRIMARY KEY "
                              "NOT NULL, seq_id INTEGER NOT NULL, waybill_no VARCHAR, print_status "
                              "INTEGER, print_time VARCHAR);")),
+        // The scan-print page's rows whose prints the gateway does not know
+        // yet, by number while the page empties its table at a start: the
+        // row's server key and print state (HeldPrintState::keepScanned).
+        table(QStringLiteral("scan_order_waybill_held"),
+              QStringLiteral("CREATE TABLE scan_order_waybill_held (waybill_no VARCHAR PRIMARY KEY "
+                             "NOT NULL, ser_seq_id VARCHAR, print_status INTEGER, print_time "
+                             "VARCHAR);")),
         // A weighing record replaces the earlier one of its waybill.
         index(QStringLiteral("tb_weight_data_review_waybill"),
               QStringLiteral("CREATE INDEX tb_weight_data_review_waybill ON tb_weight_data_review "

@@ -205,4 +205,69 @@ bool dropChild(const QSqlDatabase &db, const QString &serSeqId)
     return true;
 }
 
+bool keepScanned(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    const QStringList statements{
+        // Kept before and no longer held: the gateway's record will do.
+        QStringLiteral("delete from scan_order_waybill_held where not ")
+            + orderHeld(QStringLiteral("scan_order_waybill_held")),
+        QStringLiteral("insert or replace into scan_order_waybill_held (waybill_no, ser_seq_id, "
+                       "print_status, print_time) select waybill_no, ser_seq_id, print_status, "
+                       "print_time from scan_order_waybill where ")
+            + orderHeld(QStringLiteral("scan_order_waybill"))};
+    for (const QString &sql : statements) {
+        if (!query.exec(sql)) {
+            logFailed(sql);
+            return false;
+        }
+    }
+    return true;
+}
+
+Row scanned(const QSqlDatabase &db, const QString &waybillNo, bool *found, bool *ok)
+{
+    *found = false;
+    *ok = true;
+    Row held;
+    held.key = waybillNo;
+    if (waybillNo.isEmpty())
+        return held;
+    QSqlQuery query(db);
+    // What the page kept when it emptied its table; without it, the order
+    // list's row of the same order (a print from either page books both).
+    const QStringList statements{
+        QStringLiteral("select print_status, print_time from scan_order_waybill_held h where "
+                       "h.waybill_no = ? and ")
+            + orderHeld(QStringLiteral("h")),
+        QStringLiteral("select print_status, print_time from order_waybill w where "
+                       "w.waybill_no = ? and w.order_status > 0 and ")
+            + orderHeld(QStringLiteral("w")) + QStringLiteral(" limit 1")};
+    for (const QString &sql : statements) {
+        if (!runBound(query, sql, {boundText(waybillNo)})) {
+            logFailed(sql);
+            *ok = false;
+            return held;
+        }
+        if (!query.next())
+            continue;
+        *found = true;
+        held.printStatus = query.value(0);
+        held.printTime = query.value(1);
+        return held;
+    }
+    return held;
+}
+
+bool dropScanned(const QSqlDatabase &db, const QString &waybillNo)
+{
+    QSqlQuery query(db);
+    const QString sql = QStringLiteral("delete from scan_order_waybill_held where waybill_no = ?");
+    if (!runBound(query, sql, {boundText(waybillNo)})) {
+        logFailed(sql);
+        return false;
+    }
+    return true;
+}
+
 } // namespace HeldPrintState

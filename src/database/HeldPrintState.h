@@ -60,4 +60,19 @@ Row child(const QSqlDatabase &db, const QString &serSeqId, bool *found, bool *ok
 // Nothing kept for the key any more (its row is stored again).
 [[nodiscard]] bool dropChild(const QSqlDatabase &db, const QString &serSeqId);
 
+// The scan-print page empties scan_order_waybill at each start: the print
+// state of its rows held so is kept in scan_order_waybill_held (by number,
+// with the row's server key, by which a waiting count names it) until the
+// number is scanned again, and so is that of rows kept there before that are
+// still held. In the transaction of the emptying.
+[[nodiscard]] bool keepScanned(const QSqlDatabase &db);
+// The print state the program holds of the order with that number, for the
+// gateway's record of it stored by the scan-print page: the one kept when the
+// table was emptied, else that of its submitted row of order_waybill, when
+// its jobs are still followed or its count waits. *found false when it is not
+// held; *ok false when the file could not be read.
+Row scanned(const QSqlDatabase &db, const QString &waybillNo, bool *found, bool *ok);
+// Nothing kept for the number any more (its row is stored again).
+[[nodiscard]] bool dropScanned(const QSqlDatabase &db, const QString &waybillNo);
+
 } // namespace HeldPrintState

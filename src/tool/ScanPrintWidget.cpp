@@ -14,6 +14,7 @@
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpCommObject.h"
 #include "database/DisplaySettings.h"
+#include "database/HeldPrintState.h"
 #include "login/security/ExportAuthorization.h"
 #include "print/SqlTableModel.h"
 #include "print/TableView.h"
@@ -62,9 +63,9 @@ ScanPrintWidget::ScanPrintWidget(DatabaseOperator *database, QWidget *parent)
     setAutoFillBackground(true);
     buildUi();
 
-    const bool emptied = m_db && m_db->exec(QStringLiteral("delete  from scan_order_waybill;"));
+    m_emptied = emptyTable();
     CLIENT_LOG("运行", LogModule::kToolbox,
-               QStringLiteral("清除扫描打印表数据结果: %1").arg(emptied ? 1 : 0));
+               QStringLiteral("清除扫描打印表数据结果: %1").arg(m_emptied ? 1 : 0));
 
     m_printModeBox->addItems({tr("逐单打印"), tr("连续打印")});
     connect(m_printModeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -124,6 +125,20 @@ ScanPrintWidget::ScanPrintWidget(DatabaseOperator *database, QWidget *parent)
 }
 
 ScanPrintWidget::~ScanPrintWidget() = default;
+
+bool ScanPrintWidget::emptyTable()
+{
+    if (!m_db)
+        return false;
+    // The table holds the orders scanned since the page began. An order
+    // printed here whose jobs are still followed or whose count has not
+    // reached the gateway keeps the print state its row holds: the gateway's
+    // record, when the number is scanned again, would call it unprinted.
+    return DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+        return HeldPrintState::keepScanned(m_db->userDatabase())
+               && m_db->exec(QStringLiteral("delete  from scan_order_waybill;"));
+    });
+}
 
 void ScanPrintWidget::buildUi()
 {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -105,9 +106,19 @@ private:
     void setRowsSelected(const QList<int> &seqIds, bool selected);
     // The re-print question; true when the clerk declined.
     bool declinedReprint(int printedCount);
+    // Empties the table, keeping the print state the program holds of its
+    // rows (HeldPrintState::keepScanned); false when the file refused it.
+    bool emptyTable();
     // Stores the orders of one reply; the seq_ids to print (mode 1).
-    // withoutNumber: orders left out for want of a waybill number.
-    QList<int> storeReplyOrders(const QJsonArray &orders, int *withoutNumber);
+    // withoutNumber: orders left out for want of a waybill number; refused:
+    // the numbers of the orders the file did not take.
+    QList<int> storeReplyOrders(const QJsonArray &orders, int *withoutNumber,
+                                QStringList *refused);
+    // Tells the clerk which scanned orders were not printed and why: not
+    // stored (stored false) or not ticked, by the file's last refusal.
+    void tellNotPrinted(const QStringList &numbers, bool stored);
+    // The waybill number of a row of the table.
+    QString seqIdNumber(int seqId);
 
     DatabaseOperator *m_db = nullptr;
     int m_printMode = 1;
@@ -115,6 +126,7 @@ private:
     DatabaseOperator::ListCondition m_statusFilter;
     int m_currentPage = 1;
     int m_pageCount = 0;
+    bool m_emptied = false; // the table held only this page's scans
     bool m_paged = false; // the first page query set the order
     QPointer<PrintBillDialog> m_printDialog;
     HttpCommObject *m_request = nullptr;
