@@ -42,6 +42,10 @@ int ListPage::lastPage(int pageSize) const
 
 ListPage::Step ListPage::step(int page, int pageSize) const
 {
+    // A page with fewer rows than it says it holds (PageReply::Short).
+    const int due = PageReply::rowsDue(*this, page, pageSize);
+    if (due >= 0 && lists.size() < due)
+        return EndedEarly;
     if (page >= lastPage(pageSize))
         return Last;
     return lists.isEmpty() ? EndedEarly : Next;
@@ -142,6 +146,11 @@ QString listRowsWithoutKeyText(int count)
 QString listEndedEarlyText(int page)
 {
     return QCoreApplication::translate("ListPage", "第%1页没有数据，列表不完整").arg(page);
+}
+
+QString listShortPageText(int page)
+{
+    return QCoreApplication::translate("ListPage", "第%1页的数据不全，列表不完整").arg(page);
 }
 
 QString listNotRefreshedText()

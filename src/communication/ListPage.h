@@ -32,8 +32,10 @@ struct ListPage
     // What follows page `page` of a run.
     //   Next        ask for page + 1
     //   Last        the run is done
-    //   EndedEarly  an empty page before the last one: the rest never comes,
-    //               the run ends and is not complete
+    //   EndedEarly  an empty page before the last one, or (at pageSize rows
+    //               a page) one with fewer rows than it says it holds
+    //               (PageReply::rowsDue): the rest never comes, the run ends
+    //               and is not complete
     enum Step { Next, Last, EndedEarly };
     Step step(int page, int pageSize) const;
 };
@@ -94,6 +96,8 @@ struct PageReply
 // before its last page (translation context "ListPage").
 QString listRowsWithoutKeyText(int count);
 QString listEndedEarlyText(int page);
+// A page with fewer rows than it says it holds (PageReply::Short).
+QString listShortPageText(int page);
 
 // What a list that did not come whole holds: a list stored whole or not at
 // all (its stored rows as they were), and a list filled page by page (the
