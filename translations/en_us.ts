@@ -2411,6 +2411,10 @@ Stop syncing and query the data?</translation>
             <numerusform>Not all of the server&apos;s list came; the list holds only the %n pages that came.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>第%1页的数据不全，列表不完整</source>
+        <translation>Page %1 came with fewer rows than it holds; the list is incomplete</translation>
+    </message>
 </context>
 <context>
     <name>LoginWidget</name>

@@ -2395,6 +2395,10 @@
             <numerusform>伺服器的列表沒有全部收到，列表只有已收到的前%n頁。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>第%1页的数据不全，列表不完整</source>
+        <translation>第%1頁的資料不全，列表不完整</translation>
+    </message>
 </context>
 <context>
     <name>LoginWidget</name>

@@ -98,13 +98,15 @@ void setRetryPauseMs(int ms)
 
 bool datePageUsable(const QJsonObject &f00Bos)
 {
-    const ListPage page = ListPage::read(f00Bos);
-    return page.listsRead && page.pagesRead;
+    // Judged as every list's page (PageReply): an empty one or one without
+    // its list did not come.
+    const PageReply page = PageReply::judgeList(f00Bos, PageReply::Asked());
+    return page.came() && page.page.pagesRead;
 }
 
 bool numberPageUsable(const QJsonObject &f00Bos)
 {
-    return ListPage::read(f00Bos).listsRead;
+    return PageReply::judgeList(f00Bos, PageReply::Asked()).came();
 }
 
 StatusTotals readTotals(const QJsonObject &obj)

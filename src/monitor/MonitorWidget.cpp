@@ -427,7 +427,7 @@ void MonitorWidget::onQueryReply(int tagged, const QByteArray &body)
         const ListPage page = ListPage::read(f00Bos);
         m_totalPages = page.pages;
         storeAndShow(f00Bos);
-        switch (page.step(m_requestPage, 0)) {
+        switch (page.step(m_requestPage, m_rowsPerRequest)) {
         case ListPage::Next:
             ++m_requestPage;
             sendQuery(MonitorRequests::DateRange, m_requestPage,
@@ -441,7 +441,7 @@ void MonitorWidget::onQueryReply(int tagged, const QByteArray &body)
         case ListPage::EndedEarly:
             // The pages the count claims beyond this one never come.
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
-                       QStringLiteral("[响应] 第%1页没有数据，总页数为%2")
+                       QStringLiteral("[响应] 第%1页没有数据或数据不全，总页数为%2")
                            .arg(m_requestPage)
                            .arg(m_totalPages));
             endIncomplete();

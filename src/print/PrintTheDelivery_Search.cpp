@@ -273,7 +273,7 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
     m_maskOrders = true;
     QStringList skipped;
     if (!ServerOrderImport::collect(bodies, expectedPages, maskFlags(), m_importedOrders,
-                                    &skipped)) {
+                                    &skipped, m_serverPageSize)) {
         m_searchLine->searchRunning = false;
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询结果不完整，收到%1页，应有%2页")

@@ -3,6 +3,7 @@
 #include "common/ClientLog.h"
 #include "common/ReplyValues.h"
 #include "communication/GatewayReply.h"
+#include "communication/ListPage.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 
@@ -40,7 +41,7 @@ void appendNewOrders(const QJsonArray &orders, Converter convert, const OrderMas
 
 bool ServerOrderImport::collect(const QVector<QByteArray> &bodies, int expectedPages,
                                 const OrderMaskFlags &mask, QVector<OrderRecord *> &out,
-                                QStringList *skipped)
+                                QStringList *skipped, int pageSize)
 {
     if (bodies.size() < expectedPages)
         return false;
@@ -48,24 +49,33 @@ bool ServerOrderImport::collect(const QVector<QByteArray> &bodies, int expectedP
     documents.reserve(bodies.size());
     for (const QByteArray &body : bodies)
         documents << QJsonDocument::fromJson(body);
-    return collect(documents, expectedPages, mask, out, skipped);
+    return collect(documents, expectedPages, mask, out, skipped, pageSize);
 }
 
 bool ServerOrderImport::collect(const QVector<QJsonDocument> &documents, int expectedPages,
                                 const OrderMaskFlags &mask, QVector<OrderRecord *> &out,
-                                QStringList *skipped)
+                                QStringList *skipped, int pageSize)
 {
     if (documents.size() < expectedPages)
         return false;
     QList<QJsonArray> pages;
-    for (const QJsonDocument &doc : documents) {
-        const QJsonValue lists =
-            doc.object().value(QStringLiteral("obj")).toObject().value(QStringLiteral("lists"));
-        // A refused page is no page, even when it carries a list.
-        if (!doc.isObject() || !lists.isArray()
-            || doc.object().value(QStringLiteral("success")) != QJsonValue(true))
+    for (int i = 0; i < documents.size(); ++i) {
+        const QJsonDocument &doc = documents.at(i);
+        // A refused page is no page, even when it carries a list; an empty
+        // or listless one, or one with fewer orders than it says, neither.
+        PageReply::Asked asked;
+        asked.page = i + 1;
+        asked.pageSize = pageSize;
+        asked.later = i > 0;
+        const PageReply page =
+            PageReply::judgeList(doc.object().value(QStringLiteral("obj")).toObject(), asked);
+        if (!doc.isObject() || !page.came()
+            || doc.object().value(QStringLiteral("success")) != QJsonValue(true)) {
+            CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
+                       QStringLiteral("[响应] 订单查询第%1页：%2").arg(i + 1).arg(page.logText()));
             return false;
-        pages << lists.toArray();
+        }
+        pages << page.page.lists;
     }
     QSet<QPair<QString, QString>> seen;
     QStringList withoutNumber;

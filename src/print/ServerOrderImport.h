@@ -27,14 +27,16 @@ public:
     // without its waybill number is left out and its order id (may be empty)
     // listed in *skipped. False, with out untouched, when fewer bodies than
     // expectedPages came, or a body is no accepted reply ("success" true)
-    // with the "obj"."lists" array.
+    // that came as every list's page comes (PageReply: its "obj"."lists"
+    // array, with the orders it says it holds at pageSize orders a page;
+    // 0: not counted).
     static bool collect(const QVector<QByteArray> &bodies, int expectedPages,
                         const OrderMaskFlags &mask, QVector<OrderRecord *> &out,
-                        QStringList *skipped = nullptr);
+                        QStringList *skipped = nullptr, int pageSize = 0);
     // The same with the bodies already parsed (off the GUI thread).
     static bool collect(const QVector<QJsonDocument> &documents, int expectedPages,
                         const OrderMaskFlags &mask, QVector<OrderRecord *> &out,
-                        QStringList *skipped = nullptr);
+                        QStringList *skipped = nullptr, int pageSize = 0);
 
     // The records stored in one transaction (see
     // DatabaseOperator::replaceSubmittedOrders): in place of every submitted

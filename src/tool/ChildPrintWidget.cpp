@@ -959,6 +959,25 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
         return;
     }
     const QJsonObject obj = reply.objObject();
+    if (kind == Request_Query) {
+        // A page comes with its list and the rows it says it holds; an empty
+        // or listless page, or a short one, is a page that did not come.
+        PageReply::Asked asked;
+        asked.page = m_queryPagesStored + 1;
+        asked.pageSize = ChildPrintRules::kResultPageSize;
+        asked.later = m_queryPagesStored > 0;
+        const PageReply page = PageReply::judge(reply, asked);
+        if (!page.came()) {
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                       page.kind == PageReply::Empty
+                           ? QStringLiteral("[响应] 服务器数据异常，obj为空！")
+                           : QStringLiteral("[响应] 查询子单第%1页：%2")
+                                 .arg(asked.page)
+                                 .arg(page.logText()));
+            queryPageLost(tr("提示"), tr("服务器数据异常。"));
+            return;
+        }
+    }
     if (obj.isEmpty() && kind != Request_Codes) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 服务器数据异常，obj为空！"));

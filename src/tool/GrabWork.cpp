@@ -200,7 +200,13 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
     const ListPage::Step step = page.page.step(m_page, kPageSize);
     if (step == ListPage::EndedEarly) {
         // The page stays the current one: the next start asks for it again.
-        fail(QStringLiteral("第%1页没有数据，列表不完整").arg(m_page), listEndedEarlyText(m_page));
+        // An empty page before the last, or one with fewer orders than it
+        // says it holds.
+        if (page.page.lists.isEmpty())
+            fail(QStringLiteral("第%1页没有数据，列表不完整").arg(m_page), listEndedEarlyText(m_page));
+        else
+            fail(QStringLiteral("第%1页只有%2条订单，列表不完整").arg(m_page).arg(page.page.lists.size()),
+                 listShortPageText(m_page));
         return;
     }
     if (step == ListPage::Last) {

@@ -494,19 +494,24 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
                              : reply.errorMessage);
         return;
     }
-    const QJsonObject obj = reply.objObject();
     // An empty answer to the first page is a list without rows; a later
-    // page, or a page without its list, names nothing: the rows are not
-    // taken for gone.
-    if (obj.isEmpty() ? m_serverPage > 0 : !obj.value(QStringLiteral("lists")).isArray()) {
+    // page, a page without its list or with fewer rows than it says names
+    // nothing: the rows are not taken for gone.
+    PageReply::Asked asked;
+    asked.page = m_serverPage + 1;
+    asked.pageSize = kPageSize;
+    asked.later = m_serverPage > 0;
+    asked.emptyFirstIsNoRows = true;
+    const PageReply page = PageReply::judgeList(reply.objObject(), asked);
+    if (!page.came()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
-                   QStringLiteral("[响应] 证件上传第%1页没有列表").arg(m_serverPage + 1));
+                   QStringLiteral("[响应] 证件上传第%1页：%2").arg(asked.page).arg(page.logText()));
         listNotRefreshed(QString());
         return;
     }
     GlobalData *data = GlobalData::instance();
     const QStringList unsettled = unconfirmedRows();
-    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray()) {
+    for (const QJsonValue &v : page.page.lists) {
         const QJsonObject s = v.toObject();
         if (s.isEmpty())
             continue;
@@ -524,8 +529,7 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
             settleUnchecked(values);
         m_gatheredRows << values;
     }
-    const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
-    if (m_serverPage + 1 < pages) {
+    if (m_serverPage + 1 < page.page.lastPage(kPageSize)) {
         ++m_serverPage;
         requestPage(m_serverPage);
         return;

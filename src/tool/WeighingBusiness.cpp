@@ -554,17 +554,24 @@ bool QKXWeightBussiness::handleListReply(const QByteArray &body)
     GatewayReply reply;
     if (!m_list->readReply(body, &reply, false, listNotRefreshedText()))
         return false;
-    const QJsonObject obj = reply.objObject();
-    // A reply without its list says nothing of the configurations.
-    if (obj.isEmpty() || !obj.value(QStringLiteral("lists")).isArray()) {
+    // A reply without its list (or with fewer configurations than it says)
+    // says nothing of the configurations.
+    PageReply::Asked asked;
+    asked.page = serverPage + 1;
+    asked.pageSize = kPageSize;
+    asked.later = serverPage > 0;
+    const PageReply page = PageReply::judgeList(reply.objObject(), asked);
+    if (!page.came()) {
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                   QStringLiteral("业务配置第%1页：%2").arg(asked.page).arg(page.logText()));
         m_downloaded.clear();
         m_pageMissing = true;
         return false;
     }
-    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
+    for (const QJsonValue &v : page.page.lists)
         if (v.isObject() && !v.toObject().isEmpty())
             m_downloaded << configurationValues(v.toObject());
-    if (serverPage + 2 <= weighingReplyPages(obj)) {
+    if (serverPage + 2 <= page.page.lastPage(kPageSize)) {
         requestConfigurations(serverPage + 1);
         return true;
     }

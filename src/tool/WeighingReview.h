@@ -15,6 +15,7 @@
 
 #include "WeighingSettle.h"
 #include "WeighingTables.h"
+#include "communication/ListPage.h"
 #include "database/DatabaseOperator.h"
 
 class DatabaseOperator;
@@ -114,7 +115,7 @@ private:
     // once none is.
     void sendQueued();
     // A page's records added to the list under way (m_gathered).
-    void gather(const QJsonValue &lists);
+    void gather(const QJsonArray &lists);
     // Stores a whole list's records in one transaction, the submitted
     // records deleted first when purgeSubmitted; false when the file did not
     // take them (or the rows could not be looked at): nothing of the list is
@@ -139,8 +140,10 @@ private:
     // The records waiting for that look, once it has ended.
     void sendChecked(const WeighingSettle::Outcome &outcome);
     void settled(const WeighingSettle::Outcome &outcome);
-    // False (with the message shown) when the body is unreadable or refused.
-    bool readReply(const QByteArray &body, QJsonObject *obj);
+    // A reply of a list judged (PageReply): one unreadable or refused is told
+    // at once (toldAlready), the others are logged.
+    PageReply readPage(const QByteArray &body, const PageReply::Asked &asked);
+    static bool toldAlready(const PageReply &page);
     void ask(const QString &text);
     // Export.
     void writeExportFile(const QList<QVariantList> &rows);
@@ -154,7 +157,6 @@ private:
     // 1) are deleted when its whole list is stored, not before.
     bool m_purgePending = false;
     QJsonArray m_gathered;       // the records of the list's pages come so far
-    bool m_gatheredWhole = true; // every page so far brought a list
     int m_searchSent = 0;        // the requests of the search on its way
     QString m_listSql;
     QMap<int, QString> m_names;

@@ -49,7 +49,6 @@ void QKXDataReview::slotQuery()
         return;
     m_serverPage = 1;
     m_gathered = {};
-    m_gatheredWhole = true;
     // Today is China's today now, also on a page made the day before: the
     // weighings made since its midnight are asked for too.
     moveRangeOn();
@@ -114,30 +113,43 @@ void QKXDataReview::ask(const QString &text)
     message_box::question(this, tr("提示"), text, tr("取消"), tr("确定"));
 }
 
-bool QKXDataReview::readReply(const QByteArray &body, QJsonObject *obj)
+PageReply QKXDataReview::readPage(const QByteArray &body, const PageReply::Asked &asked)
 {
-    const GatewayReply reply = GatewayReply::read(body);
-    if (reply.saysNothing()) {
+    const PageReply page = PageReply::judge(GatewayReply::read(body), asked);
+    switch (page.kind) {
+    case PageReply::Came:
+        break;
+    case PageReply::Unreadable:
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
-                   QStringLiteral("[响应] 数据异常: ") + reply.parseError);
+                   QStringLiteral("[响应] 数据异常: ") + GatewayReply::read(body).parseError);
         ask(tr("服务器数据异常。") + QLatin1Char('\n') + listNotRefreshedText());
-        return false;
-    }
-    // A list's page refused: nothing of the list is stored.
-    if (!reply.accepted()) {
-        ask((reply.errorMessage.isEmpty() ? tr("服务器数据异常。") : reply.errorMessage)
+        break;
+    case PageReply::Refused:
+        // A list's page refused: nothing of the list is stored.
+        ask((page.errorMessage.isEmpty() ? tr("服务器数据异常。") : page.errorMessage)
             + QLatin1Char('\n') + listNotRefreshedText());
-        return false;
+        break;
+    default:
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("数据审核：第%1个列表回复%2").arg(asked.page).arg(page.logText()));
+        break;
     }
-    *obj = reply.objObject();
-    return true;
+    return page;
+}
+
+bool QKXDataReview::toldAlready(const PageReply &page)
+{
+    return page.kind == PageReply::Unreadable || page.kind == PageReply::Refused;
 }
 
 void QKXDataReview::parseQueryReply(const QByteArray &body)
 {
-    QJsonObject obj;
-    const bool read = readReply(body, &obj);
-    if (!read || obj.isEmpty()) {
+    PageReply::Asked asked;
+    asked.page = m_serverPage;
+    asked.pageSize = WeighingReview::kServerPageSize;
+    asked.later = m_serverPage > 1;
+    const PageReply page = readPage(body, asked);
+    if (!page.came()) {
         // A page that did not come leaves the whole list unstored.
         m_purgePending = false;
         m_gathered = {};
@@ -145,13 +157,12 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
         tellKeptEdits();
         // A refusal told the gateway's words; a page without its records
         // is told here.
-        if (read)
+        if (!toldAlready(page))
             tellNotRefreshed();
         return;
     }
-    const QJsonValue lists = obj.value(QStringLiteral("lists"));
-    gather(lists);
-    const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
+    gather(page.page.lists);
+    const int pages = page.page.lastPage(WeighingReview::kServerPageSize);
     slot_setProgressBarValue(pages, m_serverPage);
     if (m_serverPage < pages) {
         ++m_serverPage;
@@ -160,7 +171,7 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
     }
     // The last page came: the list takes the place of the submitted records
     // whole, or (refused) nothing of it is stored.
-    const bool stored = storeList(std::exchange(m_gathered, {}), m_purgePending && m_gatheredWhole);
+    const bool stored = storeList(std::exchange(m_gathered, {}), m_purgePending);
     m_purgePending = false;
     refreshList();
     updateCountLabel();
@@ -170,15 +181,9 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
         tellListRefused();
 }
 
-void QKXDataReview::gather(const QJsonValue &lists)
+void QKXDataReview::gather(const QJsonArray &lists)
 {
-    // A page without a list names nothing; the submitted records are then
-    // not taken for gone.
-    if (!lists.isArray()) {
-        m_gatheredWhole = false;
-        return;
-    }
-    for (const QJsonValue &v : lists.toArray())
+    for (const QJsonValue &v : lists)
         m_gathered.append(v);
 }
 
@@ -270,30 +275,25 @@ void QKXDataReview::slotSearch(const QStringList &numbers)
 
 void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
 {
-    // The replies are one list: stored whole once every one came, or none
-    // (a request without an answer brings no body).
+    // The replies are one list: stored whole once every one came with its
+    // records, or none (a request without an answer brings no body). An
+    // empty or listless reply is one that did not come, as a page of 查询.
     m_gathered = {};
-    m_gatheredWhole = true;
-    bool came = bodies.size() == m_searchSent;
-    bool named = false;
-    bool refused = false;
-    for (const QByteArray &body : bodies) {
-        QJsonObject obj;
-        if (!readReply(body, &obj)) {
-            came = false;
-            refused = true;
-            break;
-        }
-        if (obj.isEmpty())
-            continue;
-        named = true;
-        gather(obj.value(QStringLiteral("lists")));
+    PageReply missing;
+    missing.kind = bodies.size() == m_searchSent ? PageReply::Came : PageReply::Unanswered;
+    for (int i = 0; i < bodies.size() && missing.came(); ++i) {
+        PageReply::Asked asked;
+        asked.pageSize = WeighingReview::kSearchChunk;
+        asked.later = i > 0;
+        const PageReply page = readPage(bodies.at(i), asked);
+        if (page.came())
+            gather(page.page.lists);
+        else
+            missing = page;
     }
     bool stored = true;
-    if (came && named)
-        stored = storeList(std::exchange(m_gathered, {}), m_purgePending && m_gatheredWhole);
-    // A reply that never came (a refused one told the gateway's words).
-    const bool unanswered = bodies.size() != m_searchSent && !refused;
+    if (missing.came())
+        stored = storeList(std::exchange(m_gathered, {}), m_purgePending);
     m_gathered = {};
     m_purgePending = false;
     refreshList();
@@ -301,7 +301,9 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
     tellKeptEdits();
     if (!stored)
         tellListRefused();
-    if (unanswered)
+    // A reply that never came or came without its records (a refused one
+    // told the gateway's words).
+    if (!missing.came() && !toldAlready(missing))
         tellNotRefreshed();
 }
 

@@ -59,16 +59,6 @@ QByteArray weighingDeleteBody(const QStringList &ids)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-int weighingReplyPages(const QJsonObject &obj)
-{
-    const QJsonValue pages = obj.value(QStringLiteral("pages"));
-    if (pages.isDouble())
-        return pages.toInt();
-    if (pages.isString())
-        return pages.toString().trimmed().toInt();
-    return 0;
-}
-
 // ---------------------------------------------------------------------------
 
 QKXDoubleValidator::QKXDoubleValidator(double bottom, double top, int decimals, QObject *parent)
@@ -522,18 +512,25 @@ void QKXVolume::handleListReply(const QByteArray &body)
         m_gathered.clear();
         return;
     }
-    const QJsonObject obj = reply.objObject();
     // An empty answer to the first page is a list without presets; a later
-    // page, or a page without its list, names nothing: the presets are not
-    // taken for gone.
-    if (obj.isEmpty() ? serverPage > 0 : !obj.value(QStringLiteral("lists")).isArray()) {
+    // page, a page without its list or with fewer presets than it says names
+    // nothing: the presets are not taken for gone.
+    PageReply::Asked asked;
+    asked.page = serverPage + 1;
+    asked.pageSize = kServerPageSize;
+    asked.later = serverPage > 0;
+    asked.emptyFirstIsNoRows = true;
+    const PageReply page = PageReply::judgeList(reply.objObject(), asked);
+    if (!page.came()) {
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                   QStringLiteral("体积预设第%1页：%2").arg(asked.page).arg(page.logText()));
         listNotRefreshed();
         return;
     }
-    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
+    for (const QJsonValue &v : page.page.lists)
         if (v.isObject() && !v.toObject().isEmpty())
             m_gathered << presetValues(v.toObject());
-    if (serverPage + 2 <= weighingReplyPages(obj)) {
+    if (serverPage + 2 <= page.page.lastPage(kServerPageSize)) {
         requestVolumes(serverPage + 1);
         return;
     }

@@ -138,5 +138,3 @@ private:
 
 // A delete body: the compact JSON array of the ids, as strings.
 QByteArray weighingDeleteBody(const QStringList &ids);
-// The "pages" of a list reply, a number or a numeric text; 0 otherwise.
-int weighingReplyPages(const QJsonObject &obj);

@@ -58,6 +58,15 @@ void TestSearchImport::importPages_data()
         << "refused" << QStringList{"提示|订单查询结果不完整，请重新查询！\n" + listNotRefreshedText()} << 1 << true;
     QTest::newRow("a page without lists")
         << "noLists" << QStringList{"提示|订单查询结果不完整，请重新查询！\n" + listNotRefreshedText()} << 1 << true;
+    // Accepted, but not the page it says: without its list, or with fewer
+    // orders than it holds (the first page, a full one, or the last, by the
+    // total).
+    QTest::newRow("a later page without its list, its counts kept")
+        << "listless" << QStringList{"提示|订单查询结果不完整，请重新查询！\n" + listNotRefreshedText()} << 1 << true;
+    QTest::newRow("the first page an order short")
+        << "short1" << QStringList{"提示|订单查询结果不完整，请重新查询！\n" + listNotRefreshedText()} << 1 << true;
+    QTest::newRow("the last page an order short")
+        << "short2" << QStringList{"提示|订单查询结果不完整，请重新查询！\n" + listNotRefreshedText()} << 1 << true;
     QTest::newRow("an order cannot be written")
         << "write" << QStringList{"错误|保存查询到的订单失败！"} << 1 << true;
     QTest::newRow("a routing label cannot be written") << "route" << QStringList{} << 100 << false;
@@ -96,6 +105,20 @@ void TestSearchImport::importPages()
                                          R"({"lists":[],"total":101}})"));
     else if (fault == "noLists")
         fx.gateway().setFault(page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{}}"));
+    else if (fault == "listless" || fault == "short1" || fault == "short2")
+        fx.gateway().setFault(fault == "short1"
+                                  ? QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/1/100")
+                                  : page2,
+                              SandboxFault::rewritten([fault](QJsonObject &reply) {
+                                  QJsonObject obj = reply.value("obj").toObject();
+                                  QJsonArray lists = obj.value("lists").toArray();
+                                  lists.removeLast();
+                                  if (fault == "listless")
+                                      obj.remove("lists");
+                                  else
+                                      obj["lists"] = lists;
+                                  reply["obj"] = obj;
+                              }));
     else if (fault == "route")
         QVERIFY(fx.db()->exec(
             "create trigger refuse_route before insert on order_waybill_route when new.waybillNo = "

@@ -327,6 +327,18 @@ private slots:
             << SandboxFault::rawBody(R"({"success":true,"errorCode":"","errorMessage":""})");
         QTest::newRow("obj without lists") << SandboxFault::rawBody(
             R"({"success":true,"errorMessage":"","obj":{"updateDatas":{}},"date":"1"})");
+        // A later page's empty "obj" is a page that did not come, not the
+        // run's end.
+        QTest::newRow("obj {}") << SandboxFault::rawBody(
+            R"({"success":true,"errorCode":"","errorMessage":"","obj":{},"date":"1"})");
+        QTest::newRow("updateDatas without lists, paging kept")
+            << SandboxFault::rewritten([](QJsonObject &reply) {
+                   QJsonObject obj = reply.value("obj").toObject();
+                   QJsonObject update = obj.value("updateDatas").toObject();
+                   update.remove("lists");
+                   obj["updateDatas"] = update;
+                   reply["obj"] = obj;
+               });
     }
     void failedPageKeepsTime()
     {

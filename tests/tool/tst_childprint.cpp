@@ -316,6 +316,21 @@ void TestChildPrint::queryStopsEarly_data()
     QTest::newRow("lost") << "lost" << QStringList{"提示|网络异常，请稍后再试！" + onlyFirst}
                           << "网络异常,";
     QTest::newRow("session ended") << "expired" << QStringList{} << "";
+    // Accepted, but without its list, or with fewer orders than it says: a
+    // page that did not come, told alike (also of three pages, where page 3
+    // is not asked for).
+    QTest::newRow("no list") << "noList" << QStringList{"提示|服务器数据异常。" + onlyFirst}
+                             << "[响应] 查询子单第2页：没有lists";
+    QTest::newRow("no list, page 2 of 3")
+        << "noList3" << QStringList{"提示|服务器数据异常。" + onlyFirst}
+        << "[响应] 查询子单第2页：没有lists";
+    QTest::newRow("empty obj, page 2 of 3")
+        << "emptyObj3" << QStringList{"提示|服务器数据异常。" + onlyFirst}
+        << "[响应] 服务器数据异常，obj为空！";
+    QTest::newRow("short last page") << "short" << QStringList{"提示|服务器数据异常。" + onlyFirst}
+                                     << "[响应] 查询子单第2页：";
+    QTest::newRow("short page 2 of 3")
+        << "short3" << QStringList{"提示|服务器数据异常。" + onlyFirst} << "[响应] 查询子单第2页：";
     QTest::newRow("upload fails: no query")
         << "counts" << QStringList{"网络异常|网络异常，请稍后再试！"} << "";
 }
@@ -328,14 +343,30 @@ void TestChildPrint::queryStopsEarly()
     QFETCH(QString, fault);
     QFETCH(QStringList, shown);
     QFETCH(QString, log);
+    // Two pages, or three for the faults named so.
+    const bool threePages = fault.endsWith('3');
+    if (threePages)
+        fault.chop(1);
     QJsonArray orders;
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < (threePages ? 45 : 25); ++i)
         orders.append(order(QStringLiteral("S%1").arg(i), childMother(i)));
     seed(orders);
     QVERIFY(m_fx->db()->exec(
         "insert into tb_child_print (waybill_no, ser_seq_id) values ('KX7', 'X')"));
     const QString page2 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f36/2/20");
-    if (fault == "refused")
+    const QString page3 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f36/3/20");
+    if (fault == "noList" || fault == "short")
+        m_fx->gateway.setFault(page2, SandboxFault::rewritten([fault](QJsonObject &reply) {
+                                   QJsonObject obj = reply.value("obj").toObject();
+                                   QJsonArray lists = obj.value("lists").toArray();
+                                   lists.removeLast();
+                                   if (fault == "noList")
+                                       obj.remove("lists");
+                                   else
+                                       obj["lists"] = lists;
+                                   reply["obj"] = obj;
+                               }));
+    else if (fault == "refused")
         m_fx->gateway.setFault(page2, SandboxFault::failure("0002", "系统繁忙"));
     else if (fault == "emptyObj")
         m_fx->gateway.setFault(page2, SandboxFault::rawBody(R"({"success":true,"obj":{}})"));
@@ -364,6 +395,7 @@ void TestChildPrint::queryStopsEarly()
         return;
     }
     QVERIFY2(capture.contains(log), qPrintable(capture.all()));
+    QCOMPARE(m_fx->gateway.requestCount(page3), 0);
     QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 20);
     QCOMPARE(page.model()->rowCount(), 20);
     QCOMPARE(page.pageCount(), 1);

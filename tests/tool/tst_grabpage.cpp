@@ -363,7 +363,7 @@ void TestGrabPage::oddPagesShowOnThePage_data()
     QTest::newRow("waybill numbers null") << "numbers" << listRowsWithoutKeyText(45) << 1;
     QTest::newRow("ids null") << "ids" << listRowsWithoutKeyText(45) << 1;
     QTest::newRow("page count 1e9 without a total")
-        << "pages" << QStringLiteral("数据同步失败：") + listEndedEarlyText(4) << 0;
+        << "pages" << QStringLiteral("数据同步失败：") + listShortPageText(3) << 0;
     QTest::newRow("half without ids") << "half ids" << listRowsWithoutKeyText(23) << 1;
 }
 

@@ -444,8 +444,8 @@ void TestGrabWork::oversizedReplyIsRefused()
 
 // The sandbox's own pages of 45 orders, changed by the rewriting proxy. A
 // page without its "lists" array is asked again and then reported; a page
-// count of 1e9 is bounded by the total, and without a total the first empty
-// page ends the sync as incomplete; orders without a waybill number are left
+// count of 1e9 is bounded by the total, and without a total the first page
+// with fewer orders than a page holds ends the sync as incomplete; orders without a waybill number are left
 // out and counted, never stored over one another.
 void TestGrabWork::oddShapesOfTheService_data()
 {
@@ -463,7 +463,7 @@ void TestGrabWork::oddShapesOfTheService_data()
     QTest::newRow("page count 1e9") << OddShape::HugePageCount << QList<int>{1, 2, 3} << 45
                                     << QString() << 0;
     QTest::newRow("page count 1e9 without a total")
-        << OddShape::HugePageCountAlone << QList<int>{1, 2, 3, 4} << 45 << listEndedEarlyText(4)
+        << OddShape::HugePageCountAlone << QList<int>{1, 2, 3} << 45 << listShortPageText(3)
         << 0;
     QTest::newRow("waybill numbers null")
         << OddShape::NumbersNull << QList<int>{1, 2, 3} << 0 << QString() << 45;

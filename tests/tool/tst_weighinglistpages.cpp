@@ -3,12 +3,15 @@
 // room for the first page's records but not for the whole list, with the
 // later page refused by the gateway, with a page whose connection closes
 // without a reply, or with a page never answered (the first, the later one,
-// the search's second reply). The list is stored whole or not at all: the
+// the search's second reply), answered with HTTP 500, with an empty "obj",
+// without its list or with fewer records than it says (a page that did not
+// come, as every list reads it). The list is stored whole or not at all: the
 // records in the file and those shown stay as they were, a 称重失败 row of
 // the later page too, and the box says why (that the list was not
 // refreshed, for a page that never came). With room, the same button
 // stores the gateway's whole list once.
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,7 +93,10 @@ class WeighingListPagesTest : public QObject
 {
     Q_OBJECT
 
-    enum Refusal { FullDisk, GatewayRefused, Lost, NeverAnswered };
+    // How the failing request fails: the disk, a refusal, a connection
+    // closed, never answered, HTTP 500, or accepted with an empty "obj", with
+    // an "obj" that has no list, or with fewer records than it says.
+    enum Refusal { FullDisk, GatewayRefused, Lost, NeverAnswered, Http500, EmptyObj, NoList, Short };
 
     std::unique_ptr<WeighingFixture> m_f;
 
@@ -165,6 +171,15 @@ private slots:
         QTest::newRow("查询, first page never answered") << false << int(NeverAnswered) << 1;
         QTest::newRow("查询, later page never answered") << false << int(NeverAnswered) << 2;
         QTest::newRow("搜索, second reply never answered") << true << int(NeverAnswered) << 2;
+        QTest::newRow("查询, later page HTTP 500") << false << int(Http500) << 2;
+        QTest::newRow("搜索, second reply HTTP 500") << true << int(Http500) << 2;
+        QTest::newRow("查询, later page obj {}") << false << int(EmptyObj) << 2;
+        QTest::newRow("搜索, second reply obj {}") << true << int(EmptyObj) << 2;
+        QTest::newRow("搜索, first reply obj {}") << true << int(EmptyObj) << 1;
+        QTest::newRow("查询, later page without its list") << false << int(NoList) << 2;
+        QTest::newRow("搜索, second reply without its list") << true << int(NoList) << 2;
+        QTest::newRow("查询, first page short") << false << int(Short) << 1;
+        QTest::newRow("搜索, second reply short") << true << int(Short) << 2;
     }
 
     void laterPageRefused()
@@ -200,6 +215,26 @@ private slots:
                         return inner(request, gateway);
                     if (refusal == GatewayRefused)
                         return SandboxResponse::fail("0999", QStringLiteral("系统繁忙"));
+                    if (refusal == Http500)
+                        return SandboxResponse::fail("0500", QStringLiteral("服务器内部错误"), 500);
+                    if (refusal == EmptyObj)
+                        return SandboxResponse::ok(QJsonObject());
+                    if (refusal == NoList || refusal == Short) {
+                        // The route's reply with its list taken out, or
+                        // with its last record left out.
+                        SandboxResponse answer = inner(request, gateway);
+                        QJsonObject envelope = QJsonDocument::fromJson(answer.body).object();
+                        QJsonObject obj = envelope.value("obj").toObject();
+                        QJsonArray lists = obj.value("lists").toArray();
+                        lists.removeLast();
+                        if (refusal == NoList)
+                            obj.remove("lists");
+                        else
+                            obj["lists"] = lists;
+                        envelope["obj"] = obj;
+                        answer.body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+                        return answer;
+                    }
                     // Taken up after the route answered: this very request.
                     gateway.setFault(request.path,
                                      (refusal == Lost ? SandboxFault::dropConnection()
@@ -274,11 +309,14 @@ private slots:
                      QStringList{QStringLiteral("提示|服务器的称重记录没能保存到本机，列表仍是本机原有的记录。\n")
                                  + DatabaseOperator::diskFullText()
                                  + QStringLiteral("\n本机可以写入后，再次查询或搜索，服务器上的记录会保存到本机。")});
-        } else if (refusal == GatewayRefused) {
+        } else if (refusal == GatewayRefused || refusal == Http500) {
             QCOMPARE(listRequests->load(), search ? 3 : 2);
-            QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|系统繁忙\n") + listNotRefreshedText()});
+            if (refusal == GatewayRefused)
+                QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|系统繁忙\n") + listNotRefreshedText()});
+            else
+                QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|") + listNotRefreshedText()});
         } else {
-            // A 查询 asks for no page after one that never came; a search
+            // A 查询 asks for no page after one that did not come; a search
             // sends its other requests.
             QCOMPARE(asked(), search ? QList<int>{3} : (QList<int>{1, failing == 1 ? 0 : 1}));
             QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|") + listNotRefreshedText()});

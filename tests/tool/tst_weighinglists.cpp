@@ -330,6 +330,30 @@ private slots:
             << QStringLiteral("提示|") + kept;
         QTest::newRow("second page lost")
             << 2 << SandboxFault::dropConnection() << QStringLiteral("提示|") + kept;
+        QTest::newRow("second page HTTP 500")
+            << 2 << SandboxFault::httpStatus(500) << QStringLiteral("提示|") + kept;
+        QTest::newRow("second page refused")
+            << 2 << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
+            << QStringLiteral("提示|系统繁忙\n") + kept;
+        QTest::newRow("second page obj {}")
+            << 2 << SandboxFault::rewritten([](QJsonObject &reply) { reply["obj"] = QJsonObject(); })
+            << QStringLiteral("提示|") + kept;
+        QTest::newRow("second page without its list")
+            << 2 << SandboxFault::rewritten([](QJsonObject &reply) {
+                   QJsonObject obj = reply.value("obj").toObject();
+                   obj.remove("lists");
+                   reply["obj"] = obj;
+               })
+            << QStringLiteral("提示|") + kept;
+        QTest::newRow("second page a row short")
+            << 2 << SandboxFault::rewritten([](QJsonObject &reply) {
+                   QJsonObject obj = reply.value("obj").toObject();
+                   QJsonArray lists = obj.value("lists").toArray();
+                   lists.removeLast();
+                   obj["lists"] = lists;
+                   reply["obj"] = obj;
+               })
+            << QStringLiteral("提示|") + kept;
     }
 
     void configurationKeptWithoutList()

@@ -2,7 +2,8 @@
 // against the sandbox gateway: 证件上传's 查询 (three pages of 50) and the
 // volume presets (体积预设, two pages of 20), with their later page lost
 // (the connection closed), never answered (held past the page's time-out),
-// answered with HTTP 500 or refused ("success": false). The stored rows stay
+// answered with HTTP 500 or refused ("success": false), or accepted with an
+// empty "obj", without its list or a row short. The stored rows stay
 // as they were before (an order still waiting for its picture among them),
 // the page shows them, and one box says that the list was not refreshed,
 // after what the gateway said. Answered, the whole list takes their place,
@@ -124,6 +125,23 @@ class WholeListsTest : public QObject
         QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500) << QString();
         QTest::newRow("refused") << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
                                  << QStringLiteral("系统繁忙\n");
+        // Accepted, but not the page: an empty "obj", one without its list,
+        // one with a row fewer than it says it holds.
+        QTest::newRow("obj {}") << SandboxFault::rewritten([](QJsonObject &reply) {
+            reply["obj"] = QJsonObject();
+        }) << QString();
+        QTest::newRow("without its list") << SandboxFault::rewritten([](QJsonObject &reply) {
+            QJsonObject obj = reply.value("obj").toObject();
+            obj.remove("lists");
+            reply["obj"] = obj;
+        }) << QString();
+        QTest::newRow("a row short") << SandboxFault::rewritten([](QJsonObject &reply) {
+            QJsonObject obj = reply.value("obj").toObject();
+            QJsonArray lists = obj.value("lists").toArray();
+            lists.removeLast();
+            obj["lists"] = lists;
+            reply["obj"] = obj;
+        }) << QString();
     }
 
 private slots:

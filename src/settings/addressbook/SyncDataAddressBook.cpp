@@ -319,6 +319,19 @@ CSyncDataAddressBook::PageResult CSyncDataAddressBook::handleBody(const QByteArr
         logError(QStringLiteral("[响应] ") + envelope.errorMessage);
         return PageResult::Retry;
     }
+    // A later page comes with its list, as every list's page (PageReply):
+    // an empty one, or one without its list, ends nothing and is asked again.
+    if (requestedPage > 1) {
+        PageReply::Asked asked;
+        asked.page = requestedPage;
+        asked.later = true;
+        const PageReply judged = PageReply::judgeList(
+            envelope.objObject().value(QStringLiteral("updateDatas")).toObject(), asked);
+        if (!judged.came()) {
+            logError(QStringLiteral("[响应] 数据异常，第%1页：%2").arg(requestedPage).arg(judged.logText()));
+            return PageResult::Retry;
+        }
+    }
     // The ids a page delivers leave staleIds only once the page is taken.
     QStringList stale = staleIds;
     AddressSyncPage page;
