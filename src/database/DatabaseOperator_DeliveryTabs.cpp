@@ -25,7 +25,7 @@ const char kSelected[] = "select_status = '1'";
 // after the group's count and pieces.
 enum Test { Unsubmitted, Unprinted, Printed, Cancelled, Selected, NeverPrinted, TestCount };
 
-// The rows of the table in groups of equal order_status, print_status and
+// The listed rows of the table in groups of equal order_status, print_status and
 // select_status (the columns every test reads), each with its count, its
 // pieces and the result of each test: one pass over order_waybill_counters,
 // in the index's order. With a row's seq_id instead: that row alone, as a
@@ -39,12 +39,14 @@ QString countersStatement(bool oneRow)
     };
     const QString testColumns =
         QStringLiteral("(") + tests.join(QStringLiteral("), (")) + QStringLiteral(")");
+    // The listed rows alone: a kept row's rowid is in the index as well.
+    const QString listed = DatabaseOperator::listedOrders().clause();
     if (oneRow)
         return QStringLiteral("select 1, ifnull(parcel_quantity, 0), ") + testColumns
-               + QStringLiteral(" from order_waybill where seq_id = ?");
+               + QStringLiteral(" from order_waybill where seq_id = ? and ") + listed;
     return QStringLiteral("select count(*), ifnull(sum(parcel_quantity), 0), ") + testColumns
-           + QStringLiteral(" from order_waybill group by order_status, print_status, "
-                            "select_status");
+           + QStringLiteral(" from order_waybill where ") + listed
+           + QStringLiteral(" group by order_status, print_status, select_status");
 }
 
 // The fourteen numbers of the groups the query yields, added to out.
@@ -184,7 +186,8 @@ bool DatabaseOperator::checkOrdersUnder(const ListCondition &condition, bool che
     // The condition stays in its parentheses: an "or" inside it never reaches
     // rows outside it.
     const ListCondition changing =
-        ListCondition{QStringLiteral("ifnull(select_status, -1) != ?"), {value}} & condition;
+        ListCondition{QStringLiteral("ifnull(select_status, -1) != ?"), {value}}
+        & DatabaseOperator::listedOrders() & condition;
     const QSqlDatabase db = connection(UserFile);
     SlicedWrite::RowSlices rows(db, {QStringLiteral("order_waybill"),
                                      QStringLiteral("select_status = ?"),
