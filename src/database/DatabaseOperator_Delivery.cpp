@@ -79,11 +79,9 @@ DatabaseOperator::ListCondition DatabaseOperator::listedOrders()
 
 int DatabaseOperator::countOrders(const ListCondition &condition)
 {
-    const ListCondition listed = listedOrders() & condition;
-    const QString sql =
-        QStringLiteral("select count(seq_id) from order_waybill where ") + listed.clause();
+    const QString sql = DeliveryQueries::listedCount(condition.clause());
     QSqlQuery query(connection(UserFile));
-    if (!runBound(query, sql, listed.values) || !query.next()) {
+    if (!runBound(query, sql, condition.values + condition.values) || !query.next()) {
         logFailure(sql, query);
         return -1;
     }
