@@ -832,16 +832,23 @@ public:
         ListCondition operator&(const ListCondition &other) const;
         bool operator==(const ListCondition &o) const { return sql == o.sql && values == o.values; }
     };
-    // Rows of order_waybill under the condition; -1 when the query fails.
+    // The rows of the order list: every row of order_waybill but those a
+    // 查询 or 搜索 did not bring back that stay only for the print state
+    // they hold (order_waybill_kept, replaceSubmittedOrders). The list, its
+    // counts and tiles, check-all, the checked rows and the export read
+    // these alone (each function below adds it to its condition).
+    static ListCondition listedOrders();
+    // Listed rows of order_waybill under the condition; -1 when the query
+    // fails.
     int countOrders(const ListCondition &condition);
-    // select_status of every row under the condition, in one statement.
+    // select_status of every listed row under the condition, in one statement.
     [[nodiscard]] bool setOrdersSelected(const ListCondition &condition, bool selected);
     // The checked orders, found along the counters index: a read of them
     // under a condition no index serves (a search's LIKE) passes over the
     // checked rows only, not over every order of the file.
     static ListCondition checkedOrders();
-    // seq_ids of the checked rows under the condition, in table order; the
-    // flow of each when flows is given.
+    // seq_ids of the checked listed rows under the condition, in table
+    // order; the flow of each when flows is given.
     QList<int> selectedOrderSeqIds(const ListCondition &condition, QList<int> *flows = nullptr);
     // order_status of each seq_id ("" for a seq_id without a row).
     QStringList orderStatuses(const QList<int> &seqIds);
@@ -859,7 +866,9 @@ public:
     // record's waybill number go, the others stay as they are (a search that
     // left orders out). An order whose jobs are still followed or whose print
     // count waits keeps the print_status and print_time its row had, and its
-    // row stays when no record takes its place (HeldPrintState).
+    // row stays when no record takes its place (HeldPrintState): with
+    // AllSubmitted it is no longer listed (listedOrders) and unticked, until
+    // a list brings its order back.
     enum SubmittedRows { AllSubmitted, SameNumbersOnly };
     [[nodiscard]] bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures,
                                 SubmittedRows replaced = AllSubmitted);
@@ -895,9 +904,10 @@ public:
         int selected = 0, selectedUnsubmitted = 0, selectedUnprinted = 0, selectedPrinted = 0;
         int selectedPrintedPieces = 0, selectedCancelled = 0, selectedCancelledPieces = 0;
     };
-    // One aggregate query; false (out untouched) when it fails.
+    // One aggregate query over the listed rows; false (out untouched) when
+    // it fails.
     bool orderCounters(OrderCounters &out);
-    // select_status of the rows under the condition that do not have it yet,
+    // select_status of the listed rows under the condition that do not have it yet,
     // in short transactions of a slice of rows each (SlicedWrite), so other
     // writers of the file go on meanwhile. False when a slice is refused (the
     // slices before it stay) or when stop is set before the last slice.
@@ -934,7 +944,7 @@ public:
     // ---- Delivery page: order export ----
     // (implemented in DatabaseOperator_Export.cpp)
     //
-    // seq_ids of the rows under the condition (only the checked ones when
+    // seq_ids of the listed rows under the condition (only the checked ones when
     // checkedOnly) in the order of orderBy, the page model's ORDER BY clause
     // made of its own column names (seq_id order when empty); the
     // waybill_order_flow of each when flows is given.

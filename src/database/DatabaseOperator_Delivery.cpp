@@ -70,12 +70,18 @@ DatabaseOperator::ListCondition DatabaseOperator::checkedOrders()
             {}};
 }
 
+DatabaseOperator::ListCondition DatabaseOperator::listedOrders()
+{
+    // The few kept rows are read once into the statement's own lookup; each
+    // row of the list is tested there by its rowid.
+    return {QStringLiteral("seq_id not in (select seq_id from order_waybill_kept)"), {}};
+}
+
 int DatabaseOperator::countOrders(const ListCondition &condition)
 {
-    const QString sql =
-        QStringLiteral("select count(seq_id) from order_waybill where ") + condition.clause();
+    const QString sql = DeliveryQueries::listedCount(condition.clause());
     QSqlQuery query(connection(UserFile));
-    if (!runBound(query, sql, condition.values) || !query.next()) {
+    if (!runBound(query, sql, condition.values + condition.values) || !query.next()) {
         logFailure(sql, query);
         return -1;
     }
@@ -84,10 +90,11 @@ int DatabaseOperator::countOrders(const ListCondition &condition)
 
 bool DatabaseOperator::setOrdersSelected(const ListCondition &condition, bool selected)
 {
+    const ListCondition listed = listedOrders() & condition;
     const QString sql =
-        QStringLiteral("update order_waybill set select_status = ? where ") + condition.clause();
+        QStringLiteral("update order_waybill set select_status = ? where ") + listed.clause();
     QSqlQuery query(connection(UserFile));
-    if (!runBound(query, sql, QVariantList{selected ? 1 : 0} + condition.values)) {
+    if (!runBound(query, sql, QVariantList{selected ? 1 : 0} + listed.values)) {
         logFailure(sql, query);
         return false;
     }
@@ -97,7 +104,7 @@ bool DatabaseOperator::setOrdersSelected(const ListCondition &condition, bool se
 QList<int> DatabaseOperator::selectedOrderSeqIds(const ListCondition &condition, QList<int> *flows)
 {
     QList<int> ids;
-    const ListCondition checked = checkedOrders() & condition;
+    const ListCondition checked = checkedOrders() & listedOrders() & condition;
     const QString sql =
         QStringLiteral("select seq_id, waybill_order_flow from order_waybill where ")
         + checked.clause() + QStringLiteral(" order by seq_id");
@@ -221,7 +228,24 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
     };
     // The submitted rows that the records take the place of. Of all of them,
     // a row that holds a print state (held) stays unless a record comes in
-    // its place: the print state outlasts a 查询 that did not bring it.
+    // its place: the print state outlasts a 查询 that did not bring it. Such
+    // a row is no answer to that 查询: it is kept out of the list and
+    // unticked (order_waybill_kept; its new row, once a list brings the
+    // order back, is listed again).
+    auto keepUnlisted = [&](const QString &number) {
+        QSqlQuery keep(db);
+        if (!runBound(keep,
+                      QStringLiteral("insert or ignore into order_waybill_kept (seq_id) select "
+                                     "seq_id from order_waybill where waybill_no = ? and "
+                                     "order_status > 0"),
+                      {boundText(number)}))
+            return false;
+        return runBound(keep,
+                        QStringLiteral("update order_waybill set select_status = 0 where "
+                                       "waybill_no = ? and order_status > 0 and "
+                                       "ifnull(select_status, 0) != 0"),
+                        {boundText(number)});
+    };
     auto deleteReplaced = [&](const QVector<HeldPrintState::Row> &held) {
         QSqlQuery same(db);
         if (!same.prepare(QStringLiteral(
@@ -248,7 +272,7 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
                              + HeldPrintState::orderHeld(QStringLiteral("order_waybill"))))
                 return false;
             for (const HeldPrintState::Row &row : held)
-                if (numbers.remove(row.key) && !remove(row.key))
+                if (numbers.remove(row.key) ? !remove(row.key) : !keepUnlisted(row.key))
                     return false;
             return true;
         }

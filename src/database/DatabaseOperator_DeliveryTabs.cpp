@@ -25,11 +25,13 @@ const char kSelected[] = "select_status = '1'";
 // after the group's count and pieces.
 enum Test { Unsubmitted, Unprinted, Printed, Cancelled, Selected, NeverPrinted, TestCount };
 
-// The rows of the table in groups of equal order_status, print_status and
-// select_status (the columns every test reads), each with its count, its
+// The listed rows of the table in groups of equal order_status, print_status
+// and select_status (the columns every test reads), each with its count, its
 // pieces and the result of each test: one pass over order_waybill_counters,
-// in the index's order. With a row's seq_id instead: that row alone, as a
-// group of one.
+// in the index's order, and the few rows kept out of the list
+// (listedOrders), each by its rowid as a group of one taken off. With a
+// row's seq_id instead: that row alone, as a group of one (none when it is
+// kept). The first column is the sign of the group.
 QString countersStatement(bool oneRow)
 {
     const QStringList tests{
@@ -40,22 +42,28 @@ QString countersStatement(bool oneRow)
     const QString testColumns =
         QStringLiteral("(") + tests.join(QStringLiteral("), (")) + QStringLiteral(")");
     if (oneRow)
-        return QStringLiteral("select 1, ifnull(parcel_quantity, 0), ") + testColumns
-               + QStringLiteral(" from order_waybill where seq_id = ?");
-    return QStringLiteral("select count(*), ifnull(sum(parcel_quantity), 0), ") + testColumns
+        return QStringLiteral("select 1, 1, ifnull(parcel_quantity, 0), ") + testColumns
+               + QStringLiteral(" from order_waybill where seq_id = ? and ")
+               + DatabaseOperator::listedOrders().clause();
+    // One statement, so both parts read the same state of the file.
+    return QStringLiteral("select 1, count(*), ifnull(sum(parcel_quantity), 0), ") + testColumns
            + QStringLiteral(" from order_waybill group by order_status, print_status, "
-                            "select_status");
+                            "select_status union all select -1, 1, ifnull(parcel_quantity, 0), ")
+           + testColumns
+           + QStringLiteral(" from order_waybill where seq_id in (select seq_id from "
+                            "order_waybill_kept)");
 }
 
 // The fourteen numbers of the groups the query yields, added to out.
 void addGroups(QSqlQuery &query, DatabaseOperator::OrderCounters &out)
 {
     while (query.next()) {
-        const int rows = query.value(0).toInt();
-        const int pieces = query.value(1).toInt();
+        const int sign = query.value(0).toInt() < 0 ? -1 : 1;
+        const int rows = sign * query.value(1).toInt();
+        const int pieces = sign * query.value(2).toInt();
         bool is[TestCount];
         for (int t = 0; t < TestCount; ++t)
-            is[t] = query.value(2 + t).toInt() != 0; // a NULL test is false
+            is[t] = query.value(3 + t).toInt() != 0; // a NULL test is false
         out.total += rows;
         if (is[Unsubmitted])
             out.unsubmitted += rows;
@@ -184,7 +192,8 @@ bool DatabaseOperator::checkOrdersUnder(const ListCondition &condition, bool che
     // The condition stays in its parentheses: an "or" inside it never reaches
     // rows outside it.
     const ListCondition changing =
-        ListCondition{QStringLiteral("ifnull(select_status, -1) != ?"), {value}} & condition;
+        ListCondition{QStringLiteral("ifnull(select_status, -1) != ?"), {value}}
+        & DatabaseOperator::listedOrders() & condition;
     const QSqlDatabase db = connection(UserFile);
     SlicedWrite::RowSlices rows(db, {QStringLiteral("order_waybill"),
                                      QStringLiteral("select_status = ?"),

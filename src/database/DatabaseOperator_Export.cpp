@@ -7,7 +7,8 @@ QList<int> DatabaseOperator::exportOrderSeqIds(const ListCondition &condition,
                                                const QString &orderBy, bool checkedOnly,
                                                QList<int> *flows)
 {
-    const ListCondition rows = checkedOnly ? checkedOrders() & condition : condition;
+    const ListCondition listed = listedOrders() & condition;
+    const ListCondition rows = checkedOnly ? checkedOrders() & listed : listed;
     QString sql = QStringLiteral("select seq_id, waybill_order_flow from order_waybill where ")
                   + rows.clause();
     // seq_id last: rows the list's order leaves tied keep one order.

@@ -274,6 +274,17 @@ QVector<SchemaObject> userUpgradeObjects()
                 QStringLiteral("CREATE TRIGGER order_waybill_gateway_time_drop AFTER DELETE ON "
                                "order_waybill BEGIN DELETE FROM order_waybill_gateway_time WHERE "
                                "seq_id = old.seq_id; END;")),
+        // Submitted rows a 查询 or 搜索 did not bring back, kept only for the
+        // print state they hold (HeldPrintState): the order list, its counts
+        // and the actions on its rows leave them out. The mark goes with its
+        // row.
+        table(QStringLiteral("order_waybill_kept"),
+              QStringLiteral("CREATE TABLE order_waybill_kept (seq_id INTEGER PRIMARY KEY NOT "
+                             "NULL);")),
+        trigger(QStringLiteral("order_waybill_kept_drop"),
+                QStringLiteral("CREATE TRIGGER order_waybill_kept_drop AFTER DELETE ON "
+                               "order_waybill BEGIN DELETE FROM order_waybill_kept WHERE seq_id "
+                               "= old.seq_id; END;")),
     };
 }
 

@@ -19,6 +19,8 @@ DatabaseOperator::BookRead read(DatabaseOperator &db,
                                 const DatabaseOperator::BookReadLimit &limit)
 {
     const int size = std::max(1, pageSize);
+    // A row kept only for its print state is no answer to the search.
+    const DatabaseOperator::ListCondition listed = DatabaseOperator::listedOrders() & condition;
     const QSqlDatabase connection = db.userDatabase();
     ReadLimit guard(connection, limit.maxSteps, limit.stop);
     QSqlQuery query(connection);
@@ -35,8 +37,8 @@ DatabaseOperator::BookRead read(DatabaseOperator &db,
         return DatabaseOperator::BookRead::Failed;
     };
     if (count) {
-        sql = QStringLiteral("select count(seq_id) from order_waybill where ") + condition.clause();
-        if (!runBound(query, sql, condition.values) || !query.next())
+        sql = QStringLiteral("select count(seq_id) from order_waybill where ") + listed.clause();
+        if (!runBound(query, sql, listed.values) || !query.next())
             return failed();
         out.rows = query.value(0).toInt();
         query.finish();
@@ -44,12 +46,12 @@ DatabaseOperator::BookRead read(DatabaseOperator &db,
         out.page = std::min(out.page, pages - 1);
     }
     out.page = std::max(0, out.page);
-    sql = QStringLiteral("select seq_id from order_waybill where ") + condition.clause();
+    sql = QStringLiteral("select seq_id from order_waybill where ") + listed.clause();
     if (!orderBy.trimmed().isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
     sql += QStringLiteral(" limit ? offset ?");
     out.seqIds.clear();
-    if (!runBound(query, sql, condition.values + QVariantList{size, out.page * size}))
+    if (!runBound(query, sql, listed.values + QVariantList{size, out.page * size}))
         return failed();
     while (query.next())
         out.seqIds.append(query.value(0).toInt());

@@ -109,7 +109,9 @@ void PrintTheDelivery::slot_pageJump(uint page)
         return;
     }
     m_listReader->newTicket(); // a search's page still to come is not shown
-    m_model->selectPage(m_statusFilter, size, int(page) * size);
+    // A row kept only for its print state is not listed.
+    m_model->selectPage(m_statusFilter & DatabaseOperator::listedOrders(), size,
+                        int(page) * size);
     m_listCondition = m_model->condition();
     m_tableView->viewport()->update();
 }
