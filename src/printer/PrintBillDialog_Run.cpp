@@ -661,7 +661,11 @@ void PrintBillDialog::readHideBits(const QByteArray &blob, QBitArray &bits)
 bool PrintBillDialog::ensureRouteInfo()
 {
     RouteLabelFetcher fetcher(m_database, m_commObject, m_tableName);
-    return fetcher.ensureRouteInfo(m_seqIds) != RouteLabelFetcher::Outcome::SessionInvalid;
+    const bool valid =
+        fetcher.ensureRouteInfo(m_seqIds) != RouteLabelFetcher::Outcome::SessionInvalid;
+    // The labels carry what came back, whether or not the file took it.
+    m_labelData.fetchedRoutes = fetcher.fetched();
+    return valid;
 }
 
 LabelPrintData PrintBillDialog::buildPrintData(const PrintOrderRow &row, int labelIndex,
