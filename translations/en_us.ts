@@ -4655,6 +4655,19 @@ The labels listed in brackets came out, or may have, in the earlier print: void 
         <source>打印途中程序已退出，订单未完整打出。</source>
         <translation>The program ended in the middle of the print, and the order did not print whole.</translation>
     </message>
+    <message numerus="yes">
+        <source>以下%n条订单此前已完整打印，仍为已打印状态，无需再次打印；其后的一次打印没有完整打出：%1</source>
+        <translation>
+            <numerusform>The following %n order printed whole earlier and is still printed, so do not print it again; a later print of it did not print whole: %1</numerusform>
+            <numerusform>The following %n orders printed whole earlier and are still printed, so do not print them again; a later print of them did not print whole: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>
+括号中列出的是没有完整打出的那次打印已打出或可能打出的面单，请作废。</source>
+        <translation>
+The labels listed in brackets came out, or may have, in the print that did not print whole: void them.</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>

@@ -4614,6 +4614,18 @@
         <source>打印途中程序已退出，订单未完整打出。</source>
         <translation>列印途中程式已退出，訂單未完整打出。</translation>
     </message>
+    <message numerus="yes">
+        <source>以下%n条订单此前已完整打印，仍为已打印状态，无需再次打印；其后的一次打印没有完整打出：%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單此前已完整列印，仍為已列印狀態，無需再次列印；其後的一次列印沒有完整打出：%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>
+括号中列出的是没有完整打出的那次打印已打出或可能打出的面单，请作废。</source>
+        <translation>
+括號中列出的是沒有完整打出的那次列印已打出或可能打出的面單，請作廢。</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>
