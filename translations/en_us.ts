@@ -11451,6 +11451,17 @@ The following %n orders were not printed and remain unprinted; print them again 
             <numerusform>The records (Print History, Print Check) of the following %n print runs could not be saved and will not be added after you exit: %1.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>以下%n条订单本次没有打印，此前的打印仍然有效，仍为已打印状态，无需再次打印：%1</source>
+        <translation>
+            <numerusform>The following %n order did not print this time; its earlier print stands and it is still printed, so do not print it again: %1</numerusform>
+            <numerusform>The following %n orders did not print this time; their earlier prints stand and they are still printed, so do not print them again: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>以上订单此前已完整打印，仍为已打印状态，无需再次打印；请作废本次已打出的面单（可能还会打出的，打出后也请作废）。</source>
+        <translation>The orders above printed whole earlier and are still printed, so do not print them again; void the labels this print put on paper (and those that may still print, once they do).</translation>
+    </message>
 </context>
 <context>
     <name>railfilterwidget</name>

@@ -861,6 +861,26 @@ QSet<QString> earlierStands(const QSqlDatabase &user, const QList<PrintedOrder> 
     return stands;
 }
 
+QSet<QString> standing(const QSqlDatabase &user, const QStringList &numbers)
+{
+    QSet<QString> stands;
+    if (!hasMadeTable(user))
+        return stands;
+    for (const QString &number : numbers) {
+        if (number.isEmpty() || stands.contains(number))
+            continue;
+        QSqlQuery query(user);
+        if (!runBound(query,
+                      QStringLiteral("SELECT 1 FROM print_made WHERE waybill_no = ? AND booked = 1 "
+                                     "LIMIT 1"),
+                      {boundText(number)}))
+            continue; // not read: told as the run saw it
+        if (query.next())
+            stands.insert(number);
+    }
+    return stands;
+}
+
 bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order)
 {
     return order.id <= 0

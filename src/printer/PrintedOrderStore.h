@@ -121,6 +121,10 @@ QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &
 // by the order the prints were made) that stands booked. The order is
 // printed; only the labels of the print told of are to be voided.
 QSet<QString> earlierStands(const QSqlDatabase &user, const QList<PrintedOrder> &orders);
+// Of orders a run did not print whole, the numbers of those a print of
+// which stands booked (print_made): a reprint's earlier print; the order is
+// printed. The run's own print of them never stands.
+QSet<QString> standing(const QSqlDatabase &user, const QStringList &numbers);
 // The jobs' states as they stand (jobs that ended before the others).
 [[nodiscard]] bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);
 // Its check rows out of the run stored in SysConfig.db, and what it added to

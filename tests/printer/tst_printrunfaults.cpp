@@ -364,6 +364,8 @@ private slots:
     void owedRecordAfterExitOrKill();
     void killedReprintLeavesTheEarlierPrint_data();
     void killedReprintLeavesTheEarlierPrint();
+    void refusedReprintLeavesTheEarlierPrint_data();
+    void refusedReprintLeavesTheEarlierPrint();
 };
 
 // The printer check of the batch fails: nothing of the run is booked,
@@ -946,6 +948,97 @@ void TestPrintRunFaults::killedReprintLeavesTheEarlierPrint()
         QCOMPARE(fx->countedKeys(), QStringList{});
     }
     QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+}
+
+void TestPrintRunFaults::refusedReprintLeavesTheEarlierPrint_data()
+{
+    QTest::addColumn<bool>("printedBefore"); // else the control: never printed before
+    QTest::addColumn<int>("taken");           // labels the queue took before it refused one
+    QTest::addColumn<int>("language");        // the box's; 0 中文简体, 2 English
+    QTest::addColumn<QString>("told");        // what the box says of the order
+    QTest::addColumn<QStringList>("notTold");
+    const QStringList zhUnprinted{QStringLiteral("未打印状态"), QStringLiteral("重新打印整单")};
+    QTest::newRow("printed before, nothing came out, 简体")
+        << true << 0 << 0
+        << "以下1条订单本次没有打印，此前的打印仍然有效，仍为已打印状态，无需再次打印：%1"
+        << zhUnprinted;
+    QTest::newRow("printed before, the mother came out, 简体")
+        << true << 1 << 0
+        << "订单%1已打出：%1；未打出：%2、%3\n以上订单此前已完整打印，仍为已打印状态，无需再次打印；"
+           "请作废本次已打出的面单（可能还会打出的，打出后也请作废）。"
+        << zhUnprinted;
+    QTest::newRow("printed before, the mother came out, English")
+        << true << 1 << 2
+        << "Order %1 (printed: %1; not printed: %2, %3)\nThe orders above printed whole earlier "
+           "and are still printed, so do not print them again; void the labels this print put "
+           "on paper (and those that may still print, once they do)."
+        << QStringList{QStringLiteral("unprinted"), QStringLiteral("whole again")};
+    QTest::newRow("never printed before, the mother came out, 简体")
+        << false << 1 << 0
+        << "订单%1已打出：%1；未打出：%2、%3\n以上订单没有完整打出"
+        << QStringList{QStringLiteral("仍为已打印状态")};
+}
+
+// An order of three labels printed whole and booked, then printed again:
+// the queue refuses a label of the reprint (its first, or its second once
+// the first came out). The run's box never calls the order unprinted or
+// asks to print it whole again while its earlier print stands: it says the
+// order is printed, naming what this print put on paper to void. The order
+// stays printed once, counted once. The control, never printed before, is
+// told it did not print whole, as ever.
+void TestPrintRunFaults::refusedReprintLeavesTheEarlierPrint()
+{
+    QFETCH(bool, printedBefore);
+    QFETCH(int, taken);
+    QFETCH(int, language);
+    QFETCH(QString, told);
+    QFETCH(QStringList, notTold);
+    DialogAnswers::setScripted(true);
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    ns_print::setPrinterFactory({}); // the real layouts: a job for each label
+    const QString order = PrintRunFixture::waybill(0);
+    const QStringList children{QStringLiteral("KX7100000000011"), QStringLiteral("KX7100000000012")};
+    const QList<int> ids = fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
+    if (printedBefore) {
+        QTemporaryDir sinkDir;
+        PrintJobSink sink(sinkDir.path());
+        sink.renderImages = false;
+        CPrinter::setDefaultSink(&sink);
+        fx->dialog(ids)->onPrintClicked();
+        CPrinter::setDefaultSink(nullptr);
+        QCOMPARE(sink.jobs.size(), 3);
+        QCOMPARE(printed(), 1);
+        // A start between the two prints tidies the record of the prints.
+        QVERIFY(PrintedOrderStore::tidyPrints(fx->db()->userDatabase()));
+    }
+    const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
+    QList<FakePrinterStatus::JobOutcome> outcomes;
+    for (int i = 0; i < taken; ++i) {
+        FakePrinterStatus::JobOutcome out;
+        out.info = FakePrinterStatus::takenJob();
+        outcomes << out;
+    }
+    FakePrinterStatus::JobOutcome refused;
+    refused.refused = true;
+    refused.error = QStringLiteral("Create-Job: Printer not accepting jobs. (client-error-not-accepting-jobs)");
+    outcomes << refused;
+    fx->spooler.setJobOutcomes(printer, outcomes);
+
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    DialogAnswers::queueMessageBox(0);
+    fx->dialog(ids)->onPrintClicked();
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    const QString expected =
+        taken > 0 ? told.arg(order, children.at(0), children.at(1)) : told.arg(order);
+    QVERIFY2(box.contains(expected), qPrintable(box + QStringLiteral("\n---\n") + expected));
+    for (const QString &word : notTold)
+        QVERIFY2(!box.contains(word), qPrintable(box));
+    QTRY_COMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(printed(), printedBefore ? 1 : 0);
+    QCOMPARE(fx->countedKeys(), printedBefore ? QStringList{"S0"} : QStringList{});
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), printedBefore ? 1 : 0);
 }
 
 int main(int argc, char *argv[])
