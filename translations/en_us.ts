@@ -4667,6 +4667,19 @@ The labels listed in brackets came out, or may have, in the earlier print: void 
         <source>打印途中程序已退出，订单未完整打出。</source>
         <translation>The program ended in the middle of the print, and the order did not print whole.</translation>
     </message>
+    <message numerus="yes">
+        <source>以下%n条订单此前已完整打印，仍为已打印状态，无需再次打印；其后的一次打印没有完整打出：%1</source>
+        <translation>
+            <numerusform>The following %n order printed whole earlier and is still printed, so do not print it again; a later print of it did not print whole: %1</numerusform>
+            <numerusform>The following %n orders printed whole earlier and are still printed, so do not print them again; a later print of them did not print whole: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>
+括号中列出的是没有完整打出的那次打印已打出或可能打出的面单，请作废。</source>
+        <translation>
+The labels listed in brackets came out, or may have, in the print that did not print whole: void them.</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>
@@ -11465,6 +11478,17 @@ The following %n orders were not printed and remain unprinted; print them again 
             <numerusform>The record (Print History, Print Check) of the following %n print run could not be saved and will not be added after you exit: %1.</numerusform>
             <numerusform>The records (Print History, Print Check) of the following %n print runs could not be saved and will not be added after you exit: %1.</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单本次没有打印，此前的打印仍然有效，仍为已打印状态，无需再次打印：%1</source>
+        <translation>
+            <numerusform>The following %n order did not print this time; its earlier print stands and it is still printed, so do not print it again: %1</numerusform>
+            <numerusform>The following %n orders did not print this time; their earlier prints stand and they are still printed, so do not print them again: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>以上订单此前已完整打印，仍为已打印状态，无需再次打印；请作废本次已打出的面单（可能还会打出的，打出后也请作废）。</source>
+        <translation>The orders above printed whole earlier and are still printed, so do not print them again; void the labels this print put on paper (and those that may still print, once they do).</translation>
     </message>
 </context>
 <context>

@@ -4626,6 +4626,18 @@
         <source>打印途中程序已退出，订单未完整打出。</source>
         <translation>列印途中程式已退出，訂單未完整打出。</translation>
     </message>
+    <message numerus="yes">
+        <source>以下%n条订单此前已完整打印，仍为已打印状态，无需再次打印；其后的一次打印没有完整打出：%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單此前已完整列印，仍為已列印狀態，無需再次列印；其後的一次列印沒有完整打出：%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>
+括号中列出的是没有完整打出的那次打印已打出或可能打出的面单，请作废。</source>
+        <translation>
+括號中列出的是沒有完整打出的那次列印已打出或可能打出的面單，請作廢。</translation>
+    </message>
 </context>
 <context>
     <name>PrintRunView</name>
@@ -11377,6 +11389,16 @@
         <translation>
             <numerusform>以下%n次列印的列印記錄（列印歷史、列印核對）未能儲存，結束後不會再補記：%1。</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>以下%n条订单本次没有打印，此前的打印仍然有效，仍为已打印状态，无需再次打印：%1</source>
+        <translation>
+            <numerusform>以下%n筆訂單本次沒有列印，此前的列印仍然有效，仍為已列印狀態，無需再次列印：%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>以上订单此前已完整打印，仍为已打印状态，无需再次打印；请作废本次已打出的面单（可能还会打出的，打出后也请作废）。</source>
+        <translation>以上訂單此前已完整列印，仍為已列印狀態，無需再次列印；請作廢本次已打出的面單（可能還會打出的，打出後也請作廢）。</translation>
     </message>
 </context>
 <context>

@@ -105,7 +105,8 @@ public:
     bool checkPrinterReady(const QString &printerName);
     // Decodes a template's hide_info into bits (nothing padded).
     static void readHideBits(const QByteArray &blob, QBitArray &bits);
-    // Route-label rows of the orders to print; false when the session ended.
+    // Route-label rows of the orders to print, and what came back for the
+    // labels (m_labelData.fetchedRoutes); false when the session ended.
     bool ensureRouteInfo();
     // The print data of label labelIndex of one order.
     LabelPrintData buildPrintData(const PrintOrderRow &row, int labelIndex, bool hasSignBack,

@@ -9,6 +9,7 @@
 #include "PrinterCheck.h"
 #include "PrintJobWatch.h"
 #include "PrintRunBooking.h"
+#include "PrintedOrderStore.h"
 #include "PrinterFactory.h"
 #include "UnbookedPrints.h"
 #include "printdata/RouteLabelFetcher.h"
@@ -573,11 +574,27 @@ void PrintBillDialog::tellNotTaken()
         if (waiting.contains(number) && !settled && !awaiting.contains(number))
             awaiting << number;
     }
+    // An order an earlier print of which stands (a reprint) is printed
+    // whatever this run did: never told unprinted nor to be printed whole
+    // again. Read from the program's record of its prints.
+    const QSet<QString> stands =
+        m_database ? PrintedOrderStore::standing(m_database->userDatabase(), notTaken + m_partNumbers)
+                   : QSet<QString>();
+    QStringList unprinted;
+    QStringList printedBefore;
+    for (const QString &number : qAsConst(notTaken))
+        (stands.contains(number) ? printedBefore : unprinted) << number;
+    QStringList partTexts;
+    QStringList partsBefore;
+    for (int i = 0; i < m_partTexts.size(); ++i)
+        (stands.contains(m_partNumbers.value(i)) ? partsBefore : partTexts) << m_partTexts.at(i);
     // The run may stop at the last order, whose job went unanswered.
-    QString text = notTaken.isEmpty() ? tr("打印已停止：%1").arg(m_jobFailure)
-                                      : printrun::notTakenMessage(m_jobFailure, notTaken);
-    if (!m_partTexts.isEmpty())
-        text += QLatin1Char('\n') + printrun::partlyPrintedMessage(m_partTexts);
+    QString text = unprinted.isEmpty() ? tr("打印已停止：%1").arg(m_jobFailure)
+                                       : printrun::notTakenMessage(m_jobFailure, unprinted);
+    if (!partTexts.isEmpty())
+        text += QLatin1Char('\n') + printrun::partlyPrintedMessage(partTexts);
+    if (!printedBefore.isEmpty() || !partsBefore.isEmpty())
+        text += QLatin1Char('\n') + printrun::earlierPrintStandsMessage(printedBefore, partsBefore);
     if (!awaiting.isEmpty()) {
         text += QLatin1Char('\n') + printrun::awaitingMessage(awaiting);
         // A later box that tells them not printed says it replaces this.
@@ -661,7 +678,11 @@ void PrintBillDialog::readHideBits(const QByteArray &blob, QBitArray &bits)
 bool PrintBillDialog::ensureRouteInfo()
 {
     RouteLabelFetcher fetcher(m_database, m_commObject, m_tableName);
-    return fetcher.ensureRouteInfo(m_seqIds) != RouteLabelFetcher::Outcome::SessionInvalid;
+    const bool valid =
+        fetcher.ensureRouteInfo(m_seqIds) != RouteLabelFetcher::Outcome::SessionInvalid;
+    // The labels carry what came back, whether or not the file took it.
+    m_labelData.fetchedRoutes = fetcher.fetched();
+    return valid;
 }
 
 LabelPrintData PrintBillDialog::buildPrintData(const PrintOrderRow &row, int labelIndex,

@@ -237,6 +237,11 @@ public:
     // may have (as stored, PrintFailures::outOrPerhaps; "" for nothing).
     static QString printedAgainMessage(const QList<QPair<QString, QString>> &orders,
                                        int shown = 10);
+    // Orders told not printed an earlier print of which stands (a reprint
+    // cut off): they are printed; each number with what the print cut off
+    // put on paper or may have (as printedAgainMessage's), to be voided.
+    static QString printedBeforeMessage(const QList<QPair<QString, QString>> &orders,
+                                        int shown = 10);
     // A run refused: orders of it wait for the clerk's answer.
     static QString awaitingRunMessage(const QStringList &numbers, int shown = 10);
     // Orders whose jobs ended and whose settling the user's file refused (a

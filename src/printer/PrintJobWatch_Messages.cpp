@@ -248,6 +248,25 @@ QString PrintJobWatch::printedAgainMessage(const QList<QPair<QString, QString>> 
     return text;
 }
 
+QString PrintJobWatch::printedBeforeMessage(const QList<QPair<QString, QString>> &orders,
+                                            int shown)
+{
+    QStringList listed;
+    bool cutOff = false;
+    for (const auto &order : orders) {
+        cutOff = cutOff || !order.second.isEmpty();
+        listed << (order.second.isEmpty()
+                       ? order.first
+                       : tr("%1%2").arg(order.first, PrintFailures::shown(order.second)));
+    }
+    QString text = tr("以下%n条订单此前已完整打印，仍为已打印状态，无需再次打印；其后的一次打印没有完整打出：%1",
+                      nullptr, int(orders.size()))
+                       .arg(numbersListed(listed, shown, Wording::Clerk));
+    if (cutOff)
+        text += tr("\n括号中列出的是没有完整打出的那次打印已打出或可能打出的面单，请作废。");
+    return text;
+}
+
 QString PrintJobWatch::awaitingRunMessage(const QStringList &numbers, int shown)
 {
     const QStringList orders = distinctNumbers(numbers);

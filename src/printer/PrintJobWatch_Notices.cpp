@@ -74,7 +74,10 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
     // An order printed again since (its box waited for others; the clerk
     // printed it meanwhile) is told as it stands when the box is made: as
     // printed again, naming what of its earlier print is on paper or may be.
+    // So is one printed before whose earlier print stands (a reprint cut
+    // off): as printed, naming what of the print cut off to void.
     QList<QPair<QString, QString>> printedAgain;
+    QList<QPair<QString, QString>> printedBefore;
     {
         QList<PrintedOrder> unprinted;
         for (const QList<PrintedOrder> *list :
@@ -85,29 +88,41 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
             QMutexLocker lock(&m_mutex);
             file = m_files.user;
         }
-        const QSet<QString> again =
-            unprinted.isEmpty() || !m_db || m_db->userDatabase().databaseName() != file
-                ? QSet<QString>()
-                : PrintedOrderStore::printedAgain(m_db->userDatabase(), unprinted);
+        const bool readable =
+            !unprinted.isEmpty() && m_db && m_db->userDatabase().databaseName() == file;
+        const QSet<QString> again = readable
+                                        ? PrintedOrderStore::printedAgain(m_db->userDatabase(), unprinted)
+                                        : QSet<QString>();
+        // An earlier print of the order that stands is as much a reason not
+        // to call it unprinted: it is told as printed, with the labels of
+        // the print cut off to void.
+        const QSet<QString> stands =
+            readable ? PrintedOrderStore::earlierStands(m_db->userDatabase(), unprinted)
+                     : QSet<QString>();
         for (QList<PrintedOrder> *list :
              {&due.notPrinted, &due.partlyPrinted, &due.clerkNotPrinted})
             for (auto it = list->begin(); it != list->end();) {
-                if (!again.contains(it->number)) {
+                const bool later = again.contains(it->number);
+                if (!later && !stands.contains(it->number)) {
                     ++it;
                     continue;
                 }
-                const QString earlier = PrintFailures::outOrPerhaps(
+                // What of the print told of is on paper or may be.
+                const QString cutOff = PrintFailures::outOrPerhaps(
                     list == &due.clerkNotPrinted ? it->onPaper() : it->failure());
+                QList<QPair<QString, QString>> &toldAs = later ? printedAgain : printedBefore;
                 auto same = std::find_if(
-                    printedAgain.begin(), printedAgain.end(),
+                    toldAs.begin(), toldAs.end(),
                     [&](const QPair<QString, QString> &one) { return one.first == it->number; });
-                if (same == printedAgain.end())
-                    printedAgain << qMakePair(it->number, earlier);
+                if (same == toldAs.end())
+                    toldAs << qMakePair(it->number, cutOff);
                 else if (same->second.isEmpty())
-                    same->second = earlier;
+                    same->second = cutOff;
                 it = list->erase(it);
             }
         for (const auto &one : qAsConst(printedAgain))
+            m_toldWaiting.remove(one.first);
+        for (const auto &one : qAsConst(printedBefore))
             m_toldWaiting.remove(one.first);
     }
     // Orders an earlier box told not to print again: this box replaces it.
@@ -165,6 +180,8 @@ QString PrintJobWatch::takeDueNotices(QList<qint64> *told)
         parts << clerkNotPrintedMessage(due.clerkNotPrinted);
     if (!printedAgain.isEmpty())
         parts << printedAgainMessage(printedAgain);
+    if (!printedBefore.isEmpty())
+        parts << printedBeforeMessage(printedBefore);
     if (!due.confirmed.isEmpty())
         parts << confirmedMessage(due.confirmed);
     if (!due.clerkPrinted.isEmpty())

@@ -198,6 +198,24 @@ QString partlyPrintedMessage(const QStringList &partTexts)
                            "再重新打印整单。");
 }
 
+QString earlierPrintStandsMessage(const QStringList &numbers, const QStringList &partTexts,
+                                  int shown)
+{
+    QStringList parts;
+    if (!numbers.isEmpty())
+        parts << QCoreApplication::translate("printrun",
+                                             "以下%n条订单本次没有打印，此前的打印仍然有效，仍为已打印"
+                                             "状态，无需再次打印：%1",
+                                             nullptr, numbers.size())
+                     .arg(listedNumbers(numbers, shown));
+    if (!partTexts.isEmpty())
+        parts << partTexts.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                     + QCoreApplication::translate(
+                         "printrun", "以上订单此前已完整打印，仍为已打印状态，无需再次打印；请作废本次"
+                                     "已打出的面单（可能还会打出的，打出后也请作废）。");
+    return parts.join(QLatin1Char('\n'));
+}
+
 QString awaitingMessage(const QStringList &waybills, int shown, Wording wording)
 {
     return said(wording, "printrun",

@@ -137,6 +137,11 @@ QString notTakenMessage(const QString &reason, const QStringList &waybills, int 
 // the labels that came out are to be thrown away and the order printed again
 // whole. Told apart from the orders that did not print at all.
 QString partlyPrintedMessage(const QStringList &partTexts);
+// Orders this run did not print (numbers) or printed in part (partTexts) an
+// earlier print of which stands: they are printed, not to be printed again;
+// what this run put on paper of them is to be voided.
+QString earlierPrintStandsMessage(const QStringList &numbers, const QStringList &partTexts,
+                                  int shown = 10);
 // Orders whose last job went and the print server did not answer: whether
 // they printed is settled by the job's state (booked then, or left
 // unprinted); not to be printed again meanwhile. At most `shown` numbers.

@@ -255,17 +255,49 @@ bool markPrint(const QSqlDatabase &user, const PrintedOrder &order, bool booked)
 }
 
 // The prints no notice and no followed row of their order may ask about
-// any more leave print_made.
+// any more leave print_made. The last print of an order that stands booked
+// stays while a row of the order is in the file: a later print of it, cut
+// off, is told against it (earlierStands).
 bool prunePrints(const QSqlDatabase &user)
 {
     if (!hasMadeTable(user) || !hasNoticeTable(user))
         return true;
+    // The order tables of the file (the two large ones by their index on
+    // the number).
+    QStringList held;
+    for (const char *table : {"order_waybill", "scan_order_waybill"})
+        if (!user.record(QLatin1String(table)).isEmpty())
+            held << QStringLiteral("EXISTS (SELECT 1 FROM %1 o WHERE o.waybill_no = "
+                                   "print_made.waybill_no)")
+                        .arg(QLatin1String(table));
+    for (const char *table : {"grab_order_waybill", "tb_child_print"})
+        if (!user.record(QLatin1String(table)).isEmpty())
+            held << QStringLiteral("waybill_no IN (SELECT waybill_no FROM %1)")
+                        .arg(QLatin1String(table));
+    const QString kept =
+        held.isEmpty()
+            ? QString()
+            : QStringLiteral(" AND NOT (booked = 1 AND seq = (SELECT max(m.seq) FROM print_made "
+                             "m WHERE m.waybill_no = print_made.waybill_no AND m.seq_id = "
+                             "print_made.seq_id AND m.booked = 1) AND (%1))")
+                  .arg(held.join(QStringLiteral(" OR ")));
     return run(user,
                QStringLiteral("DELETE FROM print_made WHERE NOT EXISTS (SELECT 1 FROM "
                               "print_job_watch w WHERE w.waybill_no = print_made.waybill_no) "
                               "AND NOT EXISTS (SELECT 1 FROM print_notice n WHERE n.waybill_no "
-                              "= print_made.waybill_no)"),
+                              "= print_made.waybill_no)")
+                   + kept,
                {});
+}
+
+bool hasMadeIndex(const QSqlDatabase &user)
+{
+    QSqlQuery query(user);
+    return runBound(query,
+                    QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
+                                   "'print_made_order'"),
+                    {})
+           && query.next();
 }
 
 // The record waits in trace_pending until the gateway took it.
@@ -423,6 +455,17 @@ bool upgrade(const QSqlDatabase &user)
             logFailedStatement(sql);
             return false;
         }
+    }
+    if (!hasMadeIndex(user)) {
+        // An order's prints by its number: the last that stands is kept
+        // while the order is in the file, and looked for by each notice.
+        const QString sql = QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS print_made_order ON print_made (waybill_no, seq_id, "
+            "booked)");
+        // Without it the file is read more slowly, no less right: made at a
+        // later upgrade.
+        if (!query.exec(sql) && !hasMadeIndex(user))
+            logFailedStatement(sql);
     }
     if (!hasPendingTable(user)) {
         const QString sql =
@@ -789,6 +832,53 @@ QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &
             again.insert(order.number);
     }
     return again;
+}
+
+QSet<QString> earlierStands(const QSqlDatabase &user, const QList<PrintedOrder> &orders)
+{
+    QSet<QString> stands;
+    if (!hasMadeTable(user))
+        return stands;
+    for (const PrintedOrder &order : orders) {
+        if (order.number.isEmpty() || stands.contains(order.number))
+            continue;
+        // A print the program made before it (a lower place), of the same
+        // order or piece, that stands booked. Of a print of unknown place
+        // nothing is known to be before it.
+        const qint64 since = seqOf(user, order);
+        if (since <= 0)
+            continue;
+        QSqlQuery query(user);
+        if (!runBound(query,
+                      QStringLiteral("SELECT 1 FROM print_made WHERE waybill_no = ? AND seq < ? "
+                                     "AND booked = 1 AND seq_id = coalesce((SELECT seq_id FROM "
+                                     "print_made WHERE seq = ?), ?) LIMIT 1"),
+                      {boundText(order.number), since, since, order.seqId}))
+            continue; // not read: told as it was settled
+        if (query.next())
+            stands.insert(order.number);
+    }
+    return stands;
+}
+
+QSet<QString> standing(const QSqlDatabase &user, const QStringList &numbers)
+{
+    QSet<QString> stands;
+    if (!hasMadeTable(user))
+        return stands;
+    for (const QString &number : numbers) {
+        if (number.isEmpty() || stands.contains(number))
+            continue;
+        QSqlQuery query(user);
+        if (!runBound(query,
+                      QStringLiteral("SELECT 1 FROM print_made WHERE waybill_no = ? AND booked = 1 "
+                                     "LIMIT 1"),
+                      {boundText(number)}))
+            continue; // not read: told as the run saw it
+        if (query.next())
+            stands.insert(number);
+    }
+    return stands;
 }
 
 bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order)

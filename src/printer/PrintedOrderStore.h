@@ -46,7 +46,9 @@ struct Notice
 // print_job_watch while it has one), numbered in the order the prints were
 // made (seq), whether it stands booked. It is written in the transactions
 // that book, settle and take back the print, and a row goes once no notice
-// and no followed row of its order may ask about later prints.
+// and no followed row of its order may ask about other prints of it; the
+// last print of an order that stands booked stays while the order is in
+// the file (a later print of it may be cut off).
 [[nodiscard]] bool upgrade(const QSqlDatabase &user);
 
 // The orders print_job_watch holds, in booking order; *ok false when it
@@ -114,6 +116,15 @@ QSet<qint64> stillFollowed(const QSqlDatabase &user, const QList<qint64> &ids,
 // that stands booked. Read as the clerk's box is made, so that it speaks
 // of each order as it stands.
 QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &orders);
+// Of orders told not printed, the numbers of those an earlier print of
+// which still stands: a print of the order made before theirs (print_made,
+// by the order the prints were made) that stands booked. The order is
+// printed; only the labels of the print told of are to be voided.
+QSet<QString> earlierStands(const QSqlDatabase &user, const QList<PrintedOrder> &orders);
+// Of orders a run did not print whole, the numbers of those a print of
+// which stands booked (print_made): a reprint's earlier print; the order is
+// printed. The run's own print of them never stands.
+QSet<QString> standing(const QSqlDatabase &user, const QStringList &numbers);
 // The jobs' states as they stand (jobs that ended before the others).
 [[nodiscard]] bool saveJobs(const QSqlDatabase &user, const PrintedOrder &order);
 // Its check rows out of the run stored in SysConfig.db, and what it added to

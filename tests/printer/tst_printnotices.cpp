@@ -636,8 +636,12 @@ void TestPrintNotices::orderPrintedAgainBeforeItsBox()
     if (between != QLatin1String("query"))
         QCOMPARE(status(cut), 1);
     QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
-    // Told: nothing is left to ask about the prints of either order.
-    QTRY_COMPARE(fx->scalar("select count(*) from print_made"), 0);
+    // Told: of the prints of either order only its last that stands is
+    // kept, while the order is in the file (a later print of it may be cut
+    // off); nothing of an order the list no longer holds.
+    const int kept = between == QLatin1String("query") ? 0 : 2;
+    QTRY_COMPARE(fx->scalar("select count(*) from print_made"), kept);
+    QCOMPARE(fx->scalar("select count(distinct waybill_no) from print_made where booked = 1"), kept);
 }
 
 // An A4 sheet carried a booked order's label and, in its lower half, the

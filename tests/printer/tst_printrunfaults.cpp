@@ -19,6 +19,7 @@
 #include "platform/DialogAnswers.h"
 #include "printer/PrintJobSink.h"
 #include "printer/PrintRunPlan.h"
+#include "printer/PrintedOrderStore.h"
 #include "printer/UnbookedPrints.h"
 
 #include <QDir>
@@ -361,6 +362,10 @@ private slots:
     void killedAsAnOrdersFirstLabelGoes();
     void owedRecordAfterExitOrKill_data();
     void owedRecordAfterExitOrKill();
+    void killedReprintLeavesTheEarlierPrint_data();
+    void killedReprintLeavesTheEarlierPrint();
+    void refusedReprintLeavesTheEarlierPrint_data();
+    void refusedReprintLeavesTheEarlierPrint();
 };
 
 // The printer check of the batch fails: nothing of the run is booked,
@@ -843,6 +848,197 @@ void TestPrintRunFaults::owedRecordAfterExitOrKill()
     PrintJobWatch::instance()->start(fx->db());
     QVERIFY(UnbookedPrints::instance()->book(fx->db()));
     recordedOnce();
+}
+
+void TestPrintRunFaults::killedReprintLeavesTheEarlierPrint_data()
+{
+    QTest::addColumn<bool>("printedBefore"); // else the control: never printed before
+    QTest::addColumn<int>("language");        // the box's; 0 中文简体, 2 English
+    // What the box says: its heading, and what follows the order's number.
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("printed before, 简体")
+        << true << 0
+        << "以下1条订单此前已完整打印，仍为已打印状态，无需再次打印；其后的一次打印没有完整打出："
+        << "（已打出：%1；是否打出无法得知：%2）\n括号中列出的是没有完整打出的那次打印已打出或"
+           "可能打出的面单，请作废。";
+    QTest::newRow("printed before, English")
+        << true << 2
+        << "The following 1 order printed whole earlier and is still printed, so do not print it "
+           "again; a later print of it did not print whole: "
+        << " (printed: %1; not known whether printed: %2)\nThe labels listed in brackets "
+           "came out, or may have, in the print that did not print whole: void them.";
+    QTest::newRow("never printed before, 简体")
+        << false << 0 << "以下1条订单只打出了部分面单，订单为未打印状态"
+        << "：打印途中程序已退出，订单未完整打出。（已打出：%1；是否打出无法得知：%2；未打出：%3）";
+}
+
+// An order of three labels printed whole and booked (its count queued), the
+// program started again since, then printed again and killed while the queue
+// takes the second label of the reprint. At the next start the earlier print
+// still stands: no box calls the order unprinted or asks to print it whole
+// again; the box says it is printed, naming the labels of the print cut off
+// to void. It stays printed once, counted once. The control, never printed
+// before, is told unprinted as ever.
+void TestPrintRunFaults::killedReprintLeavesTheEarlierPrint()
+{
+    QFETCH(bool, printedBefore);
+    QFETCH(int, language);
+    QFETCH(QString, heading);
+    QFETCH(QString, told);
+    DialogAnswers::setScripted(true);
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    ns_print::setPrinterFactory({}); // the real layouts: a job for each label
+    const QString order = PrintRunFixture::waybill(0);
+    const QStringList children{QStringLiteral("KX7100000000011"), QStringLiteral("KX7100000000012")};
+    const QList<int> ids = fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
+    if (printedBefore) {
+        // Printed whole, its labels taken at once (no job to follow).
+        QTemporaryDir sinkDir;
+        PrintJobSink sink(sinkDir.path());
+        sink.renderImages = false;
+        CPrinter::setDefaultSink(&sink);
+        fx->dialog(ids)->onPrintClicked();
+        CPrinter::setDefaultSink(nullptr);
+        QCOMPARE(sink.jobs.size(), 3);
+        QCOMPARE(printed(), 1);
+        QCOMPARE(fx->countedKeys(), QStringList{"S0"});
+        QVERIFY(PrintJobWatch::instance()->stopAndWait(20000));
+        // A start between the two prints tidies the record of the prints.
+        QVERIFY(PrintedOrderStore::tidyPrints(fx->db()->userDatabase()));
+    }
+    QStringList followed;
+    QHash<int, QString> titles;
+    QStringList going;
+    killOnJob(2, false, &followed, &titles, &going);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(followed, QStringList{order});
+    QCOMPARE(titles.size(), 1);
+    QCOMPARE(going.size(), 1);
+    const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
+    for (auto job = titles.cbegin(); job != titles.cend(); ++job) {
+        fx->spooler.nameJob(job.key(), printer, job.value());
+        fx->spooler.setJobState(job.key(), FakePrinterStatus::takenJob());
+    }
+
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    DialogAnswers::queueMessageBox(0);
+    PrintJobWatch::instance()->start(fx->db());
+    QTRY_COMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
+    QTRY_COMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    // The labels of the print cut off: on paper, not known, not out.
+    const QString labels = printedBefore ? told.arg(order, children.at(0))
+                                         : told.arg(order, children.at(0), children.at(1));
+    const QString expected = printedBefore ? heading + order + labels : heading;
+    QVERIFY2(box.startsWith(expected), qPrintable(box + QStringLiteral("\n---\n") + expected));
+    if (printedBefore) {
+        // Nothing tells it unprinted or to print it whole again.
+        for (const QString &word : {QStringLiteral("未打印状态"), QStringLiteral("重新打印整单"),
+                                    QStringLiteral("not printed"), QStringLiteral("whole again")})
+            QVERIFY2(!box.contains(word), qPrintable(box));
+        QCOMPARE(printed(), 1);
+        QCOMPARE(fx->countedKeys(), QStringList{"S0"});
+        QCOMPARE(fx->scalar("select sum(print_counts) from tb_job_print_counts"), 1);
+    } else {
+        QVERIFY2(box.contains(order + labels), qPrintable(box));
+        QCOMPARE(printed(), 0);
+        QCOMPARE(fx->countedKeys(), QStringList{});
+    }
+    QTRY_COMPARE(fx->scalar("select count(*) from print_notice"), 0);
+}
+
+void TestPrintRunFaults::refusedReprintLeavesTheEarlierPrint_data()
+{
+    QTest::addColumn<bool>("printedBefore"); // else the control: never printed before
+    QTest::addColumn<int>("taken");           // labels the queue took before it refused one
+    QTest::addColumn<int>("language");        // the box's; 0 中文简体, 2 English
+    QTest::addColumn<QString>("told");        // what the box says of the order
+    QTest::addColumn<QStringList>("notTold");
+    const QStringList zhUnprinted{QStringLiteral("未打印状态"), QStringLiteral("重新打印整单")};
+    QTest::newRow("printed before, nothing came out, 简体")
+        << true << 0 << 0
+        << "以下1条订单本次没有打印，此前的打印仍然有效，仍为已打印状态，无需再次打印：%1"
+        << zhUnprinted;
+    QTest::newRow("printed before, the mother came out, 简体")
+        << true << 1 << 0
+        << "订单%1已打出：%1；未打出：%2、%3\n以上订单此前已完整打印，仍为已打印状态，无需再次打印；"
+           "请作废本次已打出的面单（可能还会打出的，打出后也请作废）。"
+        << zhUnprinted;
+    QTest::newRow("printed before, the mother came out, English")
+        << true << 1 << 2
+        << "Order %1 (printed: %1; not printed: %2, %3)\nThe orders above printed whole earlier "
+           "and are still printed, so do not print them again; void the labels this print put "
+           "on paper (and those that may still print, once they do)."
+        << QStringList{QStringLiteral("unprinted"), QStringLiteral("whole again")};
+    QTest::newRow("never printed before, the mother came out, 简体")
+        << false << 1 << 0
+        << "订单%1已打出：%1；未打出：%2、%3\n以上订单没有完整打出"
+        << QStringList{QStringLiteral("仍为已打印状态")};
+}
+
+// An order of three labels printed whole and booked, then printed again:
+// the queue refuses a label of the reprint (its first, or its second once
+// the first came out). The run's box never calls the order unprinted or
+// asks to print it whole again while its earlier print stands: it says the
+// order is printed, naming what this print put on paper to void. The order
+// stays printed once, counted once. The control, never printed before, is
+// told it did not print whole, as ever.
+void TestPrintRunFaults::refusedReprintLeavesTheEarlierPrint()
+{
+    QFETCH(bool, printedBefore);
+    QFETCH(int, taken);
+    QFETCH(int, language);
+    QFETCH(QString, told);
+    QFETCH(QStringList, notTold);
+    DialogAnswers::setScripted(true);
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    ns_print::setPrinterFactory({}); // the real layouts: a job for each label
+    const QString order = PrintRunFixture::waybill(0);
+    const QStringList children{QStringLiteral("KX7100000000011"), QStringLiteral("KX7100000000012")};
+    const QList<int> ids = fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
+    if (printedBefore) {
+        QTemporaryDir sinkDir;
+        PrintJobSink sink(sinkDir.path());
+        sink.renderImages = false;
+        CPrinter::setDefaultSink(&sink);
+        fx->dialog(ids)->onPrintClicked();
+        CPrinter::setDefaultSink(nullptr);
+        QCOMPARE(sink.jobs.size(), 3);
+        QCOMPARE(printed(), 1);
+        // A start between the two prints tidies the record of the prints.
+        QVERIFY(PrintedOrderStore::tidyPrints(fx->db()->userDatabase()));
+    }
+    const QString printer = QString::fromLatin1(PrintRunFixture::kPrinter);
+    QList<FakePrinterStatus::JobOutcome> outcomes;
+    for (int i = 0; i < taken; ++i) {
+        FakePrinterStatus::JobOutcome out;
+        out.info = FakePrinterStatus::takenJob();
+        outcomes << out;
+    }
+    FakePrinterStatus::JobOutcome refused;
+    refused.refused = true;
+    refused.error = QStringLiteral("Create-Job: Printer not accepting jobs. (client-error-not-accepting-jobs)");
+    outcomes << refused;
+    fx->spooler.setJobOutcomes(printer, outcomes);
+
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    DialogAnswers::queueMessageBox(0);
+    fx->dialog(ids)->onPrintClicked();
+    QCOMPARE(DialogAnswers::shownTexts().size(), 1);
+    const QString box = DialogAnswers::shownTexts().first();
+    const QString expected =
+        taken > 0 ? told.arg(order, children.at(0), children.at(1)) : told.arg(order);
+    QVERIFY2(box.contains(expected), qPrintable(box + QStringLiteral("\n---\n") + expected));
+    for (const QString &word : notTold)
+        QVERIFY2(!box.contains(word), qPrintable(box));
+    QTRY_COMPARE(fx->scalar("select count(*) from print_job_watch"), 0);
+    QCOMPARE(printed(), printedBefore ? 1 : 0);
+    QCOMPARE(fx->countedKeys(), printedBefore ? QStringList{"S0"} : QStringList{});
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), printedBefore ? 1 : 0);
 }
 
 int main(int argc, char *argv[])

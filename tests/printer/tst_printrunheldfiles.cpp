@@ -17,12 +17,14 @@
 #include "WaitBounds.h"
 #include "support/WatchedSpooler.h"
 
+#include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
 #include "printer/OwedRunParts.h"
 #include "printer/PrintJobWatch.h"
 #include "printer/PrintRunPlan.h"
 #include "printer/UnbookedPrints.h"
+#include "printer/printdata/RouteLabelFetcher.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -235,6 +237,79 @@ private slots:
         QCOMPARE(scalar("select count(*) from print_history_table", true), 2);
         QCOMPARE(scalar("select sum(waybill_counts) from print_history_table", true), 6);
         QCOMPARE(scalar("select count(*) from print_check_table", true), 6);
+    }
+
+    // Another program holds the user's file while the route data of a run's
+    // orders comes back (and lets it go before the labels print, or holds
+    // it through the run): the file refuses every route row, and every
+    // label, children too, carries the route data the gateway returned, its
+    // route label and its QR text with the origin, destination and route
+    // codes, never the fallbacks of a label without route data.
+    void refusedRouteRowsStillReachTheLabels_data()
+    {
+        QTest::addColumn<bool>("throughTheRun");
+        QTest::newRow("held a second, while the route data is stored") << false;
+        QTest::newRow("held ten seconds, through the run") << true;
+    }
+
+    void refusedRouteRowsStillReachTheLabels()
+    {
+        QFETCH(bool, throughTheRun);
+        const QStringList children{QStringLiteral("KX7100000000011"),
+                                   QStringLiteral("KX7100000000012")};
+        QList<int> ids = fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
+        ids += fx->addOrders(4, {}, QStringLiteral("order_waybill"), 1);
+        auto hold = std::make_unique<FileHold>(QStringLiteral("route-file-holder"), userFile(),
+                                               fx->db()->databaseKey());
+        QVERIFY2(hold->held, qPrintable(hold->why));
+        int routeRowsAtPrint = -1;
+        ns_print::setPrinterFactory([&](const QString &name, int type) -> ns_print::CBasePrinter * {
+            routeRowsAtPrint = scalar("select count(*) from order_waybill_route");
+            if (!throughTheRun)
+                hold->release();
+            return new RecordingPrinter(name, type, &fx->batches, fx->failing);
+        });
+        auto dialog = fx->dialog(ids);
+        if (throughTheRun)
+            DialogAnswers::queueMessageBox(0); // the bookings held
+        dialog->onPrintClicked();
+        // The file took none of the route rows.
+        QCOMPARE(routeRowsAtPrint, 0);
+        QCOMPARE(fx->batches.size(), 1);
+        const QList<PrintRecord> labels = fx->batches.first().records;
+        QCOMPARE(labels.size(), 7);
+        hold->release();
+        if (throughTheRun)
+            QVERIFY(UnbookedPrints::instance()->book(fx->db()));
+        QCOMPARE(scalar("select count(*) from order_waybill where print_status = 1"), 5);
+
+        // What the gateway returns for them, stored now that the file is free.
+        HttpCommObject http;
+        http.setTimeout(10000);
+        RouteLabelFetcher fetcher(fx->db(), &http, QStringLiteral("order_waybill"));
+        QCOMPARE(fetcher.ensureRouteInfo(ids), RouteLabelFetcher::Outcome::Finished);
+        QCOMPARE(scalar("select count(*) from order_waybill_route"), 7);
+        const QChar comma(0xFF0C);
+        for (const PrintRecord &label : labels) {
+            const QString number = QString(label.waybillNo).remove(QLatin1Char(' '));
+            const QVariantList route = fx->db()->loadRouteLabel(number);
+            QVERIFY2(route.size() >= 33, qPrintable(number));
+            const QString routeLabel = route.at(2).toString();
+            // A child's QR text names the child where the order's names the order.
+            QString qr = route.at(6).toString();
+            if (number != PrintRunFixture::waybill(0) && children.contains(number))
+                qr.replace(PrintRunFixture::waybill(0), number);
+            QVERIFY2(routeLabel.contains(QStringLiteral("WE-")), qPrintable(routeLabel));
+            QCOMPARE(label.destRouteLabel, routeLabel);
+            QCOMPARE(label.twoDimensionCode, qr);
+            QCOMPARE(label.proCode, route.at(1).toString());
+            QCOMPARE(label.destCityCode, route.at(14).toString());
+            // Origin, destination and route codes, then the label's number.
+            const QStringList parts = qr.mid(5).split(comma);
+            QVERIFY2(parts.size() > 4 && !parts.at(0).isEmpty() && !parts.at(1).isEmpty()
+                         && !parts.at(2).isEmpty() && parts.at(4) == number,
+                     qPrintable(qr));
+        }
     }
 
     // Another program holds SysConfig.db through a run whose second order's

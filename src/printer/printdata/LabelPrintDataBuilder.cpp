@@ -155,22 +155,41 @@ struct LabelContext
     QString printLabel; // of the label's first check record
 };
 
-QVariantList routeSection(DatabaseOperator *database, const PrintOrderRow &row,
+QVariantList routeSection(const LabelDataState &state, const PrintOrderRow &row,
                           const LabelContext &label)
 {
     const QString lookup = label.signBackLabel && !label.returnTrackingNo.isEmpty()
                                ? label.returnTrackingNo
                                : label.labelWaybillNo;
     QString values[12];
-    if (!lookup.isEmpty() && database) {
-        const QVariantList route = database->loadRouteLabel(lookup);
-        if (route.size() >= 33) {
-            static const int positions[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 32};
+    bool found = false;
+    if (!lookup.isEmpty()) {
+        // What the order service answered for this run first: the file may
+        // not have taken it (another program held it a moment).
+        const auto fetched = state.fetchedRoutes.constFind(lookup);
+        if (fetched != state.fetchedRoutes.cend()) {
+            static const QStringList names = {
+                QStringLiteral("proCode"),          QStringLiteral("destRouteLabel"),
+                QStringLiteral("destTeamCode"),     QStringLiteral("codingMapping"),
+                QStringLiteral("sourceTransferCode"), QStringLiteral("twoDimensionCode"),
+                QStringLiteral("abFlag"),           QStringLiteral("codingMappingOut"),
+                QStringLiteral("printIcon"),        QStringLiteral("xbFlag"),
+                QStringLiteral("destCityCode"),     QStringLiteral("destDeptVirtualCode")};
+            const QStringList columns = DatabaseOperator::routeLabelColumns();
             for (int i = 0; i < 12; ++i)
-                values[i] = route.at(positions[i]).toString();
-            if (!label.mainWaybillNo.isEmpty() && label.mainWaybillNo != lookup)
-                values[5].replace(label.mainWaybillNo, lookup);
+                values[i] = fetched->value(columns.indexOf(names.at(i)));
+            found = true;
+        } else if (state.database) {
+            const QVariantList route = state.database->loadRouteLabel(lookup);
+            if (route.size() >= 33) {
+                static const int positions[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 32};
+                for (int i = 0; i < 12; ++i)
+                    values[i] = route.at(positions[i]).toString();
+                found = true;
+            }
         }
+        if (found && !label.mainWaybillNo.isEmpty() && label.mainWaybillNo != lookup)
+            values[5].replace(label.mainWaybillNo, lookup);
     }
     const QString destCode = row.text(QStringLiteral("dest_Code"));
     const QString originCode = row.text(QStringLiteral("origin_Code"));
@@ -422,7 +441,7 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
                          logoKind};
 
     // 8. Route label.
-    data << routeSection(state.database, row, label);
+    data << routeSection(state, row, label);
     // 9. Traceability.
     data << traceabilitySection(row, label, traceabilityRequested);
     // 10. Peak control.

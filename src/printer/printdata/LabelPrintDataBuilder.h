@@ -6,7 +6,9 @@
 #include "database/PrintOrderRow.h"
 
 #include <QBitArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 class DatabaseOperator;
 
@@ -21,6 +23,10 @@ struct LabelDataState
     QString printCustom2nd;
     QString printCustom3rd;
     int sourceMode = 0;
+    // The route rows the order service answered for this run, by number (the
+    // values of DatabaseOperator::routeLabelColumns()): a label carries them
+    // over what the file holds, also when the file did not take them.
+    QHash<QString, QStringList> fetchedRoutes;
     // written by every build
     int currentExpressType = 0;
     bool isLogo = false;

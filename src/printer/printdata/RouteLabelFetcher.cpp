@@ -134,11 +134,10 @@ RouteLabelFetcher::Outcome RouteLabelFetcher::fetchRouteInfo(const Targets &targ
             url, QJsonDocument(batch).toJson(QJsonDocument::Indented), true);
         if (result == HttpCommObject::SessionInvalid)
             return Outcome::SessionInvalid;
-        // A reply the file refused is as a batch that failed: its labels
-        // print with the route data the file holds, as after a failed reply.
+        // A reply the file refused still reaches the labels (fetched()).
         if (result == HttpCommObject::Done && !storeReply(m_http->replyData()))
             CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
-                       QStringLiteral("[打印操作] 路由信息未能保存到本机"));
+                       QStringLiteral("[打印操作] 路由信息未能保存到本机，本次打印的面单使用接口返回的路由信息"));
     }
     return Outcome::Finished;
 }
@@ -187,8 +186,12 @@ bool RouteLabelFetcher::storeReply(const QByteArray &body)
         for (const QString &part : qAsConst(numbers))
             rows << (QStringList{part} + routeValues);
     }
-    // The window waits for the file's lock only briefly: refused, the labels
-    // print with the route data the file holds, as after a failed reply.
+    // What came back is what the labels carry, whether or not the file
+    // takes it: a file another program holds a moment longer than the
+    // window waits for it would otherwise print them without their route.
+    for (const QStringList &row : qAsConst(rows))
+        m_fetched.insert(row.first(), row);
+    // The window waits for the file's lock only briefly.
     const ShortLockWait brief(m_database->userDatabase());
     return m_database->replaceRouteLabels(rows);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class DatabaseOperator;
 class HttpCommObject;
@@ -13,9 +15,11 @@ class HttpCommObject;
 // number of a sign-back order that has no route row yet. The numbers go to
 // the order service in batches of 20; every answered item is stored for its
 // number and each child number of its order, one transaction per reply.
-// Nothing is shown or logged here: a batch that fails stores nothing and the
-// next batch follows, since labels without route rows print with fallbacks.
-// An invalid session ends the fetch at once.
+// Nothing is shown here: a batch that fails stores nothing and the next batch
+// follows, since labels without route rows print with fallbacks. What the
+// order service answered is kept in memory as well (fetched()), whether or
+// not the file took it: the run's labels carry it. An invalid session ends
+// the fetch at once.
 class RouteLabelFetcher
 {
 public:
@@ -37,6 +41,12 @@ public:
     QJsonArray buildRouteRequest(const Targets &targets) const;
     Outcome fetchRouteInfo(const Targets &targets);
 
+    // The route rows the order service answered in this fetch, by number:
+    // the values of DatabaseOperator::routeLabelColumns() in their order, as
+    // the file keeps them (the QR text's apostrophes as double quotes).
+    using Rows = QHash<QString, QStringList>;
+    const Rows &fetched() const { return m_fetched; }
+
     static constexpr int kBatchSize = 20;
     static QString path() { return QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f24"); }
 
@@ -48,4 +58,5 @@ private:
     DatabaseOperator *m_database;
     HttpCommObject *m_http;
     QString m_table;
+    Rows m_fetched;
 };
