@@ -332,7 +332,9 @@ private slots:
         const qint64 still =
             WaitBounds::idleScaled(600, qMax(idleGap, WaitBounds::idleLoopGapMs()));
         QVERIFY2(longestStill < qMin<qint64>(still, kStillCapMs),
-                 qPrintable(QStringLiteral("%1 of %2 ms").arg(longestStill).arg(still)));
+                 qPrintable(QStringLiteral("%1 of %2 ms")
+                                .arg(longestStill)
+                                .arg(qMin<qint64>(still, kStillCapMs))));
         if (end != "exit") {
             QVERIFY2(ended < still,
                      qPrintable(QStringLiteral("%1 of %2 ms").arg(ended).arg(still)));
@@ -548,7 +550,9 @@ private slots:
         const qint64 still =
             WaitBounds::idleScaled(600, qMax(idleGap, WaitBounds::idleLoopGapMs()));
         QVERIFY2(longestStill < qMin<qint64>(still, kStillCapMs),
-                 qPrintable(QStringLiteral("%1 of %2 ms").arg(longestStill).arg(still)));
+                 qPrintable(QStringLiteral("%1 of %2 ms")
+                                .arg(longestStill)
+                                .arg(qMin<qint64>(still, kStillCapMs))));
         // The batches' time-out, not the exit's whole limit of 45 s.
         QVERIFY(!bounds.isEmpty());
         QVERIFY2(bounds.first() <= timeoutMs, qPrintable(QString::number(bounds.first())));
