@@ -1,3 +1,4 @@
+#include "GuiLockWait.h"
 #include "TestSupport.h"
 #include "WaitBounds.h"
 #include "support/MainGateway.h"
@@ -40,6 +41,9 @@ const QString kCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
 const QString kPrinted = QStringLiteral("2026-12-10 10:00:00");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 const QString kGrabbedCounts = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/updatePrintNum");
+// The GUI thread's waits during an end stay under this however loaded the
+// machine: the old ends stood it still a second for each batch.
+constexpr qint64 kStillCapMs = 800;
 
 // The keys printed: five from the order list (kind 0), five reprints of
 // child waybills (kind 1).
@@ -141,6 +145,15 @@ class PrintCountSessionTest : public QObject
         return out;
     }
 
+    // How long the GUI thread stood still since the reading at: the time it
+    // waited (for a reply, a lock, a sleep), not the time it ran or a loaded
+    // machine kept it waiting for a processor, nor a busy disk's syncs.
+    static qint64 stillSince(const ThreadClocks &at)
+    {
+        const ThreadClocks now = ThreadClocks::now();
+        return (now.stallSinceNs(at) + (now.lockNs - at.lockNs)) / 1000000;
+    }
+
     static int countRequests(GatewayThread &gw)
     {
         return gw.call([](SandboxGateway &g) { return g.requestCount(kCounts); });
@@ -187,18 +200,21 @@ private slots:
         gw.call([heldMs](SandboxGateway &g) { g.setFault(kCounts, SandboxFault::delay(heldMs)); });
 
         // The GUI thread: the longest it stood still while the end was
-        // under way, and with nothing to do.
+        // under way (the time it waited, not the time a loaded machine kept
+        // it from a processor: see stillSince), and with nothing to do.
         const qint64 idleGap = WaitBounds::idleLoopGapMs();
         QElapsedTimer clock;
-        QElapsedTimer sinceTick;
+        ThreadClocks sinceTick;
+        bool ticked = false;
         bool measuring = false;
         qint64 longestStill = 0;
         QTimer ticker;
         ticker.setInterval(10);
         connect(&ticker, &QTimer::timeout, this, [&] {
             if (measuring)
-                longestStill = qMax(longestStill, sinceTick.elapsed());
-            sinceTick.start();
+                longestStill = qMax(longestStill, stillSince(sinceTick));
+            sinceTick = ThreadClocks::now();
+            ticked = true;
         });
 
         qint64 ended = -1; // how long the end took, until the login dialog
@@ -208,7 +224,7 @@ private slots:
             if (logins++ == 0)
                 return loginAsDemo(dialog);
             ended = clock.elapsed();
-            longestStill = qMax(longestStill, sinceTick.elapsed());
+            longestStill = qMax(longestStill, stillSince(sinceTick));
             measuring = false;
             // The next clerk logs in, as another user.
             QTimer::singleShot(0, dialog, [dialog] {
@@ -265,7 +281,7 @@ private slots:
         QVERIFY(manager.printCountUploader()->isRunning());
 
         ticker.start();
-        QTRY_VERIFY(sinceTick.isValid());
+        QTRY_VERIFY(ticked);
         clock.start();
         measuring = true;
         if (end == "logout") {
@@ -301,7 +317,7 @@ private slots:
             QCOMPARE(m_quits, 1);
             manager.shutdown();
             ended = clock.elapsed();
-            longestStill = qMax(longestStill, sinceTick.elapsed());
+            longestStill = qMax(longestStill, stillSince(sinceTick));
             measuring = false;
             QCOMPARE(noticeSeen, !answered);
         }
@@ -311,11 +327,14 @@ private slots:
         // waited (the old ends stood still a second for each batch and for
         // the address page).
         // Against this run's idle loop, before and after: a loaded machine
-        // turns it late too, and its load changes meanwhile.
+        // turns it late too, and its load changes meanwhile. The waits, never
+        // a second's (what the old ends made), however loaded.
         const qint64 still =
             WaitBounds::idleScaled(600, qMax(idleGap, WaitBounds::idleLoopGapMs()));
-        QVERIFY2(longestStill < still,
-                 qPrintable(QStringLiteral("%1 of %2 ms").arg(longestStill).arg(still)));
+        QVERIFY2(longestStill < qMin<qint64>(still, kStillCapMs),
+                 qPrintable(QStringLiteral("%1 of %2 ms")
+                                .arg(longestStill)
+                                .arg(qMin<qint64>(still, kStillCapMs))));
         if (end != "exit") {
             QVERIFY2(ended < still,
                      qPrintable(QStringLiteral("%1 of %2 ms").arg(ended).arg(still)));
@@ -445,7 +464,8 @@ private slots:
         // how long it stands with nothing to do).
         const qint64 idleGap = WaitBounds::idleLoopGapMs();
         QElapsedTimer clock;
-        QElapsedTimer sinceTick;
+        ThreadClocks sinceTick;
+        bool ticked = false;
         qint64 longestStill = 0;
         qint64 clicked = -1;
         qint64 firstShown = -1;
@@ -460,9 +480,10 @@ private slots:
         QTimer watch;
         watch.setInterval(10);
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (sinceTick.isValid())
-                longestStill = qMax(longestStill, sinceTick.elapsed());
-            sinceTick.start();
+            if (ticked)
+                longestStill = qMax(longestStill, stillSince(sinceTick));
+            sinceTick = ThreadClocks::now();
+            ticked = true;
             WaitWindow *shown = nullptr;
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *candidate = qobject_cast<WaitWindow *>(w); candidate && w->isVisible())
@@ -524,11 +545,14 @@ private slots:
         QCOMPARE(warning, warned ? QStringLiteral("若未收到回复就退出，其中2批打印次数下次上传时"
                                                   "可能被重复计算。")
                                  : QString());
-        // Against this run's idle loop, before and after the exit.
+        // Against this run's idle loop, before and after the exit; never a
+        // second's wait.
         const qint64 still =
             WaitBounds::idleScaled(600, qMax(idleGap, WaitBounds::idleLoopGapMs()));
-        QVERIFY2(longestStill < still,
-                 qPrintable(QStringLiteral("%1 of %2 ms").arg(longestStill).arg(still)));
+        QVERIFY2(longestStill < qMin<qint64>(still, kStillCapMs),
+                 qPrintable(QStringLiteral("%1 of %2 ms")
+                                .arg(longestStill)
+                                .arg(qMin<qint64>(still, kStillCapMs))));
         // The batches' time-out, not the exit's whole limit of 45 s.
         QVERIFY(!bounds.isEmpty());
         QVERIFY2(bounds.first() <= timeoutMs, qPrintable(QString::number(bounds.first())));

@@ -172,27 +172,40 @@ private slots:
     void ownLocksAreWaitedFor_data()
     {
         QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<bool>("waitedFirst"); // the holder's statement waited for the lock
         // Another thread's transaction holds the lock over the wait.
-        QTest::newRow("a transaction") << true;
+        QTest::newRow("a transaction") << true << false;
         // Another thread's one long write outside a transaction.
-        QTest::newRow("one statement") << false;
+        QTest::newRow("one statement") << false << false;
+        // That write waited for the lock first (a transaction of the GUI
+        // thread's held it) and runs on with it: its wait ends only when
+        // it returns, yet the lock is the process's own.
+        QTest::newRow("one statement that waited first") << false << true;
     }
     // A lock of the process's own: the GUI thread's write waits for it past
     // its limit for another program's, and is taken.
     void ownLocksAreWaitedFor()
     {
         QFETCH(bool, inTransaction);
+        QFETCH(bool, waitedFirst);
         const QString file = m_dir->filePath("a.db");
         QVERIFY(makeFile(file));
         Connection gui(QStringLiteral("gui"), file,
                        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(WaitBounds::kHeldBackMs));
         QVERIFY(gui.ok);
+        Connection first(QStringLiteral("first"), file);
+        QVERIFY(first.ok);
+        if (waitedFirst)
+            QVERIFY(first.db.transaction());
 
         HeldStep step;
         bool holderWrote = false;
+        QSemaphore opened;
         std::unique_ptr<QThread> holder(QThread::create([&] {
-            Connection c(QStringLiteral("holder"), file);
+            Connection c(QStringLiteral("holder"), file,
+                         QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(WaitBounds::kHeldBackMs));
             step.holder = c.driver();
+            opened.release();
             auto *handle = static_cast<sqlite3 *>(c.db.driver()->handle().value<void *>());
             sqlite3_create_function(handle, "held_step", 0, SQLITE_UTF8, &step, &heldStep, nullptr,
                                     nullptr);
@@ -206,6 +219,12 @@ private slots:
                 step.entered.release();
         }));
         holder->start();
+        QVERIFY(opened.tryAcquire(1, 60000));
+        if (waitedFirst) {
+            // The hand-over: the holder's statement waits for the lock.
+            QTRY_VERIFY_WITH_TIMEOUT(step.holder->lockWaitsBegun() > 0, 60000);
+            QVERIFY(first.db.commit());
+        }
         QVERIFY(step.entered.tryAcquire(1, 60000));
         const Write write = insertRow(gui.db);
         QVERIFY(holder->wait(60000));

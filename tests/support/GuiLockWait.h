@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiskWaits.h"
 #include "WaitBounds.h"
 
 #include "platform/sqlcipher/SqlCipherDriver.h"
@@ -13,6 +14,11 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <time.h>
+
+// The stall checks take the GUI thread's waits for the disk out of its stalls.
+inline const bool nqpStallChecksTimeTheDisk = DiskWaits::want();
 
 // What a test of "the window does not wait for a file another program
 // holds" measures: not a duration compared with a busy time-out (a wait of a
@@ -51,14 +57,18 @@ inline qint64 otherThreadsLockWaitMs()
 
 // The slack a stall bound allows a loaded machine: 100 ms on a quiet one,
 // five times this run's idle event-loop gap where that is more
-// (WaitBounds::idleScaled). A wait of a second is well beyond either.
+// (WaitBounds::idleScaled), never more than kStallSlackCapMs: a wait of a
+// second, which a stall check is made to catch, stays well beyond it
+// however loaded the machine.
+constexpr qint64 kStallSlackCapMs = 300;
 inline qint64 stallSlackMs(qint64 idleGapMs)
 {
-    return WaitBounds::idleScaled(100, idleGapMs, 5);
+    return qMin(WaitBounds::idleScaled(100, idleGapMs, 5), kStallSlackCapMs);
 }
 
-// The calling thread's time on a processor and waiting for one since it
-// began (Linux's schedstat), in nanoseconds; false where the system does not
+// The calling thread's time on a processor (CLOCK_THREAD_CPUTIME_ID, up to
+// now) and waiting for one (Linux's schedstat, complete while the thread
+// runs) since it began, in nanoseconds; false where the system does not
 // tell.
 inline bool threadRunNs(qint64 *onCpuNs, qint64 *waitingForCpuNs)
 {
@@ -66,20 +76,67 @@ inline bool threadRunNs(qint64 *onCpuNs, qint64 *waitingForCpuNs)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> parts = file.readAll().simplified().split(' ');
-    bool cpuRead = false;
     bool waitRead = false;
-    *onCpuNs = parts.value(0).toLongLong(&cpuRead);
     *waitingForCpuNs = parts.value(1).toLongLong(&waitRead);
-    return cpuRead && waitRead;
+    timespec cpu{};
+    if (!waitRead || clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) != 0)
+        return false;
+    *onCpuNs = qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+    return true;
 }
+
+// The calling thread's clocks at one moment: the steady clock, its time
+// running or runnable (where the system tells), and its waits for a file's
+// lock and for the disk. A stretch between two readings is a stall for the
+// part of it in which the thread waited for none of these.
+struct ThreadClocks
+{
+    qint64 wallNs = 0;
+    qint64 runNs = 0; // on a processor or waiting for one
+    bool runKnown = false;
+    qint64 lockNs = 0;
+    qint64 diskNs = 0;
+
+    static ThreadClocks now()
+    {
+        ThreadClocks c;
+        c.lockNs = SqlCipherDriver::lockWaitNsOfCurrentThread();
+        c.diskNs = DiskWaits::ofThisThreadNs();
+        // The thread may lose its processor between reading the clock and
+        // the schedstat: that wait would count in one and not the other.
+        // Read again until both came within a millisecond.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const qint64 before = SqlCipherDriver::steadyNs();
+            qint64 onCpu = 0;
+            qint64 waitingForCpu = 0;
+            c.runKnown = threadRunNs(&onCpu, &waitingForCpu);
+            c.wallNs = SqlCipherDriver::steadyNs();
+            c.runNs = onCpu + waitingForCpu;
+            if (!c.runKnown || c.wallNs - before < 1000000)
+                break;
+        }
+        return c;
+    }
+    // The time from earlier to this reading in which the thread waited
+    // neither for a lock nor for the disk: the part of it neither running
+    // nor runnable where the system tells, else all of it.
+    qint64 stallSinceNs(const ThreadClocks &earlier) const
+    {
+        const qint64 apart = (wallNs - earlier.wallNs) - (lockNs - earlier.lockNs)
+                             - (diskNs - earlier.diskNs);
+        const qint64 run = runKnown && earlier.runKnown ? runNs - earlier.runNs : 0;
+        return qMax<qint64>(0, apart - run);
+    }
+};
 
 // Steps run on the GUI thread, measured with a ticker of 10 ms on its event
 // loop (also in the nested loops the steps run): the thread's lock waits over
 // the steps, and the longest stretch in which the loop stood still. A stall
 // is the part of such a stretch in which the thread waited (neither ran nor
 // waited for a processor: a loaded machine's slowness is no stall), its
-// lock waits apart; where the system does not tell, the stretch less its
-// lock waits.
+// waits for a lock and for the disk apart (DiskWaits: a busy disk that
+// makes a commit's sync slow is none either); where the system does not
+// tell, the stretch less those waits.
 class GuiStalls
 {
 public:
@@ -87,17 +144,16 @@ public:
     {
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [this] { tick(); });
-        m_since.start();
-        m_lockAt = lockNs();
-        m_runKnown = threadRunNs(&m_cpuAt, &m_cpuWaitAt);
-        const qint64 lockBefore = m_lockAt;
+        m_at = ThreadClocks::now();
+        const ThreadClocks before = m_at;
         const quint64 waitsBefore = guiThreadLockWaits();
         takeLongestNs();
         ticker.start(10);
         work();
         tick();
         ticker.stop();
-        m_lockNs += lockNs() - lockBefore;
+        m_lockNs += m_at.lockNs - before.lockNs;
+        m_diskNs += m_at.diskNs - before.diskNs;
         m_waits += guiThreadLockWaits() - waitsBefore;
         m_longestWaitNs = qMax(m_longestWaitNs, takeLongestNs());
     }
@@ -111,6 +167,8 @@ public:
     qint64 lockWaitMs() const { return m_lockNs / 1000000; }
     quint64 lockWaits() const { return m_waits; }
     qint64 longestLockWaitMs() const { return m_longestWaitNs / 1000000; }
+    // Its waits for the disk over the steps.
+    qint64 diskWaitMs() const { return m_diskNs / 1000000; }
     // Each wait within the program's short wait (shortWaitMs), a loaded
     // machine's lateness aside (slackMs).
     bool lockWaitsWithin(qint64 shortWaitMs, qint64 slackMs) const
@@ -120,12 +178,13 @@ public:
     QString describe() const
     {
         return QStringLiteral("longest stall %1 ms (loop gap %2 ms), %3 lock waits of %4 ms in "
-                              "all, the longest %5 ms")
+                              "all, the longest %5 ms; %6 ms waiting for the disk")
             .arg(longestStallMs())
             .arg(longestGapMs())
             .arg(m_waits)
             .arg(lockWaitMs())
-            .arg(longestLockWaitMs());
+            .arg(longestLockWaitMs())
+            .arg(diskWaitMs());
     }
 
 private:
@@ -134,38 +193,20 @@ private:
         const QCoreApplication *app = QCoreApplication::instance();
         return app ? SqlCipherDriver::takeLongestLockWaitNs(app->thread()) : 0;
     }
-    static qint64 lockNs()
-    {
-        const QCoreApplication *app = QCoreApplication::instance();
-        return app ? SqlCipherDriver::lockWaitNsOfThread(app->thread()) : 0;
-    }
     void tick()
     {
-        const qint64 gap = m_since.nsecsElapsed();
-        m_since.restart();
-        const qint64 lock = lockNs();
-        const qint64 lockApart = gap - (lock - m_lockAt);
-        m_lockAt = lock;
-        qint64 stall = lockApart;
-        qint64 cpu = 0;
-        qint64 cpuWait = 0;
-        if (m_runKnown && threadRunNs(&cpu, &cpuWait)) {
-            stall = qMax<qint64>(0, lockApart - (cpu - m_cpuAt) - (cpuWait - m_cpuWaitAt));
-            m_cpuAt = cpu;
-            m_cpuWaitAt = cpuWait;
-        }
-        m_longestGapNs = qMax(m_longestGapNs, lockApart);
-        m_longestStallNs = qMax(m_longestStallNs, stall);
+        const ThreadClocks now = ThreadClocks::now();
+        m_longestGapNs =
+            qMax(m_longestGapNs, (now.wallNs - m_at.wallNs) - (now.lockNs - m_at.lockNs));
+        m_longestStallNs = qMax(m_longestStallNs, now.stallSinceNs(m_at));
+        m_at = now;
     }
 
-    QElapsedTimer m_since;
-    qint64 m_lockAt = 0;
+    ThreadClocks m_at; // the last tick's reading
     qint64 m_lockNs = 0;
+    qint64 m_diskNs = 0;
     quint64 m_waits = 0;
     qint64 m_longestWaitNs = 0;
-    bool m_runKnown = false;
-    qint64 m_cpuAt = 0;
-    qint64 m_cpuWaitAt = 0;
     qint64 m_longestGapNs = 0;
     qint64 m_longestStallNs = 0;
 };

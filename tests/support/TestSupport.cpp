@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "DiskWaits.h"
 #include "KeyRounds.h"
 
 #include "common/JsonConfig.h"
@@ -98,6 +99,8 @@ void nqpPrepareTestEnvironment(const char *mainSourceFile, bool fewKeyRounds)
         qFatal("the crypto library could not be set up");
     if (fewKeyRounds)
         KeyRounds::useFewRounds();
+    // Before the test opens any file: the stall checks time the disk's waits.
+    DiskWaits::installIfWanted();
     if (mainSourceFile) {
         // A source named relative to the build folder (ccache's base folder
         // does that) is found from there, as the compiler ran in it.

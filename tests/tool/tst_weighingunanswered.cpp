@@ -44,8 +44,14 @@ const QString kAdd = QStringLiteral("/kx_nqp_toolbox/weightService/f15");
 const QString kList = QStringLiteral("/kx_nqp_toolbox/weightService/f16/1/50");
 const QString kEdit = QStringLiteral("/kx_nqp_toolbox/weightService/f17");
 const QString kDelete = QStringLiteral("/kx_nqp_toolbox/weightService/f18");
-// Long enough for a reply the gateway answers (a search it holds a while
-// too) on a loaded machine.
+// The time-out of a page whose request the gateway holds back, which ends
+// it; long enough for the replies the gateway answers on the same page
+// (the list read before and after a change) on a loaded machine. A page
+// whose requests are all answered, and the settling search (never held),
+// keep the program's own time-out: a time-out that cannot matter to a test
+// is none it may run into on a busy machine, where even a first answered
+// request of the process (its TLS set up, the gateway's first reply) took
+// longer than this.
 constexpr int kTimeoutMs = 3000;
 // A request the gateway acts on after the client gave up is acted on this
 // long after its time-out: the settling reads in between are answered first
@@ -145,11 +151,13 @@ class WeighingUnansweredTest : public QObject
         Clock::install(m_clock.get());
     }
 
-    std::unique_ptr<QKXWeightAction> weighingPage()
+    // submitHeld: the gateway may hold the submission back; the page gives
+    // it up after kTimeoutMs.
+    std::unique_ptr<QKXWeightAction> weighingPage(bool submitHeld = false)
     {
         auto page = std::make_unique<QKXWeightAction>(db());
-        page->requestThread()->setTimeout(kTimeoutMs);
-        page->settler()->thread()->setTimeout(kTimeoutMs);
+        if (submitHeld)
+            page->requestThread()->setTimeout(kTimeoutMs);
         return page;
     }
 
@@ -206,10 +214,13 @@ class WeighingUnansweredTest : public QObject
         return out;
     }
 
-    std::unique_ptr<QKXWeightBussiness> businessPage()
+    // changeHeld: the gateway may hold a change back; the page gives it up
+    // after kTimeoutMs.
+    std::unique_ptr<QKXWeightBussiness> businessPage(bool changeHeld = false)
     {
         auto page = std::make_unique<QKXWeightBussiness>(db());
-        page->requestThread()->setTimeout(kTimeoutMs);
+        if (changeHeld)
+            page->requestThread()->setTimeout(kTimeoutMs);
         return page;
     }
 
@@ -309,7 +320,7 @@ private slots:
     {
         QFETCH(QString, fault);
         m_f->gateway().setFault(kSubmit, noAnswer(fault));
-        auto page = weighingPage();
+        auto page = weighingPage(true);
         child<QCheckBox>(page.get(), "soundBox")->setChecked(true);
         weigh(page.get(), "KX1000000002");
         waitSettled(page.get());
@@ -392,7 +403,7 @@ private slots:
     void weighingTakenAfterTheSettlingSearch()
     {
         m_f->gateway().setFault(kSubmit, SandboxFault::actLate(kActedAfterMs).times(1));
-        auto page = weighingPage();
+        auto page = weighingPage(true);
         answerBoxes(1);
         weigh(page.get(), "KX1000000004");
         waitSettled(page.get());
@@ -422,7 +433,6 @@ private slots:
         // asks again instead of sending.
         answerBoxes(1);
         QKXDataReview review(db());
-        review.settler()->thread()->setTimeout(kTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
         QCOMPARE(m_f->gateway().requestCount(kSearch), 3);
         QCOMPARE(shownBoxes().last(), box(WeighingSettle::outcomeText(unknown)));
@@ -455,7 +465,7 @@ private slots:
     {
         m_f->gateway().setFault(kSubmit, SandboxFault::actLate(3600 * 1000).times(1));
         m_f->gateway().setFault(kSearch, SandboxFault::dropConnection().times(1));
-        auto page = weighingPage();
+        auto page = weighingPage(true);
         answerBoxes(1);
         weigh(page.get(), "KX1000000005");
         waitSettled(page.get());
@@ -468,7 +478,6 @@ private slots:
         later(WeighingSettle::kMayArriveSecs + 60, true);
         answerBoxes(1);
         QKXDataReview review(db());
-        review.settler()->thread()->setTimeout(kTimeoutMs);
         review.requestThread()->setTimeout(kTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
         WeighingSettle::Outcome notHeld;
@@ -521,7 +530,6 @@ private slots:
                 {Weighing::reviewValues(in)}));
             later(WeighingSettle::kMayArriveSecs + 60, timePassed);
             QKXDataReview review(db());
-            review.settler()->thread()->setTimeout(kTimeoutMs);
             QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
             WeighingSettle::Outcome asked;
             (timePassed ? asked.notHeld : asked.pending) = QStringList{in.waybill};
@@ -587,7 +595,6 @@ private slots:
                             markedAtArrival = marks();
                     });
         QKXDataReview review(db());
-        review.settler()->thread()->setTimeout(kTimeoutMs);
         review.requestThread()->setTimeout(kTimeoutMs);
         answerBoxes(1);
         QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
@@ -617,7 +624,6 @@ private slots:
         m_f->gateway().setFault(kSubmit, noAnswer("lost"));
         answerBoxes(2);
         QKXDataReview review(db());
-        review.settler()->thread()->setTimeout(kTimeoutMs);
         review.requestThread()->setTimeout(kTimeoutMs);
         QVERIFY(review.settler()->isBusy());
         QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
@@ -651,7 +657,6 @@ private slots:
                                    {{out, "2026-12-15 10:00:00", "91100", Clock::now()}}));
         answerBoxes(2);
         QKXDataReview review(db());
-        review.settler()->thread()->setTimeout(kTimeoutMs);
         review.requestThread()->setTimeout(kTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!review.settler()->isBusy(), 20000);
         QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
@@ -771,7 +776,6 @@ private slots:
         QVERIFY(db()->exec("update tb_weight_data_review set ser_seq_id = '', "
                            "customer_code = '755123', select_status = 1"));
         QKXDataReview review(db());
-        review.settler()->thread()->setTimeout(kTimeoutMs);
         review.requestThread()->setTimeout(kTimeoutMs);
         QTest::mouseClick(child<QPushButton>(&review, "submitButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!review.runOnItsWay() && !inProgress(), 20000);
@@ -888,7 +892,7 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(QString, fault);
-        auto page = businessPage();
+        auto page = businessPage(true);
         QTest::mouseClick(child<QPushButton>(page.get(), "queryButton"), Qt::LeftButton);
         waitIdle(page.get());
         QCOMPARE(m_f->count("tb_weight_bussiness"), 2);
@@ -931,7 +935,7 @@ private slots:
         const QStringList texts{QStringLiteral("龙华仓"), "7559998888", "755LH", "0099",
                                 QStringLiteral("夜班")};
         m_f->gateway().setFault(kAdd, SandboxFault::actLate(kActedAfterMs).times(1));
-        auto page = businessPage();
+        auto page = businessPage(true);
         answerBoxes(1);
         QVERIFY(page->sendAdd(texts));
         QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 1, 20000);
@@ -970,7 +974,7 @@ private slots:
         QVERIFY(m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA",
                                       "07654321"));
         m_f->gateway().setFault(kAdd, SandboxFault::actLate(3600 * 1000).times(1));
-        auto page = businessPage();
+        auto page = businessPage(true);
         answerBoxes(1);
         const QStringList texts{QStringLiteral("宝安仓大件"), "7557654321", "755BA", "07654321",
                                 ""};
@@ -1003,7 +1007,7 @@ private slots:
         OutBusinessChange sent;
         sent.texts = texts;
         {
-            auto page = businessPage();
+            auto page = businessPage(true);
             answerBoxes(1);
             QVERIFY(page->sendAdd(texts));
             QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 1, 20000);
@@ -1047,7 +1051,7 @@ private slots:
             box(WeighingBusinessSettle::outcomeText({{sent, WeighingBusinessSettle::Unknown}}));
         m_f->gateway().setFault(kAdd, SandboxFault::actLate(3600 * 1000).times(1));
         {
-            auto page = businessPage();
+            auto page = businessPage(true);
             answerBoxes(1);
             QVERIFY(page->sendAdd(texts));
             QTRY_COMPARE_WITH_TIMEOUT(m_f->gateway().requestCount(kList), 1, 20000);

@@ -26,6 +26,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <cstdio>
 
@@ -907,6 +908,10 @@ bool SqlCipherDriver::runTransactionStatement(const char *sql, const QString &wh
         return false;
     QString message;
     int code = 0;
+    // BEGIN IMMEDIATE holds the write lock from its step on.
+    std::optional<WriteStep> writeStep;
+    if (std::strcmp(sql, "BEGIN IMMEDIATE") == 0)
+        writeStep.emplace(this);
     if (!runInternal(sql, {}, nullptr, &message, &code)) {
         setLastError(failure(what, message, QSqlError::TransactionError, code));
         return false;

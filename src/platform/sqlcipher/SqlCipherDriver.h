@@ -201,6 +201,9 @@ public:
     static quint64 lockWaitsOfThread(const QThread *thread);
     static qint64 takeLongestLockWaitNs(const QThread *thread);
     static qint64 lockWaitNsOfProcess();
+    // lockWaitNsOfThread() of the calling thread, read without the lock of
+    // the accounts (only the thread itself writes its own).
+    static qint64 lockWaitNsOfCurrentThread();
     // Waits until every other connection that waits now for a lock of this
     // connection's file has ended that wait, longestNs at most: a long write
     // between two of its transactions lets the writers that wait for it take
@@ -278,28 +281,37 @@ private:
     // connection holds its file's write lock now (an open transaction of a
     // connection that writes: they begin IMMEDIATE).
     void noteHeldLock();
+    // The lock the connection holds now is noted before its wait ends (and
+    // before a write step's mark goes): a wait of another connection never
+    // sees it held by none of the process, however long this thread is
+    // kept off its processor in between.
     struct EndsLockWait
     {
         SqlCipherDriver *driver;
         ~EndsLockWait()
         {
             if (driver) {
-                driver->endLockWait();
                 driver->noteHeldLock();
+                driver->endLockWait();
             }
         }
     };
-    // While a statement that writes steps outside a transaction, the
-    // connection may hold the write lock.
+    // While a statement that writes steps outside a transaction (or begins
+    // one that writes), the connection may hold the write lock.
     struct WriteStep
     {
         explicit WriteStep(SqlCipherDriver *driver) : driver(driver) { driver->m_writeStep = true; }
-        ~WriteStep() { driver->m_writeStep = false; }
+        ~WriteStep()
+        {
+            driver->noteHeldLock();
+            driver->m_writeStep = false;
+        }
         SqlCipherDriver *driver;
     };
     // Another connection of the process may hold the lock of this
     // connection's file: one in a transaction or stepping a write, and not
-    // itself waiting for a lock.
+    // itself waiting for a lock (one whose statement waited and runs on past
+    // its busy handler has the lock).
     bool processMayHoldLock() const;
     void listAsHolder(bool listed);
     static int afterCommit(void *driver, sqlite3 *db, const char *name, int frames);
@@ -346,6 +358,12 @@ private:
     std::atomic<bool> m_inWriteTransaction{false};
     std::atomic<bool> m_writeStep{false};
     std::atomic<bool> m_waiting{false};
+    // The connection's busy handler runs now; else when it last returned.
+    // A statement that waited and then took the lock runs on with its wait
+    // not yet ended: out of the busy handler for longer than a retry takes,
+    // it holds the lock (processMayHoldLock()).
+    std::atomic<bool> m_inBusyHandler{false};
+    std::atomic<qint64> m_leftBusyHandlerNs{0};
     QByteArray m_file;           // the file's full name as SQLite has it
     int m_walFrames = 0;         // see walFrames()
     int m_lastExtendedCode = 0;  // of the last runInternal() statement

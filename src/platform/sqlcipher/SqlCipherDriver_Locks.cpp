@@ -163,6 +163,16 @@ qint64 SqlCipherDriver::steadyNs()
 int SqlCipherDriver::waitForLock(void *driver, int tries)
 {
     auto *self = static_cast<SqlCipherDriver *>(driver);
+    struct InBusyHandler
+    {
+        SqlCipherDriver *self;
+        explicit InBusyHandler(SqlCipherDriver *self) : self(self) { self->m_inBusyHandler = true; }
+        ~InBusyHandler()
+        {
+            self->m_leftBusyHandlerNs = steadyNs();
+            self->m_inBusyHandler = false;
+        }
+    } const inBusyHandler(self);
     const qint64 now = steadyNs();
     if (tries == 0) {
         self->m_waitingSinceNs = now;
@@ -195,12 +205,21 @@ int SqlCipherDriver::waitForLock(void *driver, int tries)
     return 1;
 }
 
+// A connection that waits for a lock tries again within microseconds of its
+// busy handler's return: out of it for longer, its statement runs on with
+// the lock (its wait ends only when the statement returns).
+constexpr qint64 kRetryNs = 2000000;
+
 bool SqlCipherDriver::processMayHoldLock() const
 {
+    const qint64 now = steadyNs();
     Connections &all = connections();
     const std::lock_guard<std::mutex> lock(all.mutex);
-    return std::any_of(all.open.begin(), all.open.end(), [this](const SqlCipherDriver *other) {
-        return other != this && other->m_file == m_file && !other->m_waiting.load()
+    return std::any_of(all.open.begin(), all.open.end(), [this, now](const SqlCipherDriver *other) {
+        const bool waits = other->m_waiting.load()
+                           && (other->m_inBusyHandler.load()
+                               || now - other->m_leftBusyHandlerNs.load() < kRetryNs);
+        return other != this && other->m_file == m_file && !waits
                && (other->m_inWriteTransaction.load() || other->m_writeStep.load());
     });
 }
@@ -273,6 +292,11 @@ qint64 SqlCipherDriver::takeLongestLockWaitNs(const QThread *thread)
         account->longestNs = 0;
     }
     return longest;
+}
+
+qint64 SqlCipherDriver::lockWaitNsOfCurrentThread()
+{
+    return ownAccount.listed ? spentNs(ownAccount.account, steadyNs()) : 0;
 }
 
 qint64 SqlCipherDriver::lockWaitNsOfProcess()
