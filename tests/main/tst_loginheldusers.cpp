@@ -1,0 +1,269 @@
+// A login while another program holds the file of users (UserConfig.db): the
+// session runs as the clerk who logged in, whatever row of the file is still
+// marked current (an earlier login's, of another clerk or of the same one).
+#include "TestSupport.h"
+#include "common/ClientLog.h"
+#include "OtherProgramLock.h"
+#include "support/MainGateway.h"
+
+#include "CManager.h"
+#include "MainWindow.h"
+#include "communication/SessionEvents.h"
+#include "database/OrderRecord.h"
+#include "login/LoginWidget.h"
+#include "platform/DialogAnswers.h"
+#include "print/PrintTheDelivery.h"
+#include "communication/HttpThread.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+class LoginHeldUsersTest : public QObject
+{
+    Q_OBJECT
+
+    enum class Hold {
+        None,
+        // Taken before the login and let go once the login dialog ended
+        // (about a second).
+        DuringLogin,
+        // Held on through the session's start, its start-up requests, its
+        // first address-book synchronisation and an order sent (ten seconds
+        // and more).
+        ThroughTheStart,
+    };
+
+    struct Session
+    {
+        bool started = false;
+        QString why;
+        QString token;       // the token the login's answer carried
+        QStringList tokens;  // the "token" header of each request after the login
+        QStringList paths;   // their paths
+        QString orderUserId; // the account the gateway booked the order sent under
+        QStringList boxes;
+    };
+
+    static const QString kSubmitPath;
+
+    // One run of the program in app: a login of user, the session's start,
+    // an order sent from the delivery page, then the program's end.
+    static Session runSession(TestAppDir &app, SandboxGateway &gateway, const QString &user,
+                              const QString &password, Hold hold)
+    {
+        Session run;
+        DialogAnswers::clear();
+        for (int i = 0; i < 4; ++i)
+            DialogAnswers::queueMessageBox(0);
+        GlobalData::instance()->resetForTest();
+        SessionEvents::instance()->setSessionActive(true);
+        OtherProgramLock other;
+        int requestsBefore = 0;
+        {
+            CManager manager;
+            manager.setLoginRunner([&](LoginWidget *dialog) {
+                if (hold != Hold::None
+                    && !other.hold(manager.database()->userConfigDatabase().databaseName(),
+                                   manager.database()->databaseKey())) {
+                    run.why = QStringLiteral("no hold: ") + other.why();
+                    return 0;
+                }
+                requestsBefore = gateway.requests().size();
+                QTimer::singleShot(0, dialog, [dialog, user, password] {
+                    dialog->userCombo->setEditText(user);
+                    dialog->passwordEdit->setText(password);
+                    QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
+                });
+                QTimer watchdog;
+                watchdog.setSingleShot(true);
+                QObject::connect(&watchdog, &QTimer::timeout, dialog, &QDialog::reject);
+                watchdog.start(20000);
+                const int result = dialog->exec();
+                if (hold == Hold::DuringLogin)
+                    other.release();
+                return result;
+            });
+            run.started = manager.init();
+            if (!run.started) {
+                run.why += manager.errorText();
+            } else {
+                run.token = manager.loginWidget()->sessionToken();
+                MainWindow *window = manager.mainWindow();
+                QSignalSpy downloaded(window->initThread(), &QThread::finished);
+                if (!window->initThread()->isFinished())
+                    downloaded.wait(30000);
+                QCoreApplication::sendPostedEvents();
+                if (!QTest::qWaitFor([&] { return firstSyncEnded(manager); }, 20000))
+                    run.why += QStringLiteral("first synchronisation not ended; ");
+                sendOrder(manager, gateway, run);
+            }
+            if (hold == Hold::ThroughTheStart)
+                other.release();
+        }
+        const QList<SandboxRequest> requests = gateway.requests();
+        for (int i = requestsBefore; i < requests.size(); ++i) {
+            // The login itself, and the public downloads of files (no session's).
+            if (requests.at(i).path == QLatin1String("/user/auth/login")
+                || requests.at(i).path.startsWith(QLatin1String("/files/")))
+                continue;
+            run.paths << requests.at(i).path;
+            run.tokens << QString::fromUtf8(requests.at(i).header("token"));
+        }
+        for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+            run.boxes << box.text;
+        DialogAnswers::clear();
+        return run;
+    }
+
+    // An unsubmitted order sent from the session's delivery page: the
+    // account the gateway booked it under.
+    static void sendOrder(CManager &manager, SandboxGateway &gateway, Session &run)
+    {
+        auto *page = qobject_cast<PrintTheDelivery *>(manager.mainWindow()->deliveryPage());
+        if (!page) {
+            run.why = QStringLiteral("no delivery page");
+            return;
+        }
+        page->runPrintDialog = [](PrintBillDialog *) { return 0; };
+        auto order = OrderRecord::createComplete();
+        order->orderStatus = QStringLiteral("0");
+        order->sender->contact = QStringLiteral("张三");
+        order->sender->tel = QStringLiteral("0755-12345678");
+        order->sender->address = QStringLiteral("广东省深圳市南山区科技园一路1号");
+        order->sender->fullAddress = order->sender->address;
+        const QString receiver = QStringLiteral("收件人") + run.token.right(6);
+        order->receiver->contact = receiver;
+        order->receiver->tel = QStringLiteral("13800001234");
+        order->receiver->address = QStringLiteral("北京市朝阳区建国路1号");
+        order->receiver->fullAddress = order->receiver->address;
+        order->payMethod = QStringLiteral("1");
+        order->payCard = QStringLiteral("7551234567");
+        order->parcelQuantity = 1;
+        order->expressType = QStringLiteral("1");
+        order->itemName = QStringLiteral("文件");
+        DatabaseOperator *db = manager.database();
+        if (!db->saveOrder(order.get(), false, true)) {
+            run.why = QStringLiteral("order not stored");
+            return;
+        }
+        QSqlQuery last(db->userDatabase());
+        if (!last.exec(QStringLiteral("select max(seq_id) from order_waybill")) || !last.next())
+            return;
+        const int sent = gateway.requests(kSubmitPath).size();
+        page->submitOrders({last.value(0).toInt()}, false);
+        if (!QTest::qWaitFor([&] { return gateway.requests(kSubmitPath).size() > sent; }, 20000))
+            run.why += QStringLiteral("no submission; ");
+        const auto booked = [&] {
+            for (const QJsonValue &made :
+                 gateway.state(QStringLiteral("delivery")).value(QStringLiteral("orders")).toArray())
+                if (made.toObject().value(QStringLiteral("reContact")).toString() == receiver)
+                    return made.toObject().value(QStringLiteral("userId")).toString();
+            return QString();
+        };
+        if (!QTest::qWaitFor([&] { return !booked().isEmpty(); }, 20000))
+            run.why += QStringLiteral("no order booked; ");
+        run.orderUserId = booked();
+        // The page's answer is taken in before the session ends.
+        if (!QTest::qWaitFor(
+                [&] { return !page->requestThread() || !page->requestThread()->isRunning(); }, 20000))
+            run.why += QStringLiteral("submission not ended; ");
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static QString userIdOf(SandboxGateway &gateway, const QString &user)
+    {
+        return gateway.state(QStringLiteral("login"))
+            .value(QStringLiteral("accounts"))
+            .toObject()
+            .value(user)
+            .toObject()
+            .value(QStringLiteral("userId"))
+            .toString();
+    }
+
+    // Every request of the session carried the clerk's own token, and the
+    // order went to the clerk's account.
+    static void checkRunsAs(SandboxGateway &gateway, const Session &run, const QString &user)
+    {
+        QVERIFY2(run.started, qPrintable(run.why));
+        QVERIFY(!run.token.isEmpty());
+        QCOMPARE(gateway.userOfToken(run.token), user);
+        QVERIFY(run.paths.size() >= 5);
+        for (int i = 0; i < run.paths.size(); ++i)
+            QVERIFY2(run.tokens.at(i) == run.token,
+                     qPrintable(run.paths.at(i) + QStringLiteral(" carried ") + run.tokens.at(i)
+                                + QStringLiteral(", not ") + run.token));
+        QVERIFY2(run.paths.contains(kSubmitPath), qPrintable(run.why));
+        QVERIFY(!userIdOf(gateway, user).isEmpty());
+        QCOMPARE(run.orderUserId, userIdOf(gateway, user));
+    }
+
+private slots:
+    void cleanup()
+    {
+        DialogAnswers::clear();
+        ClientLog::closeLogFile();
+    }
+
+    void sessionIsTheClerksOwn_data()
+    {
+        QTest::addColumn<int>("hold");
+        QTest::newRow("held during the login") << int(Hold::DuringLogin);
+        QTest::newRow("held through the start") << int(Hold::ThroughTheStart);
+    }
+
+    // subok has a row from an earlier start; demo's login after it left demo's
+    // row current. subok logs in on the held file: subok's session, subok's
+    // account, one box; logging in again on the held file takes the new token.
+    void sessionIsTheClerksOwn()
+    {
+        QFETCH(int, hold);
+        TestAppDir app;
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, app));
+
+        Session earlier = runSession(app, gateway, "subok", "subok123", Hold::None);
+        checkRunsAs(gateway, earlier, "subok");
+        const Session other = runSession(app, gateway, "demo", "demo123", Hold::None);
+        checkRunsAs(gateway, other, "demo");
+        QVERIFY(other.boxes.isEmpty());
+
+        const Session held = runSession(app, gateway, "subok", "subok123", Hold(hold));
+        checkRunsAs(gateway, held, "subok");
+        QVERIFY(held.token != earlier.token);
+        QCOMPARE(held.boxes.size(), 1);
+        QVERIFY2(held.boxes.first().startsWith(
+                     QStringLiteral("这次登录的账号和“记住密码”的选择没有保存")),
+                 qPrintable(held.boxes.first()));
+        QVERIFY(held.boxes.first().endsWith(DatabaseOperator::busyText()));
+
+        // The same clerk again, on the held file: the row keeps the earlier token.
+        const Session again = runSession(app, gateway, "subok", "subok123", Hold(hold));
+        checkRunsAs(gateway, again, "subok");
+        QVERIFY(again.token != held.token);
+        QCOMPARE(again.boxes.size(), 1);
+    }
+
+    // A clerk's first login on this computer, on the held file: the row of
+    // users is not kept, the session still runs as the clerk (their own file
+    // made), with one box.
+    void firstLoginOnAHeldFile()
+    {
+        TestAppDir app;
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, app));
+        const Session other = runSession(app, gateway, "demo", "demo123", Hold::None);
+        checkRunsAs(gateway, other, "demo");
+
+        const Session held = runSession(app, gateway, "subok", "subok123", Hold::DuringLogin);
+        checkRunsAs(gateway, held, "subok");
+        QCOMPARE(held.boxes.size(), 1);
+        QVERIFY(held.boxes.first().endsWith(DatabaseOperator::busyText()));
+    }
+};
+
+const QString LoginHeldUsersTest::kSubmitPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f21");
+
+NQP_TEST_MAIN(LoginHeldUsersTest)
+#include "tst_loginheldusers.moc"
