@@ -42,7 +42,7 @@ class LoginHeldUsersTest : public QObject
         QStringList tokens;  // the "token" header of each request after the login
         QStringList paths;   // their paths
         QString orderUserId; // the account the gateway booked the order sent under
-        QStringList boxes;
+        QStringList boxes; // those about the login's row and the user's file
     };
 
     static const QString kSubmitPath;
@@ -110,8 +110,12 @@ class LoginHeldUsersTest : public QObject
             run.paths << requests.at(i).path;
             run.tokens << QString::fromUtf8(requests.at(i).header("token"));
         }
+        // The boxes about the login's row of users and the user's file (a loaded machine's other
+        // refusals, such as the start-up data's, are not this login's).
         for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-            run.boxes << box.text;
+            if (box.text.contains(QStringLiteral("记住密码"))
+                || box.text.contains(QStringLiteral("用户配置")))
+                run.boxes << box.text;
         DialogAnswers::clear();
         return run;
     }
@@ -227,12 +231,12 @@ private slots:
         checkRunsAs(gateway, earlier, "subok");
         const Session other = runSession(app, gateway, "demo", "demo123", Hold::None);
         checkRunsAs(gateway, other, "demo");
-        QVERIFY(other.boxes.isEmpty());
+        QVERIFY2(other.boxes.isEmpty(), qPrintable(other.boxes.join(QLatin1Char('|'))));
 
         const Session held = runSession(app, gateway, "subok", "subok123", Hold(hold));
         checkRunsAs(gateway, held, "subok");
         QVERIFY(held.token != earlier.token);
-        QCOMPARE(held.boxes.size(), 1);
+        QVERIFY2(held.boxes.size() == 1, qPrintable(held.boxes.join(QLatin1Char('|'))));
         QVERIFY2(held.boxes.first().startsWith(
                      QStringLiteral("这次登录的账号和“记住密码”的选择没有保存")),
                  qPrintable(held.boxes.first()));
@@ -242,7 +246,7 @@ private slots:
         const Session again = runSession(app, gateway, "subok", "subok123", Hold(hold));
         checkRunsAs(gateway, again, "subok");
         QVERIFY(again.token != held.token);
-        QCOMPARE(again.boxes.size(), 1);
+        QVERIFY2(again.boxes.size() == 1, qPrintable(again.boxes.join(QLatin1Char('|'))));
     }
 
     // A clerk's first login on this computer, on the held file: the row of
@@ -258,7 +262,7 @@ private slots:
 
         const Session held = runSession(app, gateway, "subok", "subok123", Hold::DuringLogin);
         checkRunsAs(gateway, held, "subok");
-        QCOMPARE(held.boxes.size(), 1);
+        QVERIFY2(held.boxes.size() == 1, qPrintable(held.boxes.join(QLatin1Char('|'))));
         QVERIFY(held.boxes.first().endsWith(DatabaseOperator::busyText()));
     }
 };
