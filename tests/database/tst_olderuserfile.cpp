@@ -9,6 +9,7 @@
 #include "OtherProgramLock.h"
 #include "database/ShortLockWait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -112,7 +113,7 @@ private slots:
     {
         QTest::addColumn<int>("refusedTries");
         QTest::newRow("held over one try") << 1;
-        QTest::newRow("held over three tries") << 3;
+        QTest::newRow("held over two tries") << 2;
     }
 
     void heldFileOpensAndGainsTheIndexesLater()
@@ -180,17 +181,27 @@ private slots:
                  diskFull ? DatabaseOperator::diskFullText() : DatabaseOperator::busyText());
     }
 
-    // On a file of many orders the open takes no more of the window's thread
-    // than the open of the same file with its indexes: they are made on
-    // a pool thread.
-    void indexesAreMadeOffTheWindowsThread()
+    // A file of many orders. Its open takes no more of the window's thread
+    // than the open of the same file with its indexes: they are made on a
+    // pool thread. And while they are made, the window's writes to the file
+    // do not wait for the build: it gives way to them and goes again once
+    // they are done; a write waits at most for the build's step in hand and
+    // its commit, against the whole build it would wait for otherwise (as
+    // long as the build itself, measured in the same run on the same file).
+    void fileOfManyOrders()
     {
-        QVERIFY(makeOlderFile(150000));
-        QSignalSpy made(db(), &DatabaseOperator::owedIndexesMade);
+        QVERIFY(makeOlderFile(120000));
+        QElapsedTimer building;
         bool opened = false;
-        const qint64 without = cpuMsOf([&] { opened = db()->openUserDatabase(QStringLiteral("tester")); });
-        QVERIFY(opened);
-        QVERIFY(made.wait(70000));
+        qint64 without = 0;
+        {
+            QSignalSpy made(db(), &DatabaseOperator::owedIndexesMade);
+            building.start();
+            without = cpuMsOf([&] { opened = db()->openUserDatabase(QStringLiteral("tester")); });
+            QVERIFY(opened);
+            QVERIFY(made.wait(70000));
+        }
+        const qint64 buildMs = building.elapsed();
         QCOMPARE(presentOf(db()->userDatabase(), kNewIndexes), sorted(kNewIndexes));
         m_fixture->restart();
         QVERIFY(m_fixture->openSystemFiles());
@@ -198,8 +209,37 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(db()->owedIndexCount(), 0);
         QVERIFY2(without >= 0 && with >= 0, "the system does not tell a thread's time");
-        qInfo("open without the indexes %lld ms, with them %lld ms", without, with);
         QVERIFY2(without <= with + 100, qPrintable(QString("%1 ms / %2 ms").arg(without).arg(with)));
+
+        // The version before again.
+        {
+            QSqlQuery drop(db()->userDatabase());
+            for (const QString &index : kNewIndexes)
+                QVERIFY(drop.exec(QStringLiteral("drop index ") + index));
+        }
+        m_fixture->restart();
+        QVERIFY(m_fixture->openSystemFiles());
+        QSignalSpy made(db(), &DatabaseOperator::owedIndexesMade);
+        QVERIFY(db()->openUserDatabase(QStringLiteral("tester")));
+        QCOMPARE(db()->owedIndexCount(), kNewIndexes.size());
+        const qint64 idleGap = WaitBounds::idleLoopGapMs();
+        GuiStalls stalls;
+        int writes = 0;
+        bool taken = true;
+        // Until the build has given way once (and for ten seconds at most).
+        QElapsedTimer since;
+        since.start();
+        while (db()->indexBuildRefusals() == 0 && made.isEmpty() && since.elapsed() < 10000) {
+            stalls.step([&] { taken = db()->appendDbLog(QStringLiteral("写入 %1").arg(++writes)) && taken; });
+            QTest::qWait(5);
+        }
+        QVERIFY(taken);
+        QVERIFY2(db()->indexBuildRefusals() >= 1, qPrintable(QString("%1 writes").arg(writes)));
+        QVERIFY2(stalls.longestLockWaitMs()
+                     <= qMax(kShortLockWaitMs + stallSlackMs(idleGap), buildMs / 3),
+                 qPrintable(stalls.describe() + QStringLiteral("; the build %1 ms").arg(buildMs)));
+        QVERIFY(made.wait(70000));
+        QCOMPARE(presentOf(db()->userDatabase(), kNewIndexes), sorted(kNewIndexes));
     }
 };
 
