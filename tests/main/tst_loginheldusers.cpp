@@ -46,11 +46,18 @@ class LoginHeldUsersTest : public QObject
     };
 
     static const QString kSubmitPath;
+    static const QStringList kNewIndexes;
 
     // One run of the program in app: a login of user, the session's start,
     // an order sent from the delivery page, then the program's end.
+    // heldFile: the file the other program holds (the file of users when
+    // empty); sending: the first address-book synchronisation is waited for
+    // and an order is sent; afterRelease: what the test asks of
+    // the session once the hold has ended.
     static Session runSession(TestAppDir &app, SandboxGateway &gateway, const QString &user,
-                              const QString &password, Hold hold)
+                              const QString &password, Hold hold, const QString &heldFile = {},
+                              bool sending = true,
+                              const std::function<void(CManager &)> &afterRelease = {})
     {
         Session run;
         DialogAnswers::clear();
@@ -64,7 +71,9 @@ class LoginHeldUsersTest : public QObject
             CManager manager;
             manager.setLoginRunner([&](LoginWidget *dialog) {
                 if (hold != Hold::None
-                    && !other.hold(manager.database()->userConfigDatabase().databaseName(),
+                    && !other.hold(heldFile.isEmpty()
+                                       ? manager.database()->userConfigDatabase().databaseName()
+                                       : heldFile,
                                    manager.database()->databaseKey())) {
                     run.why = QStringLiteral("no hold: ") + other.why();
                     return 0;
@@ -94,12 +103,16 @@ class LoginHeldUsersTest : public QObject
                 if (!window->initThread()->isFinished())
                     downloaded.wait(30000);
                 QCoreApplication::sendPostedEvents();
-                if (!QTest::qWaitFor([&] { return firstSyncEnded(manager); }, 20000))
-                    run.why += QStringLiteral("first synchronisation not ended; ");
-                sendOrder(manager, gateway, run);
+                if (sending) {
+                    if (!QTest::qWaitFor([&] { return firstSyncEnded(manager); }, 20000))
+                        run.why += QStringLiteral("first synchronisation not ended; ");
+                    sendOrder(manager, gateway, run);
+                }
             }
             if (hold == Hold::ThroughTheStart)
                 other.release();
+            if (run.started && afterRelease)
+                afterRelease(manager);
         }
         const QList<SandboxRequest> requests = gateway.requests();
         for (int i = requestsBefore; i < requests.size(); ++i) {
@@ -188,7 +201,8 @@ class LoginHeldUsersTest : public QObject
 
     // Every request of the session carried the clerk's own token, and the
     // order went to the clerk's account.
-    static void checkRunsAs(SandboxGateway &gateway, const Session &run, const QString &user)
+    static void checkRunsAs(SandboxGateway &gateway, const Session &run, const QString &user,
+                            bool sending = true)
     {
         QVERIFY2(run.started, qPrintable(run.why));
         QVERIFY(!run.token.isEmpty());
@@ -198,9 +212,28 @@ class LoginHeldUsersTest : public QObject
             QVERIFY2(run.tokens.at(i) == run.token,
                      qPrintable(run.paths.at(i) + QStringLiteral(" carried ") + run.tokens.at(i)
                                 + QStringLiteral(", not ") + run.token));
+        if (!sending)
+            return;
         QVERIFY2(run.paths.contains(kSubmitPath), qPrintable(run.why));
         QVERIFY(!userIdOf(gateway, user).isEmpty());
         QCOMPARE(run.orderUserId, userIdOf(gateway, user));
+    }
+
+    // The clerk's file made a file of the version before: without the five
+    // indexes this version added, and without the tables named.
+    static bool makeOlderUserFile(const QString &user, const QStringList &tables = {})
+    {
+        DatabaseOperator db;
+        if (!db.openUserConfigDatabase() || !db.openSystemDatabase() || !db.openUserDatabase(user))
+            return false;
+        QSqlQuery drop(db.userDatabase());
+        for (const QString &index : kNewIndexes)
+            if (!drop.exec(QStringLiteral("drop index ") + index))
+                return false;
+        for (const QString &table : tables)
+            if (!drop.exec(QStringLiteral("drop table ") + table))
+                return false;
+        return true;
     }
 
 private slots:
@@ -265,7 +298,53 @@ private slots:
         QVERIFY2(held.boxes.size() == 1, qPrintable(held.boxes.join(QLatin1Char('|'))));
         QVERIFY(held.boxes.first().endsWith(DatabaseOperator::busyText()));
     }
+
+    // The first start after the update: the clerk's file of the version
+    // before, held by another program from before the login through the
+    // session's start. The login goes on as the clerk's, the file opens
+    // without the new indexes, which are made once the file is free.
+    void olderUserFileHeldAtTheLogin()
+    {
+        TestAppDir app;
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, app));
+        checkRunsAs(gateway, runSession(app, gateway, "subok", "subok123", Hold::None), "subok");
+        QVERIFY(makeOlderUserFile("subok"));
+
+        int owedAtStart = -1;
+        bool made = false;
+        const Session held = runSession(
+            app, gateway, "subok", "subok123", Hold::ThroughTheStart,
+            DatabaseOperator::userDatabasePath("subok"), false, [&](CManager &manager) {
+                QSignalSpy done(manager.database(), &DatabaseOperator::owedIndexesMade);
+                owedAtStart = manager.database()->owedIndexCount() + done.count();
+                made = manager.database()->owedIndexCount() == 0 || done.wait(30000);
+            });
+        checkRunsAs(gateway, held, "subok", false);
+        QVERIFY2(held.boxes.isEmpty(), qPrintable(held.boxes.join(QLatin1Char('|'))));
+        QCOMPARE(owedAtStart, kNewIndexes.size());
+        QVERIFY(made);
+    }
+
+    // A file older still, which lacks a table as well, is refused while it is
+    // held: the clerk reads that the file is busy.
+    void refusedUserFileIsToldAsBusy()
+    {
+        TestAppDir app;
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, app));
+        checkRunsAs(gateway, runSession(app, gateway, "subok", "subok123", Hold::None), "subok");
+        QVERIFY(makeOlderUserFile("subok", {QStringLiteral("trace_pending")}));
+        const Session held = runSession(app, gateway, "subok", "subok123", Hold::ThroughTheStart,
+                                        DatabaseOperator::userDatabasePath("subok"), false);
+        QVERIFY(!held.started);
+        QCOMPARE(held.why, QStringLiteral("初始用户配置出错。\n") + DatabaseOperator::busyText());
+    }
 };
+
+const QStringList LoginHeldUsersTest::kNewIndexes{
+    "order_waybill_waybill", "order_waybill_server_key", "tb_child_print_key",
+    "print_job_watch_number", "print_job_watch_row"};
 
 const QString LoginHeldUsersTest::kSubmitPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f21");
 
