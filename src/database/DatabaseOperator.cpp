@@ -462,11 +462,11 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
         ok = createUserDatabase() && setKey(db);
         m_openingUserName.clear();
     }
-    // An older file opens without the speed-up indexes it lacks: made on its
-    // tables of many rows they would hold the window (and a file another
-    // program holds, or a full disk, would refuse the open); they follow
-    // off the window's thread. A new file's empty tables take them at once.
-    // Nor those of a table the file lacks: its new, empty table takes them.
+    // An older file opens without the speed-up indexes it lacks on its
+    // tables: made on tables of many rows they would hold the window (and a
+    // file another program holds, or a full disk, would refuse the open), so
+    // they follow off the window's thread. A new file, or a table new to the
+    // file, takes its indexes at once: its tables are empty.
     const QStringList tables = ok && !newFile ? db.tables(QSql::Tables) : QStringList();
     static const QRegularExpression indexedTable(QStringLiteral("\\bON\\s+(\\w+)"),
                                                  QRegularExpression::CaseInsensitiveOption);

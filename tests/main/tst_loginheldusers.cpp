@@ -10,11 +10,13 @@
 #include "MainWindow.h"
 #include "communication/SessionEvents.h"
 #include "database/OrderRecord.h"
+#include "database/SysSettingsRecord.h"
 #include "login/LoginWidget.h"
 #include "platform/DialogAnswers.h"
 #include "print/PrintTheDelivery.h"
 #include "communication/HttpThread.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -221,10 +223,17 @@ class LoginHeldUsersTest : public QObject
 
     // The clerk's file made a file of the version before: without the five
     // indexes this version added, and without the tables named.
-    static bool makeOlderUserFile(const QString &user, const QStringList &tables = {})
+    static bool makeOlderUserFile(const QString &user, const QStringList &tables = {},
+                                  const QString &language = QStringLiteral("0"))
     {
         DatabaseOperator db;
         if (!db.openUserConfigDatabase() || !db.openSystemDatabase() || !db.openUserDatabase(user))
+            return false;
+        // The language chosen on the login screen, as it stores it.
+        SysSettingsRecord settings;
+        settings.proxy_type = QStringLiteral("0");
+        settings.sys_language = language;
+        if (!db.saveSysSettings(settings))
             return false;
         QSqlQuery drop(db.userDatabase());
         for (const QString &index : kNewIndexes)
@@ -327,18 +336,34 @@ private slots:
     }
 
     // A file older still, which lacks a table as well, is refused while it is
-    // held: the clerk reads that the file is busy.
+    // held: the clerk reads, in the language chosen, that the file is busy.
+    void refusedUserFileIsToldAsBusy_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("中文简体") << "0" << QStringLiteral("初始用户配置出错。\n数据文件正在被占用，请稍后重试。");
+        QTest::newRow("English") << "2"
+                                 << QStringLiteral("Could not load the user settings.\nThe data file "
+                                                   "is in use. Try again in a moment.");
+    }
+
     void refusedUserFileIsToldAsBusy()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
         TestAppDir app;
         SandboxGateway gateway;
         QVERIFY(startGateway(gateway, app));
+        // The catalogues beside the program, as installed.
+        for (const char *catalogue : {"/zh_ch.qm", "/en_us.qm"})
+            QVERIFY(QFile::copy(QStringLiteral(NQP_APP_DIR) + QLatin1String(catalogue),
+                                app.path() + QLatin1String(catalogue)));
         checkRunsAs(gateway, runSession(app, gateway, "subok", "subok123", Hold::None), "subok");
-        QVERIFY(makeOlderUserFile("subok", {QStringLiteral("trace_pending")}));
+        QVERIFY(makeOlderUserFile("subok", {QStringLiteral("trace_pending")}, language));
         const Session held = runSession(app, gateway, "subok", "subok123", Hold::ThroughTheStart,
                                         DatabaseOperator::userDatabasePath("subok"), false);
         QVERIFY(!held.started);
-        QCOMPARE(held.why, QStringLiteral("初始用户配置出错。\n") + DatabaseOperator::busyText());
+        QCOMPARE(held.why, expected);
     }
 };
 
