@@ -197,9 +197,11 @@ bool CManager::init()
         // Told in the clerk's language, read from the file as it lies: the
         // disk may have no room for what an open writes.
         loadStoredTranslation();
-        // A full disk is no fault of the installation: the clerk frees space.
-        m_errorText = m_database->lastOpenFull()
-                          ? DatabaseOperator::diskFullText()
+        // A full disk, or a file another program holds, is no fault of the installation: the
+        // clerk frees space or waits.
+        const QString reason = m_database->lastOpenRefusal();
+        m_errorText = !reason.isEmpty()
+                          ? reason
                           : tr("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
         return false;
     }

@@ -9,6 +9,7 @@
 #include "CManager.h"
 #include "MainWindow.h"
 #include "communication/SessionEvents.h"
+#include "database/DatabaseKeys.h"
 #include "database/OrderRecord.h"
 #include "database/SysSettingsRecord.h"
 #include "login/LoginWidget.h"
@@ -364,6 +365,32 @@ private slots:
                                         DatabaseOperator::userDatabasePath("subok"), false);
         QVERIFY(!held.started);
         QCOMPARE(held.why, expected);
+    }
+
+    // The system file of a version before, which lacks a table, held by
+    // another program at the start: the start is refused as busy, not as a
+    // broken installation.
+    void heldSystemFileIsToldAsBusy()
+    {
+        TestAppDir app;
+        QVERIFY(!writeTestConfig(app.path()).isEmpty());
+        {
+            CManager manager;
+            manager.setLoginRunner([](LoginWidget *) { return 0; });
+            QVERIFY(!manager.init());
+            QVERIFY(manager.errorText().isEmpty());
+            QSqlQuery drop(manager.database()->systemDatabase());
+            QVERIFY(drop.exec(QStringLiteral("drop table print_check_table")));
+            ClientLog::closeLogFile();
+        }
+        OtherProgramLock other;
+        QVERIFY2(other.hold(app.file(QStringLiteral("SysConfig.db")), DatabaseKeys::databaseKey()),
+                 qPrintable(other.why()));
+        CManager manager;
+        manager.setLoginRunner([](LoginWidget *) { return 0; });
+        QVERIFY(!manager.init());
+        QCOMPARE(manager.errorText(), DatabaseOperator::busyText());
+        QVERIFY(other.release());
     }
 };
 
