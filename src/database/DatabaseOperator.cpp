@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -110,6 +111,7 @@ DatabaseOperator::DatabaseOperator(QObject *parent)
 
 DatabaseOperator::~DatabaseOperator()
 {
+    stopIndexBuilds();
     endLaterWork();
     for (FileId file : {UserFile, SystemFile, UserConfigFile}) {
         {
@@ -344,12 +346,19 @@ bool failedOnFullDisk(const QSqlDatabase &db)
     return driver && isDiskFull(driver->lastFailure());
 }
 
+QSqlError lastFailureOf(const QSqlDatabase &db)
+{
+    const SqlCipherDriver *driver = sqlCipherDriver(db);
+    return driver ? driver->lastFailure() : db.lastError();
+}
+
 } // namespace
 
 bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
                                       const QVector<SchemaObject> &objects)
 {
     m_lastOpenFull = false;
+    m_lastOpenError = QSqlError();
     if (QThread::currentThread() != m_ownerThread || !keysConfigured(m_key))
         return false;
     QDir().mkpath(AppPaths::appDir() + QStringLiteral("/data"));
@@ -360,6 +369,7 @@ bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
     db.setDatabaseName(path);
     if (!db.open()) {
         m_lastOpenFull = failedOnFullDisk(db);
+        m_lastOpenError = lastFailureOf(db);
         return false;
     }
     bool ok = setKey(db);
@@ -374,6 +384,7 @@ bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
         ok = setKey(db);
     if (!ok) {
         m_lastOpenFull = failedOnFullDisk(db);
+        m_lastOpenError = lastFailureOf(db);
         CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                    QStringLiteral("打开数据库失败， 文件：") + path);
         db.close();
@@ -412,12 +423,18 @@ bool DatabaseOperator::ensureUserConfigDatabaseOpen()
 bool DatabaseOperator::openUserDatabase(const QString &userName)
 {
     m_lastOpenFull = false;
+    m_lastOpenError = QSqlError();
     if (QThread::currentThread() != m_ownerThread || userName.isEmpty() || !keysConfigured(m_key))
         return false;
     const QSqlDatabase users = connection(UserConfigFile);
     if (!users.isOpen())
         return false;
+    bool sessionClerk = false;
     {
+        QMutexLocker lock(&m_mutex);
+        sessionClerk = m_session == Session::Running && m_sessionUser.name == userName;
+    }
+    if (!sessionClerk) {
         QSqlQuery query(users);
         if (!prepareAndRun(query,
                            QStringLiteral("select name from user_info_table where name = ?"),
@@ -426,6 +443,7 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
             return false;
     }
 
+    stopIndexBuilds();
     endLaterWork();
     setOpenPath(UserFile, QString());
     QSqlDatabase db = connection(UserFile);
@@ -434,6 +452,7 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
     db.setDatabaseName(path);
     if (!db.open()) {
         m_lastOpenFull = failedOnFullDisk(db);
+        m_lastOpenError = lastFailureOf(db);
         return false;
     }
     bool ok = setKey(db);
@@ -443,8 +462,23 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
         ok = createUserDatabase() && setKey(db);
         m_openingUserName.clear();
     }
+    // An older file opens without the speed-up indexes it lacks on its
+    // tables: made on tables of many rows they would hold the window (and a
+    // file another program holds, or a full disk, would refuse the open), so
+    // they follow off the window's thread. A new file, or a table new to the
+    // file, takes its indexes at once: its tables are empty.
+    const QStringList tables = ok && !newFile ? db.tables(QSql::Tables) : QStringList();
+    static const QRegularExpression indexedTable(QStringLiteral("\\bON\\s+(\\w+)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QVector<SchemaObject> now;
+    QVector<SchemaObject> speedUps;
+    for (const SchemaObject &object : DatabaseSchema::userObjects())
+        (object.speedUp && tables.contains(indexedTable.match(object.statement).captured(1))
+             ? speedUps
+             : now)
+            << object;
     if (ok)
-        ok = upgradeUserDatabase();
+        ok = completeSchema(db, now);
     if (ok && newFile) {
         initDisplaySettings(true); // the default row of order_display_settings, read back
     } else if (ok) {
@@ -453,6 +487,7 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
     }
     if (!ok) {
         m_lastOpenFull = failedOnFullDisk(db);
+        m_lastOpenError = lastFailureOf(db);
         CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                    QStringLiteral("打开用户数据库失败， 用户名：") + userName);
         db.close();
@@ -463,6 +498,7 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
         m_userName = userName;
     }
     setOpenPath(UserFile, path);
+    completeIndexesLater(speedUps);
     return true;
 }
 
@@ -821,6 +857,15 @@ bool DatabaseOperator::readUser(FileId file, const QString &sql, const QVariantL
 
 bool DatabaseOperator::loadCurrentUser(sUserInfo &user)
 {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_session == Session::Running) {
+            user = m_sessionUser;
+            return true;
+        }
+        if (m_session == Session::Ended)
+            return false;
+    }
     QVector<sUserInfo> found;
     if (!readUser(UserConfigFile,
                   QStringLiteral("select * from user_info_table where curr_user = 1;"), {}, found,
@@ -829,6 +874,20 @@ bool DatabaseOperator::loadCurrentUser(sUserInfo &user)
         return false;
     user = found.first();
     return true;
+}
+
+void DatabaseOperator::beginSession(const sUserInfo &user)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sessionUser = user;
+    m_session = Session::Running;
+}
+
+void DatabaseOperator::endSession()
+{
+    QMutexLocker lock(&m_mutex);
+    m_sessionUser = sUserInfo();
+    m_session = Session::Ended;
 }
 
 bool DatabaseOperator::loadUser(const QString &name, sUserInfo &user)

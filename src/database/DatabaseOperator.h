@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,7 @@
 
 class OrderRecord;
 class QThread;
+class QTimer;
 
 // The program's one local store: three encrypted SQLite files.
 //
@@ -70,14 +72,32 @@ public:
     // key or given its schema.
     bool openSystemDatabase();
     bool openUserConfigDatabase();
-    // Only for a user who has a row in user_info_table. The current user name
-    // changes only on success.
+    // Only for a user who has a row in user_info_table, or the clerk of the
+    // session a login began (whose row the file of users may have refused).
+    // The current user name changes only on success.
     bool openUserDatabase(const QString &userName);
     bool ensureSystemDatabaseOpen();
     bool ensureUserConfigDatabaseOpen();
     // The last open above failed on a full disk (an open, a read or a write
     // of the file refused for want of room), not on the file itself.
     bool lastOpenFull() const { return m_lastOpenFull; }
+    // Why the last open above failed, in the clerk's words (refusalReason():
+    // a full disk, a file another program holds, a read-only file); empty
+    // for another failure.
+    QString lastOpenRefusal() const;
+
+    // The speed-up indexes (SchemaObject::speedUp) an older user's file
+    // lacked when it opened: it opens without them, and they are made on a
+    // pool thread of their own connection, one after the other. A build
+    // gives way to every other connection of the process that waits for the
+    // file's lock (it ends, undone, and goes again a second later), waits
+    // only briefly for a lock of another program and is tried again later
+    // when refused (the file held, a full disk), at growing intervals; the
+    // next file or the end of the operator stops it. The indexes still owed
+    // (none once made: owedIndexesMade() is emitted).
+    int owedIndexCount() const { return m_owedIndexes.size(); }
+    // Tries of the build that ended refused (held, full, given way).
+    int indexBuildRefusals() const { return m_indexBuildRefusals; }
 
     // The calling thread's connection to each file.
     QSqlDatabase systemDatabase();
@@ -203,7 +223,18 @@ public:
     [[nodiscard]] bool upgradeUserDatabase();
 
     // Users (UserConfig.db).
+    // The clerk of the session: once a login began one (beginSession), the
+    // user its answer named, held in memory (token, userId, department,
+    // login time), whatever the file of users took of its row; a row still
+    // marked current there may be an earlier login's. In a process that ran
+    // no login (a tool, a test's fixture), the row marked current. False
+    // after endSession().
     bool loadCurrentUser(sUserInfo &user);
+    // The session of a login the gateway accepted, from its answer; the row
+    // is stored apart (saveUser), and a refusal of it changes no session.
+    void beginSession(const sUserInfo &user);
+    // Logged out: no session until the next login.
+    void endSession();
     bool loadUser(const QString &name, sUserInfo &user);
     bool loadUsers(QVector<sUserInfo> &users);
     [[nodiscard]] bool saveUser(const sUserInfo &user);
@@ -1032,7 +1063,32 @@ public:
     static const char *userConnectionName() { return "Uers"; }
     static const char *userConfigConnectionName() { return "SystemUsers"; }
 
+signals:
+    // The speed-up indexes owed by the user's file are made.
+    void owedIndexesMade();
+
 private:
+    // See owedIndexCount() (DatabaseOperator_Indexes.cpp). The members are
+    // the GUI thread's; a build works on a copy of the list.
+    struct IndexBuild
+    {
+        QVector<SchemaObject> remaining;
+        QSqlError refusal;  // why the build ended with some remaining
+        bool gaveWay = false; // it ended for another connection's wait
+    };
+    void completeIndexesLater(const QVector<SchemaObject> &indexes);
+    void stopIndexBuilds();
+    void startIndexBuild();
+    IndexBuild buildIndexes(const QVector<SchemaObject> &indexes, const std::atomic<bool> &stop);
+    void indexBuildEnded(quint64 generation, const IndexBuild &build);
+    QVector<SchemaObject> m_owedIndexes;
+    quint64 m_indexGeneration = 0;
+    int m_indexRetryMs = 0;
+    int m_indexBuildRefusals = 0;
+    QString m_indexRefusalLogged;
+    QTimer *m_indexTimer = nullptr;
+    QSqlError m_lastOpenError; // see lastOpenRefusal()
+
     enum FileId { SystemFile = 0, UserFile = 1, UserConfigFile = 2, FileCount = 3 };
 
     QSqlDatabase connection(FileId file);
@@ -1061,6 +1117,10 @@ private:
     QString m_userName;
     QString m_openingUserName; // while a new user file is being created
     bool m_lastOpenFull = false; // see lastOpenFull()
+    // See loadCurrentUser(); guarded by m_mutex.
+    enum class Session { NeverBegun, Running, Ended };
+    Session m_session = Session::NeverBegun;
+    sUserInfo m_sessionUser;
 
     mutable QMutex m_mutex; // guards the members below
     QString m_openPaths[FileCount];

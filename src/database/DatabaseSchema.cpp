@@ -15,6 +15,12 @@ SchemaObject index(const QString &name, const QString &statement)
     return SchemaObject{QStringLiteral("index"), name, statement, {}};
 }
 
+// An index made for speed alone (SchemaObject::speedUp).
+SchemaObject speedUpIndex(const QString &name, const QString &statement)
+{
+    return SchemaObject{QStringLiteral("index"), name, statement, {}, true};
+}
+
 SchemaObject trigger(const QString &name, const QString &statement)
 {
     return SchemaObject{QStringLiteral("trigger"), name, statement, {}};
@@ -157,15 +163,15 @@ QVector<SchemaObject> userUpgradeObjects()
         table(QStringLiteral("tb_id_picture_upload"), tb_id_picture_upload()),
         // The delivery page's counters: one pass over this index, in its
         // order, gives every tile and the selection line.
-        index(QStringLiteral("order_waybill_counters"),
-              QStringLiteral("CREATE INDEX order_waybill_counters ON order_waybill (order_status, "
-                             "print_status, select_status, parcel_quantity);")),
+        speedUpIndex(QStringLiteral("order_waybill_counters"),
+                     QStringLiteral("CREATE INDEX order_waybill_counters ON order_waybill (order_status, "
+                                    "print_status, select_status, parcel_quantity);")),
         // The list's pages in their order (status, newest first) with the
         // print count beside: the print tiles and a date range are tested on
         // the index, and only the rows of the page are read from the table.
-        index(QStringLiteral("order_waybill_pages"),
-              QStringLiteral("CREATE INDEX order_waybill_pages ON order_waybill (order_status, "
-                             "create_time DESC, print_status);")),
+        speedUpIndex(QStringLiteral("order_waybill_pages"),
+                     QStringLiteral("CREATE INDEX order_waybill_pages ON order_waybill (order_status, "
+                                    "create_time DESC, print_status);")),
         // Unsubmitted orders whose submission went out without an answer about
         // them: the gateway may have made their waybills (DatabaseOperator_Submit).
         table(QStringLiteral("order_waybill_sent"),
@@ -230,40 +236,40 @@ QVector<SchemaObject> userUpgradeObjects()
                              "NOT NULL, ser_seq_id VARCHAR, print_status INTEGER, print_time "
                              "VARCHAR);")),
         // A weighing record replaces the earlier one of its waybill.
-        index(QStringLiteral("tb_weight_data_review_waybill"),
-              QStringLiteral("CREATE INDEX tb_weight_data_review_waybill ON tb_weight_data_review "
-                             "(waybill_no);")),
+        speedUpIndex(QStringLiteral("tb_weight_data_review_waybill"),
+                     QStringLiteral("CREATE INDEX tb_weight_data_review_waybill ON tb_weight_data_review "
+                                    "(waybill_no);")),
         // The monitoring result's pages, newest submission first: a page
         // reads its rows from the index's order instead of sorting the table
         // on every page jump and check click.
-        index(QStringLiteral("logistics_monitor_commit_time"),
-              QStringLiteral("CREATE INDEX logistics_monitor_commit_time ON logistics_monitor "
-                             "(commit_time);")),
+        speedUpIndex(QStringLiteral("logistics_monitor_commit_time"),
+                     QStringLiteral("CREATE INDEX logistics_monitor_commit_time ON logistics_monitor "
+                                    "(commit_time);")),
         // Scan-print: a scanned number is looked up among the stored ones, and
         // the checked rows are read by their print and order status.
-        index(QStringLiteral("scan_order_waybill_waybill"),
-              QStringLiteral("CREATE INDEX scan_order_waybill_waybill ON scan_order_waybill "
-                             "(waybill_no);")),
-        index(QStringLiteral("scan_order_waybill_status"),
-              QStringLiteral("CREATE INDEX scan_order_waybill_status ON scan_order_waybill "
-                             "(select_status, print_status, order_status);")),
+        speedUpIndex(QStringLiteral("scan_order_waybill_waybill"),
+                     QStringLiteral("CREATE INDEX scan_order_waybill_waybill ON scan_order_waybill "
+                                    "(waybill_no);")),
+        speedUpIndex(QStringLiteral("scan_order_waybill_status"),
+                     QStringLiteral("CREATE INDEX scan_order_waybill_status ON scan_order_waybill "
+                                    "(select_status, print_status, order_status);")),
         // An order's rows by its number and by its server key: the rows a
         // search's records take the place of, and those holding a print state
         // (by a followed job's number, by a waiting count's key) that is put
         // back on them (HeldPrintState); a child waybill's row by its server
         // key, by which 补打子单's pages replace rows and keep their print
         // state.
-        index(QStringLiteral("order_waybill_waybill"),
-              QStringLiteral("CREATE INDEX order_waybill_waybill ON order_waybill (waybill_no);")),
-        index(QStringLiteral("order_waybill_server_key"),
-              QStringLiteral("CREATE INDEX order_waybill_server_key ON order_waybill "
-                             "(ser_seq_id);")),
-        index(QStringLiteral("tb_child_print_key"),
-              QStringLiteral("CREATE INDEX tb_child_print_key ON tb_child_print (ser_seq_id);")),
+        speedUpIndex(QStringLiteral("order_waybill_waybill"),
+                     QStringLiteral("CREATE INDEX order_waybill_waybill ON order_waybill (waybill_no);")),
+        speedUpIndex(QStringLiteral("order_waybill_server_key"),
+                     QStringLiteral("CREATE INDEX order_waybill_server_key ON order_waybill "
+                                    "(ser_seq_id);")),
+        speedUpIndex(QStringLiteral("tb_child_print_key"),
+                     QStringLiteral("CREATE INDEX tb_child_print_key ON tb_child_print (ser_seq_id);")),
         // The grabbed orders' list by status, newest first.
-        index(QStringLiteral("grab_order_waybill_pages"),
-              QStringLiteral("CREATE INDEX grab_order_waybill_pages ON grab_order_waybill "
-                             "(order_status, create_time);")),
+        speedUpIndex(QStringLiteral("grab_order_waybill_pages"),
+                     QStringLiteral("CREATE INDEX grab_order_waybill_pages ON grab_order_waybill "
+                                    "(order_status, create_time);")),
         // Beside an order's create_time (this computer's clock): the
         // gateway's time when it was made, in ms since the epoch, by which
         // the order ages (OrderGatewayTime). It goes with its order.
@@ -382,12 +388,12 @@ QVector<SchemaObject> printJobObjects()
                       "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")}),
             // The followed orders of a table by number and by row: the tests
             // of a print state held (HeldPrintState) over a table's rows.
-            index(QStringLiteral("print_job_watch_number"),
-                  QStringLiteral("CREATE INDEX print_job_watch_number ON print_job_watch "
-                                 "(table_name, waybill_no, seq_id);")),
-            index(QStringLiteral("print_job_watch_row"),
-                  QStringLiteral("CREATE INDEX print_job_watch_row ON print_job_watch "
-                                 "(table_name, seq_id);")),
+            speedUpIndex(QStringLiteral("print_job_watch_number"),
+                         QStringLiteral("CREATE INDEX print_job_watch_number ON print_job_watch "
+                                        "(table_name, waybill_no, seq_id);")),
+            speedUpIndex(QStringLiteral("print_job_watch_row"),
+                         QStringLiteral("CREATE INDEX print_job_watch_row ON print_job_watch "
+                                        "(table_name, seq_id);")),
             // The traceability records of orders settled printed, each a
             // JSON object, until the gateway has taken them
             // (PrintedOrderStore::pendingTrace).

@@ -12,6 +12,11 @@ struct SchemaObject
     QString name;
     QString statement;
     QStringList fill;
+    // An index no statement names (INDEXED BY) and no rule rests on (not
+    // UNIQUE): a speed-up, without which the file works. An older file that
+    // lacks it opens without it and gains it off the window's thread
+    // (DatabaseOperator::completeIndexesLater).
+    bool speedUp = false;
 };
 
 // The objects of the three files, each list in creation order. A file is

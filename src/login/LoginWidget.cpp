@@ -557,6 +557,9 @@ void LoginWidget::handleLoginReply(const QByteArray &body)
     GlobalData *data = GlobalData::instance();
     data->setPhoneNumber(row.phone);
     if (m_database) {
+        // The session is the clerk the answer names, whatever the file of users takes of the row:
+        // a row still marked current there may be an earlier login's, of another clerk.
+        m_database->beginSession(row);
         // The session goes by the token held in memory; refused, only what the next start offers
         // (the remembered name and password, the last login) stays as it was; the row holds the
         // clerk's 记住密码 choice, so the clerk reads that it was not kept.

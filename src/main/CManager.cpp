@@ -197,9 +197,11 @@ bool CManager::init()
         // Told in the clerk's language, read from the file as it lies: the
         // disk may have no room for what an open writes.
         loadStoredTranslation();
-        // A full disk is no fault of the installation: the clerk frees space.
-        m_errorText = m_database->lastOpenFull()
-                          ? DatabaseOperator::diskFullText()
+        // A full disk, or a file another program holds, is no fault of the installation: the
+        // clerk frees space or waits.
+        const QString reason = m_database->lastOpenRefusal();
+        m_errorText = !reason.isEmpty()
+                          ? reason
                           : tr("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
         return false;
     }
@@ -244,9 +246,9 @@ bool CManager::init()
 QString CManager::userFileOpenFailureText() const
 {
     const QString text = tr("初始用户配置出错。");
-    return m_database && m_database->lastOpenFull()
-               ? text + QLatin1Char('\n') + DatabaseOperator::diskFullText()
-               : text;
+    // Why, where the store said: a full disk, a file another program holds, a read-only file.
+    const QString reason = m_database ? m_database->lastOpenRefusal() : QString();
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 
 void CManager::loadTranslation()
@@ -673,9 +675,12 @@ void CManager::onSessionInvalid(bool loggedOut)
 
 void CManager::logout()
 {
+    sUserInfo session;
+    const bool found = m_database && m_database->loadCurrentUser(session);
     sUserInfo user;
-    const bool found = m_database && m_database->loadCurrentUser(user);
-    if (found) {
+    // The stored row of the session's clerk, as the file keeps it (its login may not have been
+    // kept): the row takes the logout, nothing of the session is written into it.
+    if (found && m_database->loadUser(session.name, user)) {
         user.logout_time = Clock::now().toString(QLatin1String(kTimeFormat));
         user.token.clear();
         user.curr_user = 0;
@@ -683,7 +688,9 @@ void CManager::logout()
         // login as after an expired session.
         refusalChangesNothing(m_database->saveUser(user));
     }
-    CLIENT_LOG("运行", "窗口主体", (found ? user.name : QString()) + QStringLiteral(" 登出成功!"));
+    if (m_database)
+        m_database->endSession();
+    CLIENT_LOG("运行", "窗口主体", (found ? session.name : QString()) + QStringLiteral(" 登出成功!"));
     onSessionInvalid(true);
 }
 

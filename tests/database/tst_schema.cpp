@@ -6,6 +6,7 @@
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -275,9 +276,9 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
              (QVariantList{1, 1}));
 }
 
-// A file from before the delivery page's indexes gains them when it opens,
-// with their columns, and keeps its orders; the counters then read the
-// counters' index alone.
+// A file from before the delivery page's indexes opens without them and
+// gains them off the window's thread, with their columns, and keeps its
+// orders; the counters then read the counters' index alone.
 void TestSchema::upgradeAddsTheDeliveryIndexes()
 {
     DbFixture f;
@@ -294,7 +295,10 @@ void TestSchema::upgradeAddsTheDeliveryIndexes()
     }
     f.restart();
     QVERIFY(f.openSystemFiles());
+    QSignalSpy made(f.db.get(), &DatabaseOperator::owedIndexesMade);
     QVERIFY(f.db->openUserDatabase(QStringLiteral("tester")));
+    QCOMPARE(f.db->owedIndexCount(), 2);
+    QVERIFY(made.wait(30000));
     const QSqlDatabase db = f.db->userDatabase();
     const auto indexColumns = [&db](const QString &index) {
         QStringList names;
@@ -328,7 +332,7 @@ void TestSchema::upgradeAddsTheDeliveryIndexes()
 }
 
 // A file from before the indexes of the monitoring result, the scan-print
-// list and the grabbed orders gains them when it opens, and their page
+// list and the grabbed orders gains them after it opened, and their page
 // queries then read the index instead of scanning and sorting the table.
 void TestSchema::upgradeAddsTheListIndexes_data()
 {
@@ -392,7 +396,10 @@ void TestSchema::upgradeAddsTheListIndexes()
     }
     f.restart();
     QVERIFY(f.openSystemFiles());
+    QSignalSpy made(f.db.get(), &DatabaseOperator::owedIndexesMade);
     QVERIFY(f.db->openUserDatabase(QStringLiteral("tester")));
+    QCOMPARE(f.db->owedIndexCount(), 1);
+    QVERIFY(made.wait(30000));
     const QSqlDatabase db = f.db->userDatabase();
     QStringList names;
     QSqlQuery info(db);
