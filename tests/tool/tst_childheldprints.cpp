@@ -7,7 +7,8 @@
 // is taken. Against the sandbox gateway over HTTPS, on a real encrypted file,
 // with the bookings the print run and the job watch write. The purge (at a
 // start and every hour) keeps the row that holds the print state, with its
-// seq_id: what the list shows in each language is the print made here.
+// seq_id: what the list shows in each language is the print made here. A
+// 查询 that does not list such a waybill shows only what it listed.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -67,6 +68,7 @@ private slots:
     void cleanup() { DialogAnswers::clear(); }
     void printStateOverQuery_data();
     void printStateOverQuery();
+    void queryOfAnotherWaybill();
 };
 
 void TestChildHeldPrints::printStateOverQuery_data()
@@ -214,6 +216,70 @@ void TestChildHeldPrints::printStateOverQuery()
     query();
     const QStringList after = userColumn(db, "select print_status from tb_child_print");
     QCOMPARE(after, QStringList{"0"});
+}
+
+// A waybill printed here whose job is still followed is no answer to a 查询
+// that does not list it: the list shows what the 查询 found, and the print
+// state waits aside until a 查询 lists the waybill again.
+void TestChildHeldPrints::queryOfAnotherWaybill()
+{
+    ChinaNoonScope noon;
+    PrintRunFixture fx;
+    QVERIFY(fx.isValid());
+    QJsonObject &gateway = fx.gateway.state(QStringLiteral("childPrint"));
+    gateway["orders"] = QJsonArray{mother(0)};
+    DatabaseOperator *db = fx.db();
+    const QSqlDatabase user = db->userDatabase();
+
+    ChildPrintWidget page(db);
+    page.clientCodeBox()->setEditText(kCode);
+    auto query = [&] {
+        const int asked = fx.gateway.requestCount(kQuery1);
+        QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.gateway.requestCount(kQuery1), asked + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000);
+    };
+    auto listed = [&] {
+        QStringList numbers;
+        const int column = page.model()->record().indexOf(QStringLiteral("waybill_no"));
+        for (int row = 0; row < page.model()->rowCount(); ++row)
+            numbers << page.model()->index(row, column).data().toString();
+        return numbers;
+    };
+    query();
+    const int seqId = userColumn(db, "select seq_id from tb_child_print").value(0).toInt();
+
+    // Printed here; its job is still in the queue.
+    const QDateTime printed = Clock::now().addSecs(-600);
+    PrintedOrder order;
+    order.tableName = QStringLiteral("tb_child_print");
+    order.number = childMother(1);
+    order.seqId = seqId;
+    order.printTime = printed.toString(kLocal);
+    order.countTime = ChinaTime::text(printed);
+    order.labels = QStringList{childMother(1)};
+    PrintedOrder::Job job;
+    job.printerName = QStringLiteral("凌途标签机");
+    job.jobId = 53;
+    job.title = QStringLiteral("凌途面单 ") + childMother(1);
+    job.labels = order.labels;
+    order.jobs = {job};
+    QVERIFY(PrintedOrderStore::book(user, order));
+
+    // The next 查询 lists another waybill only.
+    gateway["orders"] = QJsonArray{childOrder("M2", childMother(2), {}, kCode,
+                                              double(Clock::now().addSecs(-1800).toMSecsSinceEpoch()))};
+    query();
+    QCOMPARE(listed(), QStringList{childMother(2)});
+    QCOMPARE(userColumn(db, "select waybill_no from tb_child_print"), QStringList{childMother(2)});
+
+    // Listed again, the waybill comes back with the print made here.
+    gateway["orders"] = QJsonArray{mother(0)};
+    query();
+    QCOMPARE(listed(), QStringList{childMother(1)});
+    QCOMPARE(userColumn(db, "select ifnull(print_status, '') || '|' || ifnull(print_time, '') || '|' "
+                            "|| seq_id from tb_child_print"),
+             QStringList{QStringLiteral("1|%1|%2").arg(printed.toString(kLocal)).arg(seqId)});
 }
 
 NQP_TEST_MAIN(TestChildHeldPrints)
