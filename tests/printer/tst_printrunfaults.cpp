@@ -335,6 +335,38 @@ class TestPrintRunFaults : public QObject
         }
     }
 
+    // The reprint cases' order: three labels, a mother and two children, under
+    // a template printed with the real layouts (a job for each label); with
+    // printWholeFirst printed whole once, its labels taken at once (no job to
+    // follow).
+    struct ThreeLabelOrder
+    {
+        QString order;
+        QStringList children;
+        QList<int> ids;
+    };
+    void addThreeLabelOrder(bool printWholeFirst, ThreeLabelOrder *added)
+    {
+        DialogAnswers::setScripted(true);
+        QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+        ns_print::setPrinterFactory({}); // the real layouts: a job for each label
+        added->order = PrintRunFixture::waybill(0);
+        added->children = QStringList{QStringLiteral("KX7100000000011"),
+                                      QStringLiteral("KX7100000000012")};
+        const QString subNos = added->children.join(QLatin1Char(','));
+        added->ids = fx->addOrders(1, {{"waybill_sub_no", subNos}});
+        if (!printWholeFirst)
+            return;
+        QTemporaryDir sinkDir;
+        PrintJobSink sink(sinkDir.path());
+        sink.renderImages = false;
+        CPrinter::setDefaultSink(&sink);
+        fx->dialog(added->ids)->onPrintClicked();
+        CPrinter::setDefaultSink(nullptr);
+        QCOMPARE(sink.jobs.size(), 3);
+        QCOMPARE(printed(), 1);
+    }
+
 private slots:
     void initTestCase() { Clock::install(&m_clock); }
     void cleanupTestCase() { Clock::install(nullptr); }
@@ -886,22 +918,13 @@ void TestPrintRunFaults::killedReprintLeavesTheEarlierPrint()
     QFETCH(int, language);
     QFETCH(QString, heading);
     QFETCH(QString, told);
-    DialogAnswers::setScripted(true);
-    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
-    ns_print::setPrinterFactory({}); // the real layouts: a job for each label
-    const QString order = PrintRunFixture::waybill(0);
-    const QStringList children{QStringLiteral("KX7100000000011"), QStringLiteral("KX7100000000012")};
-    const QList<int> ids = fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
+    ThreeLabelOrder added;
+    addThreeLabelOrder(printedBefore, &added);
+    if (QTest::currentTestFailed())
+        return;
+    const QString &order = added.order;
+    const QStringList &children = added.children;
     if (printedBefore) {
-        // Printed whole, its labels taken at once (no job to follow).
-        QTemporaryDir sinkDir;
-        PrintJobSink sink(sinkDir.path());
-        sink.renderImages = false;
-        CPrinter::setDefaultSink(&sink);
-        fx->dialog(ids)->onPrintClicked();
-        CPrinter::setDefaultSink(nullptr);
-        QCOMPARE(sink.jobs.size(), 3);
-        QCOMPARE(printed(), 1);
         QCOMPARE(fx->countedKeys(), QStringList{"S0"});
         QVERIFY(PrintJobWatch::instance()->stopAndWait(20000));
         // A start between the two prints tidies the record of the prints.
@@ -993,21 +1016,11 @@ void TestPrintRunFaults::refusedReprintLeavesTheEarlierPrint()
     QFETCH(int, language);
     QFETCH(QString, told);
     QFETCH(QStringList, notTold);
-    DialogAnswers::setScripted(true);
-    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
-    ns_print::setPrinterFactory({}); // the real layouts: a job for each label
-    const QString order = PrintRunFixture::waybill(0);
-    const QStringList children{QStringLiteral("KX7100000000011"), QStringLiteral("KX7100000000012")};
-    const QList<int> ids = fx->addOrders(1, {{"waybill_sub_no", children.join(QLatin1Char(','))}});
+    ThreeLabelOrder added;
+    addThreeLabelOrder(printedBefore, &added);
+    if (QTest::currentTestFailed())
+        return;
     if (printedBefore) {
-        QTemporaryDir sinkDir;
-        PrintJobSink sink(sinkDir.path());
-        sink.renderImages = false;
-        CPrinter::setDefaultSink(&sink);
-        fx->dialog(ids)->onPrintClicked();
-        CPrinter::setDefaultSink(nullptr);
-        QCOMPARE(sink.jobs.size(), 3);
-        QCOMPARE(printed(), 1);
         // A start between the two prints tidies the record of the prints.
         QVERIFY(PrintedOrderStore::tidyPrints(fx->db()->userDatabase()));
     }
@@ -1027,11 +1040,12 @@ void TestPrintRunFaults::refusedReprintLeavesTheEarlierPrint()
     const CatalogueScope catalogue(language);
     QVERIFY(catalogue.isValid());
     DialogAnswers::queueMessageBox(0);
-    fx->dialog(ids)->onPrintClicked();
+    fx->dialog(added.ids)->onPrintClicked();
     QCOMPARE(DialogAnswers::shownTexts().size(), 1);
     const QString box = DialogAnswers::shownTexts().first();
-    const QString expected =
-        taken > 0 ? told.arg(order, children.at(0), children.at(1)) : told.arg(order);
+    const QStringList &children = added.children;
+    const QString expected = taken > 0 ? told.arg(added.order, children.at(0), children.at(1))
+                                       : told.arg(added.order);
     QVERIFY2(box.contains(expected), qPrintable(box + QStringLiteral("\n---\n") + expected));
     for (const QString &word : notTold)
         QVERIFY2(!box.contains(word), qPrintable(box));

@@ -5,15 +5,15 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include "PassThroughVfs.h"
+
 #include <atomic>
-#include <cstring>
 #include <mutex>
 
 namespace {
 
 std::atomic<bool> wanted{false};
 std::atomic<bool> layerInstalled{false};
-sqlite3_vfs *realVfs = nullptr;
 sqlite3_vfs timedVfs;
 thread_local qint64 threadDiskNs = 0;
 
@@ -42,16 +42,7 @@ private:
     qint64 m_lockNs;
 };
 
-struct TimedFile
-{
-    sqlite3_file base;
-    sqlite3_file *real; // the wrapped VFS's file, right after this struct
-};
-
-sqlite3_file *realOf(sqlite3_file *file)
-{
-    return reinterpret_cast<TimedFile *>(file)->real;
-}
+using PassThroughVfs::realOf;
 
 int timedClose(sqlite3_file *file)
 {
@@ -88,30 +79,6 @@ int timedSync(sqlite3_file *file, int flags)
     return real->pMethods->xSync(real, flags);
 }
 
-int timedFileSize(sqlite3_file *file, sqlite3_int64 *size)
-{
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xFileSize(real, size);
-}
-
-int timedLock(sqlite3_file *file, int level)
-{
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xLock(real, level);
-}
-
-int timedUnlock(sqlite3_file *file, int level)
-{
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xUnlock(real, level);
-}
-
-int timedCheckReservedLock(sqlite3_file *file, int *out)
-{
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xCheckReservedLock(real, out);
-}
-
 int timedFileControl(sqlite3_file *file, int op, void *arg)
 {
     sqlite3_file *real = realOf(file);
@@ -122,35 +89,11 @@ int timedFileControl(sqlite3_file *file, int op, void *arg)
     return real->pMethods->xFileControl(real, op, arg);
 }
 
-int timedSectorSize(sqlite3_file *file)
-{
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xSectorSize(real);
-}
-
-int timedDeviceCharacteristics(sqlite3_file *file)
-{
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xDeviceCharacteristics(real);
-}
-
 int timedShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **out)
 {
     const Timed timed;
     sqlite3_file *real = realOf(file);
     return real->pMethods->xShmMap(real, region, size, extend, out);
-}
-
-int timedShmLock(sqlite3_file *file, int offset, int n, int flags)
-{
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xShmLock(real, offset, n, flags);
-}
-
-void timedShmBarrier(sqlite3_file *file)
-{
-    sqlite3_file *real = realOf(file);
-    real->pMethods->xShmBarrier(real);
 }
 
 int timedShmUnmap(sqlite3_file *file, int deleteFlag)
@@ -160,142 +103,43 @@ int timedShmUnmap(sqlite3_file *file, int deleteFlag)
     return real->pMethods->xShmUnmap(real, deleteFlag);
 }
 
-int timedFetch(sqlite3_file *file, sqlite3_int64 offset, int amount, void **out)
+// The calls that go to the disk are timed; the lock calls (the file's and
+// the log's shared memory's) and the rest pass through untimed.
+void putTimedMethods(sqlite3_io_methods *m)
 {
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xFetch(real, offset, amount, out);
-}
-
-int timedUnfetch(sqlite3_file *file, sqlite3_int64 offset, void *page)
-{
-    sqlite3_file *real = realOf(file);
-    return real->pMethods->xUnfetch(real, offset, page);
-}
-
-// One table of methods per version the wrapped files offer.
-sqlite3_io_methods methodsFor(int version)
-{
-    sqlite3_io_methods m;
-    std::memset(&m, 0, sizeof m);
-    m.iVersion = version;
-    m.xClose = timedClose;
-    m.xRead = timedRead;
-    m.xWrite = timedWrite;
-    m.xTruncate = timedTruncate;
-    m.xSync = timedSync;
-    m.xFileSize = timedFileSize;
-    m.xLock = timedLock;
-    m.xUnlock = timedUnlock;
-    m.xCheckReservedLock = timedCheckReservedLock;
-    m.xFileControl = timedFileControl;
-    m.xSectorSize = timedSectorSize;
-    m.xDeviceCharacteristics = timedDeviceCharacteristics;
-    if (version >= 2) {
-        m.xShmMap = timedShmMap;
-        m.xShmLock = timedShmLock;
-        m.xShmBarrier = timedShmBarrier;
-        m.xShmUnmap = timedShmUnmap;
+    m->xClose = timedClose;
+    m->xRead = timedRead;
+    m->xWrite = timedWrite;
+    m->xTruncate = timedTruncate;
+    m->xSync = timedSync;
+    m->xFileControl = timedFileControl;
+    if (m->iVersion >= 2) {
+        m->xShmMap = timedShmMap;
+        m->xShmUnmap = timedShmUnmap;
     }
-    if (version >= 3) {
-        m.xFetch = timedFetch;
-        m.xUnfetch = timedUnfetch;
-    }
-    return m;
 }
 
-const sqlite3_io_methods methodsV1 = methodsFor(1);
-const sqlite3_io_methods methodsV2 = methodsFor(2);
-const sqlite3_io_methods methodsV3 = methodsFor(3);
+const PassThroughVfs::IoMethods timedMethods = PassThroughVfs::ioMethods(putTimedMethods);
 
-int timedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+int timedOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
     const Timed timed;
-    TimedFile *f = reinterpret_cast<TimedFile *>(file);
-    f->base.pMethods = nullptr;
-    f->real = reinterpret_cast<sqlite3_file *>(f + 1);
-    const int rc = realVfs->xOpen(realVfs, name, f->real, flags, outFlags);
-    if (f->real->pMethods) {
-        const int version = f->real->pMethods->iVersion;
-        f->base.pMethods = version >= 3 ? &methodsV3 : version == 2 ? &methodsV2 : &methodsV1;
-    }
-    return rc;
+    return PassThroughVfs::open(vfs, name, file, sizeof(PassThroughVfs::File), flags, outFlags,
+                                timedMethods);
 }
 
-int timedDelete(sqlite3_vfs *, const char *name, int syncDir)
+int timedDelete(sqlite3_vfs *vfs, const char *name, int syncDir)
 {
     const Timed timed;
-    return realVfs->xDelete(realVfs, name, syncDir);
+    sqlite3_vfs *real = PassThroughVfs::wrappedOf(vfs);
+    return real->xDelete(real, name, syncDir);
 }
 
-int timedAccess(sqlite3_vfs *, const char *name, int flags, int *out)
+int timedAccess(sqlite3_vfs *vfs, const char *name, int flags, int *out)
 {
     const Timed timed;
-    return realVfs->xAccess(realVfs, name, flags, out);
-}
-
-int timedFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
-{
-    return realVfs->xFullPathname(realVfs, name, size, out);
-}
-
-void *timedDlOpen(sqlite3_vfs *, const char *name)
-{
-    return realVfs->xDlOpen(realVfs, name);
-}
-
-void timedDlError(sqlite3_vfs *, int size, char *out)
-{
-    realVfs->xDlError(realVfs, size, out);
-}
-
-void (*timedDlSym(sqlite3_vfs *, void *handle, const char *symbol))(void)
-{
-    return realVfs->xDlSym(realVfs, handle, symbol);
-}
-
-void timedDlClose(sqlite3_vfs *, void *handle)
-{
-    realVfs->xDlClose(realVfs, handle);
-}
-
-int timedRandomness(sqlite3_vfs *, int size, char *out)
-{
-    return realVfs->xRandomness(realVfs, size, out);
-}
-
-int timedSleep(sqlite3_vfs *, int microseconds)
-{
-    return realVfs->xSleep(realVfs, microseconds);
-}
-
-int timedCurrentTime(sqlite3_vfs *, double *out)
-{
-    return realVfs->xCurrentTime(realVfs, out);
-}
-
-int timedGetLastError(sqlite3_vfs *, int size, char *out)
-{
-    return realVfs->xGetLastError ? realVfs->xGetLastError(realVfs, size, out) : 0;
-}
-
-int timedCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *out)
-{
-    return realVfs->xCurrentTimeInt64(realVfs, out);
-}
-
-int timedSetSystemCall(sqlite3_vfs *, const char *name, sqlite3_syscall_ptr call)
-{
-    return realVfs->xSetSystemCall(realVfs, name, call);
-}
-
-sqlite3_syscall_ptr timedGetSystemCall(sqlite3_vfs *, const char *name)
-{
-    return realVfs->xGetSystemCall(realVfs, name);
-}
-
-const char *timedNextSystemCall(sqlite3_vfs *, const char *name)
-{
-    return realVfs->xNextSystemCall(realVfs, name);
+    sqlite3_vfs *real = PassThroughVfs::wrappedOf(vfs);
+    return real->xAccess(real, name, flags, out);
 }
 
 } // namespace
@@ -317,31 +161,11 @@ void DiskWaits::install()
     static std::once_flag once;
     std::call_once(once, [] {
         sqlite3_initialize();
-        realVfs = sqlite3_vfs_find(nullptr);
-        std::memset(&timedVfs, 0, sizeof timedVfs);
-        timedVfs.iVersion = realVfs->iVersion < 3 ? realVfs->iVersion : 3;
-        timedVfs.szOsFile = int(sizeof(TimedFile)) + realVfs->szOsFile;
-        timedVfs.mxPathname = realVfs->mxPathname;
-        timedVfs.zName = "nqp-disk-waits";
+        PassThroughVfs::fill(&timedVfs, sqlite3_vfs_find(nullptr), "nqp-disk-waits",
+                             sizeof(PassThroughVfs::File));
         timedVfs.xOpen = timedOpen;
         timedVfs.xDelete = timedDelete;
         timedVfs.xAccess = timedAccess;
-        timedVfs.xFullPathname = timedFullPathname;
-        timedVfs.xDlOpen = timedDlOpen;
-        timedVfs.xDlError = timedDlError;
-        timedVfs.xDlSym = timedDlSym;
-        timedVfs.xDlClose = timedDlClose;
-        timedVfs.xRandomness = timedRandomness;
-        timedVfs.xSleep = timedSleep;
-        timedVfs.xCurrentTime = timedCurrentTime;
-        timedVfs.xGetLastError = timedGetLastError;
-        if (timedVfs.iVersion >= 2)
-            timedVfs.xCurrentTimeInt64 = timedCurrentTimeInt64;
-        if (timedVfs.iVersion >= 3) {
-            timedVfs.xSetSystemCall = timedSetSystemCall;
-            timedVfs.xGetSystemCall = timedGetSystemCall;
-            timedVfs.xNextSystemCall = timedNextSystemCall;
-        }
         layerInstalled = sqlite3_vfs_register(&timedVfs, 1) == SQLITE_OK;
     });
 }
