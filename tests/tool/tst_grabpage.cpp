@@ -20,7 +20,9 @@
 
 #include <memory>
 
+#include "CatalogueScope.h"
 #include "ChinaNoon.h"
+#include "WaitBounds.h"
 #include "ReplyRewriter.h"
 #include "common/GlobalData.h"
 #include "communication/ListPage.h"
@@ -112,6 +114,8 @@ private slots:
     void failureLeavesThePageIdle();
     void oddPagesShowOnThePage_data();
     void oddPagesShowOnThePage();
+    void laterPageShapes_data();
+    void laterPageShapes();
     void rangeFollowsMidnight();
     void purgeOnOpening();
     void pagingSortAndCounters();
@@ -410,6 +414,116 @@ void TestGrabPage::oddPagesShowOnThePage()
         QVERIFY2(shownBoxes().at(0).endsWith(
                      QStringLiteral(" 共 %1 条数据\n是否停止数据同步并查询数据？").arg(stored)),
                  qPrintable(shownBoxes().at(0)));
+}
+
+// Page 2 of a run over 45 orders (pages of 20) in every shape a later reply
+// comes in, beside 3 orders an earlier run stored. A page that did not come
+// (an empty "obj", no list, HTTP 500, a closed connection) is asked again
+// and then told; a refusal is told at once; a short page keeps what came
+// and is told. The run stops at page 2 (the next start asks for it again):
+// the orders stored before stay, each once, and the page never says
+// "数据同步已完成". A reply never answered once is asked again and the run
+// stores every order once.
+void TestGrabPage::laterPageShapes_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("asked2"); // tries of page 2
+    QTest::addColumn<int>("asked3");
+    QTest::addColumn<int>("stored"); // the run's orders in the file
+    QTest::addColumn<QString>("label"); // empty: the run finished with its question
+    const int zh = GlobalData::Language_SimplifiedChinese;
+    const int retried = 1 + GrabWork::kMaxRetries;
+    const QString failed = QStringLiteral("数据同步失败：");
+    const QString retries = failed + QStringLiteral("第2页已重试%1次仍未取得").arg(GrabWork::kMaxRetries);
+    QTest::newRow("obj empty") << "obj empty" << zh << retried << 0 << 20 << retries;
+    QTest::newRow("obj empty, English")
+        << "obj empty" << int(GlobalData::Language_English) << retried << 0 << 20
+        << QStringLiteral("Sync failed: Page 2 still not received after %1 retries")
+               .arg(GrabWork::kMaxRetries);
+    QTest::newRow("no list") << "no list" << zh << retried << 0 << 20 << retries;
+    QTest::newRow("short") << "short" << zh << 1 << 0 << 35
+                           << failed + QStringLiteral("第2页的数据不全，列表不完整");
+    QTest::newRow("refused") << "refused" << zh << 1 << 0 << 20 << failed + QStringLiteral("规则已停用");
+    QTest::newRow("HTTP 500") << "500" << zh << retried << 0 << 20 << retries;
+    QTest::newRow("lost") << "lost" << zh << retried << 0 << 20 << retries;
+    QTest::newRow("never answered once") << "held" << zh << 2 << 1 << 45 << QString();
+}
+
+void TestGrabPage::laterPageShapes()
+{
+    QFETCH(QString, shape);
+    QFETCH(int, language);
+    QFETCH(int, asked2);
+    QFETCH(int, asked3);
+    QFETCH(int, stored);
+    QFETCH(QString, label);
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(45, Clock::now().addSecs(-60));
+    addRows(f, 3, Clock::now().addSecs(-120));
+    const QString page2 = kOrders + "/2/20";
+    if (shape == "obj empty")
+        f.gateway().setFault(page2, SandboxFault::rewritten([](QJsonObject &reply) {
+                                 reply.insert("obj", QJsonObject());
+                             }));
+    else if (shape == "no list")
+        f.gateway().setFault(page2, SandboxFault::rewritten([](QJsonObject &reply) {
+                                 QJsonObject obj = reply.value("obj").toObject();
+                                 obj.remove("lists");
+                                 reply.insert("obj", obj);
+                             }));
+    else if (shape == "short")
+        f.gateway().setFault(page2, SandboxFault::rewritten([](QJsonObject &reply) {
+                                 QJsonObject obj = reply.value("obj").toObject();
+                                 QJsonArray lists = obj.value("lists").toArray();
+                                 while (lists.size() > 15)
+                                     lists.removeLast();
+                                 obj.insert("lists", lists);
+                                 reply.insert("obj", obj);
+                             }));
+    else if (shape == "refused")
+        f.gateway().setFault(page2, SandboxFault::failure("E100", QStringLiteral("规则已停用")));
+    else if (shape == "500")
+        f.gateway().setFault(page2, SandboxFault::httpStatus(500));
+    else if (shape == "lost")
+        f.gateway().setFault(page2, SandboxFault::dropConnection());
+    else if (shape == "held")
+        f.gateway().setFault(page2, SandboxFault::delay(WaitBounds::kHeldBackMs).times(1));
+    auto page = openPage(f);
+    QVERIFY(page);
+    // Shortened only where the gateway holds a reply back.
+    if (shape == "held")
+        page->controller->worker()->setRequestTimeout(3000);
+    DialogAnswers::queueMessageBox(1); // a finished run: stop and list
+    QTest::mouseClick(page->syncButton, Qt::LeftButton);
+    if (label.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 1, 20000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(page->progressLabel->text(), label, 20000);
+    QVERIFY(!page->syncButton->isChecked());
+    QVERIFY(!page->isSyncing());
+    QCOMPARE(f.gateway().requestCount(kOrders + "/1/20"), 1);
+    // Qt's network layer sends a query once more after its connection closed
+    // without a reply: the gateway may see each try twice.
+    const int sent2 = f.gateway().requestCount(page2);
+    QVERIFY2(sent2 == asked2 || (shape == "lost" && sent2 > asked2 && sent2 <= 2 * asked2),
+             qPrintable(QString::number(sent2)));
+    QCOMPARE(f.gateway().requestCount(kOrders + "/3/20"), asked3);
+    QCOMPARE(f.count("grab_order_waybill", "waybill_no like 'KX72%'"), 3);
+    QCOMPARE(f.count("grab_order_waybill", "waybill_no like 'KX71%'"), stored);
+    QCOMPARE(f.column("select count(distinct waybill_no) from grab_order_waybill"),
+             QStringList{QString::number(3 + stored)});
+    if (label.isEmpty()) {
+        QVERIFY2(shownBoxes().at(0).endsWith(
+                     QStringLiteral(" 共 %1 条数据\n是否停止数据同步并查询数据？").arg(stored)),
+                 qPrintable(shownBoxes().at(0)));
+    } else {
+        QCOMPARE(shownBoxes(), QStringList()); // never "数据同步已完成"
+        QVERIFY(page->startEdit->isEnabled());
+    }
 }
 
 void TestGrabPage::rangeFollowsMidnight()
