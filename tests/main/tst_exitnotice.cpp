@@ -240,9 +240,15 @@ private slots:
         }
 
         // The disk fills: the log starts empty, so that every write needs room.
-        QVERIFY(query.exec("pragma wal_checkpoint(truncate)") && query.next());
-        QCOMPARE(query.value(0).toInt(), 0);
-        query.finish();
+        // A worker of the session (a read of the file) may keep the log from
+        // being emptied for a moment: asked again until it is.
+        auto logEmptied = [&query] {
+            const bool emptied = query.exec("pragma wal_checkpoint(truncate)") && query.next()
+                                 && query.value(0).toInt() == 0;
+            query.finish();
+            return emptied;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logEmptied(), 20000);
         DiskBudget::limitTo(0);
         if (answer) {
             // The watch follows the file again and puts the question; the
