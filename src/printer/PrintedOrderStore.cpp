@@ -809,56 +809,50 @@ QSet<qint64> stillFollowed(const QSqlDatabase &user, const QList<qint64> &ids, b
     return followed;
 }
 
-QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &orders)
+namespace {
+
+// The orders of which a print the program made after (or before) the given
+// one, of the same order or piece, stands booked.
+QSet<QString> bookedBeside(const QSqlDatabase &user, const QList<PrintedOrder> &orders, bool later)
 {
-    QSet<QString> again;
+    QSet<QString> found;
     if (!hasMadeTable(user))
-        return again;
+        return found;
+    const QString sql = QStringLiteral("SELECT 1 FROM print_made WHERE waybill_no = ? AND seq %1 ? "
+                                       "AND booked = 1 AND seq_id = coalesce((SELECT seq_id FROM "
+                                       "print_made WHERE seq = ?), ?) LIMIT 1")
+                            .arg(later ? QLatin1Char('>') : QLatin1Char('<'));
     for (const PrintedOrder &order : orders) {
-        if (order.number.isEmpty() || again.contains(order.number))
+        if (order.number.isEmpty() || found.contains(order.number))
             continue;
-        // A print the program made after it (a higher place; after one of
-        // unknown place, any it noted), of the same order or piece, that
-        // stands booked.
         const qint64 since = seqOf(user, order);
+        if (!later && since <= 0)
+            continue;
         QSqlQuery query(user);
-        if (!runBound(query,
-                      QStringLiteral("SELECT 1 FROM print_made WHERE waybill_no = ? AND seq > ? "
-                                     "AND booked = 1 AND seq_id = coalesce((SELECT seq_id FROM "
-                                     "print_made WHERE seq = ?), ?) LIMIT 1"),
-                      {boundText(order.number), since, since, order.seqId}))
+        if (!runBound(query, sql, {boundText(order.number), since, since, order.seqId}))
             continue; // not read: told as it was settled
         if (query.next())
-            again.insert(order.number);
+            found.insert(order.number);
     }
-    return again;
+    return found;
+}
+
+} // namespace
+
+QSet<QString> printedAgain(const QSqlDatabase &user, const QList<PrintedOrder> &orders)
+{
+    // A print the program made after it (a higher place; after one of
+    // unknown place, any it noted), of the same order or piece, that stands
+    // booked.
+    return bookedBeside(user, orders, true);
 }
 
 QSet<QString> earlierStands(const QSqlDatabase &user, const QList<PrintedOrder> &orders)
 {
-    QSet<QString> stands;
-    if (!hasMadeTable(user))
-        return stands;
-    for (const PrintedOrder &order : orders) {
-        if (order.number.isEmpty() || stands.contains(order.number))
-            continue;
-        // A print the program made before it (a lower place), of the same
-        // order or piece, that stands booked. Of a print of unknown place
-        // nothing is known to be before it.
-        const qint64 since = seqOf(user, order);
-        if (since <= 0)
-            continue;
-        QSqlQuery query(user);
-        if (!runBound(query,
-                      QStringLiteral("SELECT 1 FROM print_made WHERE waybill_no = ? AND seq < ? "
-                                     "AND booked = 1 AND seq_id = coalesce((SELECT seq_id FROM "
-                                     "print_made WHERE seq = ?), ?) LIMIT 1"),
-                      {boundText(order.number), since, since, order.seqId}))
-            continue; // not read: told as it was settled
-        if (query.next())
-            stands.insert(order.number);
-    }
-    return stands;
+    // A print the program made before it (a lower place), of the same order
+    // or piece, that stands booked. Of a print of unknown place nothing is
+    // known to be before it.
+    return bookedBeside(user, orders, false);
 }
 
 QSet<QString> standing(const QSqlDatabase &user, const QStringList &numbers)

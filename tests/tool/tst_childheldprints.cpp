@@ -53,6 +53,26 @@ QJsonObject mother(int prints)
     return order;
 }
 
+// The waybill printed here at `printed` as the run books it, its job `jobId`
+// still in the queue; seqId -1 books it by its number.
+bool bookPrint(const QSqlDatabase &user, int seqId, const QDateTime &printed, int jobId)
+{
+    PrintedOrder order;
+    order.tableName = QStringLiteral("tb_child_print");
+    order.number = childMother(1);
+    order.seqId = seqId;
+    order.printTime = printed.toString(kLocal);
+    order.countTime = ChinaTime::text(printed);
+    order.labels = QStringList{childMother(1)};
+    PrintedOrder::Job job;
+    job.printerName = QStringLiteral("凌途标签机");
+    job.jobId = jobId;
+    job.title = QStringLiteral("凌途面单 ") + childMother(1);
+    job.labels = order.labels;
+    order.jobs = {job};
+    return PrintedOrderStore::book(user, order);
+}
+
 } // namespace
 
 class TestChildHeldPrints : public QObject
@@ -136,20 +156,7 @@ void TestChildHeldPrints::printStateOverQuery()
 
     // Printed here ten minutes ago, booked as the run books it.
     const QDateTime printed = Clock::now().addSecs(-600);
-    PrintedOrder order;
-    order.tableName = QStringLiteral("tb_child_print");
-    order.number = childMother(1);
-    order.seqId = stage == QLatin1String("piece") ? seqId : -1;
-    order.printTime = printed.toString(kLocal);
-    order.countTime = ChinaTime::text(printed);
-    order.labels = QStringList{childMother(1)};
-    PrintedOrder::Job job;
-    job.printerName = QStringLiteral("凌途标签机");
-    job.jobId = 52;
-    job.title = QStringLiteral("凌途面单 ") + childMother(1);
-    job.labels = order.labels;
-    order.jobs = {job};
-    QVERIFY(PrintedOrderStore::book(user, order));
+    QVERIFY(bookPrint(user, stage == QLatin1String("piece") ? seqId : -1, printed, 52));
     const QString ours = QStringLiteral("1|%1|%2").arg(printed.toString(kLocal)).arg(seqId);
     QCOMPARE(state(), ours);
 
@@ -251,20 +258,7 @@ void TestChildHeldPrints::queryOfAnotherWaybill()
 
     // Printed here; its job is still in the queue.
     const QDateTime printed = Clock::now().addSecs(-600);
-    PrintedOrder order;
-    order.tableName = QStringLiteral("tb_child_print");
-    order.number = childMother(1);
-    order.seqId = seqId;
-    order.printTime = printed.toString(kLocal);
-    order.countTime = ChinaTime::text(printed);
-    order.labels = QStringList{childMother(1)};
-    PrintedOrder::Job job;
-    job.printerName = QStringLiteral("凌途标签机");
-    job.jobId = 53;
-    job.title = QStringLiteral("凌途面单 ") + childMother(1);
-    job.labels = order.labels;
-    order.jobs = {job};
-    QVERIFY(PrintedOrderStore::book(user, order));
+    QVERIFY(bookPrint(user, seqId, printed, 53));
 
     // The next 查询 lists another waybill only.
     gateway["orders"] = QJsonArray{childOrder("M2", childMother(2), {}, kCode,
