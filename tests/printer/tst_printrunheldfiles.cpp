@@ -391,12 +391,21 @@ private slots:
         QTRY_VERIFY(hold.waitedFor());
 
         const qint64 watchWaitBefore = otherThreadsLockWaitMs();
+        // The window notices the watch's wait as soon as it runs: the time it
+        // ran or waited for a processor meanwhile (a loaded machine, the
+        // sanitizers) may come on top, a wait of its own may not.
+        qint64 onCpuBefore = 0, waitingBefore = 0;
+        const bool runKnown = threadRunNs(&onCpuBefore, &waitingBefore);
         GuiStalls stalls;
         stalls.step([&] { PrintJobWatch::instance()->awaitLook(userFile()); });
         const qint64 waitedThrough = otherThreadsLockWaitMs() - watchWaitBefore;
+        qint64 onCpu = 0, waiting = 0;
+        const qint64 ranMs = runKnown && threadRunNs(&onCpu, &waiting)
+                                 ? (onCpu - onCpuBefore + waiting - waitingBefore) / 1000000
+                                 : 0;
         QVERIFY(hold.waitedFor());
-        QVERIFY2(waitedThrough <= OwedRunParts::kLockWaitMs + slack(),
-                 qPrintable(QString::number(waitedThrough)));
+        QVERIFY2(waitedThrough <= OwedRunParts::kLockWaitMs + slack() + ranMs,
+                 qPrintable(QStringLiteral("%1 (ran %2 ms)").arg(waitedThrough).arg(ranMs)));
         QCOMPARE(stalls.lockWaits(), quint64(0));
 
         hold.release();
